@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+namespace constants {
+// The application's version text, compared with the published version file.
+inline const QString appVersion = QStringLiteral("1.0.0+37");
+inline const QString appName = QStringLiteral("Hearthbox");
+} // namespace constants

@@ -1,0 +1,212 @@
+#include "models/json_record.h"
+
+#include <limits>
+
+namespace {
+const Json kEmptyObject = Json::object();
+}
+
+ReadError::ReadError(const char *record, const char *member)
+    : std::runtime_error(std::string("cannot read ") + record + "." + member), m_record(record), m_member(member)
+{
+}
+
+QString jsonTextForm(const Json &v)
+{
+    if (const auto *s = v.get_ptr<const std::string *>())
+        return jsonToQString(*s);
+    return jsonToQString(v.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+JsonReader::JsonReader(const Json &obj, const char *record)
+    : m_obj(obj.is_object() ? obj.get_ref<const Json::object_t &>() : kEmptyObject.get_ref<const Json::object_t &>()),
+      m_record(record)
+{
+    if (!obj.is_object())
+        fail("");
+}
+
+void JsonReader::fail(const char *key) const { throw ReadError(m_record, key); }
+
+const Json *JsonReader::find(const char *key)
+{
+    // Keys usually arrive in the order the record reads them: search from
+    // just after the last hit and wrap around.
+    const size_t n = m_obj.size();
+    const auto begin = m_obj.begin();
+    for (size_t i = 0; i < n; ++i) {
+        size_t idx = m_hint + i;
+        if (idx >= n)
+            idx -= n;
+        const auto &entry = *(begin + qsizetype(idx));
+        if (entry.first == key) {
+            m_hint = idx + 1;
+            return entry.second.is_null() ? nullptr : &entry.second;
+        }
+    }
+    return nullptr;
+}
+
+QString JsonReader::text(const char *key)
+{
+    const Json *v = find(key);
+    if (!v)
+        return QString();
+    const auto *s = v->get_ptr<const std::string *>();
+    if (!s)
+        fail(key);
+    return jsonToQString(*s);
+}
+
+bool JsonReader::flag(const char *key, bool whenMissing)
+{
+    const Json *v = find(key);
+    if (!v)
+        return whenMissing;
+    if (!v->is_boolean())
+        fail(key);
+    return v->get<bool>();
+}
+
+qint64 JsonReader::whole(const char *key)
+{
+    const Json *v = find(key);
+    if (!v)
+        return 0;
+    if (v->is_number_integer() && !v->is_number_unsigned())
+        return v->get<std::int64_t>();
+    if (v->is_number_unsigned()) {
+        const auto u = v->get<std::uint64_t>();
+        if (u <= std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+            return qint64(u);
+    }
+    fail(key);
+}
+
+double JsonReader::real(const char *key)
+{
+    const Json *v = find(key);
+    if (!v)
+        return 0.0;
+    if (!v->is_number())
+        fail(key);
+    return v->get<double>();
+}
+
+QStringList JsonReader::textList(const char *key)
+{
+    QStringList out;
+    const Json *v = find(key);
+    if (!v)
+        return out;
+    if (!v->is_array())
+        fail(key);
+    out.reserve(qsizetype(v->size()));
+    for (const Json &e : *v) {
+        const auto *s = e.get_ptr<const std::string *>();
+        if (!s)
+            fail(key);
+        out.append(jsonToQString(*s));
+    }
+    return out;
+}
+
+QStringList JsonReader::textListConverted(const char *key)
+{
+    QStringList out;
+    const Json *v = find(key);
+    if (!v)
+        return out;
+    if (!v->is_array())
+        fail(key);
+    out.reserve(qsizetype(v->size()));
+    for (const Json &e : *v)
+        out.append(jsonTextForm(e));
+    return out;
+}
+
+QStringList JsonReader::textListLenient(const char *key)
+{
+    QStringList out;
+    const Json *v = find(key);
+    if (!v || !v->is_array())
+        return out;
+    out.reserve(qsizetype(v->size()));
+    for (const Json &e : *v)
+        out.append(jsonTextForm(e));
+    return out;
+}
+
+namespace {
+std::optional<DateTime> parseJsonText(const std::string &s) { return DateTime::parse(s.data(), s.size()); }
+} // namespace
+
+DateTime JsonReader::strictDate(const char *key)
+{
+    const Json *v = find(key);
+    if (!v)
+        return DateTime::nowLocal();
+    const auto *s = v->get_ptr<const std::string *>();
+    if (!s)
+        fail(key);
+    const auto d = parseJsonText(*s);
+    if (!d)
+        fail(key);
+    return *d;
+}
+
+DateTime JsonReader::strictDateEpochWhenMissing(const char *key)
+{
+    const Json *v = find(key);
+    if (!v)
+        return DateTime::epochUtc();
+    const auto *s = v->get_ptr<const std::string *>();
+    if (!s)
+        fail(key);
+    const auto d = parseJsonText(*s);
+    if (!d)
+        fail(key);
+    return *d;
+}
+
+std::optional<DateTime> JsonReader::optionalStrictDate(const char *key)
+{
+    const Json *v = find(key);
+    if (!v)
+        return std::nullopt;
+    const auto *s = v->get_ptr<const std::string *>();
+    if (!s)
+        fail(key);
+    const auto d = parseJsonText(*s);
+    if (!d)
+        fail(key);
+    return d;
+}
+
+DateTime JsonReader::lenientLocalDate(const char *key)
+{
+    const Json *v = find(key);
+    const auto *s = v ? v->get_ptr<const std::string *>() : nullptr;
+    if (!s || s->empty())
+        return DateTime::epochLocal();
+    const auto d = parseJsonText(*s);
+    return d ? d->toLocal() : DateTime::epochLocal();
+}
+
+DateTime JsonReader::lenientDate(const char *key)
+{
+    const Json *v = find(key);
+    if (!v)
+        return DateTime::nowLocal();
+    const QString t = jsonTextForm(*v);
+    const auto d = DateTime::parse(t);
+    return d ? *d : DateTime::nowLocal();
+}
+
+Json jw::textList(const QStringList &l)
+{
+    Json a = Json::array();
+    for (const QString &s : l)
+        a.push_back(qStringToStd(s));
+    return a;
+}

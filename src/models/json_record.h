@@ -1,0 +1,146 @@
+#pragma once
+
+// The shared reading and writing rules of every backend record.
+//
+// Records are plain structs whose members bear the names of their JSON keys.
+// Each has `static T fromJson(const Json &)`, `Json toJson() const`, an empty
+// form `T newT()` and, where screens edit it, `T deepCopy() const`. Readers go
+// through JsonReader, which applies the reading kinds below and throws
+// ReadError on the first value of the wrong type: a read never yields a
+// partial record. Writers put every key, in the record's fixed order.
+
+#include "models/date_time.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <stdexcept>
+
+using Json = nlohmann::ordered_json;
+
+// The one failure of a record read: names the record and the member (the key)
+// whose value could not be read.
+class ReadError : public std::runtime_error {
+public:
+    ReadError(const char *record, const char *member);
+    const char *record() const { return m_record; }
+    const char *member() const { return m_member; }
+
+private:
+    const char *m_record;
+    const char *m_member;
+};
+
+inline QString jsonToQString(const std::string &s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+inline std::string qStringToStd(const QString &s)
+{
+    const QByteArray b = s.toUtf8();
+    return std::string(b.constData(), size_t(b.size()));
+}
+
+// The text form of any JSON value: a string as it is, anything else as JSON.
+QString jsonTextForm(const Json &v);
+
+class JsonReader {
+public:
+    // Throws ReadError when `obj` is not a JSON object.
+    JsonReader(const Json &obj, const char *record);
+
+    // The value under `key`, or nullptr when it is missing or null.
+    const Json *find(const char *key);
+
+    QString text(const char *key);
+    bool flag(const char *key, bool whenMissing = false);
+    qint64 whole(const char *key);
+    double real(const char *key);
+
+    template <typename T>
+    T nested(const char *key)
+    {
+        const Json *v = find(key);
+        if (!v)
+            return T::fromJson(Json::object());
+        if (!v->is_object())
+            fail(key);
+        return T::fromJson(*v);
+    }
+
+    template <typename T>
+    QList<T> list(const char *key)
+    {
+        QList<T> out;
+        const Json *v = find(key);
+        if (!v)
+            return out;
+        if (!v->is_array())
+            fail(key);
+        out.reserve(qsizetype(v->size()));
+        for (const Json &e : *v) {
+            if (!e.is_object())
+                fail(key);
+            out.append(T::fromJson(e));
+        }
+        return out;
+    }
+
+    // Text list "as is": every element must be a text (a non-text element
+    // fails the read at once rather than when the element is first used).
+    QStringList textList(const char *key);
+    // Text list "converted": every element replaced by its text form.
+    QStringList textListConverted(const char *key);
+    // Text list "lenient": like converted, but anything other than an array
+    // gives an empty list; never fails.
+    QStringList textListLenient(const char *key);
+
+    // The five date rules.
+    DateTime strictDate(const char *key);
+    DateTime strictDateEpochWhenMissing(const char *key);
+    std::optional<DateTime> optionalStrictDate(const char *key);
+    DateTime lenientLocalDate(const char *key);
+    DateTime lenientDate(const char *key);
+
+    [[noreturn]] void fail(const char *key) const;
+
+private:
+    const Json::object_t &m_obj;
+    const char *m_record;
+    size_t m_hint = 0;
+};
+
+// Writing helpers.
+namespace jw {
+inline Json text(const QString &s) { return Json(qStringToStd(s)); }
+inline Json nullWhenEmpty(const QString &s) { return s.isEmpty() ? Json(nullptr) : text(s); }
+Json textList(const QStringList &l);
+inline Json date(const DateTime &d) { return Json(d.toIsoStd()); }
+inline Json dateUtc(const DateTime &d) { return Json(d.toUtc().toIsoStd()); }
+inline Json optionalDate(const std::optional<DateTime> &d) { return d ? date(*d) : Json(nullptr); }
+template <typename T>
+Json list(const QList<T> &items)
+{
+    Json a = Json::array();
+    for (const T &i : items)
+        a.push_back(i.toJson());
+    return a;
+}
+} // namespace jw
+
+template <typename T>
+QList<T> deepCopyList(const QList<T> &items)
+{
+    QList<T> out;
+    out.reserve(items.size());
+    for (const T &i : items)
+        out.append(i.deepCopy());
+    return out;
+}
+
+// The text form of an enumeration value: the enumeration's name, a point and
+// the value's name ("Status.loading").
+inline QString enumText(const char *enumName, const char *valueName)
+{
+    return QString::fromLatin1(enumName) + u'.' + QString::fromLatin1(valueName);
+}

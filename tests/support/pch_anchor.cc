@@ -1,0 +1,1 @@
+// Anchor source for the shared precompiled header of widget tests.
