@@ -1,123 +1,171 @@
-// Every record writer puts all of its keys in the record's fixed order,
-// whatever order the keys were read in. One row per record (and per
-// interesting input): the record, the JSON text it reads, the keys its
-// writer must produce in that order.
+// The writers of the backend records: every key, in each record's fixed
+// order, whatever order the keys were read in and whether they were present.
 #include <QTest>
 
+#include "models/api_models.h"
 #include "models/doc_model.h"
 #include "models/family_models.h"
 #include "models/task_models.h"
 
+#include <functional>
+#include <map>
+
 namespace {
 
-// Reads a JSON object into a record and writes the record back.
-struct WriteBack {
-    Json (*fn)(const Json &) = nullptr;
-};
+// Record name -> read the JSON and write it back.
+using RoundTrip = std::function<Json(const Json &)>;
 
 template <typename T>
-Json readAndWrite(const Json &json)
+RoundTrip through()
 {
-    return T::fromJson(json).toJson();
+    return [](const Json &j) { return T::fromJson(j).toJson(); };
 }
 
-template <typename T>
-void row(const char *name, const char *json, const QStringList &keys)
+const std::map<QString, RoundTrip> &records()
 {
-    QTest::newRow(name) << WriteBack{&readAndWrite<T>} << QString::fromUtf8(json) << keys;
+    static const std::map<QString, RoundTrip> table = {
+        {"ApiMessageModel", through<ApiMessageModel>()},
+        {"ApiKeyMessageModel", through<ApiKeyMessageModel>()},
+        {"ApiAuthModel", through<ApiAuthModel>()},
+        {"ApiVersionModel", through<ApiVersionModel>()},
+        {"ApiPostImageModel", through<ApiPostImageModel>()},
+        {"ApiPostPDFModel", through<ApiPostPDFModel>()},
+        {"DocModel", through<DocModel>()},
+        {"DocImageModel", through<DocImageModel>()},
+        {"DocPdfModel", through<DocPdfModel>()},
+        {"DocMessageModel", through<DocMessageModel>()},
+        {"DocUserFavoriteModel", through<DocUserFavoriteModel>()},
+        {"UserModel", through<UserModel>()},
+        {"FamilyModel", through<FamilyModel>()},
+        {"FamilyMemberModel", through<FamilyMemberModel>()},
+        {"FilterItemModel", through<FilterItemModel>()},
+        {"UserKeyPersonModel", through<UserKeyPersonModel>()},
+        {"FamilyLogModel", through<FamilyLogModel>()},
+        {"TaskModel", through<TaskModel>()},
+        {"TaskWorkflowModel", through<TaskWorkflowModel>()},
+        {"TaskEventModel", through<TaskEventModel>()},
+        {"TaskEventItemModel", through<TaskEventItemModel>()},
+        {"TaskEventDateCandidateModel", through<TaskEventDateCandidateModel>()},
+    };
+    return table;
 }
 
-QStringList keysOf(const Json &object)
-{
-    QStringList keys;
-    for (const auto &entry : object.items())
-        keys << QString::fromStdString(entry.key());
-    return keys;
-}
-
-const QStringList kDocKeys{"keyDoc",        "keyDocAI",   "keyFamily",        "keyAuthor",   "description",
-                           "isPrivate",     "categoriesKey", "personsKey",    "locationsKey", "messages",
-                           "grokTypeDocument", "grokLocation", "grokPeople",  "grokDocDate", "grokSummary",
-                           "publishedDate", "archive",    "pictures",         "pdfs",        "fulltext",
-                           "isDescriptionEncrypted", "userTypeDocument"};
-const QStringList kTaskKeys{"keyTask",     "keyFamily", "keyDoc",   "title",     "description",
-                            "picture",     "listKeyPerson", "dateNeedToBeDone", "isImportant", "status",
-                            "workflow",    "keyAuthor", "dateCreated", "dateLatUpdated"};
-const QStringList kEventItemKeys{"type",     "title",   "start",      "end",
-                                 "due",      "is_all_day", "needs_user_confirmation", "date_candidates",
-                                 "timezone", "persons", "confidence", "source_snippet",
+const QStringList kDocKeys{"keyDoc", "keyDocAI", "keyFamily", "keyAuthor", "description", "isPrivate",
+                           "categoriesKey", "personsKey", "locationsKey", "messages", "grokTypeDocument",
+                           "grokLocation", "grokPeople", "grokDocDate", "grokSummary", "publishedDate", "archive",
+                           "pictures", "pdfs", "fulltext", "isDescriptionEncrypted", "userTypeDocument"};
+const QStringList kTaskKeys{"keyTask", "keyFamily", "keyDoc", "title", "description", "picture", "listKeyPerson",
+                            "dateNeedToBeDone", "isImportant", "status", "workflow", "keyAuthor", "dateCreated",
+                            "dateLatUpdated"};
+const QStringList kEventItemKeys{"type", "title", "start", "end", "due", "is_all_day", "needs_user_confirmation",
+                                 "date_candidates", "timezone", "persons", "confidence", "source_snippet",
                                  "source_page"};
 
-} // namespace
+QStringList keysOf(const Json &j)
+{
+    QStringList out;
+    for (auto it = j.begin(); it != j.end(); ++it)
+        out << QString::fromStdString(it.key());
+    return out;
+}
 
-Q_DECLARE_METATYPE(WriteBack)
+} // namespace
 
 class TestRecordKeyOrder : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void writerKeyOrder_data()
     {
-        QTest::addColumn<WriteBack>("writeBack");
+        QTest::addColumn<QString>("record");
         QTest::addColumn<QString>("json");
         QTest::addColumn<QStringList>("keys");
 
+        QTest::newRow("ApiMessageModel") << "ApiMessageModel" << R"({"message":"m","error":false})"
+                                         << QStringList{"error", "message"};
+        QTest::newRow("ApiKeyMessageModel") << "ApiKeyMessageModel" << R"({"error":false,"message":"m","key":"k"})"
+                                            << QStringList{"key", "error", "message"};
+        QTest::newRow("ApiKeyMessageModel empty") << "ApiKeyMessageModel" << "{}"
+                                                  << QStringList{"key", "error", "message"};
+        QTest::newRow("ApiAuthModel") << "ApiAuthModel"
+                                      << R"({"error":false,"message":"","sessionSecret":"s","token":"t"})"
+                                      << QStringList{"token", "sessionSecret", "error", "message"};
+        QTest::newRow("ApiVersionModel") << "ApiVersionModel"
+                                         << R"({"version":"1","needToUpgrade":true,"url":"u","messages":["a"]})"
+                                         << QStringList{"version", "url", "needToUpgrade", "messages"};
+        QTest::newRow("ApiPostImageModel") << "ApiPostImageModel"
+                                           << R"({"message":"","error":false,"keyImageThumbnail":"t","keyImage":"k"})"
+                                           << QStringList{"keyImage", "keyImageThumbnail", "error", "message"};
+        QTest::newRow("ApiPostPDFModel") << "ApiPostPDFModel"
+                                         << R"({"pages":[],"pdfName":"p","keyPdf":"k","message":"","error":false})"
+                                         << QStringList{"error", "message", "keyPdf", "pdfName", "pages"};
+
         // Documents
-        row<DocModel>("DocModel from {}", "{}", kDocKeys);
-        row<DocModel>("DocModel, keys read in member order",
-                      R"({"userTypeDocument":"u","publishedDate":"2024-01-02T03:04:05Z","grokSummary":"s",)"
-                      R"("keyDoc":"d","fulltext":"f","isPrivate":true})",
-                      kDocKeys);
-        row<DocImageModel>("DocImageModel", R"({"keyImageThumbnail":"t","keyImage":"i"})",
-                           {"keyImage", "keyImageThumbnail"});
-        row<DocPdfModel>("DocPdfModel", R"({"pages":[],"pdfName":"a.pdf","keyPdf":"p"})",
-                         {"keyPdf", "pdfName", "pages"});
-        row<DocMessageModel>("DocMessageModel", R"({"publishedDate":"2024-01-02T03:04:05","message":"m"})",
-                             {"keyUser", "message", "publishedDate"});
-        row<DocUserFavoriteModel>("DocUserFavoriteModel", R"({"isFavorite":true})",
-                                  {"keyDocFavorite", "keyFamily", "keyUser", "keyDoc", "isFavorite"});
+        QTest::newRow("DocModel empty") << "DocModel" << "{}" << kDocKeys;
+        QTest::newRow("DocModel, keys read in member order")
+            << "DocModel"
+            << R"({"userTypeDocument":"u","publishedDate":"2024-01-02T03:04:05Z","grokSummary":"s",)"
+               R"("keyDoc":"d","fulltext":"f","isPrivate":true})"
+            << kDocKeys;
+        QTest::newRow("DocImageModel") << "DocImageModel" << R"({"keyImageThumbnail":"t","keyImage":"i"})"
+                                       << QStringList{"keyImage", "keyImageThumbnail"};
+        QTest::newRow("DocPdfModel") << "DocPdfModel" << R"({"pages":[],"pdfName":"a.pdf","keyPdf":"p"})"
+                                     << QStringList{"keyPdf", "pdfName", "pages"};
+        QTest::newRow("DocMessageModel") << "DocMessageModel"
+                                         << R"({"publishedDate":"2024-01-02T03:04:05","message":"m"})"
+                                         << QStringList{"keyUser", "message", "publishedDate"};
+        QTest::newRow("DocUserFavoriteModel")
+            << "DocUserFavoriteModel" << R"({"isFavorite":true})"
+            << QStringList{"keyDocFavorite", "keyFamily", "keyUser", "keyDoc", "isFavorite"};
 
         // Family, users, lists and activity log
-        row<UserModel>("UserModel", R"({"dateLastUpdate":"2024-01-02T03:04:05Z","avatar":{},"keyUser":"u"})",
-                       {"keyUser", "name", "email", "avatar", "personalinfo", "dateCreated", "dateLastUpdate"});
-        row<FamilyModel>("FamilyModel", R"({"members":[{"isActive":true}],"keyFamily":"f"})",
-                         {"keyFamily", "defaultLanguage", "members", "inheritanceKey", "inheritanceKeyUser",
-                          "dateCreated", "dateLastUpdate"});
-        row<FamilyMemberModel>("FamilyMemberModel", R"({"isActive":true,"admin":true})",
-                               {"keyUser", "admin", "isActive"});
-        row<FilterItemModel>("FilterItemModel", R"({"value":"v","type":"persons"})",
-                             {"keyFilter", "keyFamily", "type", "value"});
-        row<UserKeyPersonModel>("UserKeyPersonModel", R"({"keyPerson":"p","keyUser":"u"})",
-                                {"keyUserKeyPerson", "keyFamily", "keyUser", "keyPerson"});
-        row<FamilyLogModel>("FamilyLogModel", R"({"logDate":"2024-01-02T03:04:05Z","device":"d"})",
-                            {"keyFamilyLog", "keyFamily", "keyUser", "keyDoc", "category", "actionName", "device",
-                             "logDate"});
+        QTest::newRow("UserModel") << "UserModel"
+                                   << R"({"dateLastUpdate":"2024-01-02T03:04:05Z","avatar":{},"keyUser":"u"})"
+                                   << QStringList{"keyUser", "name", "email", "avatar", "personalinfo", "dateCreated",
+                                                  "dateLastUpdate"};
+        QTest::newRow("FamilyModel") << "FamilyModel" << R"({"members":[{"isActive":true}],"keyFamily":"f"})"
+                                     << QStringList{"keyFamily", "defaultLanguage", "members", "inheritanceKey",
+                                                    "inheritanceKeyUser", "dateCreated", "dateLastUpdate"};
+        QTest::newRow("FamilyMemberModel") << "FamilyMemberModel" << R"({"isActive":true,"admin":true})"
+                                           << QStringList{"keyUser", "admin", "isActive"};
+        QTest::newRow("FilterItemModel") << "FilterItemModel" << R"({"value":"v","type":"persons"})"
+                                         << QStringList{"keyFilter", "keyFamily", "type", "value"};
+        QTest::newRow("UserKeyPersonModel") << "UserKeyPersonModel" << R"({"keyPerson":"p","keyUser":"u"})"
+                                            << QStringList{"keyUserKeyPerson", "keyFamily", "keyUser", "keyPerson"};
+        QTest::newRow("FamilyLogModel") << "FamilyLogModel" << R"({"logDate":"2024-01-02T03:04:05Z","device":"d"})"
+                                        << QStringList{"keyFamilyLog", "keyFamily", "keyUser", "keyDoc", "category",
+                                                       "actionName", "device", "logDate"};
 
         // Tasks and event analysis
-        row<TaskModel>("TaskModel from {}", "{}", kTaskKeys);
-        row<TaskModel>("TaskModel, keys reversed",
-                       R"({"dateLatUpdated":"2024-01-02T03:04:05","workflow":[],"dateNeedToBeDone":"2024-02-01",)"
-                       R"("picture":{},"keyTask":"t"})",
-                       kTaskKeys);
-        row<TaskWorkflowModel>("TaskWorkflowModel", R"({"comment":"c","dateCreated":"2024-01-02T03:04:05Z"})",
-                               {"keyPerson", "dateCreated", "newStatus", "comment"});
-        row<TaskEventModel>("TaskEventModel", R"({"totalTokenCount":3,"items":[],"keyDoc":"d"})",
-                            {"keyTaskDocumentEvents", "keyFamily", "keyUser", "keyDoc", "publishedDate", "error",
-                             "message", "document_reference_date", "items", "totalTokenCount"});
-        row<TaskEventItemModel>("TaskEventItemModel from {}", "{}", kEventItemKeys);
-        row<TaskEventItemModel>("TaskEventItemModel, keys reversed",
-                                R"({"source_page":2,"persons":["a"],"date_candidates":[{}],"type":"task"})",
-                                kEventItemKeys);
-        row<TaskEventDateCandidateModel>("TaskEventDateCandidateModel", R"({"source_snippet":"s","date":"d"})",
-                                         {"date", "time", "role", "resolution", "confidence", "reason",
-                                          "source_snippet"});
+        QTest::newRow("TaskModel empty") << "TaskModel" << "{}" << kTaskKeys;
+        QTest::newRow("TaskModel, keys reversed")
+            << "TaskModel"
+            << R"({"dateLatUpdated":"2024-01-02T03:04:05","workflow":[],"dateNeedToBeDone":"2024-02-01",)"
+               R"("picture":{},"keyTask":"t"})"
+            << kTaskKeys;
+        QTest::newRow("TaskWorkflowModel") << "TaskWorkflowModel"
+                                           << R"({"comment":"c","dateCreated":"2024-01-02T03:04:05Z"})"
+                                           << QStringList{"keyPerson", "dateCreated", "newStatus", "comment"};
+        QTest::newRow("TaskEventModel") << "TaskEventModel" << R"({"totalTokenCount":3,"items":[],"keyDoc":"d"})"
+                                        << QStringList{"keyTaskDocumentEvents", "keyFamily", "keyUser", "keyDoc",
+                                                       "publishedDate", "error", "message", "document_reference_date",
+                                                       "items", "totalTokenCount"};
+        QTest::newRow("TaskEventItemModel empty") << "TaskEventItemModel" << "{}" << kEventItemKeys;
+        QTest::newRow("TaskEventItemModel, keys reversed")
+            << "TaskEventItemModel"
+            << R"({"source_page":2,"persons":["a"],"date_candidates":[{}],"type":"task"})" << kEventItemKeys;
+        QTest::newRow("TaskEventDateCandidateModel")
+            << "TaskEventDateCandidateModel" << R"({"source_snippet":"s","date":"d"})"
+            << QStringList{"date", "time", "role", "resolution", "confidence", "reason", "source_snippet"};
     }
-
     void writerKeyOrder()
     {
-        QFETCH(WriteBack, writeBack);
+        QFETCH(QString, record);
         QFETCH(QString, json);
         QFETCH(QStringList, keys);
-        const Json written = writeBack.fn(Json::parse(json.toStdString()));
+        const auto it = records().find(record);
+        QVERIFY2(it != records().end(), qPrintable(record));
+        const Json written = it->second(Json::parse(json.toStdString()));
+        QVERIFY(written.is_object());
         QCOMPARE(keysOf(written), keys);
     }
 };
