@@ -7,6 +7,8 @@
 #include "standin/standin_backend.h"
 #include "standin/standin_json.h"
 
+#include "services/app_settings.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QRandomGenerator>
@@ -240,7 +242,7 @@ Json Account::toJson() const
 
 QString Backend::defaultAccessCode()
 {
-    return QStringLiteral("7c1e4f2a-9b3d-4e6f-8a5c-2d1b0e9f7a63");
+    return AppSettings::defaults().accessCode;
 }
 
 void Backend::setAccessCode(const QString &code)
