@@ -3,6 +3,12 @@
 #include <QTest>
 
 #include "models/api_models.h"
+#include "models/chat_models.h"
+#include "models/contact_model.h"
+#include "models/export_models.h"
+#include "models/job_models.h"
+#include "models/otp_model.h"
+#include "models/pwd_model.h"
 
 #include <functional>
 #include <map>
@@ -27,6 +33,18 @@ const std::map<QString, RoundTrip> &records()
         {"ApiVersionModel", through<ApiVersionModel>()},
         {"ApiPostImageModel", through<ApiPostImageModel>()},
         {"ApiPostPDFModel", through<ApiPostPDFModel>()},
+        {"PwdModel", through<PwdModel>()},
+        {"JobModel", through<JobModel>()},
+        {"JobProgress", through<JobProgress>()},
+        {"ChatModel", through<ChatModel>()},
+        {"ChatItemModel", through<ChatItemModel>()},
+        {"AIResponse", through<AIResponse>()},
+        {"AIResponseModel", through<AIResponseModel>()},
+        // Only ever written: the empty form stands for what was read.
+        {"ContactUsModel", [](const Json &) { return newContactUsModel().toJson(); }},
+        {"RequestFamilyZipFiles", through<RequestFamilyZipFiles>()},
+        {"RequestFamilyZipFile", through<RequestFamilyZipFile>()},
+        {"OTPGoogleModel", through<OTPGoogleModel>()},
     };
     return table;
 }
@@ -68,6 +86,37 @@ private Q_SLOTS:
         QTest::newRow("ApiPostPDFModel") << "ApiPostPDFModel"
                                          << R"({"pages":[],"pdfName":"p","keyPdf":"k","message":"","error":false})"
                                          << QStringList{"error", "message", "keyPdf", "pdfName", "pages"};
+
+        QTest::newRow("PwdModel") << "PwdModel"
+                                  << R"({"updatedAt":"2024-01-01","isFavorite":true,"lstValues":[],"keyPwd":"k"})"
+                                  << QStringList{"keyPwd", "keyFamily", "keyUser", "keyPwdType", "lstValues",
+                                                 "sharedKeyUsers", "neverShare", "isFavorite", "createdAt",
+                                                 "updatedAt"};
+        QTest::newRow("JobModel") << "JobModel" << R"({"status":"S","progress":[{}],"keyJob":"j"})"
+                                  << QStringList{"keyJob", "jobId", "keyFamily", "keyUser", "keyDoc", "type",
+                                                 "nbrsteps", "progress", "status", "startDate", "endDate"};
+        QTest::newRow("JobProgress") << "JobProgress" << R"({"startDate":"2024-01-01","label":"l"})"
+                                     << QStringList{"error", "message", "label", "description", "startDate"};
+        QTest::newRow("ChatModel") << "ChatModel" << R"({"publishedDate":"2024-01-01","chatItems":[{}]})"
+                                   << QStringList{"keyDocAskChat", "keyFamily", "keyUser", "chatItems",
+                                                  "publishedDate"};
+        QTest::newRow("ChatItemModel") << "ChatItemModel" << R"({"questionDate":"2024-01-01","userquestion":"q"})"
+                                       << QStringList{"userquestion", "airesponse", "questionDate"};
+        QTest::newRow("AIResponse") << "AIResponse" << R"({"keyDocs":["d"],"response":"r"})"
+                                    << QStringList{"error", "message", "response", "keyDocs"};
+        QTest::newRow("AIResponseModel") << "AIResponseModel" << R"({"totalTokenCount":3,"keyDocs":[]})"
+                                         << QStringList{"error", "message", "response", "keyDocs",
+                                                        "totalTokenCount"};
+        QTest::newRow("ContactUsModel") << "ContactUsModel" << "{}"
+                                        << QStringList{"keyContactUsWeb", "name", "email", "topic", "message",
+                                                       "turnstile_token", "source", "page_url", "submitted_at"};
+        QTest::newRow("RequestFamilyZipFiles") << "RequestFamilyZipFiles" << R"({"lstZipFiles":[{}],"error":false})"
+                                               << QStringList{"error", "message", "lstZipFiles"};
+        QTest::newRow("RequestFamilyZipFile") << "RequestFamilyZipFile" << R"({"url":"u","zipName":"z"})"
+                                              << QStringList{"zipName", "url"};
+        QTest::newRow("OTPGoogleModel") << "OTPGoogleModel"
+                                        << R"({"error":false,"message":"m","totpSecret":"s","totpCodes":["c"]})"
+                                        << QStringList{"totpSecret", "totpCodes", "error", "message"};
     }
     void writerKeyOrder()
     {

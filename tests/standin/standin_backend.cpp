@@ -1,0 +1,190 @@
+#include "standin/standin_backend.h"
+
+#include <QDateTime>
+#include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
+#include <QUrlQuery>
+
+namespace standin {
+
+namespace {
+
+Json text(const QString &s)
+{
+    const QByteArray b = s.toUtf8();
+    return Json(std::string(b.constData(), size_t(b.size())));
+}
+
+} // namespace
+
+Backend::Backend()
+{
+    m_linkSecret.resize(32);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(m_linkSecret.data()), 8);
+    m_now = [] { return QDateTime::currentSecsSinceEpoch(); };
+    registerRoutes();
+}
+
+Backend::~Backend()
+{
+    stop();
+}
+
+bool Backend::start(quint16 port, const QHostAddress &address)
+{
+    return m_server.start(port, address);
+}
+
+void Backend::stop()
+{
+    m_server.stop();
+}
+
+void Backend::setClock(std::function<qint64()> nowSeconds)
+{
+    std::lock_guard guard(m_server.dataLock());
+    m_now = std::move(nowSeconds);
+}
+
+// Every route of the stand-in, in one place.
+void Backend::registerRoutes()
+{
+    using R = const RecordedRequest &;
+    using P = const QStringList &;
+    Server &s = m_server;
+    s.route("GET", QStringLiteral("/assets/download/config_windows.json"), [this](R r, P) { return versionFile(r); });
+    s.route("GET", QStringLiteral("/api/app/getDocs/"), [this](R r, P) { return getDocs(r); });
+    s.route("GET", QStringLiteral("/api/app/getLastDocUpdated"), [this](R r, P) { return getLastDocUpdated(r); });
+    s.route("GET", QStringLiteral("/api/app/getImagePdf/{}"), [this](R r, P p) { return getImagePdf(r, p[0]); });
+    s.route("GET", QStringLiteral("/media/{}"), [this](R r, P p) { return media(r, p[0]); });
+}
+
+Reply Backend::versionFile(const RecordedRequest &)
+{
+    if (m_data.versionFile.is_null() || m_data.versionFile.is_discarded())
+        return Reply::notFound();
+    return Reply::json(m_data.versionFile);
+}
+
+Reply Backend::getDocs(const RecordedRequest &)
+{
+    Json list = Json::array();
+    for (const Json &d : std::as_const(m_data.docs))
+        list.push_back(d);
+    return Reply::json(list);
+}
+
+Reply Backend::getLastDocUpdated(const RecordedRequest &)
+{
+    return Reply::json(text(m_data.lastDocUpdated));
+}
+
+QByteArray Backend::linkSignature(const QString &fileKey, qint64 expires) const
+{
+    return QMessageAuthenticationCode::hash(fileKey.toUtf8() + '\n' + QByteArray::number(expires), m_linkSecret,
+                                            QCryptographicHash::Sha256)
+        .toHex();
+}
+
+QString Backend::signedLink(const QString &fileKey)
+{
+    std::lock_guard guard(m_server.dataLock());
+    const qint64 expires = m_now() + linkLifetimeSeconds;
+    const QString segment = QString::fromLatin1(QUrl::toPercentEncoding(fileKey));
+    return m_server.baseUrl() + QStringLiteral("/media/") + segment + QStringLiteral("?expires=")
+        + QString::number(expires) + QStringLiteral("&signature=") + QString::fromLatin1(linkSignature(fileKey, expires));
+}
+
+Reply Backend::getImagePdf(const RecordedRequest &, const QString &key)
+{
+    Json reply = Json::object();
+    if (!m_data.files.contains(key)) {
+        reply["key"] = "";
+        reply["error"] = true;
+        reply["message"] = "[MSG055]";
+        return Reply::json(reply);
+    }
+    reply["key"] = text(signedLink(key));
+    reply["error"] = false;
+    reply["message"] = "";
+    return Reply::json(reply);
+}
+
+Reply Backend::media(const RecordedRequest &request, const QString &key)
+{
+    const qsizetype q = request.target.indexOf('?');
+    const QUrlQuery query(q < 0 ? QString() : QString::fromLatin1(request.target.mid(q + 1)));
+    bool ok = false;
+    const qint64 expires = query.queryItemValue(QStringLiteral("expires")).toLongLong(&ok);
+    const QByteArray signature = query.queryItemValue(QStringLiteral("signature")).toLatin1();
+    if (!ok || signature != linkSignature(key, expires))
+        return Reply::raw(403, "Forbidden", "text/plain; charset=utf-8");
+    if (m_now() > expires)
+        return Reply::raw(403, "Link expired", "text/plain; charset=utf-8");
+    const auto it = m_data.files.constFind(key);
+    if (it == m_data.files.constEnd())
+        return Reply::notFound();
+    return Reply::raw(200, it->bytes, it->contentType);
+}
+
+void Backend::seedDemo()
+{
+    // A tiny 1x1 PNG and a one-page PDF stand for the stored files.
+    static const QByteArray png = QByteArray::fromBase64(
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==");
+    static const QByteArray pdf = "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
+                                  "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
+                                  "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]>>endobj\n"
+                                  "trailer<</Root 1 0 R>>\n%%EOF\n";
+    const QString base = baseUrl();
+    withData([&](FamilyData &d) {
+        d.versionFile = Json::object();
+        d.versionFile["version"] = "1.0.0+37";
+        d.versionFile["needToUpgrade"] = false;
+        d.versionFile["url"] = text(base + QStringLiteral("/assets/download/hearthbox-setup.exe"));
+        d.versionFile["messages"] = Json::array();
+
+        d.files.insert(QStringLiteral("img-001"), {png, "image/png", QStringLiteral("receipt.png")});
+        d.files.insert(QStringLiteral("img-001-t"), {png, "image/png", QStringLiteral("receipt-thumb.png")});
+        d.files.insert(QStringLiteral("pdf-001"), {pdf, "application/pdf", QStringLiteral("lease.pdf")});
+        d.files.insert(QStringLiteral("pdf-001-p1"), {png, "image/png", QStringLiteral("lease-1.png")});
+        d.files.insert(QStringLiteral("pdf-001-p1-t"), {png, "image/png", QStringLiteral("lease-1-thumb.png")});
+
+        auto doc = [](const char *key, const char *type, const char *summary, const char *date) {
+            Json j = Json::object();
+            j["keyDoc"] = key;
+            j["keyDocAI"] = std::string(key) + "-ai";
+            j["keyFamily"] = "fam-demo";
+            j["keyAuthor"] = "usr-ana";
+            j["description"] = "";
+            j["isPrivate"] = false;
+            j["categoriesKey"] = Json::array();
+            j["personsKey"] = Json::array();
+            j["locationsKey"] = Json::array();
+            j["messages"] = Json::array();
+            j["grokTypeDocument"] = type;
+            j["grokLocation"] = "";
+            j["grokPeople"] = "";
+            j["grokDocDate"] = "";
+            j["grokSummary"] = summary;
+            j["publishedDate"] = date;
+            j["archive"] = "";
+            j["pictures"] = Json::array();
+            j["pdfs"] = Json::array();
+            j["fulltext"] = summary;
+            j["isDescriptionEncrypted"] = false;
+            j["userTypeDocument"] = "";
+            return j;
+        };
+        Json receipt = doc("doc-001", "receipt", "Bakery receipt, 12.40 EUR.", "2026-01-12T09:30:00.000Z");
+        receipt["pictures"].push_back({{"keyImage", "img-001"}, {"keyImageThumbnail", "img-001-t"}});
+        Json lease = doc("doc-002", "contract", "Flat lease, renewed every three years.", "2026-02-03T15:00:00.000Z");
+        lease["pdfs"].push_back({{"keyPdf", "pdf-001"},
+                                 {"pdfName", "lease.pdf"},
+                                 {"pages", Json::array({{{"keyImage", "pdf-001-p1"}, {"keyImageThumbnail", "pdf-001-p1-t"}}})}});
+        d.docs = {receipt, lease};
+        d.lastDocUpdated = QStringLiteral("2026-02-03T15:00:00.000Z");
+    });
+}
+
+} // namespace standin
