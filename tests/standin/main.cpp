@@ -58,8 +58,24 @@ int main(int argc, char *argv[])
     std::printf("hearthbox-standin listening on %s\n", qPrintable(backend.baseUrl()));
     std::printf("  HEARTHBOX_API_BASE=%s\n  HEARTHBOX_WEB_BASE=%s\n  HEARTHBOX_CONNECTIVITY_HOST=localhost\n",
                 qPrintable(backend.baseUrl()), qPrintable(backend.baseUrl()));
-    if (demo)
+    std::printf("  HEARTHBOX_ACCESS_CODE=%s\n", qPrintable(backend.accessCode()));
+    if (demo) {
         std::printf("  demo data loaded\n");
+        std::printf("demo accounts (password %s):\n", standin::Backend::demoPassword);
+        std::printf("  %s  administrator\n", standin::Backend::demoAdminEmail);
+        std::printf("  ben@demo-family.test  member, sees the documents of Ben and Lea\n");
+        std::printf("  lea@demo-family.test  member who has not registered yet\n");
+    }
+    // The stand-in sends no e-mail: what it would send is printed here.
+    backend.setMailObserver([](const standin::Mail &mail) {
+        std::printf("mail to %s: %s", qPrintable(mail.to), qPrintable(mail.kind));
+        if (!mail.code.isEmpty())
+            std::printf(", code %s", qPrintable(mail.code));
+        if (!mail.link.isEmpty())
+            std::printf(", link %s", qPrintable(mail.link));
+        std::printf("\n");
+        std::fflush(stdout);
+    });
     std::fflush(stdout);
     return app.exec();
 }

@@ -22,6 +22,7 @@ Backend::Backend()
     m_linkSecret.resize(32);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(m_linkSecret.data()), 8);
     m_now = [] { return QDateTime::currentSecsSinceEpoch(); };
+    m_data.accessCode = defaultAccessCode();
     registerRoutes();
 }
 
@@ -57,6 +58,9 @@ void Backend::registerRoutes()
     s.route("GET", QStringLiteral("/api/app/getLastDocUpdated"), [this](R r, P) { return getLastDocUpdated(r); });
     s.route("GET", QStringLiteral("/api/app/getImagePdf/{}"), [this](R r, P p) { return getImagePdf(r, p[0]); });
     s.route("GET", QStringLiteral("/media/{}"), [this](R r, P p) { return media(r, p[0]); });
+    // Accounts, sessions and the family's administration.
+    registerAuthRoutes();
+    registerFamilyRoutes();
 }
 
 Reply Backend::versionFile(const RecordedRequest &)
@@ -136,6 +140,7 @@ void Backend::seedDemo()
                                   "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
                                   "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]>>endobj\n"
                                   "trailer<</Root 1 0 R>>\n%%EOF\n";
+    seedDemoAccounts();
     const QString base = baseUrl();
     withData([&](FamilyData &d) {
         d.versionFile = Json::object();

@@ -13,6 +13,7 @@
 #include <QHash>
 
 #include <functional>
+#include <optional>
 
 namespace standin {
 
@@ -22,7 +23,122 @@ struct StoredFile {
     QString name;
 };
 
+// ---- Accounts, sessions and the family's administration (standin_auth.cpp,
+// standin_family.cpp) ----
+
+// One user's membership of a family.
+struct Member {
+    QString keyUser;
+    bool admin = false;
+    bool isActive = false;
+};
+
+struct Family {
+    QString keyFamily;
+    QString defaultLanguage = QStringLiteral("en");
+    QList<Member> members;
+    QString inheritanceKey;     // the combined hash of the two inheritance keys; "" when none
+    QString inheritanceKeyUser; // the member who generated them
+    QString dateCreated;
+    QString dateLastUpdate;
+
+    Member *member(const QString &keyUser);
+    const Member *member(const QString &keyUser) const;
+    Json toJson() const; // the family record as the service sends it
+};
+
+// A user of a family. An account without a password hash belongs to a member
+// whom an administrator added and who has not registered yet.
+struct Account {
+    QString keyUser;
+    QString keyFamily;
+    QString name;
+    QString email;
+    Json avatar = Json{{"keyImage", ""}, {"keyImageThumbnail", ""}};
+    QString personalinfo;
+    QString dateCreated;
+    QString dateLastUpdate;
+    QByteArray passwordHash; // Argon2id, encoded form
+
+    // The authenticator second factor: the raw secret, the SHA-256 of each
+    // unused recovery code, and a secret (with its codes) handed out by a
+    // set-up that its first valid code has not confirmed yet.
+    QByteArray totpSecret;
+    QList<QByteArray> recoveryCodeHashes;
+    QByteArray pendingTotpSecret;
+    QList<QByteArray> pendingRecoveryCodeHashes;
+    qint64 lastTotpStep = -1; // the last 30-second step accepted: a code works once
+
+    bool registered() const { return !passwordHash.isEmpty(); }
+    bool hasSecondFactor() const { return !totpSecret.isEmpty(); }
+    Json toJson() const; // the user record as the service sends it
+};
+
+// A signed-in session, found by its bearer token.
+struct Session {
+    QByteArray token;
+    QByteArray sessionSecret;
+    QString keyUser;
+    QString keyFamily;
+    // False while a member who has an authenticator has not given a code
+    // (or a recovery code) since the sign-in.
+    bool secondFactorDone = true;
+    qint64 expires = 0; // seconds since the epoch
+};
+
+// A message the service would have e-mailed. `code` is the e-mailed code
+// (sign-in code, export download code), `link` the e-mailed link (password
+// reset); `kind` is "sign-in code", "password reset", "invitation" or
+// "family export".
+struct Mail {
+    QString to;
+    QString kind;
+    QString code;
+    QString link;
+};
+
+struct EmailCodeChallenge {
+    QString key;
+    QString keyUser;
+    QByteArray codeHash;
+    qint64 expires = 0;
+    int failures = 0;
+};
+
+struct PasswordResetTicket {
+    QByteArray tokenHash;
+    QString keyUser;
+    qint64 expires = 0;
+};
+
+struct FamilyExport {
+    QString keyFamily;
+    qint64 requested = 0;
+    QByteArray codeHash;
+    int failures = 0;
+    QStringList fileKeys; // the archives, stored with the other files
+};
+
 struct FamilyData {
+    // ---- accounts, sessions and administration ----
+    QString accessCode; // the client access code that the guest calls must carry
+    QHash<QString, Account> accounts; // by keyUser
+    QHash<QString, Family> families;  // by keyFamily
+    QHash<QByteArray, Session> sessions; // by bearer token
+    QList<Mail> outbox;
+    QList<EmailCodeChallenge> emailCodes;
+    QList<PasswordResetTicket> resetTickets;
+    QList<Json> filterItems;    // FilterItemModel records of every family
+    QList<Json> userKeyPersons; // UserKeyPersonModel records of every family
+    QList<Json> familyLogs;     // FamilyLogModel records, oldest first
+    QList<Json> contactMessages;
+    QList<FamilyExport> exports;
+    // Person links posted for a member who is being created (empty
+    // "keyUser"): who posted each, and when.
+    QHash<QString, std::pair<QString, qint64>> pendingLinkOwners;
+    // ---- end of accounts, sessions and administration ----
+
+
     // The published version file served at "/assets/download/config_windows.json";
     // a discarded or null value answers 404.
     Json versionFile = Json(nullptr);
@@ -63,8 +179,128 @@ public:
     // A small demo family: a version file, documents with pictures and a PDF.
     void seedDemo();
 
+    // ---- Accounts, sessions and administration (standin_auth.cpp) ----
+
+    // The access code that the guest calls must carry; by default the
+    // client's default access code.
+    static QString defaultAccessCode();
+    void setAccessCode(const QString &code);
+    QString accessCode();
+
+    // The session of the request's bearer token; none when the token is
+    // unknown or expired. Routes answer invalidSession() then.
+    std::optional<Session> sessionFor(const RecordedRequest &request);
+    // What the service answers a request without a valid session: "[MSG013]"
+    // inside a 200.
+    static Reply invalidSession();
+    // Whether the session's member is an active administrator of its family.
+    bool isActiveAdmin(const Session &session);
+    // The persons ("keyFilter" of "persons" list items) whose documents the
+    // session's member is limited to; empty when the member sees everything
+    // (administrators, and members without person links).
+    QStringList personRestrictions(const Session &session);
+
+    // A new family, and a member of it; `password` "" adds a member who has
+    // not registered yet. Return the new keys.
+    QString addFamily(const QString &defaultLanguage = QStringLiteral("en"), const QString &keyFamily = {});
+    QString addMember(const QString &keyFamily, const QString &name, const QString &email, const QString &password,
+                      bool admin, bool active, const QString &keyUser = {});
+    // Opens a session for a registered member as a password sign-in would
+    // (without asking for the second factor); none for an unknown address.
+    std::optional<Session> openSessionFor(const QString &email);
+
+    // The messages that would have been e-mailed, oldest first, and the last
+    // one to an address (any case).
+    QList<Mail> mails();
+    std::optional<Mail> lastMailTo(const QString &email);
+    // Called on the server's thread for every message as it is "sent".
+    void setMailObserver(std::function<void(const Mail &)> observer);
+
+    // Sets a new password through the ticket of an e-mailed reset link (the
+    // last segment of the link). False for an unknown or expired ticket or a
+    // password that the service refuses.
+    bool completePasswordReset(const QString &ticket, const QString &newPassword);
+
+    // The six-digit authenticator code (RFC 6238: HMAC-SHA1, 30-second steps)
+    // of a secret at a moment, and the secret's Base32 text form.
+    static QString totpCode(const QByteArray &secret, qint64 unixSeconds);
+    static QString base32Encode(const QByteArray &bytes);
+    static QByteArray base32Decode(const QString &text);
+    // The code of an account's active (or, when `pending`, its unconfirmed)
+    // authenticator secret at the stand-in's current time.
+    QString currentTotpCode(const QString &email, bool pending = false);
+
+    // Demo accounts, as seedDemo() makes them.
+    static constexpr const char *demoAdminEmail = "ana@demo-family.test";
+    static constexpr const char *demoPassword = "Hearth-2026";
+
 private:
     void registerRoutes();
+
+    // ---- accounts, sessions and administration ----
+    void registerAuthRoutes();
+    void registerFamilyRoutes();
+    void seedDemoAccounts();
+    qint64 now() const { return m_now(); }
+    QString nowText() const;
+    static bool acceptablePassword(const QString &password);
+    static bool acceptableEmail(const QString &email);
+    static QString newKey(const char *prefix);
+    static QString randomText(int length); // letters and digits that do not read alike
+    static QByteArray passwordHash(const QString &password);
+    static bool passwordMatches(const QByteArray &encoded, const QString &password);
+    Session *findSession(const RecordedRequest &request);
+    Reply signedIn(const Account &account, bool askSecondFactor, const QString &msg);
+    Account *accountByEmail(const QString &email);
+    Session openSession(const Account &account, bool secondFactorDone);
+    void dropSessionsOf(const QString &keyUser, const QByteArray &except = {});
+    void sendMail(Mail mail);
+    bool accessCodeMatches(const Json &body) const;
+    bool checkTotp(Account &account, bool pending, const QString &code);
+    void removeAccount(const QString &keyUser, const QString &transferDocsTo);
+    void removeFamily(const QString &keyFamily);
+    QString storeExportArchive(const Family &family);
+
+    Reply signInEmailPwd(const RecordedRequest &);
+    Reply checkemail(const RecordedRequest &);
+    Reply registerAccount(const RecordedRequest &);
+    Reply sendOTPCode(const RecordedRequest &);
+    Reply signInOTPCode(const RecordedRequest &);
+    Reply forgotEmailPassword(const RecordedRequest &);
+    Reply checkInheritanceKey(const RecordedRequest &);
+    Reply refreshToken(const RecordedRequest &);
+    Reply getCodeOTPGoogle(const RecordedRequest &);
+    Reply chekCodeOTPGoogle(const RecordedRequest &, const QString &code);
+    Reply chekRecoveryCodeOTP(const RecordedRequest &, const QString &code);
+    Reply deleteCodeOTPGoogle(const RecordedRequest &, const QString &code);
+    Reply checkCodeOTPGoogle(const RecordedRequest &);
+    Reply resetPasswordPage(const RecordedRequest &, const QString &ticket);
+
+    Reply getUser(const RecordedRequest &);
+    Reply getFamily(const RecordedRequest &);
+    Reply getUsers(const RecordedRequest &);
+    Reply getFilterItems(const RecordedRequest &);
+    Reply getUserKeyPersons(const RecordedRequest &);
+    Reply getFamilyLogs(const RecordedRequest &);
+    Reply isUserAuthenticated(const RecordedRequest &, const QString &keyUser);
+    Reply postFilterItem(const RecordedRequest &);
+    Reply deleteFilterItem(const RecordedRequest &, const QString &keyFilter);
+    Reply postUserKeyPerson(const RecordedRequest &);
+    Reply deleteUserKeyPerson(const RecordedRequest &, const QString &key);
+    Reply postUser(const RecordedRequest &);
+    Reply deleteUser(const RecordedRequest &, const QString &keyUser, const QString &transfer);
+    Reply sendInvitation(const RecordedRequest &, const QString &keyUser);
+    Reply changePassword(const RecordedRequest &, const QString &secret, const QString &oldPwd, const QString &newPwd);
+    Reply deleteAccount(const RecordedRequest &);
+    Reply setInheritanceKey(const RecordedRequest &);
+    Reply clearInheritanceKey(const RecordedRequest &);
+    Reply requestFamilyExport(const RecordedRequest &);
+    Reply checkRequestFamilyCode(const RecordedRequest &);
+    Reply postFamilyLog(const RecordedRequest &);
+    Reply contactUsWeb(const RecordedRequest &);
+
+    std::function<void(const Mail &)> m_mailObserver;
+    // ---- end of accounts, sessions and administration ----
 
     Reply versionFile(const RecordedRequest &);
     Reply getDocs(const RecordedRequest &);

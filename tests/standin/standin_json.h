@@ -1,0 +1,65 @@
+#pragma once
+
+// Small JSON helpers shared by the stand-in's route handlers.
+
+#include "standin/standin_server.h"
+
+#include <QString>
+
+namespace standin::js {
+
+// A QString as a JSON string.
+inline Json text(const QString &s)
+{
+    const QByteArray b = s.toUtf8();
+    return Json(std::string(b.constData(), size_t(b.size())));
+}
+
+// The text under `key` of an object; "" when it is missing or not a string.
+inline QString str(const Json &object, const char *key)
+{
+    if (!object.is_object())
+        return {};
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string())
+        return {};
+    const std::string &v = it->get_ref<const std::string &>();
+    return QString::fromUtf8(v.data(), qsizetype(v.size()));
+}
+
+// Whether `key` of an object holds a value of the kind asked.
+inline bool isString(const Json &object, const char *key)
+{
+    return object.is_object() && object.contains(key) && object.at(key).is_string();
+}
+inline bool isBool(const Json &object, const char *key)
+{
+    return object.is_object() && object.contains(key) && object.at(key).is_boolean();
+}
+
+// {"error", "message"}
+inline Reply message(bool error, const QString &msg)
+{
+    Json j = Json::object();
+    j["error"] = error;
+    j["message"] = text(msg);
+    return Reply::json(j);
+}
+
+// {"key", "error", "message"}
+inline Reply keyMessage(const QString &key, bool error, const QString &msg)
+{
+    Json j = Json::object();
+    j["key"] = text(key);
+    j["error"] = error;
+    j["message"] = text(msg);
+    return Reply::json(j);
+}
+
+// A request the service cannot read: a missing or malformed body.
+inline Reply badRequest()
+{
+    return Reply::raw(400, R"({"error":true,"message":"[MSG063]"})", "application/json; charset=utf-8");
+}
+
+} // namespace standin::js
