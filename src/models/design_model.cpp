@@ -1,5 +1,7 @@
 #include "models/design_model.h"
 
+#include "helpers/helpers.h"
+
 namespace {
 DesignModel design(const char *name, const char *logo, std::initializer_list<quint32> c)
 {
@@ -46,4 +48,55 @@ const QList<DesignModel> &designs()
                 0xFF151F21, 0xFFF2B872, 0xFF84C1FF, 0xFFB8FFBA, 0xFFFFD364, 0xD3000000, 0xFFFF0021}),
     };
     return table;
+}
+
+QFont AppTextStyle::apply(QFont base) const
+{
+    // Logical pixels to points at Qt's 96-dpi logical resolution.
+    base.setPointSizeF(pixelSize * 72.0 / 96.0);
+    base.setWeight(QFont::Weight(weight));
+    base.setItalic(italic);
+    return base;
+}
+
+namespace {
+AppTextStyle style(qreal px, int weight, bool italic, const QColor &color)
+{
+    return AppTextStyle{px, weight, italic, color};
+}
+} // namespace
+
+AppTextStyle appHeadline1(quint32 color)
+{
+    return style(30, 700, false, QColor::fromRgba(color));
+}
+
+AppTextStyle appHeadline2(quint32 color)
+{
+    return style(24, 700, false, QColor::fromRgba(color));
+}
+
+AppTextStyle appBodyText(quint32 color)
+{
+    return style(16, 400, false, QColor::fromRgba(color));
+}
+
+AppTextStyle appBodyTextBold(quint32 color)
+{
+    return style(16, 700, false, QColor::fromRgba(color));
+}
+
+AppTextStyle appBodyTextItalic(quint32 color)
+{
+    return style(14, 400, true, QColor::fromRgba(color));
+}
+
+AppTextStyle appBodyTextSmall(quint32 color)
+{
+    return style(14, 400, false, colorWithOpacity(color, 0.8));
+}
+
+AppTextStyle appBodyTextExtraSmall(quint32 color)
+{
+    return style(10, 400, false, colorWithOpacity(color, 0.8));
 }

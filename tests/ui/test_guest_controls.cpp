@@ -1,6 +1,8 @@
 #include <QTest>
 
 #include "guest/guest_ui/guest_controls.h"
+#include "guest/guest_ui/guest_or_divider.h"
+#include "providers/memory_data_provider.h"
 #include "guest/guest_ui/guest_palette.h"
 #include "widgets/motion.h"
 
@@ -15,6 +17,8 @@ private slots:
     void tapsCallTheirActionOnce();
     void secondaryLabelWraps();
     void noticeWrapsWithIconOnFirstLine();
+    void dividerWord_data();
+    void dividerWord();
 
 private:
     GuestPalette pal = GuestPalette::of(designs()[3]);
@@ -116,6 +120,31 @@ void TestGuestControls::noticeWrapsWithIconOnFirstLine()
         }
     QVERIFY(lowest > 0);
     QVERIFY2(lowest < 14 + 13.5 * 1.4 + 2, qPrintable(QString::number(lowest)));
+}
+
+void TestGuestControls::dividerWord_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("word");
+    QTest::newRow("en") << "en" << "OR";
+    QTest::newRow("fr") << "fr" << "OU";
+    QTest::newRow("es") << "es" << "O";
+}
+
+void TestGuestControls::dividerWord()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, word);
+    MemoryDataProvider::instance().setLanguage(language);
+    GuestOrDivider divider(pal);
+    QCOMPARE(divider.word(), word);
+    divider.resize(300, divider.sizeHint().height());
+    // Two rules of equal length in the line colour, the word between them.
+    const QImage img = divider.grab().toImage();
+    const int y = divider.height() / 2;
+    QCOMPARE(img.pixel(5, y), img.pixel(294, y));
+    QVERIFY(img.pixel(5, y) != img.pixel(5, y - 3));
+    MemoryDataProvider::resetForTests();
 }
 
 QTEST_MAIN(TestGuestControls)

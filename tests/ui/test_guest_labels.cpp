@@ -1,6 +1,7 @@
 #include <QTest>
 
 #include "guest/guest_ui/guest_labels.h"
+#include "providers/memory_data_provider.h"
 
 class TestGuestLabels : public QObject
 {
@@ -9,6 +10,7 @@ private slots:
     void tablesShareKeysInOrder();
     void lookup_data();
     void lookup();
+    void followsTheSessionLanguage();
 };
 
 void TestGuestLabels::tablesShareKeysInOrder()
@@ -56,6 +58,20 @@ void TestGuestLabels::lookup()
     QFETCH(QString, key);
     QFETCH(QString, expected);
     QCOMPARE(guestLabel(language, key), expected);
+}
+
+void TestGuestLabels::followsTheSessionLanguage()
+{
+    MemoryDataProvider &store = MemoryDataProvider::instance();
+    QCOMPARE(guestT("back"), QStringLiteral("Back")); // "en" at creation
+    store.setLanguage("fr");
+    QCOMPARE(guestT("back"), QStringLiteral("Retour"));
+    store.setLanguage("es");
+    QCOMPARE(guestT("tooltip_contact"), QStringLiteral("Contáctanos"));
+    store.setLanguage("it");
+    QCOMPARE(guestT("back"), QStringLiteral("Back"));
+    QCOMPARE(guestT("missing_key"), QStringLiteral("Error: missing_key"));
+    MemoryDataProvider::resetForTests();
 }
 
 QTEST_MAIN(TestGuestLabels)

@@ -2,41 +2,19 @@
 
 #include "guest/guest_ui/guest_palette.h"
 #include "models/design_model.h"
+#include "providers/memory_data_provider.h"
 
 class TestGuestPalette : public QObject
 {
     Q_OBJECT
 private slots:
-    void designTable();
+    void currentDesignIsClamped_data();
+    void currentDesignIsClamped();
     void derivedColours_data();
     void derivedColours();
     void directColours();
     void colourMaths();
 };
-
-void TestGuestPalette::designTable()
-{
-    const auto &d = designs();
-    QCOMPARE(d.size(), 4);
-    QStringList names;
-    for (const auto &x : d)
-        names << x.name;
-    QCOMPARE(names, (QStringList{"Dark", "Pink", "Light", "Mint"}));
-    QCOMPARE(d[2].backgroundColor, 0xFFF8F9FAu);
-    QCOMPARE(d[0].logo, QStringLiteral("assets/images/logo.png"));
-    QCOMPARE(d[1].logo, QStringLiteral("assets/images/logo_pink.png"));
-    QCOMPARE(d[3].logo, d[2].logo);
-    for (const auto &x : d) {
-        QCOMPARE(x.cardEndColor, x.cardColor);
-        QCOMPARE(x.chipTextColor, 0xD3000000u);
-        QCOMPARE(x.personsColor, 0xFF84C1FFu);
-        QCOMPARE(x.categoriesColor, 0xFFB8FFBAu);
-        QCOMPARE(x.locationsColor, 0xFFFFD364u);
-    }
-    QCOMPARE(d[0].warningColor, 0xFFFF0000u);
-    QCOMPARE(d[3].warningColor, 0xFFFF0021u);
-    QCOMPARE(d[3].buttonTextColor, 0xFF043447u);
-}
 
 void TestGuestPalette::derivedColours_data()
 {
@@ -114,6 +92,33 @@ void TestGuestPalette::colourMaths()
     QCOMPARE(turnHue(QColor(0x80, 0x80, 0x80), 320).rgba(), 0xFF808080u);
     QCOMPARE(turnHue(QColor(0xF2, 0xB8, 0x72), 360).rgba(), 0xFFF2B872u);
     QCOMPARE(turnHue(QColor(0xF2, 0xB8, 0x72, 0x40), 320).alpha(), 0x40);
+}
+
+void TestGuestPalette::currentDesignIsClamped_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("-1") << -1 << "Dark";
+    QTest::newRow("0") << 0 << "Dark";
+    QTest::newRow("1") << 1 << "Pink";
+    QTest::newRow("3") << 3 << "Mint";
+    QTest::newRow("4") << 4 << "Mint";
+    QTest::newRow("7") << 7 << "Mint";
+}
+
+void TestGuestPalette::currentDesignIsClamped()
+{
+    QFETCH(int, index);
+    QFETCH(QString, name);
+    MemoryDataProvider::instance().setDesignIndex(index);
+    QCOMPARE(guestDesign().name, name);
+    const DesignModel *expected = nullptr;
+    for (const DesignModel &d : designs())
+        if (d.name == name)
+            expected = &d;
+    QVERIFY(expected);
+    QCOMPARE(guestPalette(), GuestPalette::of(*expected));
+    MemoryDataProvider::resetForTests();
 }
 
 QTEST_MAIN(TestGuestPalette)

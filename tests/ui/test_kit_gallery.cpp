@@ -7,6 +7,7 @@
 
 #include "guest/guest_ui/guest_ambient.h"
 #include "guest/guest_ui/guest_controls.h"
+#include "guest/guest_ui/guest_or_divider.h"
 #include "guest/guest_ui/guest_palette.h"
 #include "guest/guest_ui/guest_primary_button.h"
 #include "support/test_paths.h"
@@ -103,6 +104,7 @@ void TestKitGallery::controls()
     col->addLayout(row);
 
     col->addWidget(new GuestActionTile(pal, guestIcon("key"), "Sign in with inheritance keys", noop));
+    col->addWidget(new GuestOrDivider(pal));
     col->addWidget(new GuestNotice(pal, guestIcon("info"),
                                    "The code was sent to your e-mail address. It stays valid for ten minutes; "
                                    "ask for a new one if it does not arrive."));

@@ -1,5 +1,7 @@
 #include "guest/guest_ui/guest_labels.h"
 
+#include "providers/memory_data_provider.h"
+
 namespace {
 QList<LabelModel> table(std::initializer_list<std::pair<const char *, const char *>> rows)
 {
@@ -120,4 +122,9 @@ QString guestLabel(const QString &language, const QString &key)
         if (row.code == key)
             return row.value;
     return QStringLiteral("Error: ") + key;
+}
+
+QString guestT(const QString &key)
+{
+    return guestLabel(MemoryDataProvider::instance().language(), key);
 }

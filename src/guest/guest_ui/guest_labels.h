@@ -14,3 +14,6 @@ const QList<LabelModel> &guestLabelsES();
 // The common label of `key` in `language` ("fr" and "es" exactly; any other
 // code reads English), or "Error: " followed by the key.
 QString guestLabel(const QString &language, const QString &key);
+
+// The common label of `key` in the session's language.
+QString guestT(const QString &key);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "providers/memory_data_provider.h"
+
 namespace guestcolor {
 
 QColor mix(const QColor &a, const QColor &b, double t)
@@ -91,4 +93,20 @@ GuestPalette GuestPalette::of(const DesignModel &design)
     p.backdropBase = p.isDark ? mix(p.background, black, 0.35) : mix(p.button, black, 0.38);
     p.auroraColors = {p.accent, p.button, p.link, turnHue(p.accent, 320)};
     return p;
+}
+
+const DesignModel &guestDesignAt(int index)
+{
+    const auto &all = designs();
+    return all[std::clamp(index, 0, int(all.size()) - 1)];
+}
+
+const DesignModel &guestDesign()
+{
+    return guestDesignAt(MemoryDataProvider::instance().designIndex());
+}
+
+GuestPalette guestPalette()
+{
+    return GuestPalette::of(guestDesign());
 }

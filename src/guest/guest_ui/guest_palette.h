@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QList>
 
+#include <algorithm>
+
 #include "models/design_model.h"
 
 // Colour arithmetic of the design kit. Channels are fractions of 1.
@@ -42,3 +44,11 @@ struct GuestPalette {
 
     bool operator==(const GuestPalette &other) const = default;
 };
+
+// The design at `index`, clamped into the table (below 0: the first, past
+// the end: the last).
+const DesignModel &guestDesignAt(int index);
+// The current design: the session's design index, clamped.
+const DesignModel &guestDesign();
+// The palette of the current design; every screen takes it once per build.
+GuestPalette guestPalette();
