@@ -65,7 +65,8 @@ public:
     Navigator *navigator() const;
 };
 
-// How a route comes in or goes out: a fade of `ms` milliseconds, or none.
+// How a page comes in or goes out: a fade of `ms` milliseconds (300 unless
+// given), or none. A page leaves the way it came.
 struct Transition {
     int ms = 300;
 

@@ -4,6 +4,7 @@
 #include "services/link_launcher.h"
 #include "widgets/navigation.h"
 
+#include <QLinearGradient>
 #include <QUrl>
 
 namespace {
@@ -39,4 +40,14 @@ void openUrl(const QString &text)
     if (allowed.contains(url.scheme().toLower()) && launcher.canLaunch(url) && launcher.launch(url))
         return;
     displayErrorMessage(QStringLiteral("Could not launch this url!"));
+}
+
+QBrush getDecorationMain(const DesignModel &design)
+{
+    QLinearGradient gradient(0, 0, 1, 1);
+    gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
+    const QColor background = QColor::fromRgba(design.backgroundColor);
+    gradient.setColorAt(0, background);
+    gradient.setColorAt(1, background);
+    return QBrush(gradient);
 }

@@ -3,6 +3,9 @@
 // The shared ways every screen talks to the member: the two transient
 // notices and the opening of links.
 
+#include "models/design_model.h"
+
+#include <QBrush>
 #include <QString>
 
 // The red error notice (title "Error", an alert bell, 5 seconds) in the
@@ -18,3 +21,8 @@ void displaySuccessMessage(const QString &message, int seconds = 5);
 // open, gives the error notice "Could not launch this url!"; a text that is
 // not a link at all is ignored.
 void openUrl(const QString &url);
+
+// The plain page background of a design: a top-left to bottom-right gradient
+// whose two stops are both the design's background colour. Fill a widget's
+// rectangle with it.
+QBrush getDecorationMain(const DesignModel &design);

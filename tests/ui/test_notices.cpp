@@ -1,4 +1,5 @@
 #include <QLabel>
+#include <QPainter>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -202,6 +203,18 @@ private slots:
         if (notice) {
             QCOMPARE(shownTitle(), QStringLiteral("Error"));
             QCOMPARE(shownText(), QStringLiteral("Could not launch this url!"));
+        }
+    }
+
+    void pageBackgroundIsTheDesignsFlatColour()
+    {
+        for (const DesignModel &design : designs()) {
+            const QBrush brush = getDecorationMain(design);
+            QImage image(40, 30, QImage::Format_ARGB32);
+            image.fill(Qt::transparent);
+            QPainter(&image).fillRect(image.rect(), brush);
+            for (QPoint at : {QPoint(0, 0), QPoint(20, 15), QPoint(39, 29)})
+                QCOMPARE(image.pixel(at), QRgb(design.backgroundColor));
         }
     }
 
