@@ -1,5 +1,7 @@
 #include "services/storage_service.h"
 
+#include "providers/memory_data_provider.h"
+
 namespace {
 // The store is held by the running call, so a call outlives the service
 // object that started it.
@@ -25,20 +27,15 @@ QCoro::Task<bool> needTwoAuth(std::shared_ptr<SecureStore> store, QString key)
 }
 } // namespace
 
-StorageService::StorageService()
-    : StorageService(SecureStore::shared(), [] { return QString(); })
+StorageService::StorageService() : StorageService(SecureStore::shared()) { }
+
+StorageService::StorageService(std::shared_ptr<SecureStore> store, MemoryDataProvider *data)
+    : m_store(std::move(store)), m_data(data ? data : &MemoryDataProvider::instance())
 {
 }
 
-StorageService::StorageService(std::shared_ptr<SecureStore> store, std::function<QString()> currentUserKey)
-    : m_store(std::move(store)), m_currentUserKey(std::move(currentUserKey))
-{
-}
-
-QString StorageService::memberKey(const QString &prefix) const
-{
-    return prefix + (m_currentUserKey ? m_currentUserKey() : QString());
-}
+// The current member at the moment of the call.
+QString StorageService::memberKey(const QString &prefix) const { return prefix + m_data->currentUser().keyUser; }
 
 QCoro::Task<std::optional<QString>> StorageService::read(QString key) { return readFrom(m_store, std::move(key)); }
 

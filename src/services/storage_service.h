@@ -7,7 +7,7 @@
 
 #include "services/secure_store.h"
 
-#include <functional>
+class MemoryDataProvider;
 
 class StorageService {
 public:
@@ -19,9 +19,10 @@ public:
     static inline const QString dataKeyPrefix = QStringLiteral("sf_datakey_");
 
     // The shared secure store; the personal-key entries belong to the
-    // current member of the session store.
+    // current member of the shared session store.
     StorageService();
-    StorageService(std::shared_ptr<SecureStore> store, std::function<QString()> currentUserKey);
+    // `data` must outlive the service (the shared session store does).
+    explicit StorageService(std::shared_ptr<SecureStore> store, MemoryDataProvider *data = nullptr);
 
     QCoro::Task<std::optional<QString>> getAppToken();
     QCoro::Task<void> postAppToken(QString token);
@@ -56,5 +57,5 @@ private:
     QCoro::Task<void> remove(QString key);
 
     std::shared_ptr<SecureStore> m_store;
-    std::function<QString()> m_currentUserKey;
+    MemoryDataProvider *m_data;
 };

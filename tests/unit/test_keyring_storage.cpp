@@ -2,6 +2,7 @@
 // Secret Service in a private D-Bus session.
 #include <QTest>
 
+#include "providers/memory_data_provider.h"
 #include "services/secret_service.h"
 #include "services/storage_service.h"
 #include "support/await_task.h"
@@ -83,7 +84,10 @@ private slots:
 
     void memberEntriesAndPersonalKey()
     {
-        StorageService storage(SecureStore::shared(), [] { return u"member-42"_qs; });
+        UserModel member = newUserModel();
+        member.keyUser = u"member-42"_qs;
+        MemoryDataProvider::instance().setCurrentUser(member);
+        StorageService storage;
         QCOMPARE(awaitTask(storage.checkNeedTwoAuth(u"member-42"_qs)), true);
         awaitTask(storage.postNeedTwoAuth(u"member-42"_qs, u"YES"_qs));
         QCOMPARE(awaitTask(storage.checkNeedTwoAuth(u"member-42"_qs)), false);

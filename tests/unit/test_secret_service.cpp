@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "providers/memory_data_provider.h"
 #include "services/secret_service.h"
 #include "support/await_task.h"
 #include "support/memory_secure_store.h"
@@ -31,7 +32,7 @@ class TestSecretService : public QObject {
 
     std::shared_ptr<MemorySecureStore> m_memory;
 
-    StorageService storage() { return StorageService(m_memory, [] { return u"u-9"_qs; }); }
+    StorageService storage() { return StorageService(m_memory); }
     SecretService service() { return SecretService(storage()); }
 
     void storeKey(const QByteArray &data = dataKey)
@@ -42,7 +43,13 @@ class TestSecretService : public QObject {
     }
 
 private slots:
-    void init() { m_memory = std::make_shared<MemorySecureStore>(); }
+    void init()
+    {
+        m_memory = std::make_shared<MemorySecureStore>();
+        UserModel user = newUserModel();
+        user.keyUser = u"u-9"_qs;
+        MemoryDataProvider::instance().setCurrentUser(user);
+    }
 
     // The key exists only when all three entries do.
     void keyNeedsAllThreeEntries_data()

@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "providers/memory_data_provider.h"
 #include "services/share_service.h"
 #include "services/storage_service.h"
 #include "support/await_task.h"
@@ -37,11 +38,14 @@ class TestStorageService : public QObject {
     Q_OBJECT
 
     std::shared_ptr<MemorySecureStore> m_memory;
-    QString m_user;
 
-    StorageService storage()
+    StorageService storage() { return StorageService(m_memory); }
+
+    static void signIn(const QString &keyUser)
     {
-        return StorageService(m_memory, [this] { return m_user; });
+        UserModel user = newUserModel();
+        user.keyUser = keyUser;
+        MemoryDataProvider::instance().setCurrentUser(user);
     }
 
 private slots:
@@ -50,7 +54,8 @@ private slots:
     void init()
     {
         m_memory = std::make_shared<MemorySecureStore>();
-        m_user = QStringLiteral("u-1");
+        MemoryDataProvider::resetForTests();
+        signIn(u"u-1"_qs);
     }
 
     // Each operation uses its own entry; the personal-key entries follow the
@@ -74,7 +79,7 @@ private slots:
         QFETCH(QString, entry);
         QFETCH(QString, user);
         QFETCH(QString, key);
-        m_user = user;
+        signIn(user);
         StorageService s = storage();
         using Get = QCoro::Task<std::optional<QString>> (StorageService::*)();
         using Post = QCoro::Task<void> (StorageService::*)(QString);
@@ -101,11 +106,12 @@ private slots:
         awaitTask((s.*del)()); // removing a missing entry is no error
     }
 
+    // The member of the shared session store at the moment of each call.
     void memberIsReadAtEachCall()
     {
         StorageService s = storage();
         awaitTask(s.postSecret(u"of u-1"_qs));
-        m_user = u"u-2"_qs;
+        signIn(u"u-2"_qs);
         QCOMPARE(awaitTask(s.getSecret()), std::nullopt);
         awaitTask(s.postSecret(u"of u-2"_qs));
         QCOMPARE(m_memory->entries.value(u"sf_secret_u-1"_qs), u"of u-1"_qs);
@@ -166,7 +172,7 @@ private slots:
         m_memory->maxValueBytes = 2560;
         QVERIFY(failsWithStoreError(m_memory->write(u"direct"_qs, QString(2561, u'x'))));
 
-        StorageService s(std::make_shared<ChunkedSecureStore>(m_memory), [] { return QString(); });
+        StorageService s(std::make_shared<ChunkedSecureStore>(m_memory));
         awaitTask(s.postAppToken(value));
         QCOMPARE(awaitTask(s.getAppToken()), std::optional<QString>(value));
         int parts = 0;
