@@ -3,6 +3,9 @@
 #include <QTest>
 
 #include "models/api_models.h"
+#include "models/doc_model.h"
+#include "models/family_models.h"
+#include "models/task_models.h"
 #include "models/chat_models.h"
 #include "models/contact_model.h"
 #include "models/export_models.h"
@@ -33,6 +36,22 @@ const std::map<QString, RoundTrip> &records()
         {"ApiVersionModel", through<ApiVersionModel>()},
         {"ApiPostImageModel", through<ApiPostImageModel>()},
         {"ApiPostPDFModel", through<ApiPostPDFModel>()},
+        {"DocModel", through<DocModel>()},
+        {"DocImageModel", through<DocImageModel>()},
+        {"DocPdfModel", through<DocPdfModel>()},
+        {"DocMessageModel", through<DocMessageModel>()},
+        {"DocUserFavoriteModel", through<DocUserFavoriteModel>()},
+        {"UserModel", through<UserModel>()},
+        {"FamilyModel", through<FamilyModel>()},
+        {"FamilyMemberModel", through<FamilyMemberModel>()},
+        {"FilterItemModel", through<FilterItemModel>()},
+        {"UserKeyPersonModel", through<UserKeyPersonModel>()},
+        {"FamilyLogModel", through<FamilyLogModel>()},
+        {"TaskModel", through<TaskModel>()},
+        {"TaskWorkflowModel", through<TaskWorkflowModel>()},
+        {"TaskEventModel", through<TaskEventModel>()},
+        {"TaskEventItemModel", through<TaskEventItemModel>()},
+        {"TaskEventDateCandidateModel", through<TaskEventDateCandidateModel>()},
         {"PwdModel", through<PwdModel>()},
         {"JobModel", through<JobModel>()},
         {"JobProgress", through<JobProgress>()},
@@ -48,6 +67,17 @@ const std::map<QString, RoundTrip> &records()
     };
     return table;
 }
+
+const QStringList kDocKeys{"keyDoc", "keyDocAI", "keyFamily", "keyAuthor", "description", "isPrivate",
+                           "categoriesKey", "personsKey", "locationsKey", "messages", "grokTypeDocument",
+                           "grokLocation", "grokPeople", "grokDocDate", "grokSummary", "publishedDate", "archive",
+                           "pictures", "pdfs", "fulltext", "isDescriptionEncrypted", "userTypeDocument"};
+const QStringList kTaskKeys{"keyTask", "keyFamily", "keyDoc", "title", "description", "picture", "listKeyPerson",
+                            "dateNeedToBeDone", "isImportant", "status", "workflow", "keyAuthor", "dateCreated",
+                            "dateLatUpdated"};
+const QStringList kEventItemKeys{"type", "title", "start", "end", "due", "is_all_day", "needs_user_confirmation",
+                                 "date_candidates", "timezone", "persons", "confidence", "source_snippet",
+                                 "source_page"};
 
 QStringList keysOf(const Json &j)
 {
@@ -86,6 +116,64 @@ private Q_SLOTS:
         QTest::newRow("ApiPostPDFModel") << "ApiPostPDFModel"
                                          << R"({"pages":[],"pdfName":"p","keyPdf":"k","message":"","error":false})"
                                          << QStringList{"error", "message", "keyPdf", "pdfName", "pages"};
+
+        // Documents
+        QTest::newRow("DocModel empty") << "DocModel" << "{}" << kDocKeys;
+        QTest::newRow("DocModel, keys read in member order")
+            << "DocModel"
+            << R"({"userTypeDocument":"u","publishedDate":"2024-01-02T03:04:05Z","grokSummary":"s",)"
+               R"("keyDoc":"d","fulltext":"f","isPrivate":true})"
+            << kDocKeys;
+        QTest::newRow("DocImageModel") << "DocImageModel" << R"({"keyImageThumbnail":"t","keyImage":"i"})"
+                                       << QStringList{"keyImage", "keyImageThumbnail"};
+        QTest::newRow("DocPdfModel") << "DocPdfModel" << R"({"pages":[],"pdfName":"a.pdf","keyPdf":"p"})"
+                                     << QStringList{"keyPdf", "pdfName", "pages"};
+        QTest::newRow("DocMessageModel") << "DocMessageModel"
+                                         << R"({"publishedDate":"2024-01-02T03:04:05","message":"m"})"
+                                         << QStringList{"keyUser", "message", "publishedDate"};
+        QTest::newRow("DocUserFavoriteModel")
+            << "DocUserFavoriteModel" << R"({"isFavorite":true})"
+            << QStringList{"keyDocFavorite", "keyFamily", "keyUser", "keyDoc", "isFavorite"};
+
+        // Family, users, lists and activity log
+        QTest::newRow("UserModel") << "UserModel"
+                                   << R"({"dateLastUpdate":"2024-01-02T03:04:05Z","avatar":{},"keyUser":"u"})"
+                                   << QStringList{"keyUser", "name", "email", "avatar", "personalinfo", "dateCreated",
+                                                  "dateLastUpdate"};
+        QTest::newRow("FamilyModel") << "FamilyModel" << R"({"members":[{"isActive":true}],"keyFamily":"f"})"
+                                     << QStringList{"keyFamily", "defaultLanguage", "members", "inheritanceKey",
+                                                    "inheritanceKeyUser", "dateCreated", "dateLastUpdate"};
+        QTest::newRow("FamilyMemberModel") << "FamilyMemberModel" << R"({"isActive":true,"admin":true})"
+                                           << QStringList{"keyUser", "admin", "isActive"};
+        QTest::newRow("FilterItemModel") << "FilterItemModel" << R"({"value":"v","type":"persons"})"
+                                         << QStringList{"keyFilter", "keyFamily", "type", "value"};
+        QTest::newRow("UserKeyPersonModel") << "UserKeyPersonModel" << R"({"keyPerson":"p","keyUser":"u"})"
+                                            << QStringList{"keyUserKeyPerson", "keyFamily", "keyUser", "keyPerson"};
+        QTest::newRow("FamilyLogModel") << "FamilyLogModel" << R"({"logDate":"2024-01-02T03:04:05Z","device":"d"})"
+                                        << QStringList{"keyFamilyLog", "keyFamily", "keyUser", "keyDoc", "category",
+                                                       "actionName", "device", "logDate"};
+
+        // Tasks and event analysis
+        QTest::newRow("TaskModel empty") << "TaskModel" << "{}" << kTaskKeys;
+        QTest::newRow("TaskModel, keys reversed")
+            << "TaskModel"
+            << R"({"dateLatUpdated":"2024-01-02T03:04:05","workflow":[],"dateNeedToBeDone":"2024-02-01",)"
+               R"("picture":{},"keyTask":"t"})"
+            << kTaskKeys;
+        QTest::newRow("TaskWorkflowModel") << "TaskWorkflowModel"
+                                           << R"({"comment":"c","dateCreated":"2024-01-02T03:04:05Z"})"
+                                           << QStringList{"keyPerson", "dateCreated", "newStatus", "comment"};
+        QTest::newRow("TaskEventModel") << "TaskEventModel" << R"({"totalTokenCount":3,"items":[],"keyDoc":"d"})"
+                                        << QStringList{"keyTaskDocumentEvents", "keyFamily", "keyUser", "keyDoc",
+                                                       "publishedDate", "error", "message", "document_reference_date",
+                                                       "items", "totalTokenCount"};
+        QTest::newRow("TaskEventItemModel empty") << "TaskEventItemModel" << "{}" << kEventItemKeys;
+        QTest::newRow("TaskEventItemModel, keys reversed")
+            << "TaskEventItemModel"
+            << R"({"source_page":2,"persons":["a"],"date_candidates":[{}],"type":"task"})" << kEventItemKeys;
+        QTest::newRow("TaskEventDateCandidateModel")
+            << "TaskEventDateCandidateModel" << R"({"source_snippet":"s","date":"d"})"
+            << QStringList{"date", "time", "role", "resolution", "confidence", "reason", "source_snippet"};
 
         QTest::newRow("PwdModel") << "PwdModel"
                                   << R"({"updatedAt":"2024-01-01","isFavorite":true,"lstValues":[],"keyPwd":"k"})"

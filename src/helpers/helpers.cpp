@@ -1,0 +1,72 @@
+#include "helpers/helpers.h"
+
+#include "helpers/secure_random.h"
+
+#include <cmath>
+
+namespace {
+
+QString twoDigits(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
+
+QString datePart(const DateTime &local, const QString &dateFormat)
+{
+    const QString year = QStringLiteral("%1").arg(local.year(), 4, 10, QLatin1Char('0'));
+    const QString month = twoDigits(local.month());
+    const QString day = twoDigits(local.day());
+    if (dateFormat == kDateFormatUsa)
+        return month + u'/' + day + u'/' + year;
+    return day + u'/' + month + u'/' + year;
+}
+
+} // namespace
+
+QString formatDate(const DateTime &value, const QString &dateFormat)
+{
+    const DateTime local = value.toLocal();
+    QString out = datePart(local, dateFormat);
+    // Seconds and smaller units do not count: 00:00:30 is still "midnight".
+    if (local.hour() != 0 || local.minute() != 0)
+        out += u' ' + twoDigits(local.hour()) + u':' + twoDigits(local.minute());
+    return out;
+}
+
+QString formatDateOnly(const DateTime &value, const QString &dateFormat)
+{
+    return datePart(value.toLocal(), dateFormat);
+}
+
+DateTime parseDate(const Json &value)
+{
+    const QString text = value.is_null() ? QString() : jsonTextForm(value);
+    const auto parsed = DateTime::parse(text);
+    return parsed ? *parsed : DateTime::nowLocal();
+}
+
+QStringList stringList(const Json &value)
+{
+    QStringList out;
+    if (!value.is_array())
+        return out;
+    out.reserve(qsizetype(value.size()));
+    for (const Json &e : value)
+        out.append(jsonTextForm(e));
+    return out;
+}
+
+QString generateKey()
+{
+    QByteArray b = secure_random::bytes(16);
+    b[6] = char((uchar(b[6]) & 0x0F) | 0x40); // version 4
+    b[8] = char((uchar(b[8]) & 0x3F) | 0x80); // RFC 4122 variant
+    const QString hex = QString::fromLatin1(b.toHex());
+    return hex.mid(0, 8) + u'-' + hex.mid(8, 4) + u'-' + hex.mid(12, 4) + u'-' + hex.mid(16, 4) + u'-' + hex.mid(20);
+}
+
+QColor colorWithOpacity(quint32 argb, double opacity)
+{
+    const double scaled = opacity * 255;
+    // Out-of-range values only keep their low byte, as documented; values that
+    // do not fit a whole number at all give a transparent colour.
+    const int alpha = std::isfinite(scaled) && std::fabs(scaled) < 9.0e18 ? int(qint64(scaled) & 0xFF) : 0;
+    return QColor(int((argb >> 16) & 0xFF), int((argb >> 8) & 0xFF), int(argb & 0xFF), alpha);
+}
