@@ -16,6 +16,8 @@
 
 #include <QDateTime>
 
+#include <mutex>
+
 namespace standin {
 
 namespace {
@@ -98,11 +100,24 @@ struct DemoDoc {
     const char *fileName = "";
 };
 
+// A demo picture and its thumbnail. Drawn once per run: every seed of the
+// demo family gets the same bytes.
 Json picture(FamilyData &d, const QString &key, const QString &name, QColor accent, int seed)
 {
-    const QByteArray png = media::paperPng(420, 594, accent, seed);
-    d.files.insert(key, {png, "image/png", name});
-    d.files.insert(key + QStringLiteral("-t"), {*media::thumbnailPng(png), "image/png", name});
+    static std::mutex lock;
+    static QHash<QString, std::pair<QByteArray, QByteArray>> drawn;
+    std::pair<QByteArray, QByteArray> bytes;
+    {
+        std::lock_guard guard(lock);
+        auto it = drawn.find(key);
+        if (it == drawn.end()) {
+            const QByteArray png = media::paperPng(420, 594, accent, seed);
+            it = drawn.insert(key, {png, *media::thumbnailPng(png)});
+        }
+        bytes = *it;
+    }
+    d.files.insert(key, {bytes.first, "image/png", name});
+    d.files.insert(key + QStringLiteral("-t"), {bytes.second, "image/png", name});
     Json j = Json::object();
     j["keyImage"] = js::text(key);
     j["keyImageThumbnail"] = js::text(key + QStringLiteral("-t"));

@@ -230,8 +230,9 @@ private slots:
         });
         qint64 now = 1'800'000'000;
         backend.setClock([&now] { return now; });
+        backend.addSession("tok-links", {QStringLiteral("usr-a"), QStringLiteral("fam-a"), false});
         RawClient c(backend.server().port());
-        c.send("GET /api/app/getImagePdf/a%2Fb%20c HTTP/1.1\r\n\r\n");
+        c.send("GET /api/app/getImagePdf/a%2Fb%20c HTTP/1.1\r\nAuthorization: Bearer tok-links\r\n\r\n");
         const QByteArray reply = c.readReply();
         const Json j = Json::parse(reply.mid(reply.indexOf("\r\n\r\n") + 4).toStdString());
         QCOMPARE(j["error"].get<bool>(), false);
@@ -307,10 +308,15 @@ private slots:
         QVERIFY2(first.startsWith("hearthbox-standin listening on http://127.0.0.1:"), first.constData());
         const quint16 port = quint16(first.mid(first.lastIndexOf(':') + 1).trimmed().toUInt());
         RawClient c(port);
-        c.send("GET /api/app/getDocs/ HTTP/1.1\r\n\r\n");
-        const QByteArray reply = c.readReply();
+        c.send("GET /assets/download/config_windows.json HTTP/1.1\r\n\r\n");
+        QByteArray reply = c.readReply();
         QVERIFY(reply.startsWith("HTTP/1.1 200 "));
-        QVERIFY(reply.contains("\"keyDoc\":\"doc-001\""));
+        QVERIFY(reply.contains("\"version\":\"1.0.0+37\""));
+        // Without a session the documents are refused as the service does.
+        c.send("GET /api/app/getDocs/ HTTP/1.1\r\n\r\n");
+        reply = c.readReply();
+        QVERIFY(reply.startsWith("HTTP/1.1 200 "));
+        QVERIFY(reply.contains("\"message\":\"[MSG013]\""));
         p.kill();
         p.waitForFinished(5000);
     }
