@@ -1,6 +1,7 @@
 #include "helpers/helpers.h"
 
 #include "helpers/secure_random.h"
+#include "providers/memory_data_provider.h"
 
 #include <cmath>
 
@@ -35,6 +36,13 @@ QString formatDateOnly(const DateTime &value, const QString &dateFormat)
     return datePart(value.toLocal(), dateFormat);
 }
 
+QString formatDate(const DateTime &value) { return formatDate(value, MemoryDataProvider::instance().dateFormat()); }
+
+QString formatDateOnly(const DateTime &value)
+{
+    return formatDateOnly(value, MemoryDataProvider::instance().dateFormat());
+}
+
 DateTime parseDate(const Json &value)
 {
     const QString text = value.is_null() ? QString() : jsonTextForm(value);
@@ -52,6 +60,8 @@ QStringList stringList(const Json &value)
         out.append(jsonTextForm(e));
     return out;
 }
+
+QString docTypeKey(const DocModel &doc) { return doc.typeDocument().trimmed().toLower(); }
 
 QString generateKey()
 {

@@ -23,6 +23,7 @@ Backend::Backend()
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(m_linkSecret.data()), 8);
     m_now = [] { return QDateTime::currentSecsSinceEpoch(); };
     m_nowMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    m_data.accessCode = defaultAccessCode();
     registerRoutes();
 }
 
@@ -58,6 +59,10 @@ void Backend::registerRoutes()
     s.route("GET", QStringLiteral("/api/app/getLastDocUpdated"), [this](R r, P) { return getLastDocUpdated(r); });
     s.route("GET", QStringLiteral("/api/app/getImagePdf/{}"), [this](R r, P p) { return getImagePdf(r, p[0]); });
     s.route("GET", QStringLiteral("/media/{}"), [this](R r, P p) { return media(r, p[0]); });
+    // Accounts, sessions and the family's administration.
+    registerAuthRoutes();
+    registerFamilyRoutes();
+    // Documents, assistant, tasks, vault and jobs.
     registerDocRoutes();
 }
 
@@ -68,23 +73,23 @@ Reply Backend::versionFile(const RecordedRequest &)
     return Reply::json(m_data.versionFile);
 }
 
-// The documents that the member may see and that are not archived.
+// The documents that the member sees and that are not archived.
 Reply Backend::getDocs(const RecordedRequest &r)
 {
-    const auto caller = callerOf(r);
-    if (!caller)
+    const auto session = sessionFor(r);
+    if (!session)
         return invalidSession();
     advanceJobs();
     Json list = Json::array();
     for (const Json &d : std::as_const(m_data.docs))
-        if (canSee(*caller, d) && !(d.contains("archive") && d["archive"] == "Y"))
+        if (canSee(*session, d) && !(d.contains("archive") && d["archive"] == "Y"))
             list.push_back(d);
     return Reply::json(list);
 }
 
 Reply Backend::getLastDocUpdated(const RecordedRequest &r)
 {
-    if (!callerOf(r))
+    if (!sessionFor(r))
         return invalidSession();
     advanceJobs();
     return Reply::json(text(m_data.lastDocUpdated));
@@ -108,7 +113,7 @@ QString Backend::signedLink(const QString &fileKey)
 
 Reply Backend::getImagePdf(const RecordedRequest &r, const QString &key)
 {
-    if (!callerOf(r))
+    if (!sessionFor(r))
         return invalidSession();
     Json reply = Json::object();
     if (key.isEmpty() || !m_data.files.contains(key)) {
@@ -142,6 +147,7 @@ Reply Backend::media(const RecordedRequest &request, const QString &key)
 
 void Backend::seedDemo()
 {
+    seedDemoAccounts();
     const QString base = baseUrl();
     withData([&](FamilyData &d) {
         d.versionFile = Json::object();

@@ -67,12 +67,12 @@ QString bestLine(const Json &doc, const QStringList &words)
 
 Reply Backend::askDoc(const RecordedRequest &r)
 {
-    const auto caller = callerOf(r);
-    if (!caller)
+    const auto session = sessionFor(r);
+    if (!session)
         return invalidSession();
     const Json body = r.json();
     if (!body.is_object() || !body.contains("categoriesKey") || !body["categoriesKey"].is_array())
-        return Reply::raw(400, "Bad Request", "text/plain; charset=utf-8");
+        return js::badRequest();
     QString keyChat = js::str(body, "keyDocAskChat");
     const QString question = js::str(body, "question");
     const QStringList filter = js::strings(body, "categoriesKey");
@@ -84,7 +84,7 @@ Reply Backend::askDoc(const RecordedRequest &r)
     };
     QList<Hit> hits;
     for (const Json &d : std::as_const(m_data.docs)) {
-        if (!canSee(*caller, d))
+        if (!canSee(*session, d))
             continue;
         if (!filter.isEmpty()) {
             const QStringList keys = js::strings(d, "categoriesKey") + js::strings(d, "personsKey") + js::strings(d, "locationsKey");
@@ -132,15 +132,15 @@ Reply Backend::askDoc(const RecordedRequest &r)
     item["questionDate"] = js::text(nowIso());
     Json *chat = nullptr;
     for (Json &c : m_data.chats)
-        if (!keyChat.isEmpty() && js::str(c, "keyDocAskChat") == keyChat && js::str(c, "keyUser") == caller->keyUser)
+        if (!keyChat.isEmpty() && js::str(c, "keyDocAskChat") == keyChat && js::str(c, "keyUser") == session->keyUser)
             chat = &c;
     if (!chat) {
         if (keyChat.isEmpty())
             keyChat = QStringLiteral("chat-") + QString::number(m_nowMs(), 16);
         Json c = Json::object();
         c["keyDocAskChat"] = js::text(keyChat);
-        c["keyFamily"] = js::text(caller->keyFamily);
-        c["keyUser"] = js::text(caller->keyUser);
+        c["keyFamily"] = js::text(session->keyFamily);
+        c["keyUser"] = js::text(session->keyUser);
         c["chatItems"] = Json::array();
         c["publishedDate"] = js::text(nowIso());
         m_data.chats.append(c);
@@ -159,23 +159,23 @@ Reply Backend::askDoc(const RecordedRequest &r)
 
 Reply Backend::getChats(const RecordedRequest &r)
 {
-    const auto caller = callerOf(r);
-    if (!caller)
+    const auto session = sessionFor(r);
+    if (!session)
         return invalidSession();
     Json list = Json::array();
     for (const Json &c : std::as_const(m_data.chats))
-        if (js::str(c, "keyUser") == caller->keyUser && js::str(c, "keyFamily") == caller->keyFamily)
+        if (js::str(c, "keyUser") == session->keyUser && js::str(c, "keyFamily") == session->keyFamily)
             list.push_back(c);
     return Reply::json(list);
 }
 
 Reply Backend::deleteChat(const RecordedRequest &r, const QString &key)
 {
-    const auto caller = callerOf(r);
-    if (!caller)
+    const auto session = sessionFor(r);
+    if (!session)
         return invalidSession();
     const qsizetype removed = m_data.chats.removeIf([&](const Json &c) {
-        return js::str(c, "keyDocAskChat") == key && js::str(c, "keyUser") == caller->keyUser;
+        return js::str(c, "keyDocAskChat") == key && js::str(c, "keyUser") == session->keyUser;
     });
     return removed > 0 ? js::message(false, "[MSG071]") : js::message(true, "[MSG076]");
 }

@@ -24,8 +24,8 @@ namespace {
 
 const char *const demoFamily = "fam-demo";
 const char *const ana = "usr-ana"; // the administrator
-const char *const leo = "usr-leo";
-const char *const mia = "usr-mia";
+const char *const ben = "usr-ben";
+const char *const lea = "usr-lea";
 
 // The AES key of the demo personal key, derived as the personal-key screen
 // derives it (Argon2id, 3 passes over 12288 KiB, one lane, 32 bytes).
@@ -190,48 +190,58 @@ QString Backend::demoPhrase()
 
 void Backend::seedDemoDocs(FamilyData &d)
 {
+    // Two more categories for the demo documents, beside the lists of the
+    // demo accounts.
+    for (const auto &[key, value] : {std::pair{"flt-cat-school", "School"}, std::pair{"flt-cat-car", "Car"}}) {
+        bool present = false;
+        for (const Json &item : std::as_const(d.filterItems))
+            present = present || js::str(item, "keyFilter") == QLatin1String(key);
+        if (!present)
+            d.filterItems.append(Json{{"keyFilter", key}, {"keyFamily", demoFamily}, {"type", "categories"}, {"value", value}});
+    }
+
     const QList<DemoDoc> docs = {
         {"doc-001", ana, "receipt", "2026-01-12T09:30:00.000Z",
-         {{"Bakery receipt", "Total: 12.40 EUR", "Paid on 2026-01-12"}}, 1, {"cat-home"}, {"per-ana"}, {}, false, false,
+         {{"Bakery receipt", "Total: 12.40 EUR", "Paid on 2026-01-12"}}, 1, {"flt-cat-home"}, {"flt-person-ana"}, {}, false, false,
          "receipt.png"},
         {"doc-002", ana, "contract", "2026-02-03T15:00:00.000Z",
-         {{"Residential lease agreement", "Location: 12 Linden Street, Lyon", "People: Ana Martin, Leo Martin",
+         {{"Residential lease agreement", "Location: 12 Linden Street, Lyon", "People: Ana Martin, Ben Martin",
            "Start of the lease: 2024-03-01", "Rent of 950 EUR due on the 5th of each month",
            "Renew the lease before 2027-02-28"},
           {"Landlord: Claire Dubois", "Deposit: 1900 EUR", "Signed on 2024-02-15"}},
-         0, {"cat-home"}, {"per-ana", "per-leo"}, {"loc-home"}, false, false, "lease.pdf"},
+         0, {"flt-cat-home"}, {"flt-person-ana", "flt-person-ben"}, {"flt-loc-lyon"}, false, false, "lease.pdf"},
         {"doc-003", ana, "invoice", "2026-02-05T08:12:00.000Z",
          {{"Electricity invoice 2026-0113", "Period: January 2026", "Amount: 84.20 EUR", "Pay before 2026-02-20",
            "Location: 12 Linden Street, Lyon"}},
-         0, {"cat-home", "cat-money"}, {}, {"loc-home"}, false, false, "electricity-january.pdf"},
-        {"doc-004", leo, "insurance", "2026-01-03T10:00:00.000Z",
+         0, {"flt-cat-home", "flt-cat-bank"}, {}, {"flt-loc-lyon"}, false, false, "electricity-january.pdf"},
+        {"doc-004", ben, "insurance", "2026-01-03T10:00:00.000Z",
          {{"Car insurance certificate", "Holder: Ana Martin", "Vehicle: blue hatchback",
            "Valid from 2026-01-01 to 2026-12-31", "Renew the insurance before 2026-12-15"}},
-         0, {"cat-car"}, {"per-ana"}, {}, false, false, "car-insurance.pdf"},
+         0, {"flt-cat-car"}, {"flt-person-ana"}, {}, false, false, "car-insurance.pdf"},
         {"doc-005", ana, "medical", "2025-11-20T16:45:00.000Z",
-         {{"Vaccination record", "Name: Mia Martin", "Next booster due 2027-05-10"}}, 2, {"cat-health"}, {"per-mia"}, {},
+         {{"Vaccination record", "Name: Léa Martin", "Next booster due 2027-05-10"}}, 2, {"flt-cat-health"}, {"flt-person-lea"}, {},
          false, false, "vaccination.png"},
-        {"doc-006", leo, "school", "2026-02-10T18:20:00.000Z",
-         {{"School report, second term", "Name: Mia Martin", "Parents meeting on 2026-03-18 17:30",
+        {"doc-006", ben, "school", "2026-02-10T18:20:00.000Z",
+         {{"School report, second term", "Name: Léa Martin", "Parents meeting on 2026-03-18 17:30",
            "Very good work in mathematics"}},
-         0, {"cat-school"}, {"per-mia"}, {}, false, false, "school-report.pdf"},
+         0, {"flt-cat-school"}, {"flt-person-lea"}, {}, false, false, "school-report.pdf"},
         {"doc-007", ana, "identity", "2025-09-01T12:00:00.000Z",
-         {{"Passport", "Holder: Ana Martin", "Expires on 2031-08-22"}}, 1, {}, {"per-ana"}, {}, true, false, "passport.png"},
-        {"doc-008", leo, "payslip", "2026-02-28T07:00:00.000Z",
-         {{"Payslip February 2026", "Name: Leo Martin", "Net salary: 2450 EUR", "Paid on 2026-02-27"}}, 0, {"cat-money"},
-         {"per-leo"}, {}, false, false, "payslip-2026-02.pdf"},
+         {{"Passport", "Holder: Ana Martin", "Expires on 2031-08-22"}}, 1, {}, {"flt-person-ana"}, {}, true, false, "passport.png"},
+        {"doc-008", ben, "payslip", "2026-02-28T07:00:00.000Z",
+         {{"Payslip February 2026", "Name: Ben Martin", "Net salary: 2450 EUR", "Paid on 2026-02-27"}}, 0, {"flt-cat-bank"},
+         {"flt-person-ben"}, {}, false, false, "payslip-2026-02.pdf"},
         {"doc-009", ana, "tax", "2026-01-25T09:00:00.000Z",
-         {{"Income tax notice 2025", "People: Ana Martin, Leo Martin", "Amount due: 1320 EUR", "Pay before 2026-09-15"}},
-         0, {"cat-money"}, {"per-ana", "per-leo"}, {}, false, false, "tax-notice-2025.pdf"},
+         {{"Income tax notice 2025", "People: Ana Martin, Ben Martin", "Amount due: 1320 EUR", "Pay before 2026-09-15"}},
+         0, {"flt-cat-bank"}, {"flt-person-ana", "flt-person-ben"}, {}, false, false, "tax-notice-2025.pdf"},
         {"doc-010", ana, "warranty", "2025-11-04T14:30:00.000Z",
-         {{"Washing machine warranty", "Purchased on 2025-11-03", "Warranty until 2027-11-03"}}, 1, {"cat-home"}, {}, {"loc-home"},
+         {{"Washing machine warranty", "Purchased on 2025-11-03", "Warranty until 2027-11-03"}}, 1, {"flt-cat-home"}, {}, {"flt-loc-lyon"},
          false, false, "warranty.png"},
-        {"doc-011", leo, "medical", "2026-03-01T11:15:00.000Z",
-         {{"Dentist appointment", "Name: Mia Martin", "Appointment on 2026-04-07 09:00", "Location: 4 Central Street, Lyon"}},
-         0, {"cat-health"}, {"per-mia"}, {}, false, false, "dentist.pdf"},
+        {"doc-011", ben, "medical", "2026-03-01T11:15:00.000Z",
+         {{"Dentist appointment", "Name: Léa Martin", "Appointment on 2026-04-07 09:00", "Location: 4 Central Street, Lyon"}},
+         0, {"flt-cat-health"}, {"flt-person-lea"}, {}, false, false, "dentist.pdf"},
         {"doc-012", ana, "contract", "2021-06-01T10:00:00.000Z",
-         {{"Mobile phone contract", "Holder: Ana Martin", "Signed on 2021-06-01", "Ended on 2025-06-01"}}, 0, {"cat-money"},
-         {"per-ana"}, {}, false, true, "phone-contract.pdf"},
+         {{"Mobile phone contract", "Holder: Ana Martin", "Signed on 2021-06-01", "Ended on 2025-06-01"}}, 0, {"flt-cat-bank"},
+         {"flt-person-ana"}, {}, false, true, "phone-contract.pdf"},
     };
     const QList<QColor> accents = {QColor(0x5B, 0x7D, 0xB1), QColor(0x3E, 0x9E, 0x7A), QColor(0xC0, 0x6A, 0x3A),
                                    QColor(0x8A, 0x5C, 0xB8)};
@@ -293,7 +303,7 @@ void Backend::seedDemoDocs(FamilyData &d)
             j["isDescriptionEncrypted"] = true;
         }
         else if (j["keyDoc"] == "doc-002") {
-            j["messages"].push_back(Json{{"keyUser", leo},
+            j["messages"].push_back(Json{{"keyUser", ben},
                                          {"message", "The landlord agreed to repaint the kitchen."},
                                          {"publishedDate", "2026-02-04T19:02:00.000Z"}});
         }
@@ -322,16 +332,16 @@ void Backend::seedDemoDocs(FamilyData &d)
         task("task-demo-1", "doc-003", "Pay the electricity invoice", "84.20 EUR for January.", "2026-02-20T00:00:00.000Z",
              {QString::fromLatin1(ana)}, true, todo, "2026-02-05T08:30:00.000Z"),
         task("task-demo-2", "doc-004", "Renew the car insurance", "Compare two offers first.", "2026-12-15T00:00:00.000Z",
-             {QString::fromLatin1(leo)}, false, {QStringLiteral("TODO"), QStringLiteral("PENDING")},
+             {QString::fromLatin1(ben)}, false, {QStringLiteral("TODO"), QStringLiteral("PENDING")},
              "2026-01-03T10:30:00.000Z"),
         task("task-demo-3", "doc-006", "Parents meeting", "Second-term meeting with the teacher.", "2026-03-18T17:30:00.000Z",
-             {QString::fromLatin1(ana), QString::fromLatin1(leo)}, false, {QStringLiteral("TODO"), QStringLiteral("INPROGRESS")},
+             {QString::fromLatin1(ana), QString::fromLatin1(ben)}, false, {QStringLiteral("TODO"), QStringLiteral("INPROGRESS")},
              "2026-02-10T18:30:00.000Z"),
-        task("task-demo-4", "doc-009", "Pay the income tax", "1320 EUR.", "2026-09-15T00:00:00.000Z", {QString::fromLatin1(leo)},
+        task("task-demo-4", "doc-009", "Pay the income tax", "1320 EUR.", "2026-09-15T00:00:00.000Z", {QString::fromLatin1(ben)},
              true, todo, "2026-01-25T09:30:00.000Z"),
-        task("task-demo-5", "doc-011", "Dentist appointment for Mia", "", "2026-04-07T09:00:00.000Z",
+        task("task-demo-5", "doc-011", "Dentist appointment for Léa", "", "2026-04-07T09:00:00.000Z",
              {QString::fromLatin1(ana)}, false, todo, "2026-03-01T11:30:00.000Z"),
-        task("task-demo-6", "", "Buy a birthday present for Mia", "", "", {QString::fromLatin1(leo)}, false,
+        task("task-demo-6", "", "Buy a birthday present for Léa", "", "", {QString::fromLatin1(ben)}, false,
              {QStringLiteral("TODO"), QStringLiteral("COMPLETED")}, "2026-01-10T12:00:00.000Z"),
     };
 
@@ -345,7 +355,7 @@ void Backend::seedDemoDocs(FamilyData &d)
                    Json::array({pair("SSID", QStringLiteral("Martin-Home")), secret("PASSWORD", QStringLiteral("linden-street-2024")),
                                 pair("SECURITY", QStringLiteral("WPA2")), pair("LOCATION", QStringLiteral("Home")),
                                 secret("NOTES", QStringLiteral("Router in the hall cupboard"))}),
-                   "2026-01-06T10:00:00.000Z", false, {QString::fromLatin1(leo), QString::fromLatin1(mia)}),
+                   "2026-01-06T10:00:00.000Z", false, {QString::fromLatin1(ben), QString::fromLatin1(lea)}),
         vaultEntry("pwd-demo-3", ana, "physical_code",
                    Json::array({pair("KIND", QStringLiteral("Gate")), secret("LOCATION", QStringLiteral("Garden gate")),
                                 secret("CODE", QStringLiteral("4821"))}),
@@ -354,7 +364,7 @@ void Backend::seedDemoDocs(FamilyData &d)
                    Json::array({secret("TITLE", QStringLiteral("Instructions for my family")),
                                 secret("CONTENT", QStringLiteral("The important papers are in the blue folder."))}),
                    "2026-01-08T10:00:00.000Z"),
-        vaultEntry("pwd-demo-5", leo, "bank_card",
+        vaultEntry("pwd-demo-5", ben, "bank_card",
                    Json::array({pair("BANK", QStringLiteral("Demo Bank")), pair("CARD_BRAND", QStringLiteral("Visa")),
                                 pair("LAST4", QStringLiteral("4242")), secret("PIN", QStringLiteral("1234"))}),
                    "2026-01-09T10:00:00.000Z"),

@@ -14,17 +14,6 @@ namespace standin {
 
 namespace {
 
-QString newKey(const char *prefix)
-{
-    const quint64 n = QRandomGenerator::system()->generate64();
-    return QString::fromLatin1(prefix) + QLatin1Char('-') + QString::number(n, 16).rightJustified(16, QLatin1Char('0'));
-}
-
-Reply badRequest()
-{
-    return Reply::raw(400, "Bad Request", "text/plain; charset=utf-8");
-}
-
 // The reply of a refused or failed upload of a picture.
 Reply imageRefused(const char *messageKey)
 {
@@ -106,28 +95,6 @@ void Backend::registerDocRoutes()
     s.route("GET", QStringLiteral("/api/app/deletePwd/{}"), [this](R r, P p) { return deletePwd(r, p[0]); });
 }
 
-void Backend::addSession(const QByteArray &token, const Caller &caller)
-{
-    std::lock_guard guard(m_server.dataLock());
-    m_sessions.insert(token, caller);
-}
-
-std::optional<Backend::Caller> Backend::callerOf(const RecordedRequest &request) const
-{
-    const QByteArray token = request.bearer();
-    if (token.isEmpty())
-        return std::nullopt;
-    const auto it = m_sessions.constFind(token);
-    if (it == m_sessions.constEnd())
-        return std::nullopt;
-    return *it;
-}
-
-Reply Backend::invalidSession()
-{
-    return js::message(true, "[MSG013]");
-}
-
 void Backend::setJobClock(std::function<qint64()> nowMs)
 {
     std::lock_guard guard(m_server.dataLock());
@@ -158,67 +125,77 @@ Json *Backend::findDoc(const QString &keyDoc)
     return nullptr;
 }
 
-bool Backend::canSee(const Caller &caller, const Json &doc) const
+bool Backend::canSee(const Session &session, const Json &doc)
 {
-    if (js::str(doc, "keyFamily") != caller.keyFamily)
+    if (js::str(doc, "keyFamily") != session.keyFamily)
         return false;
-    return !js::flag(doc, "isPrivate") || js::str(doc, "keyAuthor") == caller.keyUser;
+    const bool author = js::str(doc, "keyAuthor") == session.keyUser;
+    if (js::flag(doc, "isPrivate"))
+        return author;
+    // A member linked to persons sees their documents (and their own).
+    const QStringList persons = personRestrictions(session);
+    if (persons.isEmpty() || author)
+        return true;
+    for (const QString &p : js::strings(doc, "personsKey"))
+        if (persons.contains(p))
+            return true;
+    return false;
 }
 
 // --- documents ---
 
 Reply Backend::getDocsArchived(const RecordedRequest &r)
 {
-    const auto caller = callerOf(r);
-    if (!caller)
+    const auto session = sessionFor(r);
+    if (!session)
         return invalidSession();
     advanceJobs();
     Json list = Json::array();
     for (const Json &d : std::as_const(m_data.docs))
-        if (canSee(*caller, d) && js::str(d, "archive") == QLatin1String("Y"))
+        if (canSee(*session, d) && js::str(d, "archive") == QLatin1String("Y"))
             list.push_back(d);
     return Reply::json(list);
 }
 
 Reply Backend::getDocFavoriteByUser(const RecordedRequest &r)
 {
-    const auto caller = callerOf(r);
-    if (!caller)
+    const auto session = sessionFor(r);
+    if (!session)
         return invalidSession();
     Json list = Json::array();
     for (const Json &f : std::as_const(m_data.favorites))
-        if (js::str(f, "keyUser") == caller->keyUser)
+        if (js::str(f, "keyUser") == session->keyUser)
             list.push_back(f);
     return Reply::json(list);
 }
 
 Reply Backend::postDocFavorite(const RecordedRequest &r)
 {
-    const auto caller = callerOf(r);
-    if (!caller)
+    const auto session = sessionFor(r);
+    if (!session)
         return invalidSession();
     const Json body = r.json();
     if (!body.is_object())
-        return badRequest();
+        return js::badRequest();
     const QString keyDoc = js::str(body, "keyDoc");
     const Json *doc = findDoc(keyDoc);
-    if (!doc || !canSee(*caller, *doc))
+    if (!doc || !canSee(*session, *doc))
         return js::keyMessage(QString(), true, "[MSG067]");
     Json entry = Json::object();
     entry["keyDocFavorite"] = "";
-    entry["keyFamily"] = js::text(caller->keyFamily);
-    entry["keyUser"] = js::text(caller->keyUser);
+    entry["keyFamily"] = js::text(session->keyFamily);
+    entry["keyUser"] = js::text(session->keyUser);
     entry["keyDoc"] = js::text(keyDoc);
     entry["isFavorite"] = js::flag(body, "isFavorite");
     // One flag record per member and document, whatever key the client holds.
     for (Json &f : m_data.favorites) {
-        if (js::str(f, "keyUser") == caller->keyUser && js::str(f, "keyDoc") == keyDoc) {
+        if (js::str(f, "keyUser") == session->keyUser && js::str(f, "keyDoc") == keyDoc) {
             entry["keyDocFavorite"] = f["keyDocFavorite"];
             f = entry;
             return js::keyMessage(js::str(entry, "keyDocFavorite"), false, "");
         }
     }
-    const QString key = newKey("fav");
+    const QString key = newKey("fav-");
     entry["keyDocFavorite"] = js::text(key);
     m_data.favorites.append(entry);
     return js::keyMessage(key, false, "");
@@ -226,19 +203,19 @@ Reply Backend::postDocFavorite(const RecordedRequest &r)
 
 Reply Backend::postDocNew2(const RecordedRequest &r)
 {
-    const auto caller = callerOf(r);
-    if (!caller)
+    const auto session = sessionFor(r);
+    if (!session)
         return invalidSession();
     Json doc = r.json();
     if (!doc.is_object())
-        return badRequest();
+        return js::badRequest();
     if (const char *refusal = filesRefusal(doc))
         return js::keyMessage(QString(), true, refusal);
-    const QString keyDoc = newKey("doc");
+    const QString keyDoc = newKey("doc-");
     doc["keyDoc"] = js::text(keyDoc);
-    doc["keyDocAI"] = js::text(newKey("docai"));
-    doc["keyFamily"] = js::text(caller->keyFamily);
-    doc["keyAuthor"] = js::text(caller->keyUser);
+    doc["keyDocAI"] = js::text(newKey("docai-"));
+    doc["keyFamily"] = js::text(session->keyFamily);
+    doc["keyAuthor"] = js::text(session->keyUser);
     doc["publishedDate"] = js::text(nowIso());
     doc["archive"] = "";
     // What the analysis finds is its own to write.
@@ -246,7 +223,7 @@ Reply Backend::postDocNew2(const RecordedRequest &r)
         doc[k] = "";
     m_data.docs.append(doc);
     touchDocs();
-    const QString job = startJob(*caller, keyDoc, QStringLiteral("ANALYZEDOC"),
+    const QString job = startJob(*session, keyDoc, QStringLiteral("ANALYZEDOC"),
                                  {QStringLiteral("[MSG123]"), QStringLiteral("[MSG114]"), QStringLiteral("[MSG132]"),
                                   QStringLiteral("[MSG139]"), QStringLiteral("[MSG116]")});
     return js::keyMessage(job, false, "[MSG110]");
@@ -254,21 +231,21 @@ Reply Backend::postDocNew2(const RecordedRequest &r)
 
 Reply Backend::postDocEdit2(const RecordedRequest &r, const QString &reanalyse)
 {
-    const auto caller = callerOf(r);
-    if (!caller)
+    const auto session = sessionFor(r);
+    if (!session)
         return invalidSession();
     const Json body = r.json();
     if (!body.is_object())
-        return badRequest();
+        return js::badRequest();
     const QString keyDoc = js::str(body, "keyDoc");
     if (keyDoc.isEmpty())
         return js::keyMessage(QString(), true, "[MSG072]");
     Json *doc = findDoc(keyDoc);
     if (!doc)
         return js::keyMessage(QString(), true, "[MSG067]");
-    if (js::str(*doc, "keyFamily") != caller->keyFamily)
+    if (js::str(*doc, "keyFamily") != session->keyFamily)
         return js::keyMessage(QString(), true, "[MSG074]");
-    if (!canSee(*caller, *doc))
+    if (!canSee(*session, *doc))
         return js::keyMessage(QString(), true, "[MSG122]");
     if (const char *refusal = filesRefusal(body))
         return js::keyMessage(QString(), true, refusal);
@@ -283,21 +260,21 @@ Reply Backend::postDocEdit2(const RecordedRequest &r, const QString &reanalyse)
         ? QStringList{QStringLiteral("[MSG123]"), QStringLiteral("[MSG114]"), QStringLiteral("[MSG132]"),
                       QStringLiteral("[MSG139]"), QStringLiteral("[MSG116]")}
         : QStringList{QStringLiteral("[MSG123]"), QStringLiteral("[MSG124]"), QStringLiteral("[MSG125]")};
-    const QString job = startJob(*caller, keyDoc, QStringLiteral("ANALYZEDOC"), labels);
+    const QString job = startJob(*session, keyDoc, QStringLiteral("ANALYZEDOC"), labels);
     return js::keyMessage(job, false, "[MSG110]");
 }
 
 Reply Backend::deleteDoc(const RecordedRequest &r, const QString &keyDoc)
 {
-    const auto caller = callerOf(r);
-    if (!caller)
+    const auto session = sessionFor(r);
+    if (!session)
         return invalidSession();
     if (keyDoc.isEmpty())
         return js::message(true, "[MSG072]");
     const Json *doc = findDoc(keyDoc);
-    if (!doc || !canSee(*caller, *doc))
+    if (!doc || !canSee(*session, *doc))
         return js::message(true, "[MSG067]");
-    if (js::str(*doc, "keyAuthor") != caller->keyUser && !caller->administrator)
+    if (js::str(*doc, "keyAuthor") != session->keyUser && !isActiveAdmin(*session))
         return js::message(true, "[MSG066]");
     // The document's stored files go with it.
     auto dropPicture = [this](const Json &p) {
@@ -323,13 +300,13 @@ Reply Backend::deleteDoc(const RecordedRequest &r, const QString &keyDoc)
 
 Reply Backend::setDocArchive(const RecordedRequest &r, const QString &keyDoc)
 {
-    const auto caller = callerOf(r);
-    if (!caller)
+    const auto session = sessionFor(r);
+    if (!session)
         return invalidSession();
     if (keyDoc.isEmpty())
         return js::message(true, "[MSG072]");
     Json *doc = findDoc(keyDoc);
-    if (!doc || !canSee(*caller, *doc))
+    if (!doc || !canSee(*session, *doc))
         return js::message(true, "[MSG067]");
     const bool archived = js::str(*doc, "archive") == QLatin1String("Y");
     (*doc)["archive"] = archived ? "" : "Y";
@@ -339,22 +316,22 @@ Reply Backend::setDocArchive(const RecordedRequest &r, const QString &keyDoc)
 
 Reply Backend::postNewMessage(const RecordedRequest &r)
 {
-    const auto caller = callerOf(r);
-    if (!caller)
+    const auto session = sessionFor(r);
+    if (!session)
         return invalidSession();
     const Json body = r.json();
     if (!body.is_object())
-        return badRequest();
+        return js::badRequest();
     const QString keyDoc = js::str(body, "keyDoc");
     if (keyDoc.isEmpty())
         return js::message(true, "[MSG072]");
     Json *doc = findDoc(keyDoc);
-    if (!doc || !canSee(*caller, *doc))
+    if (!doc || !canSee(*session, *doc))
         return js::message(true, "[MSG067]");
     if (js::str(*doc, "keyDocAI") != js::str(body, "keyDocAI"))
         return js::message(true, "[MSG073]");
     Json note = Json::object();
-    note["keyUser"] = js::text(caller->keyUser);
+    note["keyUser"] = js::text(session->keyUser);
     note["message"] = js::text(js::str(body, "newMessage"));
     note["publishedDate"] = js::text(nowIso());
     if (!(*doc)["messages"].is_array())
@@ -368,7 +345,7 @@ Reply Backend::postNewMessage(const RecordedRequest &r)
 
 QString Backend::storeImage(const QByteArray &bytes, const QByteArray &contentType, const QString &name, QString *thumbKey)
 {
-    const QString key = newKey("img");
+    const QString key = newKey("img-");
     m_data.files.insert(key, {bytes, contentType, name});
     *thumbKey = key + QStringLiteral("-t");
     const auto thumb = media::thumbnailPng(bytes);
@@ -380,8 +357,8 @@ QString Backend::storeImage(const QByteArray &bytes, const QByteArray &contentTy
 
 Reply Backend::postImage(const RecordedRequest &r)
 {
-    const auto caller = callerOf(r);
-    if (!caller)
+    const auto session = sessionFor(r);
+    if (!session)
         return invalidSession();
     const auto file = uploadedFile(r);
     if (!file)
@@ -405,8 +382,8 @@ Reply Backend::postImage(const RecordedRequest &r)
 
 Reply Backend::postPdf(const RecordedRequest &r)
 {
-    const auto caller = callerOf(r);
-    if (!caller)
+    const auto session = sessionFor(r);
+    if (!session)
         return invalidSession();
     const auto file = uploadedFile(r);
     if (!file)
@@ -415,7 +392,7 @@ Reply Backend::postPdf(const RecordedRequest &r)
         return pdfRefused("[MSG052]");
     if (!media::isPdf(file->bytes))
         return pdfRefused("[MSG053]");
-    const QString keyPdf = newKey("pdf");
+    const QString keyPdf = newKey("pdf-");
     m_data.files.insert(keyPdf, {file->bytes, "application/pdf", file->fileName});
     // The page pictures: the stand-in draws a plain page for each.
     Json pages = Json::array();

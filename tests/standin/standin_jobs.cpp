@@ -178,7 +178,7 @@ Json eventItem(const TextLine &line, const FoundDate &date, const QString &fallb
 
 } // namespace
 
-QString Backend::startJob(const Caller &caller, const QString &keyDoc, const QString &type, const QStringList &labels)
+QString Backend::startJob(const Session &session, const QString &keyDoc, const QString &type, const QStringList &labels)
 {
     const int id = ++m_data.nextJobId;
     JobState job;
@@ -186,8 +186,8 @@ QString Backend::startJob(const Caller &caller, const QString &keyDoc, const QSt
     job.record = Json::object();
     job.record["keyJob"] = js::text(key);
     job.record["jobId"] = js::text(QString::number(id));
-    job.record["keyFamily"] = js::text(caller.keyFamily);
-    job.record["keyUser"] = js::text(caller.keyUser);
+    job.record["keyFamily"] = js::text(session.keyFamily);
+    job.record["keyUser"] = js::text(session.keyUser);
     job.record["keyDoc"] = js::text(keyDoc);
     job.record["type"] = js::text(type);
     job.record["nbrsteps"] = labels.size();
@@ -302,15 +302,15 @@ void Backend::finishJob(JobState &job)
 
 Reply Backend::findAllEvents2(const RecordedRequest &r, const QString &keyDoc)
 {
-    const auto caller = callerOf(r);
-    if (!caller)
+    const auto session = sessionFor(r);
+    if (!session)
         return invalidSession();
     if (keyDoc.isEmpty())
         return js::keyMessage(QString(), true, "[MSG072]");
     const Json *doc = findDoc(keyDoc);
-    if (!doc || !canSee(*caller, *doc))
+    if (!doc || !canSee(*session, *doc))
         return js::keyMessage(QString(), true, "[MSG067]");
-    const QString job = startJob(*caller, keyDoc, QStringLiteral("FINDEVENTS"),
+    const QString job = startJob(*session, keyDoc, QStringLiteral("FINDEVENTS"),
                                  {QStringLiteral("[MSG123]"), QStringLiteral("[MSG114]"), QStringLiteral("[MSG132]"),
                                   QStringLiteral("[MSG139]")});
     return js::keyMessage(job, false, "[MSG126]");
@@ -318,12 +318,12 @@ Reply Backend::findAllEvents2(const RecordedRequest &r, const QString &keyDoc)
 
 Reply Backend::getTaskJob(const RecordedRequest &r, const QString &key)
 {
-    const auto caller = callerOf(r);
-    if (!caller)
+    const auto session = sessionFor(r);
+    if (!session)
         return invalidSession();
     advanceJobs();
     for (const JobState &job : std::as_const(m_data.jobs)) {
-        if (js::str(job.record, "keyJob") != key || js::str(job.record, "keyFamily") != caller->keyFamily
+        if (js::str(job.record, "keyJob") != key || js::str(job.record, "keyFamily") != session->keyFamily
             || js::str(job.record, "type") != QLatin1String("FINDEVENTS"))
             continue;
         if (job.finished)
@@ -345,12 +345,12 @@ Reply Backend::getTaskJob(const RecordedRequest &r, const QString &key)
 
 Reply Backend::getJob(const RecordedRequest &r, const QString &keyJob)
 {
-    const auto caller = callerOf(r);
-    if (!caller)
+    const auto session = sessionFor(r);
+    if (!session)
         return invalidSession();
     advanceJobs();
     for (const JobState &job : std::as_const(m_data.jobs))
-        if (js::str(job.record, "keyJob") == keyJob && js::str(job.record, "keyFamily") == caller->keyFamily)
+        if (js::str(job.record, "keyJob") == keyJob && js::str(job.record, "keyFamily") == session->keyFamily)
             return Reply::json(job.record);
     return Reply::notFound();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// Small JSON helpers of the stand-in's handlers.
+// Small JSON helpers shared by the stand-in's route handlers.
 
 #include "standin/standin_server.h"
 
@@ -9,42 +9,48 @@
 
 namespace standin::js {
 
+// A QString as a JSON string.
 inline Json text(const QString &s)
 {
     const QByteArray b = s.toUtf8();
     return Json(std::string(b.constData(), size_t(b.size())));
 }
 
-// The text under `key`; "" when it is missing or not a string.
-inline QString str(const Json &obj, const char *key)
+// The text under `key` of an object; "" when it is missing or not a string.
+inline QString str(const Json &object, const char *key)
 {
-    if (!obj.is_object())
+    if (!object.is_object())
         return {};
-    const auto it = obj.find(key);
-    if (it == obj.end() || !it->is_string())
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string())
         return {};
-    const std::string &s = it->get_ref<const std::string &>();
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+    const std::string &v = it->get_ref<const std::string &>();
+    return QString::fromUtf8(v.data(), qsizetype(v.size()));
 }
 
-inline bool flag(const Json &obj, const char *key)
+// Whether `key` of an object holds a value of the kind asked.
+inline bool isString(const Json &object, const char *key)
 {
-    if (!obj.is_object())
-        return false;
-    const auto it = obj.find(key);
-    return it != obj.end() && it->is_boolean() && it->get<bool>();
+    return object.is_object() && object.contains(key) && object.at(key).is_string();
+}
+inline bool isBool(const Json &object, const char *key)
+{
+    return object.is_object() && object.contains(key) && object.at(key).is_boolean();
 }
 
-// The texts of an array under `key`; strings only.
-inline QStringList strings(const Json &obj, const char *key)
+// The flag under `key` of an object; false when it is missing or not a boolean.
+inline bool flag(const Json &object, const char *key)
+{
+    return isBool(object, key) && object.at(key).get<bool>();
+}
+
+// The texts of an array under `key` (its strings only); empty when there is none.
+inline QStringList strings(const Json &object, const char *key)
 {
     QStringList out;
-    if (!obj.is_object())
+    if (!object.is_object() || !object.contains(key) || !object.at(key).is_array())
         return out;
-    const auto it = obj.find(key);
-    if (it == obj.end() || !it->is_array())
-        return out;
-    for (const Json &v : *it)
+    for (const Json &v : object.at(key))
         if (v.is_string())
             out.append(QString::fromStdString(v.get<std::string>()));
     return out;
@@ -59,22 +65,28 @@ inline Json stringArray(const QStringList &list)
 }
 
 // {"error", "message"}
-inline Reply message(bool error, const char *msg)
+inline Reply message(bool error, const QString &msg)
 {
     Json j = Json::object();
     j["error"] = error;
-    j["message"] = msg;
+    j["message"] = text(msg);
     return Reply::json(j);
 }
 
 // {"key", "error", "message"}
-inline Reply keyMessage(const QString &key, bool error, const char *msg)
+inline Reply keyMessage(const QString &key, bool error, const QString &msg)
 {
     Json j = Json::object();
     j["key"] = text(key);
     j["error"] = error;
-    j["message"] = msg;
+    j["message"] = text(msg);
     return Reply::json(j);
+}
+
+// A request the service cannot read: a missing or malformed body.
+inline Reply badRequest()
+{
+    return Reply::raw(400, R"({"error":true,"message":"[MSG063]"})", "application/json; charset=utf-8");
 }
 
 } // namespace standin::js

@@ -11,24 +11,24 @@ namespace standin {
 
 Reply Backend::getTasks(const RecordedRequest &r)
 {
-    const auto caller = callerOf(r);
-    if (!caller)
+    const auto session = sessionFor(r);
+    if (!session)
         return invalidSession();
     Json list = Json::array();
     for (const Json &t : std::as_const(m_data.tasks))
-        if (js::str(t, "keyFamily") == caller->keyFamily)
+        if (js::str(t, "keyFamily") == session->keyFamily)
             list.push_back(t);
     return Reply::json(list);
 }
 
 Reply Backend::postTask(const RecordedRequest &r)
 {
-    const auto caller = callerOf(r);
-    if (!caller)
+    const auto session = sessionFor(r);
+    if (!session)
         return invalidSession();
     Json task = r.json();
     if (!task.is_object())
-        return Reply::raw(400, "Bad Request", "text/plain; charset=utf-8");
+        return js::badRequest();
     QString key = js::str(task, "keyTask");
     Json *stored = nullptr;
     for (Json &t : m_data.tasks)
@@ -36,15 +36,15 @@ Reply Backend::postTask(const RecordedRequest &r)
             stored = &t;
     // Another family's task is not this member's to change: the empty task
     // tells the client that nothing was stored.
-    if (stored && js::str(*stored, "keyFamily") != caller->keyFamily)
+    if (stored && js::str(*stored, "keyFamily") != session->keyFamily)
         return Reply::json(Json::object());
     if (key.isEmpty()) {
         key = QStringLiteral("task-") + QString::number(QRandomGenerator::system()->generate64(), 16);
         task["keyTask"] = js::text(key);
     }
-    task["keyFamily"] = js::text(caller->keyFamily);
+    task["keyFamily"] = js::text(session->keyFamily);
     if (js::str(task, "keyAuthor").isEmpty())
-        task["keyAuthor"] = js::text(caller->keyUser);
+        task["keyAuthor"] = js::text(session->keyUser);
     task["dateLatUpdated"] = js::text(nowIso());
     if (stored) {
         task["keyAuthor"] = (*stored)["keyAuthor"];
@@ -60,14 +60,14 @@ Reply Backend::postTask(const RecordedRequest &r)
 
 Reply Backend::deleteTask(const RecordedRequest &r, const QString &keyTask)
 {
-    const auto caller = callerOf(r);
-    if (!caller)
+    const auto session = sessionFor(r);
+    if (!session)
         return invalidSession();
     for (qsizetype i = 0; i < m_data.tasks.size(); ++i) {
         const Json &t = m_data.tasks[i];
-        if (js::str(t, "keyTask") != keyTask || js::str(t, "keyFamily") != caller->keyFamily)
+        if (js::str(t, "keyTask") != keyTask || js::str(t, "keyFamily") != session->keyFamily)
             continue;
-        if (js::str(t, "keyAuthor") != caller->keyUser && !caller->administrator)
+        if (js::str(t, "keyAuthor") != session->keyUser && !isActiveAdmin(*session))
             return js::message(true, "[MSG076]");
         m_data.tasks.removeAt(i);
         return js::message(false, "[MSG075]");

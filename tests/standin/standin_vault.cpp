@@ -12,15 +12,15 @@ namespace standin {
 
 Reply Backend::getPwds(const RecordedRequest &r)
 {
-    const auto caller = callerOf(r);
-    if (!caller)
+    const auto session = sessionFor(r);
+    if (!session)
         return invalidSession();
     Json list = Json::array();
     for (const Json &p : std::as_const(m_data.pwds)) {
-        if (js::str(p, "keyFamily") != caller->keyFamily)
+        if (js::str(p, "keyFamily") != session->keyFamily)
             continue;
-        if (js::str(p, "keyUser") == caller->keyUser
-            || (!js::flag(p, "neverShare") && js::strings(p, "sharedKeyUsers").contains(caller->keyUser)))
+        if (js::str(p, "keyUser") == session->keyUser
+            || (!js::flag(p, "neverShare") && js::strings(p, "sharedKeyUsers").contains(session->keyUser)))
             list.push_back(p);
     }
     return Reply::json(list);
@@ -28,20 +28,20 @@ Reply Backend::getPwds(const RecordedRequest &r)
 
 Reply Backend::postPwd(const RecordedRequest &r)
 {
-    const auto caller = callerOf(r);
-    if (!caller)
+    const auto session = sessionFor(r);
+    if (!session)
         return invalidSession();
     Json entry = r.json();
     if (!entry.is_object())
-        return Reply::raw(400, "Bad Request", "text/plain; charset=utf-8");
+        return js::badRequest();
     // An entry belongs to the member who saves it, in their family.
-    if (js::str(entry, "keyUser") != caller->keyUser || js::str(entry, "keyFamily") != caller->keyFamily)
+    if (js::str(entry, "keyUser") != session->keyUser || js::str(entry, "keyFamily") != session->keyFamily)
         return js::keyMessage(QString(), true, "[MSG076]");
     QString key = js::str(entry, "keyPwd");
     for (Json &p : m_data.pwds) {
         if (key.isEmpty() || js::str(p, "keyPwd") != key)
             continue;
-        if (js::str(p, "keyUser") != caller->keyUser)
+        if (js::str(p, "keyUser") != session->keyUser)
             return js::keyMessage(QString(), true, "[MSG076]");
         p = entry;
         return js::keyMessage(key, false, "");
@@ -56,12 +56,12 @@ Reply Backend::postPwd(const RecordedRequest &r)
 
 Reply Backend::deletePwd(const RecordedRequest &r, const QString &keyPwd)
 {
-    const auto caller = callerOf(r);
-    if (!caller)
+    const auto session = sessionFor(r);
+    if (!session)
         return invalidSession();
     const qsizetype removed = m_data.pwds.removeIf([&](const Json &p) {
-        return js::str(p, "keyPwd") == keyPwd && js::str(p, "keyUser") == caller->keyUser
-            && js::str(p, "keyFamily") == caller->keyFamily;
+        return js::str(p, "keyPwd") == keyPwd && js::str(p, "keyUser") == session->keyUser
+            && js::str(p, "keyFamily") == session->keyFamily;
     });
     return removed > 0 ? js::message(false, "[MSG082]") : js::message(true, "[MSG081]");
 }

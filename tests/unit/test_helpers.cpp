@@ -5,6 +5,7 @@
 #include "helpers/helpers.h"
 #include "helpers/secure_random.h"
 #include "helpers/validators.h"
+#include "providers/memory_data_provider.h"
 
 namespace {
 
@@ -71,6 +72,40 @@ private slots:
         const DateTime utc = *DateTime::parse(u"2025-04-03T23:30:00Z");
         QCOMPARE(::formatDateOnly(utc, QStringLiteral("usa")),
                  inParis() ? QStringLiteral("04/04/2025") : QStringLiteral("04/03/2025"));
+    }
+
+    void formatReadsTheStoresDateFormat()
+    {
+        MemoryDataProvider::resetForTests();
+        const DateTime v = local(2025, 4, 3, 14, 5);
+        QCOMPARE(::formatDate(v), QStringLiteral("04/03/2025 14:05"));
+        QCOMPARE(::formatDateOnly(v), QStringLiteral("04/03/2025"));
+        MemoryDataProvider::instance().setDateFormat(QStringLiteral("eu"));
+        QCOMPARE(::formatDate(v), QStringLiteral("03/04/2025 14:05"));
+        QCOMPARE(::formatDateOnly(v), QStringLiteral("03/04/2025"));
+        MemoryDataProvider::resetForTests();
+    }
+
+    void docTypeKey_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("found");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("user type wins") << " Receipt " << "Invoice" << "receipt";
+        QTest::newRow("blank user type") << "   " << " Tax Form " << "tax form";
+        QTest::newRow("neither") << "" << "" << "";
+        QTest::newRow("unknown stays") << "" << "UNKNOWN" << "unknown";
+    }
+
+    void docTypeKey()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, found);
+        QFETCH(QString, key);
+        DocModel d = newDocModel();
+        d.userTypeDocument = user;
+        d.grokTypeDocument = found;
+        QCOMPARE(::docTypeKey(d), key);
     }
 
     void parseDate()

@@ -49,7 +49,9 @@ QString str(const Json &j)
 // own thread.
 class Http {
 public:
-    explicit Http(Backend &b) : m_base(b.baseUrl()) {}
+    // `tokens` gives the bearer token of each test member by name; any other
+    // name is sent as the token itself.
+    Http(Backend &b, const QHash<QByteArray, QByteArray> &tokens) : m_base(b.baseUrl()), m_tokens(tokens) {}
 
     Answer get(const QString &path, const QByteArray &token = "tok-ana") { return run("GET", path, token, {}, nullptr); }
     Answer post(const QString &path, const Json &body, const QByteArray &token = "tok-ana")
@@ -80,8 +82,9 @@ private:
                QHttpMultiPart *multi)
     {
         QNetworkRequest request(QUrl(m_base + path));
-        if (!token.isEmpty())
-            request.setRawHeader("Authorization", "Bearer " + token);
+        const QByteArray bearer = m_tokens.value(token, token);
+        if (!bearer.isEmpty())
+            request.setRawHeader("Authorization", "Bearer " + bearer);
         QNetworkReply *reply = nullptr;
         if (multi) {
             reply = m_net.post(request, multi);
@@ -109,6 +112,7 @@ private:
     }
 
     QString m_base;
+    QHash<QByteArray, QByteArray> m_tokens;
     QNetworkAccessManager m_net;
 };
 
@@ -163,6 +167,7 @@ class TestStandinDocs : public QObject {
 private:
     Backend backend;
     qint64 clockMs = 1'800'000'000'000;
+    QHash<QByteArray, QByteArray> tokens;
 
     Json findByKey(const Json &list, const char *key, const QString &value)
     {
@@ -177,10 +182,24 @@ private slots:
     {
         QVERIFY(backend.start());
         backend.setJobClock([this] { return clockMs; });
-        backend.addSession("tok-ana", {QStringLiteral("usr-ana"), QStringLiteral("fam-demo"), true});
-        backend.addSession("tok-leo", {QStringLiteral("usr-leo"), QStringLiteral("fam-demo"), false});
-        backend.addSession("tok-mia", {QStringLiteral("usr-mia"), QStringLiteral("fam-demo"), false});
-        backend.addSession("tok-other", {QStringLiteral("usr-zed"), QStringLiteral("fam-other"), true});
+        backend.seedDemo();
+        // Ana administers the demo family; Ben is limited to the documents
+        // of Ben and Léa; Mia and Noa are members without limits; Zed
+        // administers another family.
+        const QString pwd = QStringLiteral("Member-2026!");
+        backend.addMember(QStringLiteral("fam-demo"), QStringLiteral("Mia"), QStringLiteral("mia@x.test"), pwd, false, true,
+                          QStringLiteral("usr-mia"));
+        backend.addMember(QStringLiteral("fam-demo"), QStringLiteral("Noa"), QStringLiteral("noa@x.test"), pwd, false, true,
+                          QStringLiteral("usr-noa"));
+        backend.addMember(backend.addFamily(), QStringLiteral("Zed"), QStringLiteral("zed@x.test"), pwd, true, true,
+                          QStringLiteral("usr-zed"));
+        for (const auto &[name, email] : {std::pair{"tok-ana", Backend::demoAdminEmail}, std::pair{"tok-ben", "ben@demo-family.test"},
+                                          std::pair{"tok-mia", "mia@x.test"}, std::pair{"tok-noa", "noa@x.test"},
+                                          std::pair{"tok-other", "zed@x.test"}}) {
+            const auto session = backend.openSessionFor(QString::fromLatin1(email));
+            QVERIFY(session);
+            tokens.insert(name, session->token);
+        }
     }
     void init()
     {
@@ -215,7 +234,7 @@ private slots:
     {
         QFETCH(QByteArray, method);
         QFETCH(QString, path);
-        Http http(backend);
+        Http http(backend, tokens);
         for (const QByteArray &token : {QByteArray(), QByteArray("tok-unknown")}) {
             const Answer a = method == "GET" ? http.get(path, token) : http.post(path, Json::object(), token);
             QCOMPARE(a.status, 200);
@@ -248,7 +267,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QByteArray, field);
         QFETCH(QString, message);
-        Http http(backend);
+        Http http(backend, tokens);
         const Answer a = http.upload(QStringLiteral("/api/app/postImage/"), bytes, QStringLiteral("scan.png"), field);
         QCOMPARE(a.status, 200);
         if (!message.isEmpty()) {
@@ -288,7 +307,7 @@ private slots:
         QFETCH(QByteArray, field);
         QFETCH(QString, message);
         QFETCH(int, pages);
-        Http http(backend);
+        Http http(backend, tokens);
         const Answer a = http.upload(QStringLiteral("/api/app/postPdf/"), bytes, QStringLiteral("Lease (2026).pdf"), field);
         QCOMPARE(a.status, 200);
         if (!message.isEmpty()) {
@@ -307,7 +326,7 @@ private slots:
 
     void newDocumentIsAnalysedStepByStep()
     {
-        Http http(backend);
+        Http http(backend, tokens);
         const QByteArray pdf = standin::media::makePdf(
             {{"Water invoice 2026-077", "Location: 3 Mill Road, Lyon", "Amount: 31.50 EUR"}, {"Pay before 2026-04-30"}});
         const Answer up = http.upload(QStringLiteral("/api/app/postPdf/"), pdf, QStringLiteral("water.pdf"));
@@ -318,7 +337,7 @@ private slots:
         Json body = docBody(Json::array(), Json::array({pdfRef}));
         body["description"] = "our water bill";
         body["keyAuthor"] = "usr-someone-else";
-        const Answer created = http.post(QStringLiteral("/api/app/postDocNew2/"), body, "tok-leo");
+        const Answer created = http.post(QStringLiteral("/api/app/postDocNew2/"), body, "tok-mia");
         JCOMPARE(created.json["error"], false);
         QCOMPARE(s(created.json, "message"), QStringLiteral("[MSG110]"));
         const QString jobKey = s(created.json, "key");
@@ -334,7 +353,7 @@ private slots:
         QCOMPARE(s(j["progress"][0], "label"), QStringLiteral("[MSG123]"));
         const QString keyDoc = s(j, "keyDoc");
         Json doc = findByKey(http.get(QStringLiteral("/api/app/getDocs/")).json, "keyDoc", keyDoc);
-        QCOMPARE(s(doc, "keyAuthor"), QStringLiteral("usr-leo"));
+        QCOMPARE(s(doc, "keyAuthor"), QStringLiteral("usr-mia"));
         QCOMPARE(s(doc, "keyFamily"), QStringLiteral("fam-demo"));
         QCOMPARE(s(doc, "fulltext"), QString());
 
@@ -364,7 +383,7 @@ private slots:
     void zeroStepTimeFinishesAtOnce()
     {
         backend.setJobStepMs(0);
-        Http http(backend);
+        Http http(backend, tokens);
         const Answer created = http.post(QStringLiteral("/api/app/postDocNew2/"), docBody(Json::array({pictureRef(1)}), Json::array()));
         const Json j = http.get(QStringLiteral("/api/app/getJob/") + s(created.json, "key")).json;
         QCOMPARE(s(j, "status"), QStringLiteral("D"));
@@ -391,7 +410,7 @@ private slots:
             pics.push_back(pictureRef(i));
         for (int i = 0; i < pdfs; ++i)
             pdfList.push_back(Json{{"keyPdf", "p"}, {"pdfName", "p.pdf"}, {"pages", Json::array()}});
-        Http http(backend);
+        Http http(backend, tokens);
         for (const QString &path : {QStringLiteral("/api/app/postDocNew2/"), QStringLiteral("/api/app/postDocEdit2/false")}) {
             Json body = docBody(pics, pdfList);
             body["keyDoc"] = "doc-001";
@@ -403,14 +422,14 @@ private slots:
 
     void editKeepsWhatTheServiceOwns()
     {
-        Http http(backend);
+        Http http(backend, tokens);
         Json doc = findByKey(http.get(QStringLiteral("/api/app/getDocs/")).json, "keyDoc", QStringLiteral("doc-003"));
         const Json before = doc;
         doc["description"] = "paid by card";
-        doc["keyAuthor"] = "usr-mia";
+        doc["keyAuthor"] = "usr-noa";
         doc["publishedDate"] = "2000-01-01T00:00:00.000Z";
         doc["userTypeDocument"] = "bill";
-        const Answer a = http.post(QStringLiteral("/api/app/postDocEdit2/false"), doc, "tok-leo");
+        const Answer a = http.post(QStringLiteral("/api/app/postDocEdit2/false"), doc, "tok-mia");
         JCOMPARE(a.json["error"], false);
         clockMs += 10'000;
         const Json job = http.get(QStringLiteral("/api/app/getJob/") + s(a.json, "key")).json;
@@ -432,7 +451,7 @@ private slots:
 
     void archiveNotesFavouritesAndDeletion()
     {
-        Http http(backend);
+        Http http(backend, tokens);
         auto docs = [&](const char *path, const QByteArray &token = "tok-ana") {
             QStringList keys;
             for (const Json &d : http.get(QString::fromLatin1(path), token).json)
@@ -443,7 +462,7 @@ private slots:
         QCOMPARE(docs("/api/app/getDocsArchived/"), QStringList{QStringLiteral("doc-012")});
         // The private passport is its author's only.
         QVERIFY(docs("/api/app/getDocs/").contains(QStringLiteral("doc-007")));
-        QVERIFY(!docs("/api/app/getDocs/", "tok-leo").contains(QStringLiteral("doc-007")));
+        QVERIFY(!docs("/api/app/getDocs/", "tok-mia").contains(QStringLiteral("doc-007")));
         QVERIFY(docs("/api/app/getDocs/", "tok-other").isEmpty());
 
         QCOMPARE(s(http.get(QStringLiteral("/api/app/setDocArchive/doc-001")).json, "message"), QStringLiteral("[MSG108]"));
@@ -452,36 +471,51 @@ private slots:
         QVERIFY(docs("/api/app/getDocs/").contains(QStringLiteral("doc-001")));
 
         Json note = {{"keyDoc", "doc-001"}, {"keyDocAI", "doc-001-ai"}, {"newMessage", "Kept for the tax return."}};
-        JCOMPARE(http.post(QStringLiteral("/api/app/postNewMessage/"), note, "tok-leo").json,
+        JCOMPARE(http.post(QStringLiteral("/api/app/postNewMessage/"), note, "tok-mia").json,
                  (Json{{"error", false}, {"message", "[MSG107]"}}));
         const Json doc = findByKey(http.get(QStringLiteral("/api/app/getDocs/")).json, "keyDoc", QStringLiteral("doc-001"));
         QCOMPARE(s(doc["messages"].back(), "message"), QStringLiteral("Kept for the tax return."));
-        QCOMPARE(s(doc["messages"].back(), "keyUser"), QStringLiteral("usr-leo"));
+        QCOMPARE(s(doc["messages"].back(), "keyUser"), QStringLiteral("usr-mia"));
         note["keyDocAI"] = "wrong";
         QCOMPARE(s(http.post(QStringLiteral("/api/app/postNewMessage/"), note).json, "message"), QStringLiteral("[MSG073]"));
 
         // One flag record per member and document.
-        Json fav = {{"keyDocFavorite", ""}, {"keyFamily", "fam-demo"}, {"keyUser", "usr-leo"}, {"keyDoc", "doc-001"}, {"isFavorite", true}};
-        const QString favKey = s(http.post(QStringLiteral("/api/app/postDocFavorite/"), fav, "tok-leo").json, "key");
+        Json fav = {{"keyDocFavorite", ""}, {"keyFamily", "fam-demo"}, {"keyUser", "usr-mia"}, {"keyDoc", "doc-001"}, {"isFavorite", true}};
+        const QString favKey = s(http.post(QStringLiteral("/api/app/postDocFavorite/"), fav, "tok-mia").json, "key");
         QVERIFY(!favKey.isEmpty());
         fav["isFavorite"] = false;
-        QCOMPARE(s(http.post(QStringLiteral("/api/app/postDocFavorite/"), fav, "tok-leo").json, "key"), favKey);
-        const Json leoFavs = http.get(QStringLiteral("/api/app/getDocFavoriteByUser/"), "tok-leo").json;
-        QCOMPARE(leoFavs.size(), size_t(1));
-        JCOMPARE(leoFavs[0]["isFavorite"], false);
+        QCOMPARE(s(http.post(QStringLiteral("/api/app/postDocFavorite/"), fav, "tok-mia").json, "key"), favKey);
+        const Json miaFavs = http.get(QStringLiteral("/api/app/getDocFavoriteByUser/"), "tok-mia").json;
+        QCOMPARE(miaFavs.size(), size_t(1));
+        JCOMPARE(miaFavs[0]["isFavorite"], false);
         QCOMPARE(http.get(QStringLiteral("/api/app/getDocFavoriteByUser/")).json.size(), size_t(2));
 
         // Deletion: the author or an administrator; the files go too.
-        QCOMPARE(s(http.get(QStringLiteral("/api/app/deleteDoc/doc-001"), "tok-mia").json, "message"), QStringLiteral("[MSG066]"));
+        QCOMPARE(s(http.get(QStringLiteral("/api/app/deleteDoc/doc-001"), "tok-noa").json, "message"), QStringLiteral("[MSG066]"));
         JCOMPARE(http.get(QStringLiteral("/api/app/deleteDoc/doc-001")).json, (Json{{"error", false}, {"message", "[MSG068]"}}));
         QCOMPARE(s(http.get(QStringLiteral("/api/app/deleteDoc/doc-001")).json, "message"), QStringLiteral("[MSG067]"));
         QCOMPARE(s(http.get(QStringLiteral("/api/app/getImagePdf/img-001")).json, "message"), QStringLiteral("[MSG055]"));
         QCOMPARE(s(http.get(QStringLiteral("/api/app/getImagePdf/")).json, "message"), QStringLiteral("[MSG054]"));
     }
 
+    void limitsMembersToTheirPersons()
+    {
+        Http http(backend, tokens);
+        QStringList seen;
+        for (const Json &d : http.get(QStringLiteral("/api/app/getDocs/"), "tok-ben").json)
+            seen.append(s(d, "keyDoc"));
+        // Ben's own documents, and those of the persons Ben and Léa.
+        QCOMPARE(seen, (QStringList{QStringLiteral("doc-002"), QStringLiteral("doc-004"), QStringLiteral("doc-005"),
+                                    QStringLiteral("doc-006"), QStringLiteral("doc-008"), QStringLiteral("doc-009"),
+                                    QStringLiteral("doc-011")}));
+        QCOMPARE(s(http.get(QStringLiteral("/api/app/setDocArchive/doc-001"), "tok-ben").json, "message"), QStringLiteral("[MSG067]"));
+        const Json q = {{"keyDocAskChat", "c-ben"}, {"question", "bakery receipt"}, {"categoriesKey", Json::array()}};
+        QVERIFY(!holds(http.post(QStringLiteral("/api/app/askDoc/"), q, "tok-ben").json["keyDocs"], "doc-001-ai"));
+    }
+
     void findsEventsInADocument()
     {
-        Http http(backend);
+        Http http(backend, tokens);
         const Answer started = http.get(QStringLiteral("/api/app/findAllEvents2/doc-002"));
         QCOMPARE(s(started.json, "message"), QStringLiteral("[MSG126]"));
         const QString jobKey = s(started.json, "key");
@@ -506,13 +540,13 @@ private slots:
         JCOMPARE(renew["start"], nullptr);
         QCOMPARE(s(renew["date_candidates"][0], "role"), QStringLiteral("due"));
 
-        QCOMPARE(s(http.get(QStringLiteral("/api/app/findAllEvents2/doc-007"), "tok-leo").json, "message"), QStringLiteral("[MSG067]"));
+        QCOMPARE(s(http.get(QStringLiteral("/api/app/findAllEvents2/doc-007"), "tok-mia").json, "message"), QStringLiteral("[MSG067]"));
         JCOMPARE(http.get(QStringLiteral("/api/app/getTaskJob/nope")).json["error"], true);
     }
 
     void answersQuestionsWithTheirSources()
     {
-        Http http(backend);
+        Http http(backend, tokens);
         Json q = {{"keyDocAskChat", "chat-new"}, {"question", "When must the electricity invoice be paid?"}, {"categoriesKey", Json::array()}};
         Json a = http.post(QStringLiteral("/api/app/askDoc/"), q).json;
         JCOMPARE(a["error"], false);
@@ -528,16 +562,16 @@ private slots:
         // The private passport is not a source for another member.
         const Json passport = {{"keyDocAskChat", "c2"}, {"question", "passport holder"}, {"categoriesKey", Json::array()}};
         QVERIFY(holds(http.post(QStringLiteral("/api/app/askDoc/"), passport).json["keyDocs"], "doc-007-ai"));
-        QVERIFY(!holds(http.post(QStringLiteral("/api/app/askDoc/"), passport, "tok-leo").json["keyDocs"], "doc-007-ai"));
+        QVERIFY(!holds(http.post(QStringLiteral("/api/app/askDoc/"), passport, "tok-mia").json["keyDocs"], "doc-007-ai"));
 
         const Json chats = http.get(QStringLiteral("/api/app/getChats/")).json;
         const Json chat = findByKey(chats, "keyDocAskChat", QStringLiteral("chat-new"));
         QCOMPARE(chat["chatItems"].size(), size_t(2));
         QCOMPARE(s(chat["chatItems"][0], "userquestion"), QStringLiteral("When must the electricity invoice be paid?"));
         JCOMPARE(chat["chatItems"][0]["airesponse"]["keyDocs"][0], "doc-003-ai");
-        QCOMPARE(http.get(QStringLiteral("/api/app/getChats/"), "tok-leo").json.size(), size_t(1));
+        QCOMPARE(http.get(QStringLiteral("/api/app/getChats/"), "tok-mia").json.size(), size_t(1));
 
-        QCOMPARE(s(http.get(QStringLiteral("/api/app/deleteChat/chat-new"), "tok-leo").json, "message"), QStringLiteral("[MSG076]"));
+        QCOMPARE(s(http.get(QStringLiteral("/api/app/deleteChat/chat-new"), "tok-mia").json, "message"), QStringLiteral("[MSG076]"));
         JCOMPARE(http.get(QStringLiteral("/api/app/deleteChat/chat-new")).json, (Json{{"error", false}, {"message", "[MSG071]"}}));
         QVERIFY(findByKey(http.get(QStringLiteral("/api/app/getChats/")).json, "keyDocAskChat", QStringLiteral("chat-new")).is_null());
         // "categoriesKey" must be an array.
@@ -546,66 +580,66 @@ private slots:
 
     void storesTasks()
     {
-        Http http(backend);
+        Http http(backend, tokens);
         Json t = {{"keyTask", ""}, {"keyFamily", ""}, {"keyDoc", ""}, {"title", "Water the plants"}, {"description", ""},
-                  {"picture", {{"keyImage", ""}, {"keyImageThumbnail", ""}}}, {"listKeyPerson", Json::array({"usr-mia"})},
+                  {"picture", {{"keyImage", ""}, {"keyImageThumbnail", ""}}}, {"listKeyPerson", Json::array({"usr-noa"})},
                   {"dateNeedToBeDone", nullptr}, {"isImportant", false}, {"status", "TODO"}, {"workflow", Json::array()},
                   {"keyAuthor", ""}, {"dateCreated", "2026-03-02T08:00:00.000"}, {"dateLatUpdated", "2026-03-02T08:00:00.000"}};
-        const Json stored = http.post(QStringLiteral("/api/app/postTask/"), t, "tok-leo").json;
+        const Json stored = http.post(QStringLiteral("/api/app/postTask/"), t, "tok-mia").json;
         const QString key = s(stored, "keyTask");
         QVERIFY(!key.isEmpty());
         QCOMPARE(s(stored, "keyFamily"), QStringLiteral("fam-demo"));
-        QCOMPARE(s(stored, "keyAuthor"), QStringLiteral("usr-leo"));
+        QCOMPARE(s(stored, "keyAuthor"), QStringLiteral("usr-mia"));
         QCOMPARE(s(stored, "dateCreated"), QStringLiteral("2026-03-02T08:00:00.000"));
-        JCOMPARE(stored["listKeyPerson"], Json::array({"usr-mia"}));
+        JCOMPARE(stored["listKeyPerson"], Json::array({"usr-noa"}));
 
         Json changed = stored;
         changed["status"] = "COMPLETED";
-        changed["keyAuthor"] = "usr-mia";
-        const Json again = http.post(QStringLiteral("/api/app/postTask/"), changed, "tok-mia").json;
+        changed["keyAuthor"] = "usr-noa";
+        const Json again = http.post(QStringLiteral("/api/app/postTask/"), changed, "tok-noa").json;
         QCOMPARE(s(again, "keyTask"), key);
         QCOMPARE(s(again, "status"), QStringLiteral("COMPLETED"));
-        QCOMPARE(s(again, "keyAuthor"), QStringLiteral("usr-leo"));
+        QCOMPARE(s(again, "keyAuthor"), QStringLiteral("usr-mia"));
         QCOMPARE(http.get(QStringLiteral("/api/app/getTasks/")).json.size(), size_t(7));
         QCOMPARE(http.get(QStringLiteral("/api/app/getTasks/"), "tok-other").json.size(), size_t(0));
         // Another family cannot change it: the empty reply stores nothing.
         JCOMPARE(http.post(QStringLiteral("/api/app/postTask/"), changed, "tok-other").json, Json::object());
 
-        QCOMPARE(s(http.get(QStringLiteral("/api/app/deleteTask/") + key, "tok-mia").json, "message"), QStringLiteral("[MSG076]"));
-        JCOMPARE(http.get(QStringLiteral("/api/app/deleteTask/") + key, "tok-leo").json, (Json{{"error", false}, {"message", "[MSG075]"}}));
+        QCOMPARE(s(http.get(QStringLiteral("/api/app/deleteTask/") + key, "tok-noa").json, "message"), QStringLiteral("[MSG076]"));
+        JCOMPARE(http.get(QStringLiteral("/api/app/deleteTask/") + key, "tok-mia").json, (Json{{"error", false}, {"message", "[MSG075]"}}));
         QCOMPARE(http.get(QStringLiteral("/api/app/getTasks/")).json.size(), size_t(6));
     }
 
     void keepsVaultEntriesExactlyAsSent()
     {
-        Http http(backend);
-        Json entry = {{"keyPwd", ""}, {"keyFamily", "fam-demo"}, {"keyUser", "usr-leo"}, {"keyPwdType", "wifi"},
+        Http http(backend, tokens);
+        Json entry = {{"keyPwd", ""}, {"keyFamily", "fam-demo"}, {"keyUser", "usr-mia"}, {"keyPwdType", "wifi"},
                       {"lstValues", Json::array({{{"code", "SSID"}, {"value", "Cabin"}}, {{"code", "PASSWORD"}, {"value", "enc1:AAAA"}}})},
-                      {"sharedKeyUsers", Json::array({"usr-mia"})}, {"neverShare", false}, {"isFavorite", true},
+                      {"sharedKeyUsers", Json::array({"usr-noa"})}, {"neverShare", false}, {"isFavorite", true},
                       {"createdAt", "2026-03-02T08:00:00.000Z"}, {"updatedAt", "2026-03-02T08:00:00.000Z"},
                       {"extra", {{"kept", 1.5}}}};
-        const Answer saved = http.post(QStringLiteral("/api/app/postPwd/"), entry, "tok-leo");
+        const Answer saved = http.post(QStringLiteral("/api/app/postPwd/"), entry, "tok-mia");
         JCOMPARE(saved.json["error"], false);
         const QString key = s(saved.json, "key");
         QVERIFY(!key.isEmpty());
         Json expected = entry;
         expected["keyPwd"] = key.toStdString();
-        const Json mine = findByKey(http.get(QStringLiteral("/api/app/getPwds/"), "tok-leo").json, "keyPwd", key);
+        const Json mine = findByKey(http.get(QStringLiteral("/api/app/getPwds/"), "tok-mia").json, "keyPwd", key);
         QCOMPARE(QByteArray::fromStdString(mine.dump()), QByteArray::fromStdString(expected.dump()));
         // Shared with Mia, not with Ana; never shared overrides the list.
-        QVERIFY(!findByKey(http.get(QStringLiteral("/api/app/getPwds/"), "tok-mia").json, "keyPwd", key).is_null());
+        QVERIFY(!findByKey(http.get(QStringLiteral("/api/app/getPwds/"), "tok-noa").json, "keyPwd", key).is_null());
         QVERIFY(findByKey(http.get(QStringLiteral("/api/app/getPwds/")).json, "keyPwd", key).is_null());
         expected["neverShare"] = true;
-        QCOMPARE(s(http.post(QStringLiteral("/api/app/postPwd/"), expected, "tok-leo").json, "key"), key);
-        QVERIFY(findByKey(http.get(QStringLiteral("/api/app/getPwds/"), "tok-mia").json, "keyPwd", key).is_null());
+        QCOMPARE(s(http.post(QStringLiteral("/api/app/postPwd/"), expected, "tok-mia").json, "key"), key);
+        QVERIFY(findByKey(http.get(QStringLiteral("/api/app/getPwds/"), "tok-noa").json, "keyPwd", key).is_null());
 
         // An entry is saved by its owner only.
-        JCOMPARE(http.post(QStringLiteral("/api/app/postPwd/"), expected, "tok-mia").json["error"], true);
+        JCOMPARE(http.post(QStringLiteral("/api/app/postPwd/"), expected, "tok-noa").json["error"], true);
         Json foreign = expected;
-        foreign["keyUser"] = "usr-mia";
-        JCOMPARE(http.post(QStringLiteral("/api/app/postPwd/"), foreign, "tok-mia").json["error"], true);
-        QCOMPARE(s(http.get(QStringLiteral("/api/app/deletePwd/") + key, "tok-mia").json, "message"), QStringLiteral("[MSG081]"));
-        JCOMPARE(http.get(QStringLiteral("/api/app/deletePwd/") + key, "tok-leo").json, (Json{{"error", false}, {"message", "[MSG082]"}}));
+        foreign["keyUser"] = "usr-noa";
+        JCOMPARE(http.post(QStringLiteral("/api/app/postPwd/"), foreign, "tok-noa").json["error"], true);
+        QCOMPARE(s(http.get(QStringLiteral("/api/app/deletePwd/") + key, "tok-noa").json, "message"), QStringLiteral("[MSG081]"));
+        JCOMPARE(http.get(QStringLiteral("/api/app/deletePwd/") + key, "tok-mia").json, (Json{{"error", false}, {"message", "[MSG082]"}}));
     }
 
     void demoFilesAndSecretsAreReal()

@@ -230,9 +230,12 @@ private slots:
         });
         qint64 now = 1'800'000'000;
         backend.setClock([&now] { return now; });
-        backend.addSession("tok-links", {QStringLiteral("usr-a"), QStringLiteral("fam-a"), false});
+        backend.addMember(backend.addFamily(), QStringLiteral("Links"), QStringLiteral("links@x.test"),
+                          QStringLiteral("Links-2026!"), true, true);
+        const auto session = backend.openSessionFor(QStringLiteral("links@x.test"));
+        QVERIFY(session);
         RawClient c(backend.server().port());
-        c.send("GET /api/app/getImagePdf/a%2Fb%20c HTTP/1.1\r\nAuthorization: Bearer tok-links\r\n\r\n");
+        c.send("GET /api/app/getImagePdf/a%2Fb%20c HTTP/1.1\r\nAuthorization: Bearer " + session->token + "\r\n\r\n");
         const QByteArray reply = c.readReply();
         const Json j = Json::parse(reply.mid(reply.indexOf("\r\n\r\n") + 4).toStdString());
         QCOMPARE(j["error"].get<bool>(), false);
@@ -312,11 +315,27 @@ private slots:
         QByteArray reply = c.readReply();
         QVERIFY(reply.startsWith("HTTP/1.1 200 "));
         QVERIFY(reply.contains("\"version\":\"1.0.0+37\""));
-        // Without a session the documents are refused as the service does.
+        // Without a session the documents are refused as the service does;
+        // the demo administrator signs in and sees them.
         c.send("GET /api/app/getDocs/ HTTP/1.1\r\n\r\n");
         reply = c.readReply();
         QVERIFY(reply.startsWith("HTTP/1.1 200 "));
         QVERIFY(reply.contains("\"message\":\"[MSG013]\""));
+        const QByteArray signIn = QByteArray::fromStdString(
+            Json{{"accessCode", standin::Backend::defaultAccessCode().toStdString()},
+                 {"email", standin::Backend::demoAdminEmail},
+                 {"pwd", standin::Backend::demoPassword}}
+                .dump());
+        c.send("POST /api/auth/signInEmailPwd/ HTTP/1.1\r\nContent-Type: application/json\r\nContent-Length: "
+               + QByteArray::number(signIn.size()) + "\r\n\r\n" + signIn);
+        reply = c.readReply();
+        const Json auth = Json::parse(reply.mid(reply.indexOf("\r\n\r\n") + 4).toStdString(), nullptr, false);
+        QVERIFY2(auth.contains("token") && auth["token"].is_string(), reply.constData());
+        c.send("GET /api/app/getDocs/ HTTP/1.1\r\nAuthorization: Bearer " + QByteArray::fromStdString(auth["token"].get<std::string>())
+               + "\r\n\r\n");
+        reply = c.readReply(10000);
+        QVERIFY(reply.startsWith("HTTP/1.1 200 "));
+        QVERIFY(reply.contains("\"keyDoc\":\"doc-001\""));
         p.kill();
         p.waitForFinished(5000);
     }
