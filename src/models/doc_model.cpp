@@ -49,12 +49,10 @@ DocPdfModel DocPdfModel::deepCopy() const
 
 DocMessageModel DocMessageModel::fromJson(const Json &json)
 {
+    // Braced initialisation reads the keys in order and spares the default
+    // date (a local-time lookup) on every note of a document list.
     JsonReader r(json, "DocMessageModel");
-    DocMessageModel m;
-    m.keyUser = r.text("keyUser");
-    m.message = r.text("message");
-    m.publishedDate = r.strictDate("publishedDate");
-    return m;
+    return DocMessageModel{r.text("keyUser"), r.text("message"), r.strictDate("publishedDate")};
 }
 
 Json DocMessageModel::toJson() const

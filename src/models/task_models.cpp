@@ -4,13 +4,10 @@
 
 TaskWorkflowModel TaskWorkflowModel::fromJson(const Json &json)
 {
+    // Braced initialisation reads the keys in order and spares the default
+    // date (a local-time lookup) on every history entry.
     JsonReader r(json, "TaskWorkflowModel");
-    TaskWorkflowModel m;
-    m.keyPerson = r.text("keyPerson");
-    m.dateCreated = r.strictDate("dateCreated");
-    m.newStatus = r.text("newStatus");
-    m.comment = r.text("comment");
-    return m;
+    return TaskWorkflowModel{r.text("keyPerson"), r.strictDate("dateCreated"), r.text("newStatus"), r.text("comment")};
 }
 
 Json TaskWorkflowModel::toJson() const

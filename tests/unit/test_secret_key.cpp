@@ -2,7 +2,7 @@
 
 #include "helpers/secret_key.h"
 
-#include <QCoroTask>
+#include "support/await_task.h"
 
 namespace {
 
@@ -247,12 +247,12 @@ private slots:
     {
         const InheritanceKey a = keyOfRange(0);
         const InheritanceKey b = keyOfRange(16);
-        const QString ab = QCoro::waitFor(InheritanceKey::combinedHash(a, b));
-        const QString ba = QCoro::waitFor(InheritanceKey::combinedHash(b, a));
+        const QString ab = hbtest::awaitTask(InheritanceKey::combinedHash(a, b));
+        const QString ba = hbtest::awaitTask(InheritanceKey::combinedHash(b, a));
         // SHA-256 of "hearthbox-inheritance-v01|000102…0f|101112…1f".
         QCOMPARE(ab, QStringLiteral("0a0a943bf892a8c060fa29d8d6d1d68058b66f029dac2cbefa6fa7a9dc2f58ed"));
         QVERIFY(ab != ba);
-        QCOMPARE(QCoro::waitFor(InheritanceKey::combinedHash(a, b)), ab);
+        QCOMPARE(hbtest::awaitTask(InheritanceKey::combinedHash(a, b)), ab);
         QVERIFY(QRegularExpression(QRegularExpression::anchoredPattern(u"[0-9a-f]{64}"_qs)).match(ba).hasMatch());
     }
 
@@ -277,10 +277,10 @@ private slots:
         QVERIFY(isValidInheritanceHashLabel(builtIn));
         const InheritanceKey a = keyOfRange(0);
         const InheritanceKey b = keyOfRange(16);
-        const QString before = QCoro::waitFor(InheritanceKey::combinedHash(a, b));
+        const QString before = hbtest::awaitTask(InheritanceKey::combinedHash(a, b));
         QCOMPARE(setInheritanceHashLabel(label), accepted);
         QCOMPARE(inheritanceHashLabel(), accepted ? label : builtIn);
-        QCOMPARE(QCoro::waitFor(InheritanceKey::combinedHash(a, b)) != before, accepted);
+        QCOMPARE(hbtest::awaitTask(InheritanceKey::combinedHash(a, b)) != before, accepted);
         QVERIFY(setInheritanceHashLabel(builtIn));
     }
 

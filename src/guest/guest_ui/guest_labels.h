@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "models/label_model.h"
+
+// The design kit's common labels in English, French and Spanish: the same
+// keys in the same order, each table built at its first use.
+const QList<LabelModel> &guestLabelsEN();
+const QList<LabelModel> &guestLabelsFR();
+const QList<LabelModel> &guestLabelsES();
+
+// The common label of `key` in `language` ("fr" and "es" exactly; any other
+// code reads English), or "Error: " followed by the key.
+QString guestLabel(const QString &language, const QString &key);

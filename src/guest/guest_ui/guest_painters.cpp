@@ -1,0 +1,225 @@
+#include "guest/guest_ui/guest_painters.h"
+
+#include <QConicalGradient>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QRadialGradient>
+
+#include <cmath>
+#include <numbers>
+
+#include "guest/guest_ui/guest_palette.h"
+
+namespace {
+
+constexpr double pi = std::numbers::pi;
+
+// A clockwise angle in radians as Qt's counter-clockwise 1/16 degrees.
+int qtAngle16(double radians)
+{
+    return int(std::lround(-radians * 180.0 / pi * 16.0));
+}
+
+// Colours go to the painter with 8-bit channels: the raster engine then
+// keeps to its faster 32-bit gradient path.
+QColor opacity(const QColor &c, double a)
+{
+    return QColor::fromRgba(guestcolor::withOpacity(c, a).rgba());
+}
+
+QColor eight(const QColor &c)
+{
+    return QColor::fromRgba(c.rgba());
+}
+
+} // namespace
+
+namespace guestgeometry {
+
+Orbit orbit(const QSizeF &size, double t)
+{
+    Orbit o;
+    const double u = 2 * pi * t;
+    o.centre = QPointF(size.width() / 2, size.height() / 2);
+    o.radius = qMin(size.width(), size.height()) / 2 - 4;
+    o.arcStart = 4 * pi * t - pi / 2;
+    o.arcSweep = pi * (0.35 + 0.55 * (0.5 - 0.5 * std::cos(u)));
+    const double pulse = 0.75 + 0.25 * std::sin(u);
+    o.coreRadius = 0.2 * o.radius * pulse;
+    o.haloRadius = 0.42 * o.radius * pulse;
+    return o;
+}
+
+QList<Blob> auroraBlobs(const QSizeF &size, double t)
+{
+    const double v = 2 * pi * t;
+    const double w = size.width(), h = size.height();
+    const double s = qMax(w, h);
+    return {
+        {QPointF((0.16 + 0.1 * std::sin(v)) * w, (0.2 + 0.08 * std::cos(v)) * h), 0.58 * s},
+        {QPointF((0.88 + 0.07 * std::cos(v + 1.3)) * w, (0.26 + 0.1 * std::sin(2 * v + 0.4)) * h), 0.5 * s},
+        {QPointF((0.52 + 0.14 * std::sin(v + 2.6)) * w, (0.86 + 0.06 * std::cos(2 * v + 1.1)) * h), 0.66 * s},
+        {QPointF((0.06 + 0.05 * std::cos(2 * v + 3.4)) * w, (0.96 + 0.04 * std::sin(v + 0.7)) * h), 0.42 * s},
+    };
+}
+
+QList<QPointF> grainDots(const QSizeF &size)
+{
+    QList<QPointF> dots;
+    for (int j = 0; 12 + 24 * j < size.height(); ++j)
+        for (int i = 0; 12 + 24 * i < size.width(); ++i)
+            dots.append(QPointF(12 + 24 * i, 12 + 24 * j));
+    return dots;
+}
+
+QList<QPointF> haloNodes(const QSizeF &size, double t)
+{
+    const QPointF c(size.width() / 2, size.height() / 2);
+    const double r = qMin(size.width(), size.height()) / 2;
+    const double theta = 2 * pi * t;
+    QList<QPointF> nodes;
+    for (int i = 0; i < 7; ++i) {
+        const double a = theta + 2 * pi * i / 7;
+        const double d = (i % 2 == 0 ? 0.8 : 0.66) * r;
+        nodes.append(c + QPointF(std::cos(a) * d, std::sin(a) * d));
+    }
+    return nodes;
+}
+
+} // namespace guestgeometry
+
+void GuestOrbitPainter::paint(QPainter &p, const QSizeF &size, double t) const
+{
+    const auto o = guestgeometry::orbit(size, t);
+    if (o.radius <= 0)
+        return;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF circle(o.centre.x() - o.radius, o.centre.y() - o.radius, 2 * o.radius, 2 * o.radius);
+
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(opacity(color, 0.14), 3.5));
+    p.drawEllipse(circle);
+
+    p.setPen(QPen(color, 3.5, Qt::SolidLine, Qt::RoundCap));
+    p.drawArc(circle, qtAngle16(o.arcStart), qtAngle16(o.arcSweep));
+
+    p.setPen(Qt::NoPen);
+    p.setBrush(opacity(color, 0.85));
+    p.drawEllipse(o.centre, o.coreRadius, o.coreRadius);
+    p.setBrush(opacity(color, 0.1));
+    p.drawEllipse(o.centre, o.haloRadius, o.haloRadius);
+    p.restore();
+}
+
+void GuestAuroraPainter::paint(QPainter &p, const QSizeF &size, double t, const QRectF &area) const
+{
+    const double w = size.width(), h = size.height();
+    if (w <= 0 || h <= 0)
+        return;
+    p.save();
+    QLinearGradient base(0, 0, w, h);
+    base.setColorAt(0, eight(guestcolor::mix(baseColor, Qt::white, 0.07)));
+    base.setColorAt(0.55, eight(baseColor));
+    base.setColorAt(1, eight(guestcolor::mix(baseColor, Qt::black, 0.3)));
+    p.fillRect(area, base);
+
+    // Each blob's gradient is fully transparent at its rim and beyond, so
+    // filling the circle's bounding box (within the canvas) paints the circle
+    // exactly, without the cost of an antialiased edge.
+    const QRectF canvas = area;
+    const auto blobs = guestgeometry::auroraBlobs(size, t);
+    for (int k = 0; k < 4 && k < colors.size(); ++k) {
+        const auto &b = blobs[k];
+        QRadialGradient g(b.centre, b.radius);
+        g.setColorAt(0, opacity(colors[k], 0.55));
+        g.setColorAt(0.45, opacity(colors[k], 0.16));
+        g.setColorAt(1, opacity(colors[k], 0));
+        g.setSpread(QGradient::PadSpread);
+        const QRectF box(b.centre.x() - b.radius, b.centre.y() - b.radius, 2 * b.radius, 2 * b.radius);
+        p.fillRect(box & canvas, g);
+    }
+    p.restore();
+}
+
+void GuestGrainPainter::paint(QPainter &p, const QSizeF &size) const
+{
+    const double w = size.width(), h = size.height();
+    if (w <= 0 || h <= 0)
+        return;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromRgbF(1, 1, 1, 0.05f));
+    for (const QPointF &d : guestgeometry::grainDots(size))
+        p.drawEllipse(d, 0.9, 0.9);
+
+    const double radius = 1.1 * qMin(w, h);
+    QRadialGradient v(QPointF(w / 2, 0.4 * h), radius);
+    v.setColorAt(0, Qt::transparent);
+    v.setColorAt(0.55, Qt::transparent);
+    v.setColorAt(1, QColor::fromRgbF(0, 0, 0, 0.38f));
+    v.setSpread(QGradient::PadSpread);
+    p.fillRect(QRectF(0, 0, w, h), v);
+    p.restore();
+}
+
+void GuestHaloPainter::paint(QPainter &p, const QSizeF &size, double t) const
+{
+    const QPointF c(size.width() / 2, size.height() / 2);
+    const double r = qMin(size.width(), size.height()) / 2;
+    if (r <= 0)
+        return;
+    const double theta = 2 * pi * t;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+
+    // Glow.
+    QRadialGradient glow(c, r);
+    glow.setColorAt(0, opacity(color, 0.36));
+    glow.setColorAt(0.5, opacity(color, 0.1));
+    glow.setColorAt(1, opacity(color, 0));
+    p.setPen(Qt::NoPen);
+    p.setBrush(glow);
+    p.drawEllipse(c, r, r);
+
+    auto circle = [&c](double radius) {
+        return QRectF(c.x() - radius, c.y() - radius, 2 * radius, 2 * radius);
+    };
+
+    // Ticks.
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.3f), 1.2, Qt::SolidLine, Qt::RoundCap));
+    const QRectF tickCircle = circle(0.94 * r);
+    const double tickSpan = 0.036651914291880916;
+    for (int i = 0; i < 60; ++i)
+        p.drawArc(tickCircle, qtAngle16(theta + 2 * pi * i / 60), qtAngle16(tickSpan));
+
+    // Ring: the sweep runs clockwise from the angle −2θ, transparent up to
+    // 0.55 of the turn, then to the full colour. Qt's conical gradient runs
+    // counter-clockwise from its start angle, so its stops are mirrored.
+    QConicalGradient sweep(c, 2 * theta * 180.0 / pi);
+    sweep.setColorAt(0, color);
+    sweep.setColorAt(0.45, opacity(color, 0));
+    sweep.setColorAt(1, opacity(color, 0));
+    p.setPen(QPen(QBrush(sweep), 2.4, Qt::SolidLine, Qt::RoundCap));
+    p.drawEllipse(circle(0.8 * r));
+
+    // Inner circle.
+    p.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.14f), 1.0));
+    p.drawEllipse(circle(0.66 * r));
+
+    // Links and nodes.
+    const auto nodes = guestgeometry::haloNodes(size, t);
+    p.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.16f), 1.0));
+    for (int i = 0; i < 7; ++i)
+        p.drawLine(nodes[i], nodes[(i + 1) % 7]);
+    p.setPen(Qt::NoPen);
+    for (int j = 0; j < 7; ++j) {
+        p.setBrush(opacity(color, 0.1 + 0.2 * (0.5 + 0.5 * std::sin(j + 2 * theta))));
+        p.drawEllipse(nodes[j], 9, 9);
+        p.setBrush(j % 2 == 1 ? QColor(Qt::white) : color);
+        p.drawEllipse(nodes[j], 2.8, 2.8);
+    }
+    p.restore();
+}

@@ -1,0 +1,375 @@
+#include "guest/guest_ui/guest_style.h"
+
+#include <QCache>
+#include <QFile>
+#include <QPainter>
+#include <QVariantAnimation>
+#include <QWidget>
+#include <QtDebug>
+
+#include <cmath>
+#include <exception>
+
+#include "widgets/motion.h"
+
+static void initGuestIcons()
+{
+    static const bool done = [] {
+        Q_INIT_RESOURCE(guest_icons);
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
+QFont guestFont(qreal px, int weight, qreal letterSpacing, bool italic)
+{
+    QFont f;
+    // Logical pixels to points at the 96-dpi logical resolution Qt uses for
+    // scaled screens.
+    f.setPointSizeF(px * 72.0 / 96.0);
+    f.setWeight(QFont::Weight(weight));
+    f.setItalic(italic);
+    if (letterSpacing != 0)
+        f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+    return f;
+}
+
+QIcon guestIcon(const QString &name)
+{
+    initGuestIcons();
+    const QString path = QStringLiteral(":/guest/icons/%1.svg").arg(name);
+    if (!QFile::exists(path))
+        return {};
+    return QIcon(path);
+}
+
+QPixmap guestTintedIcon(const QIcon &icon, qreal px, const QColor &color, qreal dpr)
+{
+    const int side = qMax(1, qCeil(px * dpr));
+    QImage img(side, side, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    {
+        QPainter p(&img);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        icon.paint(&p, QRect(0, 0, side, side));
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(img.rect(), color);
+    }
+    img.setDevicePixelRatio(dpr);
+    return QPixmap::fromImage(std::move(img));
+}
+
+void guestDrawIcon(QPainter &p, const QIcon &icon, const QPointF &topLeft, qreal px, const QColor &color)
+{
+    if (icon.isNull())
+        return;
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const QPixmap pm = guestTintedIcon(icon, px, color, dpr);
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawPixmap(QRectF(topLeft, QSizeF(px, px)), pm, QRectF(pm.rect()));
+    p.restore();
+}
+
+// --- Shadows ------------------------------------------------------------
+
+namespace {
+
+qreal sigmaOf(qreal blur)
+{
+    return blur > 0 ? blur * 0.57735 + 0.5 : 0;
+}
+
+// Three box blurs of the alpha channel approximate a Gaussian of `sigma`.
+void boxBlurAlpha(QImage &img, qreal sigma)
+{
+    if (sigma <= 0)
+        return;
+    // Box widths for three passes (after Kovesi).
+    const double wIdeal = std::sqrt(12 * sigma * sigma / 3 + 1);
+    int wl = int(std::floor(wIdeal));
+    if (wl % 2 == 0)
+        --wl;
+    const int wu = wl + 2;
+    const double mIdeal = (12 * sigma * sigma - 3 * wl * wl - 12 * wl - 9) / (-4.0 * wl - 4);
+    const int m = int(std::lround(mIdeal));
+    const int w = img.width(), h = img.height();
+    std::vector<uchar> tmp(size_t(qMax(w, h)));
+    for (int pass = 0; pass < 3; ++pass) {
+        const int r = ((pass < m ? wl : wu) - 1) / 2;
+        if (r <= 0)
+            continue;
+        const int d = 2 * r + 1;
+        // Horizontal.
+        for (int y = 0; y < h; ++y) {
+            uchar *row = img.scanLine(y);
+            int acc = 0;
+            for (int x = -r; x <= r; ++x)
+                acc += (x >= 0 && x < w) ? row[x] : 0;
+            for (int x = 0; x < w; ++x) {
+                tmp[size_t(x)] = uchar((acc + d / 2) / d);
+                const int out = x - r, in = x + r + 1;
+                acc += (in < w ? row[in] : 0) - (out >= 0 ? row[out] : 0);
+            }
+            std::copy(tmp.begin(), tmp.begin() + w, row);
+        }
+        // Vertical.
+        const qsizetype stride = img.bytesPerLine();
+        uchar *base = img.bits();
+        for (int x = 0; x < w; ++x) {
+            int acc = 0;
+            for (int y = -r; y <= r; ++y)
+                acc += (y >= 0 && y < h) ? base[y * stride + x] : 0;
+            for (int y = 0; y < h; ++y) {
+                tmp[size_t(y)] = uchar((acc + d / 2) / d);
+                const int out = y - r, in = y + r + 1;
+                acc += (in < h ? base[in * stride + x] : 0) - (out >= 0 ? base[out * stride + x] : 0);
+            }
+            for (int y = 0; y < h; ++y)
+                base[y * stride + x] = tmp[size_t(y)];
+        }
+    }
+}
+
+struct ShadowImage {
+    QImage image; // coloured, premultiplied
+    QPointF origin; // where the grown box's top-left sits in the image
+};
+
+} // namespace
+
+qreal guestShadowReach(qreal blur, qreal spread, const QPointF &offset)
+{
+    return qMax<qreal>(0, 3 * sigmaOf(blur) + spread) + qMax(qAbs(offset.x()), qAbs(offset.y())) + 1;
+}
+
+void guestPaintBoxShadow(QPainter &p, const QRectF &box, qreal radius, const QColor &color, qreal blur,
+                         qreal spread, const QPointF &offset)
+{
+    const QRectF grown = box.adjusted(-spread, -spread, spread, spread);
+    if (grown.width() <= 0 || grown.height() <= 0 || color.alpha() == 0)
+        return;
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const qreal sigma = sigmaOf(blur);
+    const int margin = qCeil(3 * sigma * dpr) + 1;
+    const qreal r = qMax<qreal>(0, radius + spread);
+
+    const QString key = QStringLiteral("%1:%2:%3:%4:%5:%6")
+                            .arg(grown.width(), 0, 'f', 2)
+                            .arg(grown.height(), 0, 'f', 2)
+                            .arg(r, 0, 'f', 2)
+                            .arg(sigma, 0, 'f', 2)
+                            .arg(dpr, 0, 'f', 2)
+                            .arg(color.rgba64().toArgb32(), 0, 16);
+    static QCache<QString, ShadowImage> cache(64);
+    ShadowImage *cached = cache.object(key);
+    if (!cached) {
+        const QSize size(qCeil(grown.width() * dpr) + 2 * margin, qCeil(grown.height() * dpr) + 2 * margin);
+        QImage mask(size, QImage::Format_Alpha8);
+        mask.fill(0);
+        {
+            QPainter mp(&mask);
+            mp.setRenderHint(QPainter::Antialiasing);
+            mp.setPen(Qt::NoPen);
+            mp.setBrush(Qt::black);
+            mp.drawRoundedRect(QRectF(margin, margin, grown.width() * dpr, grown.height() * dpr), r * dpr,
+                               r * dpr);
+        }
+        boxBlurAlpha(mask, sigma * dpr);
+        QImage out(size, QImage::Format_ARGB32_Premultiplied);
+        out.fill(color);
+        {
+            QPainter op(&out);
+            op.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            op.drawImage(0, 0, mask);
+        }
+        out.setDevicePixelRatio(dpr);
+        cached = new ShadowImage{std::move(out), QPointF(margin / dpr, margin / dpr)};
+        cache.insert(key, cached, 1);
+    }
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(grown.topLeft() + offset - cached->origin, cached->image);
+    p.restore();
+}
+
+void guestInvoke(const std::function<void()> &action)
+{
+    if (!action)
+        return;
+    try {
+        action();
+    } catch (const std::exception &e) {
+        qWarning("guest kit: an action failed: %s", e.what());
+    } catch (...) {
+        qWarning("guest kit: an action failed");
+    }
+}
+
+// --- Text ---------------------------------------------------------------
+
+GuestTextBlock::GuestTextBlock(const QString &text, const QFont &font, qreal lineHeight, Qt::Alignment align)
+    : m_text(text), m_font(font), m_lineHeight(lineHeight), m_align(align)
+{
+}
+
+qreal GuestTextBlock::lineBox() const
+{
+    const QFontMetricsF fm(m_font);
+    return m_lineHeight > 0 ? m_font.pointSizeF() * 96.0 / 72.0 * m_lineHeight : fm.height();
+}
+
+qreal GuestTextBlock::layout(qreal width)
+{
+    width = qMax<qreal>(1, width);
+    if (m_layout && qFuzzyCompare(width, m_width))
+        return m_height;
+    m_width = width;
+    m_layout = std::make_shared<QTextLayout>(m_text, m_font);
+    QTextOption opt;
+    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    opt.setAlignment(m_align);
+    m_layout->setTextOption(opt);
+    const QFontMetricsF fm(m_font);
+    const qreal box = lineBox();
+    // The glyphs sit in the middle of their line box.
+    const qreal lead = (box - fm.height()) / 2;
+    qreal y = 0;
+    m_natural = 0;
+    m_layout->beginLayout();
+    for (;;) {
+        QTextLine line = m_layout->createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y + lead));
+        m_natural = qMax(m_natural, line.naturalTextWidth());
+        y += box;
+    }
+    m_layout->endLayout();
+    m_height = qMax(y, box);
+    return m_height;
+}
+
+void GuestTextBlock::draw(QPainter &p, const QPointF &topLeft, const QColor &color) const
+{
+    if (!m_layout)
+        return;
+    p.save();
+    p.setPen(color);
+    m_layout->draw(&p, topLeft);
+    p.restore();
+}
+
+// --- Ink ----------------------------------------------------------------
+
+GuestInk::GuestInk(QWidget *owner)
+    : m_owner(owner), m_grow(new QVariantAnimation(owner)), m_fade(new QVariantAnimation(owner))
+{
+    for (auto *a : {m_grow, m_fade}) {
+        a->setStartValue(0.0);
+        a->setEndValue(1.0);
+        QObject::connect(a, &QVariantAnimation::valueChanged, owner, [owner] { owner->update(); });
+    }
+}
+
+void GuestInk::press(const QPointF &at)
+{
+    m_at = at;
+    m_down = true;
+    m_fade->stop();
+    m_fade->setCurrentTime(0);
+    m_grow->stop();
+    m_grow->setDuration(Motion::duration(300));
+    m_grow->start();
+    m_owner->update();
+}
+
+void GuestInk::release()
+{
+    if (!m_down)
+        return;
+    m_down = false;
+    m_fade->stop();
+    m_fade->setDuration(Motion::duration(250));
+    m_fade->start();
+    m_owner->update();
+}
+
+void GuestInk::cancel()
+{
+    m_down = false;
+    m_grow->stop();
+    m_fade->stop();
+    m_owner->update();
+}
+
+void GuestInk::paint(QPainter &p, const QPainterPath &clip, const QColor &splash, const QColor &highlight,
+                     const QColor &hover, bool hovered) const
+{
+    const bool fading = m_fade->state() == QAbstractAnimation::Running;
+    if (!m_down && !fading && !hovered)
+        return;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setClipPath(clip, Qt::IntersectClip);
+    p.setPen(Qt::NoPen);
+    if (hovered && !m_down) {
+        p.setBrush(hover);
+        p.drawPath(clip);
+    }
+    const qreal fade = fading ? 1.0 - m_fade->currentValue().toDouble() : 1.0;
+    if (m_down || fading) {
+        QColor h = highlight;
+        h.setAlphaF(h.alphaF() * fade);
+        p.setBrush(h);
+        p.drawPath(clip);
+        const QRectF b = clip.boundingRect();
+        const qreal far = std::hypot(qMax(m_at.x() - b.left(), b.right() - m_at.x()),
+                                     qMax(m_at.y() - b.top(), b.bottom() - m_at.y()));
+        const qreal grow = m_grow->state() == QAbstractAnimation::Running ? m_grow->currentValue().toDouble() : 1.0;
+        QColor s = splash;
+        s.setAlphaF(s.alphaF() * fade);
+        p.setBrush(s);
+        p.drawEllipse(m_at, far * grow, far * grow);
+    }
+    p.restore();
+}
+
+// --- Shadow effect ------------------------------------------------------
+
+GuestBoxShadowEffect::GuestBoxShadowEffect(QObject *parent) : QGraphicsEffect(parent) {}
+
+void GuestBoxShadowEffect::setShadow(const QList<Layer> &layers, qreal radius, qreal scale)
+{
+    m_layers = layers;
+    m_radius = radius;
+    m_scale = scale;
+    updateBoundingRect();
+    update();
+}
+
+QRectF GuestBoxShadowEffect::boundingRectFor(const QRectF &rect) const
+{
+    qreal reach = 0;
+    for (const Layer &l : m_layers)
+        reach = qMax(reach, guestShadowReach(l.blur, l.spread, l.offset));
+    return rect.adjusted(-reach, -reach, reach, reach);
+}
+
+void GuestBoxShadowEffect::draw(QPainter *painter)
+{
+    const QRectF src = sourceBoundingRect(Qt::LogicalCoordinates);
+    const QPointF c = src.center();
+    const QRectF box(c.x() - src.width() * m_scale / 2, c.y() - src.height() * m_scale / 2,
+                     src.width() * m_scale, src.height() * m_scale);
+    for (const Layer &l : m_layers) {
+        if (l.opacity <= 0)
+            continue;
+        painter->save();
+        painter->setOpacity(painter->opacity() * l.opacity);
+        guestPaintBoxShadow(*painter, box, m_radius * m_scale, l.color, l.blur, l.spread, l.offset);
+        painter->restore();
+    }
+    drawSource(painter);
+}

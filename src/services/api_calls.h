@@ -1,0 +1,138 @@
+#pragma once
+
+// The kinds of result of a backend call, built on api::send: connectivity
+// first (when the service asks for it), then the request with the token of
+// the moment, then the reply read as a list, a record, an action, an upload,
+// a text or a truth value. Every kind returns its failure value instead of
+// failing; an action's message is then the translated "[NO_INTERNET]" or
+// "[SERVER_ERROR]".
+//
+// An endpoint of AppService or AuthService is one line over these:
+//
+//     return api::action<ApiMessageModel>(m_ctx, api::get("/api/app/deleteDoc/", Origin, {keyDoc}));
+//
+// Each helper takes the context and the endpoint by value, so the call does
+// not depend on the service object that started it.
+
+#include "services/api_request.h"
+#include "services/message_catalogue.h"
+
+#include <QList>
+
+#include <exception>
+
+namespace api {
+
+// How a call reads the session: the bearer token when it builds its headers
+// and the UI language when it translates.
+struct Session {
+    QString (*token)() = nullptr;
+    QString (*language)() = nullptr;
+};
+
+struct ServiceContext {
+    const MessageCatalogue *catalogue = nullptr;
+    Session session;
+    bool testsConnectivity = true;
+
+    QString translate(const QString &text) const { return catalogue->translate(text, session.language()); }
+    // The translated text of the failure's key.
+    QString failureMessage(const Outcome &o) const
+    {
+        return translate(o.failure == Failure::NoInternet ? QStringLiteral("[NO_INTERNET]")
+                                                          : QStringLiteral("[SERVER_ERROR]"));
+    }
+};
+
+enum class Translate { Yes, No };
+
+// Steps 1 to 5: connectivity (when the context asks for it), the token,
+// the request and the reply.
+QCoro::Task<Outcome> call(ServiceContext ctx, Endpoint endpoint);
+
+// A JSON array of records: the records read before the first element that
+// fails its reader (all of them on success; none when the call failed).
+template <typename T>
+QCoro::Task<QList<T>> list(ServiceContext ctx, Endpoint endpoint)
+{
+    const Outcome o = co_await call(ctx, std::move(endpoint));
+    QList<T> out;
+    if (!o.ok() || !o.json.is_array())
+        co_return out;
+    out.reserve(qsizetype(o.json.size()));
+    for (const Json &element : o.json) {
+        try {
+            out.append(T::fromJson(element));
+        } catch (const std::exception &) {
+            break;
+        }
+    }
+    co_return out;
+}
+
+// One record, or `emptyForm` on any failure.
+template <typename T>
+QCoro::Task<T> record(ServiceContext ctx, Endpoint endpoint, T emptyForm, Translate translate = Translate::No)
+{
+    const Outcome o = co_await call(ctx, std::move(endpoint));
+    if (!o.ok())
+        co_return emptyForm;
+    try {
+        T value = T::fromJson(o.json);
+        if constexpr (requires { value.message; }) {
+            if (translate == Translate::Yes)
+                value.message = ctx.translate(value.message);
+        }
+        co_return value;
+    } catch (const std::exception &) {
+        co_return emptyForm;
+    }
+}
+
+// A reply record with `error` and `message`. On failure: `failureForm` with
+// error true and the translated "[NO_INTERNET]" or "[SERVER_ERROR]".
+template <typename T>
+QCoro::Task<T> action(ServiceContext ctx, Endpoint endpoint, T failureForm = T{}, Translate translate = Translate::Yes)
+{
+    Outcome o = co_await call(ctx, std::move(endpoint));
+    if (o.ok()) {
+        try {
+            T value = T::fromJson(o.json);
+            if (translate == Translate::Yes)
+                value.message = ctx.translate(value.message);
+            co_return value;
+        } catch (const std::exception &) {
+            o.failure = Failure::ServerError;
+        }
+    }
+    failureForm.error = true;
+    failureForm.message = ctx.failureMessage(o);
+    co_return failureForm;
+}
+
+// An upload reply. On failure: `failureForm` with error true and an empty
+// message, whatever the cause.
+template <typename T>
+QCoro::Task<T> uploadReply(ServiceContext ctx, Endpoint endpoint, T failureForm)
+{
+    const Outcome o = co_await call(ctx, std::move(endpoint));
+    if (o.ok()) {
+        try {
+            T value = T::fromJson(o.json);
+            value.message = ctx.translate(value.message);
+            co_return value;
+        } catch (const std::exception &) {
+        }
+    }
+    failureForm.error = true;
+    failureForm.message.clear();
+    co_return failureForm;
+}
+
+// A JSON string, or "" on any failure or any other JSON value.
+QCoro::Task<QString> text(ServiceContext ctx, Endpoint endpoint);
+
+// A JSON boolean, or false on any failure or any other JSON value.
+QCoro::Task<bool> truth(ServiceContext ctx, Endpoint endpoint);
+
+} // namespace api

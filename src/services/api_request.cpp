@@ -1,0 +1,258 @@
+#include "services/api_request.h"
+
+#include "services/app_settings.h"
+
+#include <QCoreApplication>
+#include <QCoroNetworkReply>
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QStringDecoder>
+#include <QUrl>
+
+namespace api {
+
+namespace {
+
+struct DeleteLater {
+    void operator()(QObject *o) const
+    {
+        if (o)
+            o->deleteLater();
+    }
+};
+
+QByteArray bearer(const QString &token)
+{
+    return QByteArrayLiteral("Bearer ") + token.toUtf8();
+}
+
+void applyHeaders(QNetworkRequest &request, HeaderSet set, const QString &token)
+{
+    static const QByteArray json = QByteArrayLiteral("application/json; charset=UTF-8");
+    switch (set) {
+    case HeaderSet::Json:
+        request.setRawHeader("Content-Type", json);
+        request.setRawHeader("Accept", "application/json");
+        request.setRawHeader("Authorization", bearer(token));
+        break;
+    case HeaderSet::JsonWithOrigin:
+        request.setRawHeader("Content-Type", json);
+        request.setRawHeader("Accept", "application/json");
+        request.setRawHeader("Access-Control-Allow-Origin", "*");
+        request.setRawHeader("Authorization", bearer(token));
+        break;
+    case HeaderSet::Guest:
+        request.setRawHeader("Content-Type", json);
+        request.setRawHeader("Accept", "application/json");
+        request.setRawHeader("Access-Control-Allow-Origin", "*");
+        break;
+    case HeaderSet::Upload:
+        // The multipart body sets "multipart/form-data" with its boundary
+        // itself; a hand-made Content-Type would lose the boundary.
+        request.setRawHeader("Authorization", bearer(token));
+        request.setRawHeader("Accept", "*/*");
+        break;
+    }
+}
+
+// A file name inside the quoted filename parameter of the part: quotes and
+// line breaks are percent-encoded (RFC 7578), other characters kept.
+QByteArray quotedFileName(const QString &name)
+{
+    QByteArray out;
+    for (const char c : name.toUtf8()) {
+        if (c == '"')
+            out += "%22";
+        else if (c == '\r')
+            out += "%0D";
+        else if (c == '\n')
+            out += "%0A";
+        else
+            out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+Endpoint get(QString path, HeaderSet headers, QStringList params)
+{
+    Endpoint e;
+    e.method = "GET";
+    e.path = std::move(path);
+    e.params = std::move(params);
+    e.headers = headers;
+    return e;
+}
+
+Endpoint post(QString path, HeaderSet headers, Json body, QStringList params)
+{
+    Endpoint e;
+    e.method = "POST";
+    e.path = std::move(path);
+    e.params = std::move(params);
+    e.headers = headers;
+    e.body = std::move(body);
+    return e;
+}
+
+Endpoint upload(QString path, QByteArray bytes, QString fileName)
+{
+    Endpoint e;
+    e.method = "POST";
+    e.path = std::move(path);
+    e.headers = HeaderSet::Upload;
+    e.file = FilePart{std::move(bytes), std::move(fileName)};
+    return e;
+}
+
+QByteArray encodeSegment(const QString &value)
+{
+    return QUrl::toPercentEncoding(value);
+}
+
+bool isDotSegment(const QString &value)
+{
+    return value == QLatin1String(".") || value == QLatin1String("..");
+}
+
+QString endpointAddress(const QString &base, const QString &path, const QStringList &params)
+{
+    QByteArray address = base.toUtf8() + path.toUtf8();
+    for (qsizetype i = 0; i < params.size(); ++i) {
+        if (i > 0)
+            address += '/';
+        address += encodeSegment(params[i]);
+    }
+    return QString::fromLatin1(address);
+}
+
+std::optional<QString> decodeBody(const QByteArray &body, const QByteArray &contentType)
+{
+    const QList<QByteArray> parts = contentType.split(';');
+    const QByteArray mediaType = parts.value(0).trimmed().toLower();
+    QByteArray charset;
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QByteArray p = parts[i].trimmed();
+        const qsizetype eq = p.indexOf('=');
+        if (eq < 0 || p.left(eq).trimmed().toLower() != "charset")
+            continue;
+        charset = p.mid(eq + 1).trimmed();
+        if (charset.size() >= 2 && charset.startsWith('"') && charset.endsWith('"'))
+            charset = charset.mid(1, charset.size() - 2);
+        charset = charset.toLower();
+        break;
+    }
+    if (charset.isEmpty())
+        charset = mediaType == "application/json" ? QByteArray("utf-8") : QByteArray("iso-8859-1");
+    if (charset == "us-ascii" || charset == "ascii")
+        charset = "iso-8859-1";
+
+    QStringDecoder decoder(charset.constData());
+    if (!decoder.isValid())
+        return std::nullopt;
+    QString text = decoder.decode(body);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+QNetworkAccessManager &network()
+{
+    static QPointer<QNetworkAccessManager> manager;
+    if (!manager)
+        manager = new QNetworkAccessManager(QCoreApplication::instance());
+    return *manager;
+}
+
+QCoro::Task<Outcome> send(Endpoint endpoint, QString token)
+{
+    Outcome out;
+    // The HTTP client removes "." and ".." segments from a path (and "%2E"
+    // is the same character to it), so such a value would reach another
+    // endpoint: it is not sent.
+    for (const QString &p : std::as_const(endpoint.params)) {
+        if (isDotSegment(p)) {
+            out.failure = Failure::ServerError;
+            co_return out;
+        }
+    }
+    out.sent = true;
+    try {
+        const AppSettings &settings = appSettings();
+        const QString base = endpoint.site == Site::Api ? settings.apiBase : settings.webBase;
+        const QUrl url = QUrl::fromEncoded(endpointAddress(base, endpoint.path, endpoint.params).toLatin1(),
+                                           QUrl::StrictMode);
+        QNetworkRequest request(url);
+        // Only 200 counts: a redirect is a failure like any other status.
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+        request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+        request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+        request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+        applyHeaders(request, endpoint.headers, token);
+
+        QNetworkAccessManager &nam = network();
+        std::unique_ptr<QNetworkReply, DeleteLater> reply;
+        if (endpoint.file) {
+            auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+            QHttpPart part;
+            part.setRawHeader("Content-Disposition",
+                              "form-data; name=\"file\"; filename=\"" + quotedFileName(endpoint.file->fileName) + '"');
+            part.setRawHeader("Content-Type", "application/octet-stream");
+            part.setBody(endpoint.file->bytes);
+            multipart->append(part);
+            reply.reset(nam.post(request, multipart));
+            multipart->setParent(reply.get());
+        } else if (endpoint.body) {
+            const std::string text = endpoint.body->dump(-1, ' ', false, Json::error_handler_t::replace);
+            reply.reset(nam.sendCustomRequest(request, endpoint.method, QByteArray(text.data(), qsizetype(text.size()))));
+        } else {
+            reply.reset(nam.sendCustomRequest(request, endpoint.method));
+        }
+
+        bool tooBig = false;
+        QNetworkReply *r = reply.get();
+        QObject::connect(r, &QNetworkReply::downloadProgress, r, [r, &tooBig](qint64 received, qint64 total) {
+            if (!tooBig && (received > maxReplyBytes || total > maxReplyBytes)) {
+                tooBig = true;
+                r->abort();
+            }
+        });
+
+        co_await qCoro(r).waitForFinished();
+
+        const QVariant status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        out.status = status.isValid() ? status.toInt() : 0;
+        if (r->error() != QNetworkReply::NoError)
+            out.errorText = r->errorString();
+        // Qt reports 401, 404, 500... as errors of its own: the status is
+        // read first.
+        if (tooBig || (out.status != 0 && out.status != 200)) {
+            out.failure = Failure::ServerError;
+            co_return out;
+        }
+        if (r->error() != QNetworkReply::NoError || out.status == 0) {
+            out.failure = Failure::NoInternet;
+            co_return out;
+        }
+        const std::optional<QString> text = decodeBody(r->readAll(), r->rawHeader("Content-Type"));
+        if (!text) {
+            out.failure = Failure::ServerError;
+            co_return out;
+        }
+        out.json = Json::parse(qStringToStd(*text), nullptr, false);
+        if (out.json.is_discarded()) {
+            out.json = Json();
+            out.failure = Failure::ServerError;
+        }
+        co_return out;
+    } catch (const std::exception &) {
+        out.failure = Failure::ServerError;
+        co_return out;
+    }
+}
+
+} // namespace api

@@ -1,0 +1,99 @@
+#pragma once
+
+// The one place where requests to the backend and the product web site are
+// built and sent: address, header sets, JSON and multipart bodies, and the
+// reading of the reply (the 200-only rule, the character set rule, JSON).
+// The kinds of result built on top of it are in api_calls.h.
+//
+// Nothing here writes URLs, headers or bodies to any log: passwords, codes
+// and the session secret travel in paths.
+
+#include "models/json_record.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace api {
+
+// The four header sets; each request carries exactly one.
+enum class HeaderSet {
+    Json,           // Content-Type, Accept, Authorization
+    JsonWithOrigin, // Content-Type, Accept, Access-Control-Allow-Origin, Authorization
+    Guest,          // Content-Type, Accept, Access-Control-Allow-Origin
+    Upload,         // Authorization, Content-Type (multipart with its boundary), Accept
+};
+
+// Which configured address a path is appended to.
+enum class Site { Api, Web };
+
+struct FilePart {
+    QByteArray bytes;
+    QString fileName;
+};
+
+// One request as an endpoint describes it.
+struct Endpoint {
+    QByteArray method = "GET";
+    QString path;       // fixed path, exactly as the endpoint gives it
+    QStringList params; // each sent as one percent-encoded path segment
+    HeaderSet headers = HeaderSet::Json;
+    std::optional<Json> body;     // a JSON POST
+    std::optional<FilePart> file; // an upload
+    Site site = Site::Api;
+};
+
+Endpoint get(QString path, HeaderSet headers, QStringList params = {});
+Endpoint post(QString path, HeaderSet headers, Json body, QStringList params = {});
+Endpoint upload(QString path, QByteArray bytes, QString fileName);
+
+// How a request ended.
+enum class Failure {
+    None,        // status 200 and a JSON body
+    NoInternet,  // nothing sent (no connection), a socket or HTTP-client error
+    ServerError, // another status, or a body that is not JSON in its character set
+};
+
+struct Outcome {
+    Failure failure = Failure::None;
+    bool sent = false; // false when nothing was sent (no connection, a "." or ".." parameter)
+    int status = 0;    // the HTTP status when one was received, else 0
+    QString errorText; // the HTTP client's own text of its error, if any
+    Json json;         // the parsed body when failure is None
+
+    bool ok() const { return failure == Failure::None; }
+};
+
+// The address of an endpoint: the configured base, the path, then the
+// parameters, each percent-encoded as one segment and joined by "/".
+QString endpointAddress(const QString &base, const QString &path, const QStringList &params);
+// One value as a single path segment: everything but the unreserved
+// characters of RFC 3986 is percent-encoded.
+QByteArray encodeSegment(const QString &value);
+// "." and "..": values that no HTTP client sends as a segment of their own
+// (it would remove them from the path). A call with such a parameter fails
+// as a server error without sending anything.
+bool isDotSegment(const QString &value);
+
+// Sends the request with the header set built from `token` and reads the
+// whole reply. Never throws.
+QCoro::Task<Outcome> send(Endpoint endpoint, QString token);
+
+// Turns reply bytes into text by the character set of `contentType`
+// ("application/json" without one is UTF-8, any other type without one
+// ISO-8859-1). nullopt for a character set that cannot be decoded.
+std::optional<QString> decodeBody(const QByteArray &body, const QByteArray &contentType);
+
+// Replies larger than this are not read; the call fails as a server error.
+constexpr qint64 maxReplyBytes = 32 * 1024 * 1024;
+
+// The network access of the run (created on first use, owned by the
+// application object).
+QNetworkAccessManager &network();
+
+} // namespace api

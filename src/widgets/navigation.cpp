@@ -1,0 +1,1061 @@
+#include "widgets/navigation.h"
+
+#include "widgets/delay.h"
+#include "widgets/motion.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr int kDialogFadeMs = 150;
+constexpr int kSheetInMs = 250;
+constexpr int kSheetOutMs = 200;
+constexpr int kNoticeSlideMs = 300;
+constexpr int kHandleArea = 28;
+// A sheet flung down faster than this (pixels per millisecond) closes.
+constexpr double kFlingSpeed = 0.7;
+const QColor kBarrier(0, 0, 0, 0x8A);
+
+QList<QPointer<Navigator>> &navigators()
+{
+    static QList<QPointer<Navigator>> list;
+    return list;
+}
+
+// The length an animation really gets: none while animations are instant
+// (tests) or disabled by the platform.
+int effectiveMs(int ms)
+{
+    if (ms <= 0 || Motion::reducedMotion())
+        return 0;
+    return Motion::duration(ms);
+}
+
+int preferredHeight(QWidget *w, int width)
+{
+    return w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
+}
+} // namespace
+
+// ---------------------------------------------------------------- results
+
+void nav_detail::RouteState::complete(std::optional<QVariant> value)
+{
+    if (done)
+        return;
+    done = true;
+    result = std::move(value);
+    if (std::coroutine_handle<> h = std::exchange(waiter, {})) {
+        // Resume from the event loop, once the navigator has finished its
+        // change and the closed route's widgets are gone.
+        QMetaObject::invokeMethod(qApp, [h] { h.resume(); }, Qt::QueuedConnection);
+    }
+}
+
+void nav_detail::warnResultType(const QVariant &value, const char *expected)
+{
+    qWarning("Navigator: a route closed with a %s where a %s was awaited", value.typeName(), expected);
+}
+
+// ---------------------------------------------------------------- page
+
+Page::Page(QWidget *parent) : QWidget(parent) {}
+
+Navigator *Page::navigator() const
+{
+    return Navigator::of(this);
+}
+
+// ---------------------------------------------------------------- routes
+
+struct Navigator::Route {
+    Kind kind = Kind::Page;
+    QWidget *rawFrame = nullptr; // identifies the route once its widgets are gone
+    QPointer<QWidget> widget;    // the page, or the content of a dialog or sheet
+    QPointer<QWidget> frame;     // what the navigator holds: the page, or the overlay
+    std::shared_ptr<nav_detail::RouteState> state = std::make_shared<nav_detail::RouteState>();
+    QPointer<QWidget> lastFocus;
+    int transitionMs = 0;
+    QList<QMetaObject::Connection> connections;
+};
+
+// The fading picture of what was shown before a change. It lies over
+// everything but the notice and takes the clicks meant for what is beneath,
+// so that a double click cannot act twice during a transition.
+class Navigator::Cover : public QWidget {
+public:
+    explicit Cover(QWidget *parent) : QWidget(parent)
+    {
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+        m_anim.setStartValue(1.0);
+        m_anim.setEndValue(0.0);
+        m_anim.setEasingCurve(QEasingCurve::InOutQuad);
+        QObject::connect(&m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+            m_opacity = v.toDouble();
+            update();
+        });
+        QObject::connect(&m_anim, &QVariantAnimation::finished, this, [this] { done(); });
+    }
+
+    void start(const QPixmap &picture, int ms)
+    {
+        m_anim.stop();
+        m_picture = picture;
+        m_opacity = 1.0;
+        setGeometry(parentWidget()->rect());
+        show();
+        m_anim.setDuration(ms);
+        m_anim.start();
+    }
+    bool running() const { return isVisible(); }
+    void finish()
+    {
+        m_anim.stop();
+        done();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setOpacity(m_opacity);
+        p.drawPixmap(0, 0, m_picture);
+    }
+
+private:
+    void done()
+    {
+        hide();
+        m_picture = QPixmap();
+    }
+
+    QVariantAnimation m_anim;
+    QPixmap m_picture;
+    double m_opacity = 1.0;
+};
+
+// ---------------------------------------------------------------- overlays
+
+namespace {
+// The card of a dialog or sheet: its surface, the grip, and the drag of a sheet.
+class OverlayCard : public QWidget {
+public:
+    OverlayCard(QWidget *content, bool sheet, bool handle, QColor background, QColor handleColor, int radius)
+        : m_sheet(sheet), m_handle(handle), m_background(background), m_handleColor(handleColor), m_radius(radius)
+    {
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, handle ? kHandleArea : 0, 0, 0);
+        layout->setSpacing(0);
+        layout->addWidget(content);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+    std::function<void(double dy)> onDrag;
+    std::function<void(double speed)> onDragEnd;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (m_background.isValid()) {
+            QPainterPath path;
+            const QRectF r = rect();
+            if (m_sheet) {
+                // Rounded top corners only.
+                path.addRoundedRect(r.adjusted(0, 0, 0, m_radius), m_radius, m_radius);
+                QPainterPath clip;
+                clip.addRect(r);
+                path = path.intersected(clip);
+            } else {
+                path.addRoundedRect(r, m_radius, m_radius);
+            }
+            p.fillPath(path, m_background);
+        }
+        if (m_handle) {
+            const QRectF grip(width() / 2.0 - 16, 12, 32, 4);
+            p.setPen(Qt::NoPen);
+            p.setBrush(m_handleColor);
+            p.drawRoundedRect(grip, 2, 2);
+        }
+    }
+
+    // Presses that no control took arrive here: on a sheet they start a drag.
+    void mousePressEvent(QMouseEvent *e) override
+    {
+        if (!m_sheet || e->button() != Qt::LeftButton)
+            return QWidget::mousePressEvent(e);
+        m_dragging = true;
+        m_startY = e->globalPosition().y();
+        m_lastY = m_startY;
+        m_clock.start();
+        m_lastMs = 0;
+        m_speed = 0;
+        e->accept();
+    }
+    void mouseMoveEvent(QMouseEvent *e) override
+    {
+        if (!m_dragging)
+            return QWidget::mouseMoveEvent(e);
+        const double y = e->globalPosition().y();
+        const qint64 ms = m_clock.elapsed();
+        if (ms > m_lastMs)
+            m_speed = (y - m_lastY) / double(ms - m_lastMs);
+        m_lastY = y;
+        m_lastMs = ms;
+        if (onDrag)
+            onDrag(std::max(0.0, y - m_startY));
+        e->accept();
+    }
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        if (!m_dragging)
+            return QWidget::mouseReleaseEvent(e);
+        m_dragging = false;
+        // A pause before the release is no fling.
+        if (m_clock.elapsed() - m_lastMs > 100)
+            m_speed = 0;
+        if (onDragEnd)
+            onDragEnd(m_speed);
+        e->accept();
+    }
+
+private:
+    bool m_sheet;
+    bool m_handle;
+    QColor m_background;
+    QColor m_handleColor;
+    int m_radius;
+    bool m_dragging = false;
+    double m_startY = 0;
+    double m_lastY = 0;
+    qint64 m_lastMs = 0;
+    double m_speed = 0;
+    QElapsedTimer m_clock;
+};
+} // namespace
+
+// A modal dialog or bottom sheet: the barrier over the whole window and the
+// card placed on it. Tab stays within the card.
+class Navigator::Overlay : public QWidget {
+public:
+    Overlay(Navigator *nav, Kind kind, QWidget *content, const void *options)
+        : QWidget(nav), m_nav(nav), m_kind(kind)
+    {
+        setFocusPolicy(Qt::NoFocus);
+        if (kind == Kind::Dialog) {
+            m_dialog = options ? *static_cast<const DialogOptions *>(options) : DialogOptions{};
+            m_card = new OverlayCard(content, false, false, m_dialog.background, QColor(), m_dialog.radius);
+            m_progress = 1.0;
+        } else {
+            m_sheet = options ? *static_cast<const SheetOptions *>(options) : SheetOptions{};
+            m_card = new OverlayCard(content, true, m_sheet.dragHandle, m_sheet.background, m_sheet.handleColor, 28);
+            m_card->onDrag = [this](double dy) {
+                if (m_closing || m_card->height() <= 0)
+                    return;
+                m_anim.stop();
+                setProgress(std::clamp(1.0 - dy / m_card->height(), 0.0, 1.0));
+            };
+            m_card->onDragEnd = [this](double speed) {
+                if (m_closing)
+                    return;
+                if (speed > kFlingSpeed || m_progress < 0.5) {
+                    if (m_nav->closeOverlay(this))
+                        return;
+                }
+                slideTo(1.0, kSheetInMs);
+            };
+        }
+        m_card->setParent(this);
+        m_anim.setEasingCurve(QEasingCurve::OutCubic);
+        QObject::connect(&m_anim, &QVariantAnimation::valueChanged, this,
+                         [this](const QVariant &v) { setProgress(v.toDouble()); });
+        QObject::connect(&m_anim, &QVariantAnimation::finished, this, [this] {
+            if (m_afterSlide)
+                std::exchange(m_afterSlide, {})();
+        });
+    }
+
+    bool isSheet() const { return m_kind == Kind::Sheet; }
+    bool animating() const { return m_anim.state() == QAbstractAnimation::Running; }
+    QWidget *card() const { return m_card; }
+
+    void slideIn()
+    {
+        setProgress(0.0);
+        slideTo(1.0, kSheetInMs);
+    }
+    // Slides a sheet out, then deletes the overlay.
+    void leave()
+    {
+        m_closing = true;
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        slideTo(0.0, kSheetOutMs, [this] {
+            hide();
+            deleteLater();
+        });
+    }
+    void finish()
+    {
+        if (!animating())
+            return;
+        const double end = m_anim.endValue().toDouble();
+        m_anim.stop();
+        setProgress(end);
+        if (m_afterSlide)
+            std::exchange(m_afterSlide, {})();
+    }
+
+    void placeCard()
+    {
+        const int W = width();
+        const int H = height();
+        if (m_kind == Kind::Dialog) {
+            const int maxW = std::max(0, std::min(m_dialog.maxWidth, W - 80));
+            const int minW = std::min(280, maxW);
+            const int w = std::clamp(std::max(m_card->sizeHint().width(), m_card->minimumWidth()), minW, maxW);
+            const int h = std::min(std::max(preferredHeight(m_card, w), m_card->minimumHeight()), std::max(0, H - 48));
+            m_card->setGeometry((W - w) / 2, (H - h) / 2, w, h);
+        } else {
+            const int w = std::min(m_sheet.maxWidth, W);
+            int h;
+            if (m_sheet.heightFraction > 0)
+                h = int(std::lround(H * m_sheet.heightFraction));
+            else
+                h = std::min(preferredHeight(m_card, w), int(std::lround(H * m_sheet.maxHeightFraction)));
+            h = std::min(h, H);
+            const int y = H - int(std::lround(h * m_progress));
+            m_card->setGeometry((W - w) / 2, y, w, h);
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        QColor c = kBarrier;
+        c.setAlphaF(float(c.alphaF() * m_progress));
+        p.fillRect(rect(), c);
+    }
+    void resizeEvent(QResizeEvent *) override { placeCard(); }
+
+    // A click on the barrier (press and release outside the card) dismisses.
+    void mousePressEvent(QMouseEvent *e) override
+    {
+        m_pressOutside = !m_card->geometry().contains(e->position().toPoint());
+        e->accept();
+    }
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        const bool outside = m_pressOutside && !m_card->geometry().contains(e->position().toPoint());
+        m_pressOutside = false;
+        e->accept();
+        const bool dismissible = m_kind == Kind::Sheet || m_dialog.dismissible;
+        if (outside && dismissible && !m_closing && e->button() == Qt::LeftButton)
+            m_nav->closeOverlay(this);
+    }
+    void wheelEvent(QWheelEvent *e) override { e->accept(); }
+
+    bool focusNextPrevChild(bool next) override
+    {
+        QWidget *start = QApplication::focusWidget();
+        if (!start || !isAncestorOf(start))
+            start = m_card;
+        QWidget *w = start;
+        for (int guard = 0; guard < 10000; ++guard) {
+            w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+            if (!w || w == start)
+                break;
+            if (m_card->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)
+                && !w->focusProxy()) {
+                w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                return true;
+            }
+        }
+        return true; // focus stays in the dialog
+    }
+
+private:
+    void setProgress(double v)
+    {
+        m_progress = v;
+        placeCard();
+        update();
+    }
+    void slideTo(double target, int ms, std::function<void()> then = {})
+    {
+        m_anim.stop();
+        m_afterSlide = std::move(then);
+        const int d = effectiveMs(ms);
+        if (d <= 0 || !isVisible()) {
+            setProgress(target);
+            if (m_afterSlide)
+                std::exchange(m_afterSlide, {})();
+            return;
+        }
+        m_anim.setStartValue(m_progress);
+        m_anim.setEndValue(target);
+        m_anim.setDuration(d);
+        m_anim.start();
+    }
+
+    Navigator *m_nav;
+    Kind m_kind;
+    DialogOptions m_dialog;
+    SheetOptions m_sheet;
+    OverlayCard *m_card = nullptr;
+    QVariantAnimation m_anim;
+    std::function<void()> m_afterSlide;
+    double m_progress = 0.0;
+    bool m_pressOutside = false;
+    bool m_closing = false;
+};
+
+// ---------------------------------------------------------------- notice
+
+class Navigator::NoticeBar : public QWidget {
+public:
+    explicit NoticeBar(QWidget *parent) : QWidget(parent)
+    {
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+        m_anim.setEasingCurve(QEasingCurve::OutCubic);
+        QObject::connect(&m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+            m_progress = v.toDouble();
+            place();
+        });
+        QObject::connect(&m_anim, &QVariantAnimation::finished, this, [this] { settle(); });
+    }
+
+    bool showing() const { return m_showing; }
+
+    void present(const Notice &notice)
+    {
+        m_notice = notice;
+        m_showing = true;
+        setAccessibleName(notice.title);
+        setAccessibleDescription(notice.message);
+        const quint64 generation = ++m_generation;
+        show();
+        raise();
+        place();
+        slideTo(1.0);
+        Delay::after(notice.durationMs, this, [this, generation] {
+            if (generation == m_generation)
+                dismiss();
+        });
+    }
+    void dismiss()
+    {
+        if (!m_showing)
+            return;
+        m_showing = false;
+        ++m_generation;
+        slideTo(0.0);
+    }
+    void finish()
+    {
+        if (m_anim.state() != QAbstractAnimation::Running)
+            return;
+        m_anim.stop();
+        m_progress = m_anim.endValue().toDouble();
+        place();
+        settle();
+    }
+
+    void place()
+    {
+        const int W = parentWidget()->width();
+        const int w = std::max(0, std::min(W - 24, 720));
+        const int h = barHeight(w);
+        const int y = int(std::lround(-h + (12 + h) * m_progress));
+        setGeometry((W - w) / 2, y, w, h);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setOpacity(std::clamp(m_progress * 1.5, 0.0, 1.0));
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_notice.background);
+        p.drawRoundedRect(QRectF(rect()), 10, 10);
+
+        int x = kPad;
+        if (m_notice.alertIcon) {
+            paintBell(p, QRectF(kPad, (height() - kIcon) / 2.0, kIcon, kIcon));
+            x += kIcon + kIconGap;
+        }
+        const int tw = width() - x - kPad;
+        p.setPen(Qt::white);
+        int y = kPad;
+        if (!m_notice.title.isEmpty()) {
+            p.setFont(titleFont());
+            const QRect r = p.fontMetrics().boundingRect(QRect(x, y, tw, 10000), Qt::TextWordWrap, m_notice.title);
+            p.drawText(QRect(x, y, tw, r.height()), Qt::TextWordWrap, m_notice.title);
+            y += r.height() + kLineGap;
+        }
+        if (!m_notice.message.isEmpty()) {
+            p.setFont(messageFont());
+            const QRect r = p.fontMetrics().boundingRect(QRect(x, y, tw, 10000), Qt::TextWordWrap, m_notice.message);
+            p.drawText(QRect(x, y, tw, r.height()), Qt::TextWordWrap, m_notice.message);
+        }
+    }
+
+private:
+    static constexpr int kPad = 16;
+    static constexpr int kIcon = 28;
+    static constexpr int kIconGap = 14;
+    static constexpr int kLineGap = 4;
+
+    static QFont titleFont()
+    {
+        QFont f = QApplication::font();
+        f.setPixelSize(16);
+        f.setWeight(QFont::ExtraBold);
+        return f;
+    }
+    static QFont messageFont()
+    {
+        QFont f = QApplication::font();
+        f.setPixelSize(14);
+        f.setWeight(QFont::Light);
+        return f;
+    }
+
+    int barHeight(int width) const
+    {
+        const int tw = std::max(1, width - 2 * kPad - (m_notice.alertIcon ? kIcon + kIconGap : 0));
+        int h = 0;
+        if (!m_notice.title.isEmpty())
+            h += QFontMetrics(titleFont()).boundingRect(QRect(0, 0, tw, 10000), Qt::TextWordWrap, m_notice.title).height();
+        if (!m_notice.message.isEmpty()) {
+            if (h > 0)
+                h += kLineGap;
+            h += QFontMetrics(messageFont()).boundingRect(QRect(0, 0, tw, 10000), Qt::TextWordWrap, m_notice.message).height();
+        }
+        return std::max(h, m_notice.alertIcon ? kIcon : 0) + 2 * kPad;
+    }
+
+    // A bell with an exclamation mark, drawn in white on the bar.
+    void paintBell(QPainter &p, const QRectF &box) const
+    {
+        p.save();
+        p.translate(box.topLeft());
+        p.scale(box.width() / 24.0, box.height() / 24.0);
+        QPainterPath bell;
+        bell.moveTo(4.5, 18);
+        bell.lineTo(19.5, 18);
+        bell.lineTo(17.6, 15.6);
+        bell.lineTo(17.6, 10.8);
+        bell.cubicTo(17.6, 7.4, 15.2, 4.9, 12, 4.9);
+        bell.cubicTo(8.8, 4.9, 6.4, 7.4, 6.4, 10.8);
+        bell.lineTo(6.4, 15.6);
+        bell.closeSubpath();
+        bell.addEllipse(QPointF(12, 3.6), 1.5, 1.5);
+        bell.addEllipse(QPointF(12, 20.2), 2.0, 2.0);
+        p.fillPath(bell, Qt::white);
+        p.setBrush(m_notice.background);
+        p.drawRoundedRect(QRectF(11.1, 7.6, 1.8, 5.4), 0.9, 0.9);
+        p.drawEllipse(QPointF(12, 14.8), 1.0, 1.0);
+        p.restore();
+    }
+
+    void slideTo(double target)
+    {
+        m_anim.stop();
+        const int d = effectiveMs(kNoticeSlideMs);
+        if (d <= 0 || !parentWidget()->isVisible()) {
+            m_progress = target;
+            place();
+            settle();
+            return;
+        }
+        m_anim.setStartValue(m_progress);
+        m_anim.setEndValue(target);
+        m_anim.setDuration(d);
+        m_anim.start();
+    }
+    void settle()
+    {
+        if (!m_showing && m_progress <= 0.0)
+            hide();
+    }
+
+    Notice m_notice;
+    bool m_showing = false;
+    quint64 m_generation = 0;
+    double m_progress = 0.0;
+    QVariantAnimation m_anim;
+};
+
+// ---------------------------------------------------------------- navigator
+
+Navigator::Navigator(QWidget *parent) : QWidget(parent)
+{
+    navigators().append(QPointer<Navigator>(this));
+    m_cover = new Cover(this);
+    m_notice = new NoticeBar(this);
+    watchWindow();
+}
+
+Navigator::~Navigator()
+{
+    navigators().removeAll(QPointer<Navigator>(this));
+    navigators().removeAll(QPointer<Navigator>());
+    if (m_watchedWindow && m_watchedWindow != this)
+        m_watchedWindow->removeEventFilter(this);
+    // The widgets go with this one; whoever awaits a route hears that it closed.
+    auto routes = std::move(m_routes);
+    for (auto it = routes.rbegin(); it != routes.rend(); ++it) {
+        for (const auto &c : (*it)->connections)
+            disconnect(c);
+        (*it)->state->complete(std::nullopt);
+    }
+}
+
+Navigator *Navigator::of(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (auto *nav = qobject_cast<const Navigator *>(w))
+            return const_cast<Navigator *>(nav);
+    }
+    return current();
+}
+
+Navigator *Navigator::current()
+{
+    const QWidget *active = QApplication::activeWindow();
+    Navigator *last = nullptr;
+    for (const QPointer<Navigator> &nav : navigators()) {
+        if (!nav)
+            continue;
+        if (active && nav->window() == active)
+            return nav;
+        last = nav;
+    }
+    return last;
+}
+
+QList<QWidget *> Navigator::routes() const
+{
+    QList<QWidget *> list;
+    for (const auto &r : m_routes) {
+        if (r->widget)
+            list.append(r->widget);
+    }
+    return list;
+}
+
+QWidget *Navigator::top() const
+{
+    return m_routes.empty() ? nullptr : m_routes.back()->widget.data();
+}
+
+bool Navigator::isOnTop(const QWidget *widget) const
+{
+    if (m_routes.empty() || !widget)
+        return false;
+    const QWidget *frame = m_routes.back()->frame;
+    return frame && (frame == widget || frame->isAncestorOf(widget));
+}
+
+int Navigator::indexOf(const QWidget *widget) const
+{
+    for (int i = int(m_routes.size()) - 1; i >= 0; --i) {
+        const QWidget *frame = m_routes[i]->frame;
+        if (frame && (frame == widget || frame->isAncestorOf(widget)))
+            return i;
+    }
+    return -1;
+}
+
+std::shared_ptr<nav_detail::RouteState> Navigator::addRoute(QWidget *widget, Kind kind, Transition transition,
+                                                            const void *options)
+{
+    auto route = std::make_unique<Route>();
+    std::shared_ptr<nav_detail::RouteState> state = route->state;
+    if (!widget) {
+        state->complete(std::nullopt);
+        return state;
+    }
+    rememberFocus();
+    const int requested = kind == Kind::Page ? transition.ms : kind == Kind::Dialog ? kDialogFadeMs : kSheetInMs;
+    m_lastTransitionMs = requested;
+    if (kind != Kind::Sheet)
+        beginFade(requested);
+    if (kind == Kind::Page)
+        dropLeaving();
+
+    route->kind = kind;
+    route->widget = widget;
+    route->transitionMs = requested;
+    if (kind == Kind::Page) {
+        widget->setParent(this);
+        route->frame = widget;
+    } else {
+        route->frame = new Overlay(this, kind, widget, options);
+    }
+    route->rawFrame = route->frame;
+    QWidget *raw = route->rawFrame;
+    auto gone = [this, raw] { routeDestroyed(raw); };
+    route->connections.append(connect(route->frame, &QObject::destroyed, this, gone));
+    if (route->widget != route->frame)
+        route->connections.append(connect(route->widget, &QObject::destroyed, this, gone));
+    m_routes.push_back(std::move(route));
+
+    arrange();
+    restoreFocus();
+    if (kind == Kind::Sheet)
+        static_cast<Overlay *>(raw)->slideIn();
+    emit routesChanged();
+    return state;
+}
+
+void Navigator::replaceAll(QWidget *page, Transition transition)
+{
+    if (!page)
+        return;
+    m_lastTransitionMs = transition.ms;
+    beginFade(transition.ms);
+    dropLeaving();
+    auto old = std::move(m_routes);
+    m_routes.clear();
+    for (auto it = old.rbegin(); it != old.rend(); ++it)
+        retire(**it, false);
+
+    auto route = std::make_unique<Route>();
+    route->kind = Kind::Page;
+    route->widget = page;
+    route->frame = page;
+    route->rawFrame = page;
+    route->transitionMs = transition.ms;
+    page->setParent(this);
+    route->connections.append(connect(page, &QObject::destroyed, this, [this, page] { routeDestroyed(page); }));
+    m_routes.push_back(std::move(route));
+
+    arrange();
+    restoreFocus();
+    for (auto it = old.rbegin(); it != old.rend(); ++it)
+        (*it)->state->complete(std::nullopt);
+    emit routesChanged();
+}
+
+void Navigator::popWith(std::optional<QVariant> result)
+{
+    if (m_routes.empty())
+        return;
+    if (m_routes.size() == 1 && m_routes.back()->kind == Kind::Page) {
+        qWarning("Navigator: the first page cannot be popped");
+        return;
+    }
+    removeRoute(int(m_routes.size()) - 1, std::move(result));
+}
+
+bool Navigator::back()
+{
+    if (isNoticeShown()) {
+        hideNotice();
+        return true;
+    }
+    if (m_routes.empty())
+        return false;
+    const Route &r = *m_routes.back();
+    if (r.kind == Kind::Page && m_routes.size() == 1)
+        return false;
+    if (auto *page = qobject_cast<Page *>(r.widget.data()); page && !page->canPop()) {
+        page->backRefused();
+        return true;
+    }
+    removeRoute(int(m_routes.size()) - 1, std::nullopt);
+    return true;
+}
+
+bool Navigator::closeOverlay(QWidget *overlay)
+{
+    const int index = indexOf(overlay);
+    if (index < 0 || m_routes[index]->frame != overlay)
+        return false;
+    if (auto *page = qobject_cast<Page *>(m_routes[index]->widget.data()); page && !page->canPop()) {
+        page->backRefused();
+        return false;
+    }
+    removeRoute(index, std::nullopt);
+    return true;
+}
+
+void Navigator::removeRoute(int index, std::optional<QVariant> result)
+{
+    const bool wasTop = index == int(m_routes.size()) - 1;
+    Route &r = *m_routes[index];
+    if (wasTop) {
+        m_lastTransitionMs = r.kind == Kind::Sheet ? kSheetOutMs : r.transitionMs;
+        if (r.kind != Kind::Sheet)
+            beginFade(r.transitionMs);
+    }
+    std::unique_ptr<Route> route = std::move(m_routes[index]);
+    m_routes.erase(m_routes.begin() + index);
+    retire(*route, true);
+    arrange();
+    if (wasTop)
+        restoreFocus();
+    route->state->complete(std::move(result));
+    emit routesChanged();
+}
+
+// Takes a route's widgets out of the navigator: a sheet slides out, anything
+// else goes at once. They are deleted from the event loop, since the call
+// may come from one of their own slots.
+void Navigator::retire(Route &route, bool slide)
+{
+    for (const auto &c : route.connections)
+        disconnect(c);
+    route.connections.clear();
+    QWidget *frame = route.frame;
+    if (!frame)
+        return;
+    auto *overlay = route.kind == Kind::Sheet ? static_cast<Overlay *>(frame) : nullptr;
+    if (slide && overlay && overlay->isVisible() && effectiveMs(kSheetOutMs) > 0) {
+        m_leaving.append(overlay);
+        overlay->leave();
+        return;
+    }
+    frame->hide();
+    frame->deleteLater();
+}
+
+void Navigator::dropLeaving()
+{
+    for (const QPointer<QWidget> &w : std::exchange(m_leaving, {})) {
+        if (w) {
+            w->hide();
+            w->deleteLater();
+        }
+    }
+}
+
+void Navigator::routeDestroyed(QWidget *raw)
+{
+    for (int i = 0; i < int(m_routes.size()); ++i) {
+        if (m_routes[i]->rawFrame == raw) {
+            const bool wasTop = i == int(m_routes.size()) - 1;
+            std::unique_ptr<Route> route = std::move(m_routes[i]);
+            m_routes.erase(m_routes.begin() + i);
+            retire(*route, true);
+            arrange();
+            if (wasTop)
+                restoreFocus();
+            route->state->complete(std::nullopt);
+            emit routesChanged();
+            return;
+        }
+    }
+}
+
+QPixmap Navigator::snapshot() const
+{
+    const qreal dpr = devicePixelRatioF();
+    QPixmap picture(size() * dpr);
+    picture.setDevicePixelRatio(dpr);
+    picture.fill(palette().color(backgroundRole()));
+    QPainter p(&picture);
+    // Children in stacking order; the notice stays live above the fade.
+    for (QObject *o : children()) {
+        auto *w = qobject_cast<QWidget *>(o);
+        if (!w || w == m_notice || !w->isVisible())
+            continue;
+        w->render(&p, w->pos(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    }
+    return picture;
+}
+
+void Navigator::beginFade(int ms)
+{
+    const int d = effectiveMs(ms);
+    if (d <= 0 || !isVisible() || width() <= 0 || height() <= 0) {
+        m_cover->finish();
+        return;
+    }
+    m_cover->start(snapshot(), d);
+}
+
+void Navigator::arrange()
+{
+    // Everything from the topmost page up is shown; what lies beneath it is hidden.
+    int firstShown = 0;
+    for (int i = int(m_routes.size()) - 1; i >= 0; --i) {
+        if (m_routes[i]->kind == Kind::Page) {
+            firstShown = i;
+            break;
+        }
+    }
+    for (int i = 0; i < int(m_routes.size()); ++i) {
+        QWidget *frame = m_routes[i]->frame;
+        if (!frame)
+            continue;
+        frame->setGeometry(rect());
+        frame->setVisible(i >= firstShown);
+        frame->raise();
+    }
+    for (const QPointer<QWidget> &w : m_leaving) {
+        if (w)
+            w->raise();
+    }
+    m_cover->raise();
+    m_notice->raise();
+}
+
+void Navigator::rememberFocus()
+{
+    if (m_routes.empty())
+        return;
+    Route &r = *m_routes.back();
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && r.frame && r.frame->isAncestorOf(focus))
+        r.lastFocus = focus;
+}
+
+void Navigator::restoreFocus()
+{
+    if (m_routes.empty())
+        return;
+    Route &r = *m_routes.back();
+    if (!r.frame)
+        return;
+    auto usable = [&](QWidget *w) {
+        return w && (w == r.frame || r.frame->isAncestorOf(w)) && w->isVisible() && w->isEnabled();
+    };
+    QWidget *target = nullptr;
+    if (usable(r.lastFocus))
+        target = r.lastFocus;
+    else if (usable(QApplication::focusWidget()))
+        return;
+    else if (r.widget && usable(r.widget->focusWidget()))
+        target = r.widget->focusWidget();
+    else
+        target = r.kind == Kind::Page ? r.frame.data() : static_cast<Overlay *>(r.frame.data())->card();
+    target->setFocus(Qt::OtherFocusReason);
+}
+
+void Navigator::showNotice(const Notice &notice)
+{
+    m_notice->present(notice);
+    m_notice->raise();
+}
+
+void Navigator::hideNotice()
+{
+    m_notice->dismiss();
+}
+
+bool Navigator::isNoticeShown() const
+{
+    return m_notice->showing();
+}
+
+QWidget *Navigator::noticeWidget() const
+{
+    return m_notice->isVisible() ? m_notice : nullptr;
+}
+
+bool Navigator::isAnimating() const
+{
+    if (m_cover->running())
+        return true;
+    for (const QPointer<QWidget> &w : m_leaving) {
+        if (w)
+            return true;
+    }
+    for (const auto &r : m_routes) {
+        if (r->kind != Kind::Page && r->frame && static_cast<Overlay *>(r->frame.data())->animating())
+            return true;
+    }
+    return false;
+}
+
+void Navigator::finishAnimations()
+{
+    m_cover->finish();
+    for (const auto &r : m_routes) {
+        if (r->kind != Kind::Page && r->frame)
+            static_cast<Overlay *>(r->frame.data())->finish();
+    }
+    for (const QPointer<QWidget> &w : std::exchange(m_leaving, {})) {
+        if (w)
+            static_cast<Overlay *>(w.data())->finish();
+    }
+    m_notice->finish();
+}
+
+void Navigator::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    for (const auto &r : m_routes) {
+        if (r->frame)
+            r->frame->setGeometry(rect());
+    }
+    for (const QPointer<QWidget> &w : m_leaving) {
+        if (w)
+            w->setGeometry(rect());
+    }
+    if (m_cover->running())
+        m_cover->finish();
+    m_notice->place();
+}
+
+void Navigator::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    watchWindow();
+    m_notice->place();
+}
+
+bool Navigator::event(QEvent *event)
+{
+    if (event->type() == QEvent::ParentChange)
+        watchWindow();
+    return QWidget::event(event);
+}
+
+void Navigator::watchWindow()
+{
+    QWidget *w = window();
+    if (w == m_watchedWindow)
+        return;
+    if (m_watchedWindow)
+        m_watchedWindow->removeEventFilter(this);
+    m_watchedWindow = w;
+    w->installEventFilter(this);
+}
+
+bool Navigator::isBackKey(const QEvent *event) const
+{
+    const auto *key = static_cast<const QKeyEvent *>(event);
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    if (key->key() == Qt::Key_Escape || key->key() == Qt::Key_Back)
+        return mods == Qt::NoModifier;
+    return key->key() == Qt::Key_Left && mods == Qt::AltModifier;
+}
+
+// Key presses that no widget took travel up to the window; the back keys
+// are the navigator's.
+bool Navigator::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_watchedWindow && event->type() == QEvent::KeyPress && isBackKey(event)) {
+        if (back())
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}

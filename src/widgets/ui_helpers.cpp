@@ -1,0 +1,42 @@
+#include "widgets/ui_helpers.h"
+
+#include "constants.h"
+#include "services/link_launcher.h"
+#include "widgets/navigation.h"
+
+#include <QUrl>
+
+namespace {
+void notify(const Notice &notice)
+{
+    if (Navigator *nav = Navigator::current())
+        nav->showNotice(notice);
+}
+} // namespace
+
+void displayErrorMessage(const QString &message)
+{
+    if (message.isEmpty())
+        return;
+    notify({QStringLiteral("Error"), message, QColor::fromRgba(0xFFF44336), true, 5000});
+}
+
+void displaySuccessMessage(const QString &message, int seconds)
+{
+    notify({constants::appName, message, QColor::fromRgba(0xFF4CAF50), false, std::max(seconds, 0) * 1000});
+}
+
+void openUrl(const QString &text)
+{
+    const QUrl url(text);
+    if (!text.isEmpty() && !url.isValid())
+        return;
+    // Links come from outside (the update file, vault entries, signed links):
+    // only these schemes go to the system; anything else could start a program.
+    static const QStringList allowed{QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mailto"),
+                                     QStringLiteral("tel")};
+    LinkLauncher &launcher = LinkLauncher::instance();
+    if (allowed.contains(url.scheme().toLower()) && launcher.canLaunch(url) && launcher.launch(url))
+        return;
+    displayErrorMessage(QStringLiteral("Could not launch this url!"));
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+// The shared ways every screen talks to the member: the two transient
+// notices and the opening of links.
+
+#include <QString>
+
+// The red error notice (title "Error", an alert bell, 5 seconds) in the
+// current window. An empty text shows nothing, so a reply's message can be
+// passed without testing it.
+void displayErrorMessage(const QString &message);
+
+// The green success notice (title "Hearthbox", no icon) for `seconds` seconds.
+void displaySuccessMessage(const QString &message, int seconds = 5);
+
+// Opens a web, e-mail or telephone link (http, https, mailto, tel) with the
+// system's handler. A link of any other scheme, or one the system cannot
+// open, gives the error notice "Could not launch this url!"; a text that is
+// not a link at all is ignored.
+void openUrl(const QString &url);

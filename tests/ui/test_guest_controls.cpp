@@ -1,0 +1,122 @@
+#include <QTest>
+
+#include "guest/guest_ui/guest_controls.h"
+#include "guest/guest_ui/guest_palette.h"
+#include "widgets/motion.h"
+
+class TestGuestControls : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { Motion::setInstantForTests(true); }
+    void linkButtonLook_data();
+    void linkButtonLook();
+    void linkButtonWithoutIconHasNoGap();
+    void tapsCallTheirActionOnce();
+    void secondaryLabelWraps();
+    void noticeWrapsWithIconOnFirstLine();
+
+private:
+    GuestPalette pal = GuestPalette::of(designs()[3]);
+};
+
+void TestGuestControls::linkButtonLook_data()
+{
+    QTest::addColumn<bool>("small");
+    QTest::addColumn<bool>("muted");
+    QTest::addColumn<double>("px");
+    QTest::addColumn<int>("weight");
+    QTest::addColumn<bool>("soft");
+    QTest::addColumn<double>("iconPx");
+    QTest::newRow("plain") << false << false << 14.5 << 600 << false << 17.0;
+    QTest::newRow("small") << true << false << 13.0 << 600 << false << 15.0;
+    QTest::newRow("muted") << false << true << 14.5 << 500 << true << 17.0;
+    QTest::newRow("small muted") << true << true << 13.0 << 500 << true << 15.0;
+}
+
+void TestGuestControls::linkButtonLook()
+{
+    QFETCH(bool, small);
+    QFETCH(bool, muted);
+    QFETCH(double, px);
+    QFETCH(int, weight);
+    QFETCH(bool, soft);
+    QFETCH(double, iconPx);
+    GuestLinkButton b(pal, "Copy", [] {}, guestIcon("paste"), small, muted);
+    QCOMPARE(b.labelFont().pointSizeF() * 96 / 72, px);
+    QCOMPARE(int(b.labelFont().weight()), weight);
+    QCOMPARE(b.contentColor(), soft ? pal.textSoft : pal.link);
+    QCOMPARE(b.iconSize(), iconPx);
+}
+
+void TestGuestControls::linkButtonWithoutIconHasNoGap()
+{
+    GuestLinkButton plain(pal, "Refresh", [] {});
+    GuestLinkButton withIcon(pal, "Refresh", [] {}, guestIcon("arrow_forward"));
+    const qreal text = QFontMetricsF(plain.labelFont()).horizontalAdvance("Refresh");
+    QCOMPARE(plain.sizeHint().width(), qCeil(text + 12));
+    QCOMPARE(withIcon.sizeHint().width(), qCeil(text + 12 + 17 + 6));
+}
+
+void TestGuestControls::tapsCallTheirActionOnce()
+{
+    int calls = 0;
+    auto count = [&calls] { ++calls; };
+    GuestSecondaryButton secondary(pal, guestIcon("mail"), "Send an invitation", count);
+    GuestLinkButton link(pal, "Edit", count);
+    GuestChipButton chip(pal, guestIcon("paste"), "Paste code", count);
+    GuestIconSquareButton square(pal, guestIcon("arrow_back"), count, "Back");
+    GuestActionTile tile(pal, guestIcon("key"), "Sign in with inheritance keys", count);
+    QCOMPARE(square.toolTip(), QStringLiteral("Back"));
+    QCOMPARE(square.size(), QSize(54, 54));
+    const QList<QAbstractButton *> all{&secondary, &link, &chip, &square, &tile};
+    for (QAbstractButton *b : all) {
+        b->resize(b->sizeHint());
+        b->show();
+        QVERIFY(QTest::qWaitForWindowExposed(b));
+        const int before = calls;
+        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+        QCOMPARE(calls, before + 1);
+        // A press that leaves the control before release does nothing.
+        QTest::mousePress(b, Qt::LeftButton, {}, b->rect().center());
+        QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(b->width() + 20, b->height() + 20));
+        QCOMPARE(calls, before + 1);
+        b->hide();
+    }
+}
+
+void TestGuestControls::secondaryLabelWraps()
+{
+    GuestSecondaryButton shortOne(pal, guestIcon("timer"), "Pick a date", [] {});
+    QCOMPARE(shortOne.heightForWidth(400), 52);
+    GuestSecondaryButton longOne(
+        pal, guestIcon("timer"), "Pick another date for this task and tell every member who follows it", [] {});
+    QVERIFY(longOne.heightForWidth(400) > 52);
+    QVERIFY(longOne.heightForWidth(200) > longOne.heightForWidth(400));
+}
+
+void TestGuestControls::noticeWrapsWithIconOnFirstLine()
+{
+    const QString text = "The code was sent to your e-mail address. It stays valid for ten minutes; ask for a new "
+                         "one if it does not arrive.";
+    GuestNotice notice(pal, guestIcon("info"), text);
+    QCOMPARE(notice.text(), text);
+    const int wide = notice.heightForWidth(900), narrow = notice.heightForWidth(260);
+    QVERIFY(narrow > wide);
+    notice.resize(260, narrow);
+    const QImage img = notice.grab().toImage();
+    // The icon is drawn in the accent colour, level with the first line only.
+    int lowest = -1;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 10; x < 36; ++x) {
+            const QColor c = img.pixelColor(x, y);
+            if (qAbs(c.red() - pal.accent.red()) < 10 && qAbs(c.green() - pal.accent.green()) < 10 &&
+                qAbs(c.blue() - pal.accent.blue()) < 10)
+                lowest = y;
+        }
+    QVERIFY(lowest > 0);
+    QVERIFY2(lowest < 14 + 13.5 * 1.4 + 2, qPrintable(QString::number(lowest)));
+}
+
+QTEST_MAIN(TestGuestControls)
+#include "test_guest_controls.moc"

@@ -1,0 +1,289 @@
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "guest/guest_ui/guest_ambient.h"
+#include "guest/guest_ui/guest_painters.h"
+#include "guest/guest_ui/guest_palette.h"
+#include "widgets/motion.h"
+
+namespace {
+constexpr double pi = std::numbers::pi;
+
+// A point at a clockwise angle from 3 o'clock.
+QPoint at(const QPointF &c, double angle, double distance)
+{
+    return QPointF(c.x() + std::cos(angle) * distance, c.y() + std::sin(angle) * distance).toPoint();
+}
+
+QImage canvas(int w, int h, QColor fill = Qt::black)
+{
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    img.fill(fill);
+    return img;
+}
+
+double angleMod(double a)
+{
+    a = std::fmod(a, 2 * pi);
+    return a < 0 ? a + 2 * pi : a;
+}
+} // namespace
+
+class TestGuestPainters : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { Motion::setInstantForTests(true); }
+    void orbitGeometry();
+    void orbitTurnsClockwiseFromNoon();
+    void grainDots();
+    void auroraBlobs();
+    void haloNodes();
+    void haloRingTurnsAsGiven();
+    void fastBackdropMatchesPainters();
+    void repaintOnlyForNewColours();
+    void ambientFollowsReducedMotion();
+    void loaderRunsWhileShown();
+};
+
+void TestGuestPainters::orbitGeometry()
+{
+    const QSizeF size(48, 60);
+    auto o = guestgeometry::orbit(size, 0);
+    const double r = 24 - 4;
+    QCOMPARE(o.radius, r);
+    QCOMPARE(o.centre, QPointF(24, 30));
+    QCOMPARE(o.arcStart, -pi / 2);
+    QVERIFY(qAbs(o.arcSweep - 0.35 * pi) < 1e-12);
+    QVERIFY(qAbs(o.coreRadius - 0.2 * r * 0.75) < 1e-12);
+
+    o = guestgeometry::orbit(size, 0.5);
+    QVERIFY(qAbs(angleMod(o.arcStart) - angleMod(-pi / 2)) < 1e-9); // one full turn later
+    QVERIFY(qAbs(o.arcSweep - 0.9 * pi) < 1e-12);
+
+    QVERIFY(qAbs(guestgeometry::orbit(size, 0.25).coreRadius - 0.2 * r) < 1e-12);
+    QVERIFY(qAbs(guestgeometry::orbit(size, 0.75).coreRadius - 0.1 * r) < 1e-12);
+    QVERIFY(qAbs(guestgeometry::orbit(size, 0.25).haloRadius - 0.42 * r) < 1e-12);
+}
+
+void TestGuestPainters::orbitTurnsClockwiseFromNoon()
+{
+    // At t = 0 the arc runs from 12 o'clock clockwise over 0.35π (63°): it
+    // covers the right of the top, not the left.
+    QImage img = canvas(100, 100);
+    {
+        QPainter p(&img);
+        GuestOrbitPainter{QColor(Qt::white)}.paint(p, img.size(), 0);
+    }
+    const QPointF c(50, 50);
+    const double r = 46;
+    QCOMPARE(qRed(img.pixel(at(c, -pi / 2 + 0.5, r))), 255);
+    const int left = qRed(img.pixel(at(c, -pi / 2 - 0.5, r)));
+    QVERIFY2(left > 20 && left < 60, qPrintable(QString::number(left))); // the track alone, opacity 0.14
+    QCOMPARE(qRed(img.pixel(at(c, -pi / 2 + 0.35 * pi + 0.25, r))), qRed(img.pixel(at(c, -pi / 2 - 0.5, r))));
+}
+
+void TestGuestPainters::grainDots()
+{
+    QCOMPARE(guestgeometry::grainDots(QSizeF(24, 48)), (QList<QPointF>{{12, 12}, {12, 36}}));
+    QVERIFY(guestgeometry::grainDots(QSizeF(12, 100)).isEmpty());
+    QCOMPARE(guestgeometry::grainDots(QSizeF(1280, 720)).size(), 53 * 30);
+
+    // The dots are faint white on the vignette's clear centre.
+    QImage img = canvas(48, 48);
+    {
+        QPainter p(&img);
+        GuestGrainPainter().paint(p, img.size());
+    }
+    QVERIFY(qRed(img.pixel(12, 12)) > 0);
+    QCOMPARE(qRed(img.pixel(24, 24)), 0);
+}
+
+void TestGuestPainters::auroraBlobs()
+{
+    const QSizeF size(1000, 500);
+    const auto blobs = guestgeometry::auroraBlobs(size, 0);
+    QCOMPARE(blobs.size(), 4);
+    QVERIFY(qAbs(blobs[0].centre.x() - 160) < 1e-9);
+    QVERIFY(qAbs(blobs[0].centre.y() - 140) < 1e-9);
+    QCOMPARE(blobs[0].radius, 580.0);
+    QCOMPARE(blobs[2].radius, 660.0);
+    // The terms in 2v make two turns per cycle: blob 1's y repeats at t = 0.5.
+    QVERIFY(qAbs(guestgeometry::auroraBlobs(size, 0.5)[1].centre.y() - blobs[1].centre.y()) < 1e-9);
+    QVERIFY(qAbs(guestgeometry::auroraBlobs(size, 0.5)[1].centre.x() - blobs[1].centre.x()) > 1);
+
+    // Only the first four colours are drawn.
+    const GuestPalette pal = GuestPalette::of(designs()[0]);
+    QImage four = canvas(200, 100), five = canvas(200, 100);
+    {
+        QPainter p4(&four), p5(&five);
+        GuestAuroraPainter{pal.backdropBase, pal.auroraColors}.paint(p4, four.size(), 0.3);
+        GuestAuroraPainter{pal.backdropBase, pal.auroraColors + QList<QColor>{Qt::green}}.paint(p5, five.size(), 0.3);
+    }
+    QCOMPARE(four, five);
+}
+
+void TestGuestPainters::haloNodes()
+{
+    const QSizeF size(200, 200);
+    const auto nodes = guestgeometry::haloNodes(size, 0);
+    QCOMPARE(nodes.size(), 7);
+    QVERIFY(QLineF(nodes[0], QPointF(180, 100)).length() < 1e-9); // 3 o'clock on the ring
+    const QPointF n1(100 + 66 * std::cos(2 * pi / 7), 100 + 66 * std::sin(2 * pi / 7));
+    QVERIFY(QLineF(nodes[1], n1).length() < 1e-9); // inner circle, below the axis
+    QVERIFY(nodes[1].y() > 100);
+    // A quarter cycle turns everything clockwise by a quarter turn.
+    QVERIFY(QLineF(guestgeometry::haloNodes(size, 0.25)[0], QPointF(100, 180)).length() < 1e-9);
+}
+
+void TestGuestPainters::haloRingTurnsAsGiven()
+{
+    // At t = 0.1 (θ = 36°) the sweep's seam is at −72° (turned back by 2θ).
+    // Just before the seam, counter-clockwise of it, the ring is near its
+    // full colour; just after it, clockwise, it is clear.
+    QImage img = canvas(200, 200);
+    {
+        QPainter p(&img);
+        GuestHaloPainter{QColor(Qt::red)}.paint(p, img.size(), 0.1);
+    }
+    const QPointF c(100, 100);
+    const double seam = -2 * 0.1 * 2 * pi;
+    const int before = qRed(img.pixel(at(c, seam - 20 * pi / 180, 80)));
+    const int after = qRed(img.pixel(at(c, seam + 20 * pi / 180, 80)));
+    QVERIFY2(before > 170, qPrintable(QString::number(before)));
+    QVERIFY2(after < 60, qPrintable(QString::number(after)));
+
+    // Tick 0 starts at θ and runs clockwise over 2.1°.
+    const double theta = 0.1 * 2 * pi;
+    auto brightest = [&img](const QPoint &p) {
+        int best = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                best = qMax(best, qGreen(img.pixel(p + QPoint(dx, dy))));
+        return best;
+    };
+    QVERIFY(brightest(at(c, theta + 0.018, 94)) > 30); // white over the red glow
+    QCOMPARE(brightest(at(c, theta - 0.03, 94)), 0); // the gap before it
+}
+
+void TestGuestPainters::fastBackdropMatchesPainters()
+{
+    // The widget paints the aurora at a quarter resolution and enlarges it;
+    // the picture must match the painters' own at full resolution.
+    for (int index : {0, 2}) {
+        const GuestPalette pal = GuestPalette::of(designs()[index]);
+        GuestBackdrop backdrop(nullptr, pal);
+        const QSize size(642, 361);
+        QImage fast = canvas(size.width(), size.height()), exact = canvas(size.width(), size.height());
+        {
+            QPainter p(&fast);
+            backdrop.paintFrame(p, QSizeF(size), 0.37);
+        }
+        {
+            QPainter p(&exact);
+            GuestAuroraPainter{pal.backdropBase, pal.auroraColors}.paint(p, QSizeF(size), 0.37);
+            GuestGrainPainter().paint(p, QSizeF(size));
+        }
+        int worst = 0;
+        QPoint where;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                const QRgb a = fast.pixel(x, y), b = exact.pixel(x, y);
+                const int d = std::max({qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)), qAbs(qBlue(a) - qBlue(b))});
+                if (d > worst) {
+                    worst = d;
+                    where = QPoint(x, y);
+                }
+            }
+        QVERIFY2(worst <= 4, qPrintable(QStringLiteral("largest channel difference %1 at %2,%3: %4 vs %5")
+                                            .arg(worst)
+                                            .arg(where.x())
+                                            .arg(where.y())
+                                            .arg(fast.pixel(where), 8, 16)
+                                            .arg(exact.pixel(where), 8, 16)));
+    }
+}
+
+void TestGuestPainters::repaintOnlyForNewColours()
+{
+    const GuestPalette dark = GuestPalette::of(designs()[0]);
+    const GuestPalette pink = GuestPalette::of(designs()[1]);
+    GuestAuroraPainter a{dark.backdropBase, dark.auroraColors};
+    QVERIFY(!GuestAuroraPainter(a).shouldRepaint(a));
+    QVERIFY((GuestAuroraPainter{pink.backdropBase, dark.auroraColors}.shouldRepaint(a)));
+    QVERIFY((GuestAuroraPainter{dark.backdropBase, dark.auroraColors.mid(0, 3)}.shouldRepaint(a)));
+    QVERIFY((GuestAuroraPainter{dark.backdropBase, pink.auroraColors}.shouldRepaint(a)));
+    QVERIFY(!GuestGrainPainter().shouldRepaint(GuestGrainPainter()));
+    QVERIFY(!(GuestHaloPainter{Qt::red}.shouldRepaint(GuestHaloPainter{Qt::red})));
+    QVERIFY((GuestOrbitPainter{Qt::red}.shouldRepaint(GuestOrbitPainter{Qt::blue})));
+
+    GuestAmbientAnimation ambient(GuestAmbientAnimation::guestCycleMs);
+    GuestBackdrop backdrop(&ambient, dark);
+    backdrop.resize(120, 80);
+    backdrop.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&backdrop));
+    QTRY_VERIFY(backdrop.paintCount() > 0);
+    QTest::qWait(20);
+    int painted = backdrop.paintCount();
+    backdrop.setGuestPalette(dark); // same colours: no repaint
+    QTest::qWait(20);
+    QCOMPARE(backdrop.paintCount(), painted);
+    backdrop.setGuestPalette(pink); // new design: repaint at once
+    QTRY_VERIFY(backdrop.paintCount() > painted);
+    painted = backdrop.paintCount();
+    ambient.setValue(0.4); // an animation tick repaints
+    QTRY_VERIFY(backdrop.paintCount() > painted);
+}
+
+void TestGuestPainters::ambientFollowsReducedMotion()
+{
+    auto owned = std::make_unique<FixedMotionPreference>(false);
+    FixedMotionPreference *pref = owned.get();
+    Motion::setPreference(std::move(owned));
+
+    GuestAmbientAnimation ambient(GuestAmbientAnimation::guestCycleMs);
+    QSignalSpy ticks(&ambient, &GuestAmbientAnimation::valueChanged);
+    ambient.setValue(1.25);
+    QCOMPARE(ambient.value(), 0.25);
+    QVERIFY(!ambient.isRunning());
+    ambient.start();
+    QVERIFY(ambient.isRunning());
+    QVERIFY(qAbs(ambient.value() - 0.25) < 0.01); // resumes where it stood
+
+    pref->setDisabled(true);
+    Motion::refresh();
+    QVERIFY(!ambient.isRunning());
+    const double stoodAt = ambient.value();
+    QTest::qWait(50);
+    QCOMPARE(ambient.value(), stoodAt);
+
+    pref->setDisabled(false);
+    Motion::refresh();
+    QVERIFY(ambient.isRunning());
+    QTRY_VERIFY(ambient.value() > stoodAt); // moving again
+    ambient.stop();
+    QVERIFY(!ambient.isRunning());
+    pref->setDisabled(false);
+    Motion::refresh();
+    QVERIFY(!ambient.isRunning()); // the screen stopped it: it stays stopped
+    Motion::setPreference(nullptr);
+}
+
+void TestGuestPainters::loaderRunsWhileShown()
+{
+    GuestOrbitLoader loader(Qt::red, 48);
+    QCOMPARE(loader.sizeHint(), QSize(48, 48));
+    QVERIFY(!loader.isRunning());
+    loader.show();
+    QVERIFY(loader.isRunning());
+    loader.hide();
+    QVERIFY(!loader.isRunning());
+}
+
+QTEST_MAIN(TestGuestPainters)
+#include "test_guest_painters.moc"

@@ -1,0 +1,482 @@
+// The request core of the backend client, over real HTTP against the
+// stand-in: addresses, header sets, bodies, the 200-only rule, the character
+// set rule, failure classification and the kinds of result.
+#include <QTest>
+
+#include <QCoroTask>
+
+#include "models/api_models.h"
+#include "services/api_calls.h"
+#include "services/app_settings.h"
+#include "services/connectivity.h"
+#include "services/system_service.h"
+#include "standin/standin_backend.h"
+
+using standin::Behaviour;
+using standin::Reply;
+Q_DECLARE_METATYPE(standin::Behaviour)
+
+namespace {
+
+QString g_token;
+QString g_language = QStringLiteral("en");
+
+api::ServiceContext appContext()
+{
+    api::ServiceContext ctx;
+    ctx.catalogue = &MessageCatalogue::app();
+    ctx.session.token = [] { return g_token; };
+    ctx.session.language = [] { return g_language; };
+    return ctx;
+}
+
+// A small record of the shape of the backend's records.
+struct Item {
+    QString name;
+    qint64 size = 0;
+    static Item fromJson(const Json &j)
+    {
+        JsonReader r(j, "Item");
+        Item i;
+        i.name = r.text("name");
+        i.size = r.whole("size");
+        return i;
+    }
+};
+
+using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+// The headers of the four sets that a request carries, in order, names
+// lower-cased.
+Headers setHeaders(const standin::RecordedRequest &r)
+{
+    static const QList<QByteArray> names{"content-type", "accept", "access-control-allow-origin", "authorization"};
+    Headers out;
+    for (const standin::Header &h : r.headers)
+        if (names.contains(h.name.toLower()))
+            out.append({h.name.toLower(), h.value});
+    return out;
+}
+
+} // namespace
+
+class TestApiCore : public QObject {
+    Q_OBJECT
+
+    standin::Backend backend;
+    std::shared_ptr<FixedConnectivity> online = std::make_shared<FixedConnectivity>(true);
+
+    standin::Server &server() { return backend.server(); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(backend.start());
+        AppSettings s = AppSettings::defaults();
+        s.apiBase = backend.baseUrl();
+        s.webBase = backend.baseUrl() + QStringLiteral("/site");
+        setAppSettings(s);
+        setConnectivity(online);
+    }
+    void init()
+    {
+        server().clearRequests();
+        server().clearBehaviours();
+        online->setConnected(true);
+        g_token = QStringLiteral("tok-123");
+        g_language = QStringLiteral("en");
+    }
+    void cleanupTestCase() { setConnectivity(nullptr); }
+
+    void headerSets_data()
+    {
+        QTest::addColumn<int>("set");
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<Headers>("expected");
+        const QByteArray ct = "application/json; charset=UTF-8";
+        QTest::newRow("json") << int(api::HeaderSet::Json) << "tok-123"
+                              << Headers{{"content-type", ct}, {"accept", "application/json"},
+                                         {"authorization", "Bearer tok-123"}};
+        QTest::newRow("json, empty token") << int(api::HeaderSet::Json) << ""
+                                           << Headers{{"content-type", ct}, {"accept", "application/json"},
+                                                      {"authorization", "Bearer "}};
+        QTest::newRow("origin") << int(api::HeaderSet::JsonWithOrigin) << "tok-123"
+                                << Headers{{"content-type", ct}, {"accept", "application/json"},
+                                           {"access-control-allow-origin", "*"}, {"authorization", "Bearer tok-123"}};
+        QTest::newRow("guest") << int(api::HeaderSet::Guest) << "tok-123"
+                               << Headers{{"content-type", ct}, {"accept", "application/json"},
+                                          {"access-control-allow-origin", "*"}};
+    }
+    void headerSets()
+    {
+        QFETCH(int, set);
+        QFETCH(QString, token);
+        QFETCH(Headers, expected);
+        g_token = token;
+        server().setBehaviour("/h", Behaviour::answer(Reply::json({{"error", false}})));
+        const ApiMessageModel m =
+            QCoro::waitFor(api::action<ApiMessageModel>(appContext(), api::get("/h", api::HeaderSet(set))));
+        QCOMPARE(m.error, false);
+        QCOMPARE(server().requestCount(), 1);
+        const auto r = server().requests().constFirst();
+        QCOMPARE(r.method, QByteArray("GET"));
+        QVERIFY(r.body.isEmpty());
+        QCOMPARE(setHeaders(r), expected);
+        QVERIFY(!r.hasHeader("Cookie"));
+    }
+
+    void pathSegments_data()
+    {
+        QTest::addColumn<QStringList>("params");
+        QTest::addColumn<QByteArray>("path");
+        QTest::newRow("slash, number sign, blank") << QStringList{"a/b#c d"} << QByteArray("/api/app/deleteDoc/a%2Fb%23c%20d");
+        QTest::newRow("query and percent") << QStringList{"x?y=1%"} << QByteArray("/api/app/deleteDoc/x%3Fy%3D1%25");
+        QTest::newRow("unreserved kept") << QStringList{"A-z_0.9~"} << QByteArray("/api/app/deleteDoc/A-z_0.9~");
+        QTest::newRow("non-ascii") << QStringList{"é"} << QByteArray("/api/app/deleteDoc/%C3%A9");
+        QTest::newRow("empty") << QStringList{""} << QByteArray("/api/app/deleteDoc/");
+        QTest::newRow("three dots") << QStringList{"..."} << QByteArray("/api/app/deleteDoc/...");
+        QTest::newRow("dots inside") << QStringList{"../x"} << QByteArray("/api/app/deleteDoc/..%2Fx");
+        QTest::newRow("two parameters") << QStringList{"k/1", "true"} << QByteArray("/api/app/deleteDoc/k%2F1/true");
+    }
+    void pathSegments()
+    {
+        QFETCH(QStringList, params);
+        QFETCH(QByteArray, path);
+        QCoro::waitFor(
+            api::action<ApiMessageModel>(appContext(), api::get("/api/app/deleteDoc/", api::HeaderSet::Json, params)));
+        QCOMPARE(server().requestCount(), 1);
+        QCOMPARE(server().requests().constFirst().target, path);
+    }
+
+    // The HTTP client would drop a "." or ".." segment (and the path with
+    // it would name another endpoint): such a call sends nothing.
+    void dotSegmentsAreNotSent()
+    {
+        for (const QStringList &params : {QStringList{".."}, QStringList{"."}, QStringList{"k", ".."}}) {
+            const ApiMessageModel m = QCoro::waitFor(api::action<ApiMessageModel>(
+                appContext(), api::get("/api/app/deleteUser/", api::HeaderSet::JsonWithOrigin, params)));
+            QCOMPARE(m.error, true);
+            QCOMPARE(m.message, QStringLiteral("A server error occurred. Please try again later."));
+        }
+        QCOMPARE(server().requestCount(), 0);
+    }
+
+    void jsonBodyKeepsKeyOrder()
+    {
+        server().setBehaviour("/p", Behaviour::answer(Reply::json({{"error", false}, {"message", "[MSG107]"}})));
+        Json body = Json::object();
+        body["keyDoc"] = "z";
+        body["keyDocAI"] = "a";
+        body["newMessage"] = "é \"quoted\"";
+        body["flags"] = Json::array({true, false});
+        const ApiMessageModel m = QCoro::waitFor(
+            api::action<ApiMessageModel>(appContext(), api::post("/p", api::HeaderSet::JsonWithOrigin, body)));
+        QCOMPARE(m.message, QStringLiteral("Your message has been added."));
+        const auto r = server().requests().constFirst();
+        QCOMPARE(r.method, QByteArray("POST"));
+        QCOMPARE(r.body, QByteArray("{\"keyDoc\":\"z\",\"keyDocAI\":\"a\",\"newMessage\":\"\xc3\xa9 \\\"quoted\\\"\","
+                                    "\"flags\":[true,false]}"));
+    }
+
+    void uploadSendsOnePart()
+    {
+        server().setBehaviour("/up", Behaviour::answer(Reply::json({{"keyImage", "k1"}, {"keyImageThumbnail", "k1t"}})));
+        static const char raw[] = "\x89PNG\r\n\x1a\n\0\x01" "binary";
+        const QByteArray bytes(raw, sizeof raw - 1);
+        ApiPostImageModel failure;
+        const ApiPostImageModel m = QCoro::waitFor(api::uploadReply<ApiPostImageModel>(
+            appContext(), api::upload("/up", bytes, QStringLiteral("my \"photo\".png")), failure));
+        QCOMPARE(m.error, false);
+        QCOMPARE(m.keyImage, QStringLiteral("k1"));
+
+        const auto r = server().requests().constFirst();
+        QCOMPARE(r.method, QByteArray("POST"));
+        const QByteArray contentType = r.header("Content-Type");
+        QVERIFY2(contentType.startsWith("multipart/form-data; boundary="), contentType.constData());
+        QByteArray boundary = contentType.mid(contentType.indexOf("boundary=") + 9);
+        if (boundary.startsWith('"'))
+            boundary = boundary.mid(1, boundary.size() - 2);
+        QCOMPARE(r.header("Authorization"), QByteArray("Bearer tok-123"));
+        QCOMPARE(r.header("Accept"), QByteArray("*/*"));
+        QVERIFY(!r.hasHeader("Access-Control-Allow-Origin"));
+        // Authorization, then Accept; the multipart body adds its
+        // Content-Type (with the boundary) itself, after them.
+        QList<QByteArray> names;
+        for (const auto &h : setHeaders(r))
+            names.append(h.first);
+        QCOMPARE(names, (QList<QByteArray>{"authorization", "accept", "content-type"}));
+
+        // Exactly one part, as sent.
+        QCOMPARE(r.body.count("--" + boundary), 2);
+        QVERIFY(r.body.endsWith("--" + boundary + "--\r\n"));
+        const qsizetype headEnd = r.body.indexOf("\r\n\r\n");
+        const QByteArray partHead = r.body.left(headEnd);
+        QVERIFY(partHead.contains("Content-Disposition: form-data; name=\"file\"; filename=\"my %22photo%22.png\""));
+        QVERIFY(partHead.contains("Content-Type: application/octet-stream"));
+        const qsizetype bodyEnd = r.body.lastIndexOf("\r\n--" + boundary + "--");
+        QCOMPARE(r.body.mid(headEnd + 4, bodyEnd - headEnd - 4), bytes);
+    }
+
+    void actionFailures_data()
+    {
+        QTest::addColumn<Behaviour>("behaviour");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("requests");
+        const QString server = QStringLiteral("A server error occurred. Please try again later.");
+        const QString offline = QStringLiteral("No Internet connection.");
+        QTest::newRow("500") << Behaviour::answer(Reply::json({{"error", false}}, 500)) << server << 1;
+        QTest::newRow("401") << Behaviour::answer(Reply::json({{"error", false}}, 401)) << server << 1;
+        QTest::newRow("403") << Behaviour::answer(Reply::json({{"error", false}}, 403)) << server << 1;
+        QTest::newRow("404") << Behaviour::answer(Reply::notFound()) << server << 1;
+        QTest::newRow("201") << Behaviour::answer(Reply::json({{"error", false}}, 201)) << server << 1;
+        Reply redirect = Reply::json({{"error", false}}, 302);
+        redirect.headers.append(standin::Header{"Location", "/elsewhere"});
+        QTest::newRow("redirect") << Behaviour::answer(redirect) << server << 1;
+        QTest::newRow("not json") << Behaviour::answer(200, "<html>oops</html>", "text/html") << server << 1;
+        QTest::newRow("empty body") << Behaviour::answer(200, "", "application/json") << server << 1;
+        QTest::newRow("array for action") << Behaviour::answer(Reply::json(Json::array())) << server << 1;
+        QTest::newRow("string for action") << Behaviour::answer(Reply::json("ok")) << server << 1;
+        QTest::newRow("wrong member type") << Behaviour::answer(Reply::json({{"error", "false"}})) << server << 1;
+        QTest::newRow("unknown charset")
+            << Behaviour::answer(200, "{\"error\":false}", "application/json; charset=x-unknown") << server << 1;
+        QTest::newRow("bad utf-8") << Behaviour::answer(200, "{\"message\":\"\xff\"}", "application/json") << server << 1;
+        // Qt's HTTP client sends a request once more when the connection
+        // closes before the first byte of the reply; nothing of ours retries.
+        QTest::newRow("closed") << Behaviour::close() << offline << 2;
+        QTest::newRow("truncated") << Behaviour::truncate(Reply::json({{"error", false}, {"message", "long"}}))
+                                   << offline << 1;
+    }
+    void actionFailures()
+    {
+        QFETCH(Behaviour, behaviour);
+        QFETCH(QString, message);
+        QFETCH(int, requests);
+        server().setBehaviour("/api/app/deleteDoc/k", behaviour);
+        const ApiMessageModel m = QCoro::waitFor(
+            api::action<ApiMessageModel>(appContext(), api::get("/api/app/deleteDoc/", api::HeaderSet::Json, {"k"})));
+        QCOMPARE(m.error, true);
+        QCOMPARE(m.message, message);
+        QCOMPARE(server().requestCount(), requests); // no retry
+    }
+
+    void actionSuccessIsTranslatedInTheLanguageOfTheMoment()
+    {
+        server().setBehaviour("/t", Behaviour::answer(Reply::json({{"error", true}, {"message", "[MSG013]"}})));
+        g_language = QStringLiteral("fr");
+        ApiMessageModel m = QCoro::waitFor(api::action<ApiMessageModel>(appContext(), api::get("/t", api::HeaderSet::Json)));
+        QCOMPARE(m.error, true);
+        QCOMPARE(m.message, QStringLiteral("Votre session est invalide. Veuillez vous reconnecter."));
+        // The activity-log kind of action keeps the message as it came.
+        m = QCoro::waitFor(api::action<ApiMessageModel>(appContext(), api::get("/t", api::HeaderSet::Json),
+                                                        ApiMessageModel{}, api::Translate::No));
+        QCOMPARE(m.message, QStringLiteral("[MSG013]"));
+        // Failure texts follow the language too.
+        g_language = QStringLiteral("es");
+        server().setBehaviour("/t", Behaviour::answer(Reply::json({}, 500)));
+        m = QCoro::waitFor(api::action<ApiMessageModel>(appContext(), api::get("/t", api::HeaderSet::Json)));
+        QCOMPARE(m.message, QStringLiteral("Se produjo un error en el servidor. Inténtalo de nuevo más tarde."));
+    }
+
+    void offlineSendsNothing()
+    {
+        online->setConnected(false);
+        const int asked = online->askedCount();
+        const ApiMessageModel m = QCoro::waitFor(
+            api::action<ApiMessageModel>(appContext(), api::get("/api/app/deleteDoc/", api::HeaderSet::Json, {"k"})));
+        QCOMPARE(m.error, true);
+        QCOMPARE(m.message, QStringLiteral("No Internet connection."));
+        const QList<Item> items =
+            QCoro::waitFor(api::list<Item>(appContext(), api::get("/api/app/getDocs/", api::HeaderSet::Json)));
+        QVERIFY(items.isEmpty());
+        const ApiPostImageModel up = QCoro::waitFor(
+            api::uploadReply<ApiPostImageModel>(appContext(), api::upload("/up", "x", "f"), ApiPostImageModel{}));
+        QCOMPARE(up.error, true);
+        QCOMPARE(up.message, QString());
+        QCOMPARE(online->askedCount(), asked + 3);
+        QCOMPARE(server().requestCount(), 0);
+        // A context that does not test connectivity sends anyway.
+        api::ServiceContext ctx = appContext();
+        ctx.testsConnectivity = false;
+        QCoro::waitFor(api::text(ctx, api::get("/api/auth/refreshToken/", api::HeaderSet::JsonWithOrigin)));
+        QCOMPARE(server().requestCount(), 1);
+    }
+
+    void refusedConnection()
+    {
+        standin::Backend gone;
+        QVERIFY(gone.start());
+        AppSettings s = appSettings();
+        const AppSettings saved = s;
+        s.apiBase = gone.baseUrl();
+        gone.stop();
+        setAppSettings(s);
+        const ApiMessageModel m = QCoro::waitFor(
+            api::action<ApiMessageModel>(appContext(), api::get("/api/app/deleteDoc/", api::HeaderSet::Json, {"k"})));
+        api::ServiceContext authLike = appContext();
+        authLike.testsConnectivity = false;
+        const QString token =
+            QCoro::waitFor(api::text(authLike, api::get("/api/auth/refreshToken/", api::HeaderSet::JsonWithOrigin)));
+        setAppSettings(saved);
+        QCOMPARE(m.error, true);
+        QCOMPARE(m.message, QStringLiteral("No Internet connection."));
+        QCOMPARE(token, QString());
+    }
+
+    void listKeepsRecordsReadBeforeAFailure_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("third fails") << QByteArray(R"([{"name":"a"},{"name":"b","size":2},{"name":3},{"name":"d"}])")
+                                     << QStringList{"a", "b"};
+        QTest::newRow("third not an object") << QByteArray(R"([{"name":"a"},{"name":"b"},"c",{"name":"d"}])")
+                                             << QStringList{"a", "b"};
+        QTest::newRow("all good") << QByteArray(R"([{"name":"a"},{},{"name":null}])") << QStringList{"a", "", ""};
+        QTest::newRow("first fails") << QByteArray(R"([{"size":"x"}])") << QStringList{};
+        QTest::newRow("object") << QByteArray(R"({"name":"a"})") << QStringList{};
+        QTest::newRow("not json") << QByteArray("[{") << QStringList{};
+    }
+    void listKeepsRecordsReadBeforeAFailure()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QStringList, names);
+        server().setBehaviour("/l", Behaviour::answer(200, body, "application/json"));
+        const QList<Item> items = QCoro::waitFor(api::list<Item>(appContext(), api::get("/l", api::HeaderSet::Json)));
+        QStringList got;
+        for (const Item &i : items)
+            got.append(i.name);
+        QCOMPARE(got, names);
+    }
+
+    void recordGivesEmptyFormOnFailure()
+    {
+        ApiKeyMessageModel empty = newKeyMessageModel();
+        server().setBehaviour("/r", Behaviour::answer(200, "not json", "application/json"));
+        ApiKeyMessageModel r =
+            QCoro::waitFor(api::record<ApiKeyMessageModel>(appContext(), api::get("/r", api::HeaderSet::Json), empty));
+        QCOMPARE(r.error, false);
+        QCOMPARE(r.key, QString());
+        server().setBehaviour("/r", Behaviour::answer(Reply::json({{"key", "k"}, {"message", "[MSG110]"}})));
+        r = QCoro::waitFor(api::record<ApiKeyMessageModel>(appContext(), api::get("/r", api::HeaderSet::Json), empty,
+                                                           api::Translate::Yes));
+        QCOMPARE(r.key, QStringLiteral("k"));
+        QCOMPARE(r.message, QStringLiteral("Your document is in the job queue."));
+    }
+
+    void characterSets_data()
+    {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("expected");
+        const QString e = QString::fromUtf8("\xc3\xa9");
+        QTest::newRow("json, no charset, utf-8") << QByteArray("application/json") << QByteArray("\"\xc3\xa9\"") << e;
+        QTest::newRow("json, utf-8") << QByteArray("application/json; charset=utf-8") << QByteArray("\"\xc3\xa9\"")
+                                     << e;
+        QTest::newRow("json, quoted latin-1") << QByteArray("application/json; charset=\"ISO-8859-1\"")
+                                              << QByteArray("\"\xe9\"") << e;
+        QTest::newRow("text, no charset: latin-1") << QByteArray("text/plain") << QByteArray("\"\xc3\xa9\"")
+                                                   << QString::fromUtf8("\xc3\x83\xc2\xa9");
+        QTest::newRow("no content type: latin-1") << QByteArray() << QByteArray("\"\xe9\"") << e;
+        QTest::newRow("json with parameters") << QByteArray("Application/JSON ; foo=bar; Charset=UTF-8")
+                                              << QByteArray("\"\xc3\xa9\"") << e;
+    }
+    void characterSets()
+    {
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, expected);
+        server().setBehaviour("/api/app/getLastDocUpdated", Behaviour::answer(200, body, contentType));
+        const QString got = QCoro::waitFor(
+            api::text(appContext(), api::get("/api/app/getLastDocUpdated", api::HeaderSet::JsonWithOrigin)));
+        QCOMPARE(got, expected);
+    }
+
+    void textAndTruthKinds()
+    {
+        auto ctx = appContext();
+        server().setBehaviour("/k", Behaviour::answer(Reply::json(42)));
+        QCOMPARE(QCoro::waitFor(api::text(ctx, api::get("/k", api::HeaderSet::Json))), QString());
+        QCOMPARE(QCoro::waitFor(api::truth(ctx, api::get("/k", api::HeaderSet::Json))), false);
+        server().setBehaviour("/k", Behaviour::answer(Reply::json(true)));
+        QCOMPARE(QCoro::waitFor(api::truth(ctx, api::get("/k", api::HeaderSet::Json))), true);
+        server().setBehaviour("/k", Behaviour::answer(Reply::json("true")));
+        QCOMPARE(QCoro::waitFor(api::truth(ctx, api::get("/k", api::HeaderSet::Json))), false);
+        QCOMPARE(QCoro::waitFor(api::text(ctx, api::get("/k", api::HeaderSet::Json))), QStringLiteral("true"));
+        server().setBehaviour("/k", Behaviour::answer(Reply::json(true, 500)));
+        QCOMPARE(QCoro::waitFor(api::truth(ctx, api::get("/k", api::HeaderSet::Json))), false);
+    }
+
+    void hugeReplyIsAFailure()
+    {
+        QByteArray big(api::maxReplyBytes + 1024, ' ');
+        big[0] = '"';
+        big[big.size() - 1] = '"';
+        server().setBehaviour("/big", Behaviour::answer(200, big, "application/json"));
+        const ApiMessageModel m =
+            QCoro::waitFor(api::action<ApiMessageModel>(appContext(), api::get("/big", api::HeaderSet::Json)));
+        QCOMPARE(m.error, true);
+        QCOMPARE(m.message, QStringLiteral("A server error occurred. Please try again later."));
+    }
+
+    void overlappingCallsDoNotWaitForEachOther()
+    {
+        server().setBehaviour("/slow", Behaviour::hold(Reply::json({{"error", false}, {"message", "slow"}})));
+        server().setBehaviour("/fast", Behaviour::answer(Reply::json({{"error", false}, {"message", "fast"}})));
+        auto slow = api::action<ApiMessageModel>(appContext(), api::get("/slow", api::HeaderSet::Json));
+        QVERIFY(server().waitForRequests(1));
+        const ApiMessageModel fast =
+            QCoro::waitFor(api::action<ApiMessageModel>(appContext(), api::get("/fast", api::HeaderSet::Json)));
+        QCOMPARE(fast.message, QStringLiteral("fast"));
+        QCOMPARE(server().release("/slow"), 1);
+        QCOMPARE(QCoro::waitFor(slow).message, QStringLiteral("slow"));
+    }
+
+    void getConfigReadsTheVersionFile()
+    {
+        // The stand-in serves the file at its root; the web site address
+        // here carries a path, so a behaviour stands in for it.
+        Json file = {{"version", "1.0.1+40"}, {"needToUpgrade", true}, {"url", "https://x.test/setup.exe"},
+                     {"messages", {"line 1", "line 2"}}};
+        server().setBehaviour("/site/assets/download/config_windows.json", Behaviour::answer(Reply::json(file)));
+        ApiVersionModel v = QCoro::waitFor(SystemService().getConfig());
+        QCOMPARE(v.version, QStringLiteral("1.0.1+40"));
+        QCOMPARE(v.needToUpgrade, true);
+        QCOMPARE(v.messages, (QStringList{"line 1", "line 2"}));
+        const auto r = server().requests().constFirst();
+        QCOMPARE(r.target, QByteArray("/site/assets/download/config_windows.json"));
+        QVERIFY(!r.hasHeader("Authorization"));
+        QCOMPARE(r.header("Access-Control-Allow-Origin"), QByteArray("*"));
+
+        server().setBehaviour("/site/assets/download/config_windows.json", Behaviour::answer(Reply::notFound()));
+        v = QCoro::waitFor(SystemService().getConfig());
+        QCOMPARE(v.version, QString());
+        QCOMPARE(v.needToUpgrade, false);
+
+        server().setBehaviour("/site/assets/download/config_windows.json",
+                              Behaviour::answer(Reply::json({{"version", "2"}, {"messages", {"a", 1}}})));
+        v = QCoro::waitFor(SystemService().getConfig());
+        QCOMPARE(v.version, QString());
+
+        server().clearRequests();
+        online->setConnected(false);
+        v = QCoro::waitFor(SystemService().getConfig());
+        QCOMPARE(v.version, QString());
+        QCOMPARE(server().requestCount(), 0);
+    }
+
+    void realConnectivityResolvesTheSettingsHost()
+    {
+        AppSettings s = appSettings();
+        const AppSettings saved = s;
+        s.connectivityHost = QStringLiteral("localhost");
+        setAppSettings(s);
+        HostLookupConnectivity lookup;
+        QCOMPARE(QCoro::waitFor(lookup.isConnected()), true);
+        // A name that no resolver can give fails without an error escaping.
+        HostLookupConnectivity bad(QStringLiteral("bad..name"));
+        QCOMPARE(QCoro::waitFor(bad.isConnected()), false);
+        setAppSettings(saved);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestApiCore)
+#include "test_api_core.moc"
