@@ -28,6 +28,16 @@ Json doc(const char *key, const char *description = "")
     return Json{{"keyDoc", key}, {"description", description}, {"publishedDate", "2026-01-12T09:30:00.000Z"}};
 }
 
+// A resolver that fails with an error of its own rather than an answer.
+class ThrowingConnectivity : public Connectivity {
+public:
+    QCoro::Task<bool> isConnected() override
+    {
+        throw std::runtime_error("resolver failure");
+        co_return true;
+    }
+};
+
 } // namespace
 
 class TestAppService : public QObject {
@@ -247,6 +257,21 @@ private slots:
         v = QCoro::waitFor(SystemService().getConfig());
         QCOMPARE(v.version, QStringLiteral("1.0.0+37"));
         QVERIFY(!server().requests().constLast().hasHeader("Authorization"));
+    }
+
+    // Any failure of the connectivity test reads as "no connection": the
+    // call returns its failure value and nothing escapes.
+    void connectivityErrorIsNoConnection()
+    {
+        setConnectivity(std::make_shared<ThrowingConnectivity>());
+        QCOMPARE(QCoro::waitFor(InternetService().checkUserConnection()), false);
+        const ApiMessageModel m = QCoro::waitFor(AppService().deleteDoc(QStringLiteral("d1")));
+        QCOMPARE(m.error, true);
+        QCOMPARE(m.message, kNoInternet);
+        QCOMPARE(QCoro::waitFor(SystemService().getConfig()).version, QString());
+        QCoro::waitFor(AppService().refreshDocs());
+        QCOMPARE(server().requestCount(), 0);
+        setConnectivity(online);
     }
 
     void connectivityByHostLookup()
