@@ -25,7 +25,7 @@ const QString kServerError = QStringLiteral("A server error occurred. Please try
 
 Json doc(const char *key, const char *description = "")
 {
-    return Json{{"keyDoc", key}, {"description", description}, {"publishedDate", "2026-01-12T09:30:00.000Z"}};
+    return Json{{"keyDoc", key}, {"keyFamily", "fam-app"}, {"description", description}, {"publishedDate", "2026-01-12T09:30:00.000Z"}};
 }
 
 // A resolver that fails with an error of its own rather than an answer.
@@ -44,6 +44,7 @@ class TestAppService : public QObject {
     Q_OBJECT
 
     standin::Backend backend;
+    QString token; // a session of the stand-in
     std::shared_ptr<FixedConnectivity> online = std::make_shared<FixedConnectivity>(true);
 
     standin::Server &server() { return backend.server(); }
@@ -63,12 +64,18 @@ private slots:
     {
         QVERIFY(backend.start());
         pointAt(backend.baseUrl());
+        // A member of the family that the test documents belong to, signed in.
+        backend.addMember(backend.addFamily(QStringLiteral("en"), QStringLiteral("fam-app")), QStringLiteral("Tess"),
+                          QStringLiteral("tess@x.test"), QStringLiteral("Tess-2026!"), true, true);
+        const auto session = backend.openSessionFor(QStringLiteral("tess@x.test"));
+        QVERIFY(session);
+        token = QString::fromLatin1(session->token);
         setConnectivity(online);
     }
     void init()
     {
         MemoryDataProvider::resetForTests();
-        store().setToken(QStringLiteral("tok-1"));
+        store().setToken(token);
         server().clearRequests();
         server().clearBehaviours();
         online->setConnected(true);
@@ -207,7 +214,7 @@ private slots:
         server().setBehaviour("/api/auth/refreshToken/", Behaviour::answer(Reply::json("tok-2")));
         QCOMPARE(QCoro::waitFor(AuthService().refreshToken()), QStringLiteral("tok-2"));
         const auto r = server().requests().constLast();
-        QCOMPARE(r.header("Authorization"), QByteArray("Bearer tok-1"));
+        QCOMPARE(r.header("Authorization"), "Bearer " + token.toLatin1());
         QCOMPARE(r.header("Access-Control-Allow-Origin"), QByteArray("*"));
         server().setBehaviour("/api/auth/refreshToken/", Behaviour::answer(Reply::json({{"token", "x"}})));
         QCOMPARE(QCoro::waitFor(AuthService().refreshToken()), QString());
