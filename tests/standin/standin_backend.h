@@ -351,6 +351,9 @@ private:
     // ---- documents, assistant, tasks, vault and jobs ----
     void registerDocRoutes();
     void seedDemoDocs(FamilyData &d);
+    // Drops a member's favourite flags, conversations and vault entries, or
+    // (`keyUser` "") everything of the family's tasks, jobs and the above.
+    void dropMemberDocData(const QString &keyFamily, const QString &keyUser);
     qint64 nowMs() const { return m_nowMs(); }
     QString nowIso() const;
     void touchDocs(); // stamps the family's last document change

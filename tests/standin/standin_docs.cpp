@@ -142,6 +142,20 @@ bool Backend::canSee(const Session &session, const Json &doc)
     return false;
 }
 
+void Backend::dropMemberDocData(const QString &keyFamily, const QString &keyUser)
+{
+    const auto mine = [&](const Json &j) {
+        return js::str(j, "keyFamily") == keyFamily && (keyUser.isEmpty() || js::str(j, "keyUser") == keyUser);
+    };
+    m_data.favorites.removeIf(mine);
+    m_data.chats.removeIf(mine);
+    m_data.pwds.removeIf(mine);
+    if (keyUser.isEmpty()) {
+        m_data.tasks.removeIf(mine);
+        m_data.jobs.removeIf([&](const JobState &j) { return js::str(j.record, "keyFamily") == keyFamily; });
+    }
+}
+
 // --- documents ---
 
 Reply Backend::getDocsArchived(const RecordedRequest &r)

@@ -642,6 +642,32 @@ private slots:
         JCOMPARE(http.get(QStringLiteral("/api/app/deletePwd/") + key, "tok-mia").json, (Json{{"error", false}, {"message", "[MSG082]"}}));
     }
 
+    void removedMemberTakesTheirEntriesAlong()
+    {
+        backend.addMember(QStringLiteral("fam-demo"), QStringLiteral("Eve"), QStringLiteral("eve@x.test"),
+                          QStringLiteral("Member-2026!"), false, true, QStringLiteral("usr-eve"));
+        tokens.insert("tok-eve", backend.openSessionFor(QStringLiteral("eve@x.test"))->token);
+        Http http(backend, tokens);
+        const Json entry = {{"keyPwd", ""}, {"keyFamily", "fam-demo"}, {"keyUser", "usr-eve"}, {"keyPwdType", "secure_note"},
+                            {"lstValues", Json::array()}, {"sharedKeyUsers", Json::array()}, {"neverShare", false},
+                            {"isFavorite", false}, {"createdAt", "2026-03-02T08:00:00.000Z"}, {"updatedAt", "2026-03-02T08:00:00.000Z"}};
+        JCOMPARE(http.post(QStringLiteral("/api/app/postPwd/"), entry, "tok-eve").json["error"], false);
+        http.post(QStringLiteral("/api/app/askDoc/"), Json{{"keyDocAskChat", "c-eve"}, {"question", "x"}, {"categoriesKey", Json::array()}},
+                  "tok-eve");
+        const auto count = [this] {
+            return backend.withData([](standin::FamilyData &d) {
+                qsizetype n = 0;
+                for (const QList<Json> *list : {&d.pwds, &d.chats})
+                    for (const Json &j : *list)
+                        n += j["keyUser"] == "usr-eve";
+                return n;
+            });
+        };
+        QCOMPARE(count(), 2);
+        JCOMPARE(http.get(QStringLiteral("/api/app/deleteUser/usr-eve/false")).json["error"], false);
+        QCOMPARE(count(), 0);
+    }
+
     void demoFilesAndSecretsAreReal()
     {
         Backend fresh;
