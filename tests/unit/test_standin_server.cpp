@@ -288,6 +288,7 @@ private slots:
         QTest::newRow("port zero") << QStringList{"--port", "0"} << QByteArray("--port needs a number");
         QTest::newRow("port too big") << QStringList{"--port", "70000"} << QByteArray("--port needs a number");
         QTest::newRow("port text") << QStringList{"--port", "x1"} << QByteArray("--port needs a number");
+        QTest::newRow("job step text") << QStringList{"--job-step-ms", "soon"} << QByteArray("--job-step-ms needs a number");
     }
     void programArguments()
     {
