@@ -1,6 +1,6 @@
 // hearthbox-standin: the stand-in backend as a program of its own.
 //
-//   hearthbox-standin [--port N] [--demo]
+//   hearthbox-standin [--port N] [--demo] [--job-step-ms N]
 
 #include "standin/standin_backend.h"
 
@@ -11,9 +11,10 @@
 namespace {
 
 const char *const usage =
-    "usage: hearthbox-standin [--port N] [--demo]\n"
+    "usage: hearthbox-standin [--port N] [--demo] [--job-step-ms N]\n"
     "  --port N   listen on 127.0.0.1 port N (1-65535); default: a free port\n"
     "  --demo     seed a demo family\n"
+    "  --job-step-ms N  how long each step of a document or event job takes (default 1500)\n"
     "  --help     show this text\n";
 
 } // namespace
@@ -25,6 +26,7 @@ int main(int argc, char *argv[])
 
     quint16 port = 0;
     bool demo = false;
+    qint64 jobStepMs = -1;
     const QStringList args = QCoreApplication::arguments();
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString &a = args[i];
@@ -38,6 +40,15 @@ int main(int argc, char *argv[])
                 return 2;
             }
             port = quint16(value);
+            ++i;
+        } else if (a == QLatin1String("--job-step-ms")) {
+            bool ok = false;
+            const uint value = i + 1 < args.size() ? args[i + 1].toUInt(&ok) : 0;
+            if (!ok || value > 600000) {
+                std::fprintf(stderr, "hearthbox-standin: --job-step-ms needs a number from 0 to 600000\n%s", usage);
+                return 2;
+            }
+            jobStepMs = qint64(value);
             ++i;
         } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             std::fputs(usage, stdout);
@@ -55,6 +66,8 @@ int main(int argc, char *argv[])
     }
     if (demo)
         backend.seedDemo();
+    if (jobStepMs >= 0)
+        backend.setJobStepMs(jobStepMs);
     std::printf("hearthbox-standin listening on %s\n", qPrintable(backend.baseUrl()));
     std::printf("  HEARTHBOX_API_BASE=%s\n  HEARTHBOX_WEB_BASE=%s\n  HEARTHBOX_CONNECTIVITY_HOST=localhost\n",
                 qPrintable(backend.baseUrl()), qPrintable(backend.baseUrl()));
@@ -65,6 +78,15 @@ int main(int argc, char *argv[])
         std::printf("  %s  administrator\n", standin::Backend::demoAdminEmail);
         std::printf("  ben@demo-family.test  member, sees the documents of Ben and Lea\n");
         std::printf("  lea@demo-family.test  member who has not registered yet\n");
+        // The administrator's vault opens once this personal key is imported.
+        const QByteArray key = standin::Backend::demoSecurityKey();
+        QString readable;
+        const QString hex = QString::fromLatin1(key.toHex().toUpper());
+        for (qsizetype i = 0; i < hex.size(); i += 4)
+            readable += (i ? QStringLiteral("-") : QString()) + hex.mid(i, 4);
+        std::printf("demo personal key of %s:\n  security key %s\n  QR text SF1:%s\n  secret phrase \"%s\"\n",
+                    standin::Backend::demoAdminEmail, qPrintable(readable),
+                    key.toBase64(QByteArray::Base64UrlEncoding).constData(), qPrintable(standin::Backend::demoPhrase()));
     }
     // The stand-in sends no e-mail: what it would send is printed here.
     backend.setMailObserver([](const standin::Mail &mail) {

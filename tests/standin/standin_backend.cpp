@@ -22,6 +22,7 @@ Backend::Backend()
     m_linkSecret.resize(32);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(m_linkSecret.data()), 8);
     m_now = [] { return QDateTime::currentSecsSinceEpoch(); };
+    m_nowMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
     m_data.accessCode = defaultAccessCode();
     registerRoutes();
 }
@@ -61,6 +62,8 @@ void Backend::registerRoutes()
     // Accounts, sessions and the family's administration.
     registerAuthRoutes();
     registerFamilyRoutes();
+    // Documents, assistant, tasks, vault and jobs.
+    registerDocRoutes();
 }
 
 Reply Backend::versionFile(const RecordedRequest &)
@@ -70,16 +73,25 @@ Reply Backend::versionFile(const RecordedRequest &)
     return Reply::json(m_data.versionFile);
 }
 
-Reply Backend::getDocs(const RecordedRequest &)
+// The documents that the member sees and that are not archived.
+Reply Backend::getDocs(const RecordedRequest &r)
 {
+    const auto session = sessionFor(r);
+    if (!session)
+        return invalidSession();
+    advanceJobs();
     Json list = Json::array();
     for (const Json &d : std::as_const(m_data.docs))
-        list.push_back(d);
+        if (canSee(*session, d) && !(d.contains("archive") && d["archive"] == "Y"))
+            list.push_back(d);
     return Reply::json(list);
 }
 
-Reply Backend::getLastDocUpdated(const RecordedRequest &)
+Reply Backend::getLastDocUpdated(const RecordedRequest &r)
 {
+    if (!sessionFor(r))
+        return invalidSession();
+    advanceJobs();
     return Reply::json(text(m_data.lastDocUpdated));
 }
 
@@ -99,13 +111,15 @@ QString Backend::signedLink(const QString &fileKey)
         + QString::number(expires) + QStringLiteral("&signature=") + QString::fromLatin1(linkSignature(fileKey, expires));
 }
 
-Reply Backend::getImagePdf(const RecordedRequest &, const QString &key)
+Reply Backend::getImagePdf(const RecordedRequest &r, const QString &key)
 {
+    if (!sessionFor(r))
+        return invalidSession();
     Json reply = Json::object();
-    if (!m_data.files.contains(key)) {
+    if (key.isEmpty() || !m_data.files.contains(key)) {
         reply["key"] = "";
         reply["error"] = true;
-        reply["message"] = "[MSG055]";
+        reply["message"] = key.isEmpty() ? "[MSG054]" : "[MSG055]";
         return Reply::json(reply);
     }
     reply["key"] = text(signedLink(key));
@@ -133,13 +147,6 @@ Reply Backend::media(const RecordedRequest &request, const QString &key)
 
 void Backend::seedDemo()
 {
-    // A tiny 1x1 PNG and a one-page PDF stand for the stored files.
-    static const QByteArray png = QByteArray::fromBase64(
-        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==");
-    static const QByteArray pdf = "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
-                                  "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
-                                  "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]>>endobj\n"
-                                  "trailer<</Root 1 0 R>>\n%%EOF\n";
     seedDemoAccounts();
     const QString base = baseUrl();
     withData([&](FamilyData &d) {
@@ -149,46 +156,9 @@ void Backend::seedDemo()
         d.versionFile["url"] = text(base + QStringLiteral("/assets/download/hearthbox-setup.exe"));
         d.versionFile["messages"] = Json::array();
 
-        d.files.insert(QStringLiteral("img-001"), {png, "image/png", QStringLiteral("receipt.png")});
-        d.files.insert(QStringLiteral("img-001-t"), {png, "image/png", QStringLiteral("receipt-thumb.png")});
-        d.files.insert(QStringLiteral("pdf-001"), {pdf, "application/pdf", QStringLiteral("lease.pdf")});
-        d.files.insert(QStringLiteral("pdf-001-p1"), {png, "image/png", QStringLiteral("lease-1.png")});
-        d.files.insert(QStringLiteral("pdf-001-p1-t"), {png, "image/png", QStringLiteral("lease-1-thumb.png")});
-
-        auto doc = [](const char *key, const char *type, const char *summary, const char *date) {
-            Json j = Json::object();
-            j["keyDoc"] = key;
-            j["keyDocAI"] = std::string(key) + "-ai";
-            j["keyFamily"] = "fam-demo";
-            j["keyAuthor"] = "usr-ana";
-            j["description"] = "";
-            j["isPrivate"] = false;
-            j["categoriesKey"] = Json::array();
-            j["personsKey"] = Json::array();
-            j["locationsKey"] = Json::array();
-            j["messages"] = Json::array();
-            j["grokTypeDocument"] = type;
-            j["grokLocation"] = "";
-            j["grokPeople"] = "";
-            j["grokDocDate"] = "";
-            j["grokSummary"] = summary;
-            j["publishedDate"] = date;
-            j["archive"] = "";
-            j["pictures"] = Json::array();
-            j["pdfs"] = Json::array();
-            j["fulltext"] = summary;
-            j["isDescriptionEncrypted"] = false;
-            j["userTypeDocument"] = "";
-            return j;
-        };
-        Json receipt = doc("doc-001", "receipt", "Bakery receipt, 12.40 EUR.", "2026-01-12T09:30:00.000Z");
-        receipt["pictures"].push_back({{"keyImage", "img-001"}, {"keyImageThumbnail", "img-001-t"}});
-        Json lease = doc("doc-002", "contract", "Flat lease, renewed every three years.", "2026-02-03T15:00:00.000Z");
-        lease["pdfs"].push_back({{"keyPdf", "pdf-001"},
-                                 {"pdfName", "lease.pdf"},
-                                 {"pages", Json::array({{{"keyImage", "pdf-001-p1"}, {"keyImageThumbnail", "pdf-001-p1-t"}}})}});
-        d.docs = {receipt, lease};
-        d.lastDocUpdated = QStringLiteral("2026-02-03T15:00:00.000Z");
+        // Documents with their pictures and PDF files, favourites, a
+        // conversation, tasks and vault entries.
+        seedDemoDocs(d);
     });
 }
 

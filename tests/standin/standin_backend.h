@@ -119,6 +119,21 @@ struct FamilyExport {
     QStringList fileKeys; // the archives, stored with the other files
 };
 
+// ---- Documents, assistant, tasks, vault and jobs (standin_docs.cpp and
+// the files beside it) ----
+
+// A job the stand-in runs: its steps appear one per `FamilyData::jobStepMs`
+// after `startedMs`; when the last one is out, its result is written (the
+// document's extracted fields, or the events found).
+struct JobState {
+    Json record;        // the job as "getJob" answers it
+    QStringList labels; // the label of every step, in order
+    qint64 startedMs = 0;
+    int reported = 0;   // steps written into record["progress"] so far
+    bool finished = false;
+    Json events;        // for "FINDEVENTS": the TaskEventModel once finished
+};
+
 struct FamilyData {
     // ---- accounts, sessions and administration ----
     QString accessCode; // the client access code that the guest calls must carry
@@ -148,6 +163,23 @@ struct FamilyData {
     QString lastDocUpdated;
     // Stored pictures and PDFs by key.
     QHash<QString, StoredFile> files;
+
+    // ---- documents, assistant, tasks, vault and jobs ----
+    // Favourite flags (DocUserFavoriteModel objects).
+    QList<Json> favorites;
+    // Stored conversations of the assistant (ChatModel objects).
+    QList<Json> chats;
+    // The families' tasks (TaskModel objects).
+    QList<Json> tasks;
+    // Vault entries, kept exactly as the client sent them (only an empty
+    // "keyPwd" is filled in).
+    QList<Json> pwds;
+    // Document analyses and event searches, advanced when they are read.
+    QList<JobState> jobs;
+    // How long each step of a job takes; 0 finishes a job at its first read.
+    qint64 jobStepMs = 1500;
+    int nextJobId = 1000;
+    // ---- end of documents, assistant, tasks, vault and jobs ----
 };
 
 class Backend {
@@ -178,6 +210,20 @@ public:
 
     // A small demo family: a version file, documents with pictures and a PDF.
     void seedDemo();
+
+    // ---- Documents, assistant, tasks, vault and jobs ----
+    // The clock of jobs and document stamps, in milliseconds since the epoch.
+    void setJobClock(std::function<qint64()> nowMs);
+    // How long each step of a job takes (0: jobs finish at their first read).
+    void setJobStepMs(qint64 ms);
+    // Biggest picture and PDF that the uploads accept.
+    static constexpr qsizetype maxUploadBytes = 12 * 1024 * 1024;
+    // The demo administrator's personal key, as the personal-key screen
+    // imports it: the security key (16 bytes) and the secret phrase. Her
+    // vault's secret fields are encrypted with the key derived from them.
+    static QByteArray demoSecurityKey();
+    static QString demoPhrase();
+    // ---- end of documents, assistant, tasks, vault and jobs ----
 
     // ---- Accounts, sessions and administration (standin_auth.cpp) ----
 
@@ -301,6 +347,53 @@ private:
 
     std::function<void(const Mail &)> m_mailObserver;
     // ---- end of accounts, sessions and administration ----
+
+    // ---- documents, assistant, tasks, vault and jobs ----
+    void registerDocRoutes();
+    void seedDemoDocs(FamilyData &d);
+    // Drops a member's favourite flags, conversations and vault entries, or
+    // (`keyUser` "") everything of the family's tasks, jobs and the above.
+    void dropMemberDocData(const QString &keyFamily, const QString &keyUser);
+    qint64 nowMs() const { return m_nowMs(); }
+    QString nowIso() const;
+    void touchDocs(); // stamps the family's last document change
+    Json *findDoc(const QString &keyDoc);
+    // Whether the session's member sees the document: same family, private
+    // documents to their author only, and person restrictions.
+    bool canSee(const Session &session, const Json &doc);
+    // standin_docs.cpp
+    Reply getDocsArchived(const RecordedRequest &);
+    Reply getDocFavoriteByUser(const RecordedRequest &);
+    Reply postDocFavorite(const RecordedRequest &);
+    Reply postDocNew2(const RecordedRequest &);
+    Reply postDocEdit2(const RecordedRequest &, const QString &reanalyse);
+    Reply deleteDoc(const RecordedRequest &, const QString &keyDoc);
+    Reply setDocArchive(const RecordedRequest &, const QString &keyDoc);
+    Reply postNewMessage(const RecordedRequest &);
+    Reply postImage(const RecordedRequest &);
+    Reply postPdf(const RecordedRequest &);
+    QString storeImage(const QByteArray &bytes, const QByteArray &contentType, const QString &name, QString *thumbKey);
+    // standin_chat.cpp
+    Reply askDoc(const RecordedRequest &);
+    Reply getChats(const RecordedRequest &);
+    Reply deleteChat(const RecordedRequest &, const QString &key);
+    // standin_tasks.cpp
+    Reply getTasks(const RecordedRequest &);
+    Reply postTask(const RecordedRequest &);
+    Reply deleteTask(const RecordedRequest &, const QString &keyTask);
+    // standin_vault.cpp
+    Reply getPwds(const RecordedRequest &);
+    Reply postPwd(const RecordedRequest &);
+    Reply deletePwd(const RecordedRequest &, const QString &keyPwd);
+    // standin_jobs.cpp
+    QString startJob(const Session &session, const QString &keyDoc, const QString &type, const QStringList &labels);
+    void advanceJobs();
+    void finishJob(JobState &job);
+    Reply findAllEvents2(const RecordedRequest &, const QString &keyDoc);
+    Reply getTaskJob(const RecordedRequest &, const QString &key);
+    Reply getJob(const RecordedRequest &, const QString &keyJob);
+    std::function<qint64()> m_nowMs;
+    // ---- end of documents, assistant, tasks, vault and jobs ----
 
     Reply versionFile(const RecordedRequest &);
     Reply getDocs(const RecordedRequest &);

@@ -461,6 +461,7 @@ void Backend::removeAccount(const QString &keyUser, const QString &transferDocsT
     m_data.emailCodes.removeIf([&](const EmailCodeChallenge &c) { return c.keyUser == keyUser; });
     m_data.resetTickets.removeIf([&](const PasswordResetTicket &t) { return t.keyUser == keyUser; });
     m_data.userKeyPersons.removeIf([&](const Json &j) { return str(j, "keyUser") == keyUser; });
+    dropMemberDocData(keyFamily, keyUser);
     for (qsizetype i = m_data.docs.size() - 1; i >= 0; --i) {
         Json &doc = m_data.docs[i];
         if (str(doc, "keyFamily") != keyFamily || str(doc, "keyAuthor") != keyUser)
@@ -498,6 +499,7 @@ void Backend::removeFamily(const QString &keyFamily)
     m_data.userKeyPersons.removeIf(sameFamily);
     m_data.familyLogs.removeIf(sameFamily);
     m_data.docs.removeIf(sameFamily);
+    dropMemberDocData(keyFamily, {});
     for (const FamilyExport &e : std::as_const(m_data.exports))
         if (e.keyFamily == keyFamily)
             for (const QString &f : e.fileKeys)

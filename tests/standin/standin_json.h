@@ -5,6 +5,7 @@
 #include "standin/standin_server.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace standin::js {
 
@@ -35,6 +36,32 @@ inline bool isString(const Json &object, const char *key)
 inline bool isBool(const Json &object, const char *key)
 {
     return object.is_object() && object.contains(key) && object.at(key).is_boolean();
+}
+
+// The flag under `key` of an object; false when it is missing or not a boolean.
+inline bool flag(const Json &object, const char *key)
+{
+    return isBool(object, key) && object.at(key).get<bool>();
+}
+
+// The texts of an array under `key` (its strings only); empty when there is none.
+inline QStringList strings(const Json &object, const char *key)
+{
+    QStringList out;
+    if (!object.is_object() || !object.contains(key) || !object.at(key).is_array())
+        return out;
+    for (const Json &v : object.at(key))
+        if (v.is_string())
+            out.append(QString::fromStdString(v.get<std::string>()));
+    return out;
+}
+
+inline Json stringArray(const QStringList &list)
+{
+    Json a = Json::array();
+    for (const QString &s : list)
+        a.push_back(text(s));
+    return a;
 }
 
 // {"error", "message"}

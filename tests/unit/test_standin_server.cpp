@@ -230,8 +230,12 @@ private slots:
         });
         qint64 now = 1'800'000'000;
         backend.setClock([&now] { return now; });
+        backend.addMember(backend.addFamily(), QStringLiteral("Links"), QStringLiteral("links@x.test"),
+                          QStringLiteral("Links-2026!"), true, true);
+        const auto session = backend.openSessionFor(QStringLiteral("links@x.test"));
+        QVERIFY(session);
         RawClient c(backend.server().port());
-        c.send("GET /api/app/getImagePdf/a%2Fb%20c HTTP/1.1\r\n\r\n");
+        c.send("GET /api/app/getImagePdf/a%2Fb%20c HTTP/1.1\r\nAuthorization: Bearer " + session->token + "\r\n\r\n");
         const QByteArray reply = c.readReply();
         const Json j = Json::parse(reply.mid(reply.indexOf("\r\n\r\n") + 4).toStdString());
         QCOMPARE(j["error"].get<bool>(), false);
@@ -284,6 +288,7 @@ private slots:
         QTest::newRow("port zero") << QStringList{"--port", "0"} << QByteArray("--port needs a number");
         QTest::newRow("port too big") << QStringList{"--port", "70000"} << QByteArray("--port needs a number");
         QTest::newRow("port text") << QStringList{"--port", "x1"} << QByteArray("--port needs a number");
+        QTest::newRow("job step text") << QStringList{"--job-step-ms", "soon"} << QByteArray("--job-step-ms needs a number");
     }
     void programArguments()
     {
@@ -307,8 +312,29 @@ private slots:
         QVERIFY2(first.startsWith("hearthbox-standin listening on http://127.0.0.1:"), first.constData());
         const quint16 port = quint16(first.mid(first.lastIndexOf(':') + 1).trimmed().toUInt());
         RawClient c(port);
+        c.send("GET /assets/download/config_windows.json HTTP/1.1\r\n\r\n");
+        QByteArray reply = c.readReply();
+        QVERIFY(reply.startsWith("HTTP/1.1 200 "));
+        QVERIFY(reply.contains("\"version\":\"1.0.0+37\""));
+        // Without a session the documents are refused as the service does;
+        // the demo administrator signs in and sees them.
         c.send("GET /api/app/getDocs/ HTTP/1.1\r\n\r\n");
-        const QByteArray reply = c.readReply();
+        reply = c.readReply();
+        QVERIFY(reply.startsWith("HTTP/1.1 200 "));
+        QVERIFY(reply.contains("\"message\":\"[MSG013]\""));
+        const QByteArray signIn = QByteArray::fromStdString(
+            Json{{"accessCode", standin::Backend::defaultAccessCode().toStdString()},
+                 {"email", standin::Backend::demoAdminEmail},
+                 {"pwd", standin::Backend::demoPassword}}
+                .dump());
+        c.send("POST /api/auth/signInEmailPwd/ HTTP/1.1\r\nContent-Type: application/json\r\nContent-Length: "
+               + QByteArray::number(signIn.size()) + "\r\n\r\n" + signIn);
+        reply = c.readReply();
+        const Json auth = Json::parse(reply.mid(reply.indexOf("\r\n\r\n") + 4).toStdString(), nullptr, false);
+        QVERIFY2(auth.contains("token") && auth["token"].is_string(), reply.constData());
+        c.send("GET /api/app/getDocs/ HTTP/1.1\r\nAuthorization: Bearer " + QByteArray::fromStdString(auth["token"].get<std::string>())
+               + "\r\n\r\n");
+        reply = c.readReply(10000);
         QVERIFY(reply.startsWith("HTTP/1.1 200 "));
         QVERIFY(reply.contains("\"keyDoc\":\"doc-001\""));
         p.kill();

@@ -1,0 +1,58 @@
+#include "services/app_service.h"
+
+#include "providers/memory_data_provider.h"
+#include "services/session_access.h"
+
+using api::HeaderSet;
+
+namespace {
+constexpr HeaderSet JsonHeaders = HeaderSet::Json;
+constexpr HeaderSet OriginHeaders = HeaderSet::JsonWithOrigin;
+} // namespace
+
+api::ServiceContext AppService::context()
+{
+    api::ServiceContext ctx;
+    ctx.catalogue = &MessageCatalogue::app();
+    ctx.session = storeSession();
+    ctx.testsConnectivity = true;
+    return ctx;
+}
+
+AppService::AppService() : m_ctx(context()) {}
+
+QString AppService::translate(const QString &text) const
+{
+    return m_ctx.translate(text);
+}
+
+QCoro::Task<void> AppService::refreshDocs() const
+{
+    QList<DocModel> docs = co_await AppService().getDocs();
+    MemoryDataProvider::instance().setDocs(std::move(docs));
+    const QString stamp = co_await AppService().getLastDocUpdated();
+    MemoryDataProvider &store = MemoryDataProvider::instance();
+    if (!stamp.isEmpty()) {
+        store.setLastDocUpdated(stamp);
+        store.setNewDocsAvailable(false);
+    }
+    store.setInProgress(QString());
+}
+
+// ---------------------------------------------------------------------------
+// Documents
+
+QCoro::Task<QList<DocModel>> AppService::getDocs() const
+{
+    return api::list<DocModel>(m_ctx, api::get(QStringLiteral("/api/app/getDocs/"), JsonHeaders));
+}
+
+QCoro::Task<QString> AppService::getLastDocUpdated() const
+{
+    return api::text(m_ctx, api::get(QStringLiteral("/api/app/getLastDocUpdated"), OriginHeaders));
+}
+
+QCoro::Task<ApiMessageModel> AppService::deleteDoc(const QString &keyDoc) const
+{
+    return api::action<ApiMessageModel>(m_ctx, api::get(QStringLiteral("/api/app/deleteDoc/"), OriginHeaders, {keyDoc}));
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+// The signed-in calls under "/api/app/". A service object is made for each
+// use and keeps nothing between calls; every call tests connectivity first,
+// sends the bearer token of the session store, and returns its failure value
+// instead of failing. Messages are translated with the AppService catalogue
+// in the store's UI language.
+//
+// Each endpoint is one method here and one line in app_service.cpp over the
+// result kinds of api_calls.h.
+
+#include "models/api_models.h"
+#include "models/chat_models.h"
+#include "models/doc_model.h"
+#include "models/job_models.h"
+#include "models/pwd_model.h"
+#include "models/task_models.h"
+#include "services/api_calls.h"
+
+#include <QCoroTask>
+
+class AppService {
+public:
+    AppService();
+
+    // The keys of `text` replaced by their AppService texts in the UI
+    // language of the session store.
+    QString translate(const QString &text) const;
+
+    // Reloads the documents into the session store: the list (empty on
+    // failure), the update stamp when one came, and the processing marker
+    // cleared.
+    QCoro::Task<void> refreshDocs() const;
+
+    // Documents.
+    QCoro::Task<QList<DocModel>> getDocs() const;
+    QCoro::Task<QString> getLastDocUpdated() const;
+    QCoro::Task<ApiMessageModel> deleteDoc(const QString &keyDoc) const;
+
+    // ---- documents, assistant, tasks, vault and jobs (app_service_docs.cpp) ----
+
+    // Lists: the records read before a failure; nothing translated.
+    QCoro::Task<QList<DocModel>> getDocsArchived() const;
+    QCoro::Task<QList<DocUserFavoriteModel>> getDocFavoriteByUser() const; // the signed-in member's flags
+    QCoro::Task<QList<ChatModel>> getChats() const;
+    QCoro::Task<QList<TaskModel>> getTasks() const;
+    QCoro::Task<QList<PwdModel>> getPwds() const; // values still encrypted
+
+    // `key`: the stored flag record's key.
+    QCoro::Task<ApiKeyMessageModel> postDocFavorite(const DocUserFavoriteModel &favorite) const;
+    // `key`: the key of the analysis job that the service starts.
+    QCoro::Task<ApiKeyMessageModel> postDocNew2(const DocModel &doc) const;
+    QCoro::Task<ApiKeyMessageModel> postDocEdit2(const DocModel &doc) const;
+    // Switches the document between archived and not archived.
+    QCoro::Task<ApiMessageModel> setDocArchive(const QString &keyDoc) const;
+    // Adds a note to a document.
+    QCoro::Task<ApiMessageModel> postNewMessage(const QString &keyDoc, const QString &keyDocAI,
+                                                const QString &newMessage) const;
+    // One file each. On any failure, no connection included: error true and
+    // every text "".
+    QCoro::Task<ApiPostImageModel> postImage(const QByteArray &bytes, const QString &fileName) const;
+    QCoro::Task<ApiPostPDFModel> postPdf(const QByteArray &bytes, const QString &fileName) const;
+    // `key`: a signed link to the stored picture or PDF, fetched without headers.
+    QCoro::Task<ApiKeyMessageModel> getImageOrPdf(const QString &key) const;
+
+    // One question in one conversation; an empty `categoriesKey` asks over
+    // all documents. On failure the empty answer (error true, no message).
+    QCoro::Task<AIResponseModel> askDoc(const QStringList &categoriesKey, const QString &keyDocAskChat,
+                                        const QString &question) const;
+    QCoro::Task<ApiMessageModel> deleteChat(const QString &keyDocAskChat) const;
+
+    // Creates or changes a task; the task as stored, or the empty task (empty
+    // keyTask) when it was not stored.
+    QCoro::Task<TaskModel> postTask(const TaskModel &task) const;
+    QCoro::Task<ApiMessageModel> deleteTask(const QString &keyTask) const;
+    // `key`: the key of the event-analysis job that the service starts.
+    QCoro::Task<ApiKeyMessageModel> findAllEvents2(const QString &keyDoc) const;
+    // The events found by that job; the empty result (error false) on failure.
+    QCoro::Task<TaskEventModel> getTaskJob(const QString &key) const;
+    // The job's state, each step's label translated; the empty job on failure.
+    QCoro::Task<JobModel> getJob(const QString &keyJob) const;
+
+    // Secret values already in their "enc1:" form. `key`: the stored entry's key.
+    QCoro::Task<ApiKeyMessageModel> postPwd(const PwdModel &entry) const;
+    QCoro::Task<ApiMessageModel> deletePwd(const QString &keyPwd) const;
+
+    // ---- end of documents, assistant, tasks, vault and jobs ----
+
+    // How the calls of this service read the session and translate.
+    static api::ServiceContext context();
+
+private:
+    api::ServiceContext m_ctx;
+};

@@ -1,0 +1,177 @@
+// The AppService calls of the family's documents, favourite flags, notes and
+// stored files, the assistant's conversations, the tasks and their event
+// analysis, the progress of server jobs and the password vault.
+
+#include "services/app_service.h"
+
+using api::HeaderSet;
+
+namespace {
+
+constexpr HeaderSet JsonHeaders = HeaderSet::Json;
+constexpr HeaderSet OriginHeaders = HeaderSet::JsonWithOrigin;
+
+Json text(const QString &s)
+{
+    return Json(qStringToStd(s));
+}
+
+// The job, each step's label translated in list order; the empty job when
+// the call fails. Takes its context by value: the call does not depend on
+// the service object that started it.
+QCoro::Task<JobModel> readJob(api::ServiceContext ctx, api::Endpoint endpoint)
+{
+    JobModel job = co_await api::record<JobModel>(ctx, std::move(endpoint), newJobModel());
+    for (JobProgress &step : job.progress)
+        step.label = ctx.translate(step.label);
+    co_return job;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Lists
+
+QCoro::Task<QList<DocModel>> AppService::getDocsArchived() const
+{
+    return api::list<DocModel>(m_ctx, api::get(QStringLiteral("/api/app/getDocsArchived/"), JsonHeaders));
+}
+
+QCoro::Task<QList<DocUserFavoriteModel>> AppService::getDocFavoriteByUser() const
+{
+    return api::list<DocUserFavoriteModel>(m_ctx, api::get(QStringLiteral("/api/app/getDocFavoriteByUser/"), JsonHeaders));
+}
+
+QCoro::Task<QList<ChatModel>> AppService::getChats() const
+{
+    return api::list<ChatModel>(m_ctx, api::get(QStringLiteral("/api/app/getChats/"), JsonHeaders));
+}
+
+QCoro::Task<QList<TaskModel>> AppService::getTasks() const
+{
+    return api::list<TaskModel>(m_ctx, api::get(QStringLiteral("/api/app/getTasks/"), JsonHeaders));
+}
+
+QCoro::Task<QList<PwdModel>> AppService::getPwds() const
+{
+    return api::list<PwdModel>(m_ctx, api::get(QStringLiteral("/api/app/getPwds/"), JsonHeaders));
+}
+
+// ---------------------------------------------------------------------------
+// Documents and files
+
+QCoro::Task<ApiKeyMessageModel> AppService::postDocFavorite(const DocUserFavoriteModel &favorite) const
+{
+    return api::action<ApiKeyMessageModel>(m_ctx, api::post(QStringLiteral("/api/app/postDocFavorite/"), OriginHeaders,
+                                                            favorite.toJson()));
+}
+
+QCoro::Task<ApiKeyMessageModel> AppService::postDocNew2(const DocModel &doc) const
+{
+    return api::action<ApiKeyMessageModel>(m_ctx, api::post(QStringLiteral("/api/app/postDocNew2/"), OriginHeaders,
+                                                            doc.toJson()));
+}
+
+QCoro::Task<ApiKeyMessageModel> AppService::postDocEdit2(const DocModel &doc) const
+{
+    // The last segment is always "false"; no caller chooses another value.
+    return api::action<ApiKeyMessageModel>(m_ctx, api::post(QStringLiteral("/api/app/postDocEdit2/false"), OriginHeaders,
+                                                            doc.toJson()));
+}
+
+QCoro::Task<ApiMessageModel> AppService::setDocArchive(const QString &keyDoc) const
+{
+    return api::action<ApiMessageModel>(m_ctx, api::get(QStringLiteral("/api/app/setDocArchive/"), OriginHeaders, {keyDoc}));
+}
+
+QCoro::Task<ApiMessageModel> AppService::postNewMessage(const QString &keyDoc, const QString &keyDocAI,
+                                                       const QString &newMessage) const
+{
+    Json body = Json::object();
+    body["keyDoc"] = text(keyDoc);
+    body["keyDocAI"] = text(keyDocAI);
+    body["newMessage"] = text(newMessage);
+    return api::action<ApiMessageModel>(m_ctx, api::post(QStringLiteral("/api/app/postNewMessage/"), OriginHeaders, std::move(body)));
+}
+
+QCoro::Task<ApiPostImageModel> AppService::postImage(const QByteArray &bytes, const QString &fileName) const
+{
+    return api::uploadReply<ApiPostImageModel>(m_ctx, api::upload(QStringLiteral("/api/app/postImage/"), bytes, fileName),
+                                               ApiPostImageModel{});
+}
+
+QCoro::Task<ApiPostPDFModel> AppService::postPdf(const QByteArray &bytes, const QString &fileName) const
+{
+    return api::uploadReply<ApiPostPDFModel>(m_ctx, api::upload(QStringLiteral("/api/app/postPdf/"), bytes, fileName),
+                                             ApiPostPDFModel{});
+}
+
+QCoro::Task<ApiKeyMessageModel> AppService::getImageOrPdf(const QString &key) const
+{
+    return api::action<ApiKeyMessageModel>(m_ctx, api::get(QStringLiteral("/api/app/getImagePdf/"), OriginHeaders, {key}));
+}
+
+// ---------------------------------------------------------------------------
+// Assistant
+
+QCoro::Task<AIResponseModel> AppService::askDoc(const QStringList &categoriesKey, const QString &keyDocAskChat,
+                                                const QString &question) const
+{
+    Json body = Json::object();
+    body["keyDocAskChat"] = text(keyDocAskChat);
+    body["question"] = text(question);
+    Json keys = Json::array();
+    for (const QString &k : categoriesKey)
+        keys.push_back(text(k));
+    body["categoriesKey"] = std::move(keys);
+    return api::record<AIResponseModel>(m_ctx, api::post(QStringLiteral("/api/app/askDoc/"), OriginHeaders, std::move(body)),
+                                        newAIResponseModel(), api::Translate::Yes);
+}
+
+QCoro::Task<ApiMessageModel> AppService::deleteChat(const QString &keyDocAskChat) const
+{
+    return api::action<ApiMessageModel>(m_ctx, api::get(QStringLiteral("/api/app/deleteChat/"), OriginHeaders, {keyDocAskChat}));
+}
+
+// ---------------------------------------------------------------------------
+// Tasks, event analysis and jobs
+
+QCoro::Task<TaskModel> AppService::postTask(const TaskModel &task) const
+{
+    return api::record<TaskModel>(m_ctx, api::post(QStringLiteral("/api/app/postTask/"), OriginHeaders, task.toJson()),
+                                  newTaskModel());
+}
+
+QCoro::Task<ApiMessageModel> AppService::deleteTask(const QString &keyTask) const
+{
+    return api::action<ApiMessageModel>(m_ctx, api::get(QStringLiteral("/api/app/deleteTask/"), OriginHeaders, {keyTask}));
+}
+
+QCoro::Task<ApiKeyMessageModel> AppService::findAllEvents2(const QString &keyDoc) const
+{
+    return api::action<ApiKeyMessageModel>(m_ctx, api::get(QStringLiteral("/api/app/findAllEvents2/"), OriginHeaders, {keyDoc}));
+}
+
+QCoro::Task<TaskEventModel> AppService::getTaskJob(const QString &key) const
+{
+    return api::record<TaskEventModel>(m_ctx, api::get(QStringLiteral("/api/app/getTaskJob/"), OriginHeaders, {key}),
+                                       newTaskEventModel(), api::Translate::Yes);
+}
+
+QCoro::Task<JobModel> AppService::getJob(const QString &keyJob) const
+{
+    return readJob(m_ctx, api::get(QStringLiteral("/api/app/getJob/"), OriginHeaders, {keyJob}));
+}
+
+// ---------------------------------------------------------------------------
+// Password vault
+
+QCoro::Task<ApiKeyMessageModel> AppService::postPwd(const PwdModel &entry) const
+{
+    return api::action<ApiKeyMessageModel>(m_ctx, api::post(QStringLiteral("/api/app/postPwd/"), OriginHeaders, entry.toJson()));
+}
+
+QCoro::Task<ApiMessageModel> AppService::deletePwd(const QString &keyPwd) const
+{
+    return api::action<ApiMessageModel>(m_ctx, api::get(QStringLiteral("/api/app/deletePwd/"), OriginHeaders, {keyPwd}));
+}
