@@ -11,7 +11,10 @@
 
 #include "models/api_models.h"
 #include "models/chat_models.h"
+#include "models/contact_model.h"
 #include "models/doc_model.h"
+#include "models/export_models.h"
+#include "models/family_models.h"
 #include "models/job_models.h"
 #include "models/pwd_model.h"
 #include "models/task_models.h"
@@ -36,6 +39,61 @@ public:
     QCoro::Task<QList<DocModel>> getDocs() const;
     QCoro::Task<QString> getLastDocUpdated() const;
     QCoro::Task<ApiMessageModel> deleteDoc(const QString &keyDoc) const;
+
+    // ---- the family, members, lists and administration (app_service_family.cpp) ----
+
+    QCoro::Task<UserModel> getUser() const;     // the empty user (empty keyUser) on failure
+    QCoro::Task<FamilyModel> getFamily() const; // the empty family (empty keyFamily) on failure
+    QCoro::Task<QList<UserModel>> getUsers() const;
+    QCoro::Task<QList<FilterItemModel>> getFilterItems() const;
+    QCoro::Task<QList<UserKeyPersonModel>> getUserKeyPersons() const;
+    QCoro::Task<QList<FamilyLogModel>> getFamilyLogs() const;
+    // Whether that member has registered an account; false on any failure.
+    QCoro::Task<bool> isUserAuthenticated(const QString &keyUser) const;
+
+    // An empty keyFilter creates the entry.
+    QCoro::Task<ApiMessageModel> postFilterItem(const FilterItemModel &item) const;
+    QCoro::Task<ApiMessageModel> deleteFilterItem(const QString &keyFilter) const;
+    QCoro::Task<ApiMessageModel> postUserKeyPerson(const UserKeyPersonModel &link) const;
+    QCoro::Task<ApiMessageModel> deleteUserKeyPerson(const QString &keyUserKeyPerson) const;
+    // Creates (empty keyUser) or changes a member. The body holds
+    // "administrator", "isActive", then "user", whose two dates are the
+    // moment of sending.
+    QCoro::Task<ApiMessageModel> postUser(bool isActive, bool administrator, const UserModel &user) const;
+    // `transferDocs`: the member's documents pass to the administrator who
+    // deletes the member, rather than being deleted with the member.
+    QCoro::Task<ApiMessageModel> deleteUser(const QString &keyUser, bool transferDocs) const;
+    QCoro::Task<ApiMessageModel> sendInvitation(const QString &keyUser) const;
+
+    // Sends the session secret, the current and the new password as three
+    // path segments, in that order.
+    QCoro::Task<ApiMessageModel> changePassword(const QString &newPassword, const QString &oldPassword,
+                                                const QString &sessionSecret) const;
+    QCoro::Task<ApiMessageModel> deleteAccount() const;
+    // The combined hash of the two new keys and the member who generated
+    // them; carries the client access code along with the bearer token.
+    QCoro::Task<ApiMessageModel> setInheritanceKey(const QString &inheritanceKey1, const QString &keyUser) const;
+    QCoro::Task<ApiMessageModel> clearInheritanceKey() const;
+    // The service prepares the export and later e-mails a code for it.
+    QCoro::Task<ApiMessageModel> requestFamilyExport() const;
+    // The archives of the export of that code. The typed code is sent
+    // trimmed and in upper case. On failure: error true, the translated
+    // failure text, no archives.
+    QCoro::Task<RequestFamilyZipFiles> checkRequestFamilyCode(const QString &code) const;
+
+    // One activity record of the store's current family and member, dated
+    // now. Its reply message is not translated. Callers do not wait for it:
+    // they use logActivity().
+    QCoro::Task<ApiKeyMessageModel> postFamilyLog(const QString &actionName, const QString &category,
+                                                  const QString &keyDoc) const;
+    // Starts postFamilyLog and returns at once; its result is dropped.
+    static void logActivity(const QString &actionName, const QString &category, const QString &keyDoc = {});
+    // "message_sent" (status 200), "statusCode: " and the status (another
+    // status), "error_no_internet" (no connection, nothing sent) or the text
+    // of the error that ended the exchange. The reply body is not read.
+    QCoro::Task<QString> contactUsWeb(const ContactUsModel &form) const;
+
+    // ---- end of the family, members, lists and administration ----
 
     // ---- documents, assistant, tasks, vault and jobs (app_service_docs.cpp) ----
 

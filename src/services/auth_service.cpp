@@ -1,11 +1,28 @@
 #include "services/auth_service.h"
 
+#include "services/app_settings.h"
 #include "services/session_access.h"
 
 using api::HeaderSet;
 
 namespace {
+
+constexpr HeaderSet GuestHeaders = HeaderSet::Guest;
 constexpr HeaderSet OriginHeaders = HeaderSet::JsonWithOrigin;
+
+Json accessCode()
+{
+    return jw::text(appSettings().accessCode);
+}
+
+QCoro::Task<OtpFactorStatus> factorStatus(api::ServiceContext ctx, api::Endpoint endpoint)
+{
+    const api::Outcome o = co_await api::call(ctx, std::move(endpoint));
+    if (!o.ok() || !o.json.is_boolean())
+        co_return OtpFactorStatus::Failed;
+    co_return o.json.get<bool>() ? OtpFactorStatus::SetUp : OtpFactorStatus::NotSetUp;
+}
+
 } // namespace
 
 api::ServiceContext AuthService::context()
@@ -31,7 +48,114 @@ QString AuthService::translate(const QString &text) const
     return m_ctx.translate(text);
 }
 
+// ---------------------------------------------------------------------------
+// Before sign-in
+
+QCoro::Task<ApiAuthModel> AuthService::signInEmailPwd(const QString &email, const QString &pwd) const
+{
+    Json body = Json::object();
+    body["accessCode"] = accessCode();
+    body["email"] = jw::text(email);
+    body["pwd"] = jw::text(pwd);
+    return api::action<ApiAuthModel>(m_ctx, api::post(QStringLiteral("/api/auth/signInEmailPwd/"), GuestHeaders, std::move(body)),
+                                     newApiAuthModel());
+}
+
+QCoro::Task<ApiMessageModel> AuthService::checkemail(const QString &email) const
+{
+    // The one call that puts the e-mail first.
+    Json body = Json::object();
+    body["email"] = jw::text(email);
+    body["accessCode"] = accessCode();
+    return api::action<ApiMessageModel>(m_ctx, api::post(QStringLiteral("/api/auth/checkemail/"), GuestHeaders, std::move(body)));
+}
+
+QCoro::Task<ApiAuthModel> AuthService::registerAccount(const QString &defaultLanguage, const QString &email,
+                                                       const QString &name, const QString &pwd) const
+{
+    Json body = Json::object();
+    body["accessCode"] = accessCode();
+    body["name"] = jw::text(name);
+    body["email"] = jw::text(email);
+    body["defaultLanguage"] = jw::text(defaultLanguage);
+    body["pwd"] = jw::text(pwd);
+    return api::action<ApiAuthModel>(m_ctx, api::post(QStringLiteral("/api/auth/register/"), GuestHeaders, std::move(body)),
+                                     newApiAuthModel());
+}
+
+QCoro::Task<ApiKeyMessageModel> AuthService::sendOTPCode(const QString &email) const
+{
+    Json body = Json::object();
+    body["accessCode"] = accessCode();
+    body["email"] = jw::text(email);
+    return api::action<ApiKeyMessageModel>(m_ctx, api::post(QStringLiteral("/api/auth/sendOTPCode/"), GuestHeaders, std::move(body)),
+                                           newKeyMessageModel());
+}
+
+QCoro::Task<ApiAuthModel> AuthService::signInOTPCode(const QString &challengeKey, const QString &code) const
+{
+    Json body = Json::object();
+    body["accessCode"] = accessCode();
+    body["otpcode"] = jw::text(code);
+    body["appwriteToken"] = jw::text(challengeKey);
+    return api::action<ApiAuthModel>(m_ctx, api::post(QStringLiteral("/api/auth/signInOTPCode/"), GuestHeaders, std::move(body)),
+                                     newApiAuthModel());
+}
+
+QCoro::Task<ApiMessageModel> AuthService::forgotEmailPassword(const QString &email) const
+{
+    Json body = Json::object();
+    body["accessCode"] = accessCode();
+    body["email"] = jw::text(email);
+    return api::action<ApiMessageModel>(m_ctx,
+                                        api::post(QStringLiteral("/api/auth/forgotEmailPassword/"), GuestHeaders, std::move(body)));
+}
+
+QCoro::Task<ApiAuthModel> AuthService::checkInheritanceKey(const QString &inheritanceKey1,
+                                                           const QString &inheritanceKey2) const
+{
+    Json body = Json::object();
+    body["accessCode"] = accessCode();
+    body["inheritanceKey1"] = jw::text(inheritanceKey1);
+    body["inheritanceKey2"] = jw::text(inheritanceKey2);
+    body["inheritanceKeyUser"] = "";
+    return api::action<ApiAuthModel>(m_ctx,
+                                     api::post(QStringLiteral("/api/auth/checkInheritanceKey/"), GuestHeaders, std::move(body)),
+                                     newApiAuthModel());
+}
+
+// ---------------------------------------------------------------------------
+// With the bearer token
+
 QCoro::Task<QString> AuthService::refreshToken() const
 {
     return api::text(m_ctx, api::get(QStringLiteral("/api/auth/refreshToken/"), OriginHeaders));
+}
+
+QCoro::Task<OTPGoogleModel> AuthService::getCodeOTPGoogle() const
+{
+    return api::action<OTPGoogleModel>(m_ctx, api::get(QStringLiteral("/api/auth/getCodeOTPGoogle/"), OriginHeaders),
+                                       newOTPGoogleModel());
+}
+
+QCoro::Task<ApiMessageModel> AuthService::chekCodeOTPGoogle(const QString &code) const
+{
+    return api::action<ApiMessageModel>(m_ctx, api::get(QStringLiteral("/api/auth/chekCodeOTPGoogle/"), OriginHeaders, {code}));
+}
+
+QCoro::Task<OTPGoogleModel> AuthService::chekRecoveryCodeOTP(const QString &code) const
+{
+    return api::action<OTPGoogleModel>(m_ctx, api::get(QStringLiteral("/api/auth/chekRecoveryCodeOTP/"), OriginHeaders, {code}),
+                                       newOTPGoogleModel());
+}
+
+QCoro::Task<ApiMessageModel> AuthService::deleteCodeOTPGoogle(const QString &code) const
+{
+    return api::action<ApiMessageModel>(m_ctx, api::get(QStringLiteral("/api/auth/deleteCodeOTPGoogle/"), OriginHeaders, {code}));
+}
+
+QCoro::Task<OtpFactorStatus> AuthService::checkCodeOTPGoogle() const
+{
+    // No trailing "/"; the one AuthService call that tests connectivity.
+    return factorStatus(contextTestingConnectivity(), api::get(QStringLiteral("/api/auth/checkCodeOTPGoogle"), OriginHeaders));
 }

@@ -1,14 +1,24 @@
 #pragma once
 
-// The calls under "/api/auth/": sign-in, registration, two-factor and token
-// calls. Unlike AppService, they do not test connectivity first (their
-// callers do where they need to), except the one that says so; messages are
-// translated with the AuthService catalogue.
+// The calls under "/api/auth/": sign-in by password or by an e-mailed code,
+// the e-mail check, registration, the password-reset request, sign-in with
+// inheritance keys, the renewal of the bearer token and the authenticator
+// second factor. Unlike AppService, they do not test connectivity first
+// (their callers do where they need to), except checkCodeOTPGoogle; messages
+// are translated with the AuthService catalogue.
 
 #include "models/api_models.h"
+#include "models/otp_model.h"
 #include "services/api_calls.h"
 
 #include <QCoroTask>
+
+// Whether the signed-in member has an authenticator second factor. A check
+// that failed (no connection, a status other than 200, a reply that is not a
+// JSON boolean) says nothing: callers take Failed as SetUp, so that a member
+// with an authenticator never gets past the second factor because this one
+// call failed.
+enum class OtpFactorStatus { SetUp, NotSetUp, Failed };
 
 class AuthService {
 public:
@@ -18,8 +28,45 @@ public:
     // language of the session store.
     QString translate(const QString &text) const;
 
+    // ---- before sign-in: guest headers, the client access code in the body ----
+
+    // The calls that open a session give, on any failure, the empty reply
+    // with error true and the translated "[NO_INTERNET]" or
+    // "[SERVER_ERROR]": never an error-free reply without a token.
+    QCoro::Task<ApiAuthModel> signInEmailPwd(const QString &email, const QString &pwd) const;
+    // error false when an account exists for the address. Sends "email"
+    // before "accessCode".
+    QCoro::Task<ApiMessageModel> checkemail(const QString &email) const;
+    // Creates the account with its family (starting in `defaultLanguage`) and
+    // signs it in. The endpoint is "register", a keyword of the language.
+    QCoro::Task<ApiAuthModel> registerAccount(const QString &defaultLanguage, const QString &email,
+                                              const QString &name, const QString &pwd) const;
+    // The service e-mails a sign-in code; `key` is the challenge that
+    // signInOTPCode sends back.
+    QCoro::Task<ApiKeyMessageModel> sendOTPCode(const QString &email) const;
+    QCoro::Task<ApiAuthModel> signInOTPCode(const QString &challengeKey, const QString &code) const;
+    // The service starts a password reset for that address.
+    QCoro::Task<ApiMessageModel> forgotEmailPassword(const QString &email) const;
+    // The two combined hashes of the heir's keys, in both orders.
+    QCoro::Task<ApiAuthModel> checkInheritanceKey(const QString &inheritanceKey1, const QString &inheritanceKey2) const;
+
+    // ---- with the bearer token ----
+
     // A new bearer token for the current session, or "" on any failure.
+    // Stores nothing.
     QCoro::Task<QString> refreshToken() const;
+    // A new authenticator secret and its recovery codes; on failure the
+    // empty record with error true and the translated failure text.
+    QCoro::Task<OTPGoogleModel> getCodeOTPGoogle() const;
+    // error false when the six-digit code is valid.
+    QCoro::Task<ApiMessageModel> chekCodeOTPGoogle(const QString &code) const;
+    // After a valid recovery code: a new secret and new recovery codes. On
+    // failure as getCodeOTPGoogle.
+    QCoro::Task<OTPGoogleModel> chekRecoveryCodeOTP(const QString &code) const;
+    // Removes the second factor when the code is valid.
+    QCoro::Task<ApiMessageModel> deleteCodeOTPGoogle(const QString &code) const;
+    // Tests connectivity first.
+    QCoro::Task<OtpFactorStatus> checkCodeOTPGoogle() const;
 
     // How the calls of this service read the session and translate (no
     // connectivity test).

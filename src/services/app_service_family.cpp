@@ -1,0 +1,226 @@
+// The AppService calls of the family itself: the signed-in user and the
+// family record, members and their rights, person links, the family lists,
+// invitations, the activity log, the contact form, the password change,
+// account deletion, inheritance keys and the family export.
+
+#include "services/app_service.h"
+
+#include "constants.h"
+#include "providers/memory_data_provider.h"
+#include "services/app_settings.h"
+#include "services/internet_service.h"
+
+#include <QLoggingCategory>
+
+using api::HeaderSet;
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcActivity, "hearthbox.activity")
+
+constexpr HeaderSet JsonHeaders = HeaderSet::Json;
+constexpr HeaderSet OriginHeaders = HeaderSet::JsonWithOrigin;
+
+// "windows - 1.0.0+37 - fr"
+QString deviceText(const QString &language)
+{
+    return QStringLiteral("windows - ") + constants::appVersion + QStringLiteral(" - ") + language;
+}
+
+// The contact form answers a text rather than a record, and does not read
+// the reply's body.
+QCoro::Task<QString> sendContactForm(api::ServiceContext ctx, api::Endpoint endpoint)
+{
+    if (!co_await InternetService().checkUserConnection())
+        co_return QStringLiteral("error_no_internet");
+    const QString token = ctx.session.token ? ctx.session.token() : QString();
+    const api::Outcome o = co_await api::send(std::move(endpoint), token);
+    if (o.status == 200)
+        co_return QStringLiteral("message_sent");
+    if (o.status != 0)
+        co_return QStringLiteral("statusCode: ") + QString::number(o.status);
+    co_return o.errorText;
+}
+
+// The activity record, started by a caller that does not wait for it: no
+// exception may leave it.
+QCoro::Task<void> runActivityLog(QString actionName, QString category, QString keyDoc)
+{
+    try {
+        co_await AppService().postFamilyLog(actionName, category, keyDoc);
+    } catch (const std::exception &) {
+        qCWarning(lcActivity, "an activity record could not be sent");
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Reading the family
+
+QCoro::Task<UserModel> AppService::getUser() const
+{
+    return api::record<UserModel>(m_ctx, api::get(QStringLiteral("/api/app/getUser/"), OriginHeaders), newUserModel());
+}
+
+QCoro::Task<FamilyModel> AppService::getFamily() const
+{
+    return api::record<FamilyModel>(m_ctx, api::get(QStringLiteral("/api/app/getFamily/"), OriginHeaders), newFamilyModel());
+}
+
+QCoro::Task<QList<UserModel>> AppService::getUsers() const
+{
+    return api::list<UserModel>(m_ctx, api::get(QStringLiteral("/api/app/getUsers/"), JsonHeaders));
+}
+
+QCoro::Task<QList<FilterItemModel>> AppService::getFilterItems() const
+{
+    return api::list<FilterItemModel>(m_ctx, api::get(QStringLiteral("/api/app/getFilterItems/"), JsonHeaders));
+}
+
+QCoro::Task<QList<UserKeyPersonModel>> AppService::getUserKeyPersons() const
+{
+    return api::list<UserKeyPersonModel>(m_ctx, api::get(QStringLiteral("/api/app/getUserKeyPersons/"), JsonHeaders));
+}
+
+QCoro::Task<QList<FamilyLogModel>> AppService::getFamilyLogs() const
+{
+    return api::list<FamilyLogModel>(m_ctx, api::get(QStringLiteral("/api/app/getFamilyLogs/"), JsonHeaders));
+}
+
+QCoro::Task<bool> AppService::isUserAuthenticated(const QString &keyUser) const
+{
+    return api::truth(m_ctx, api::get(QStringLiteral("/api/app/isUserAuthenticated/"), OriginHeaders, {keyUser}));
+}
+
+// ---------------------------------------------------------------------------
+// Lists, members and rights
+
+QCoro::Task<ApiMessageModel> AppService::postFilterItem(const FilterItemModel &item) const
+{
+    return api::action<ApiMessageModel>(m_ctx, api::post(QStringLiteral("/api/app/postFilterItem/"), OriginHeaders, item.toJson()));
+}
+
+QCoro::Task<ApiMessageModel> AppService::deleteFilterItem(const QString &keyFilter) const
+{
+    return api::action<ApiMessageModel>(m_ctx, api::get(QStringLiteral("/api/app/deleteFilterItem/"), OriginHeaders, {keyFilter}));
+}
+
+QCoro::Task<ApiMessageModel> AppService::postUserKeyPerson(const UserKeyPersonModel &link) const
+{
+    return api::action<ApiMessageModel>(m_ctx,
+                                        api::post(QStringLiteral("/api/app/postUserKeyPerson/"), OriginHeaders, link.toJson()));
+}
+
+QCoro::Task<ApiMessageModel> AppService::deleteUserKeyPerson(const QString &keyUserKeyPerson) const
+{
+    return api::action<ApiMessageModel>(
+        m_ctx, api::get(QStringLiteral("/api/app/deleteUserKeyPerson/"), OriginHeaders, {keyUserKeyPerson}));
+}
+
+QCoro::Task<ApiMessageModel> AppService::postUser(bool isActive, bool administrator, const UserModel &user) const
+{
+    // Both dates are the moment of sending, not the record's.
+    const DateTime now = DateTime::nowLocal();
+    Json member = Json::object();
+    member["dateCreated"] = jw::date(now);
+    member["dateLastUpdate"] = jw::date(now);
+    member["keyUser"] = jw::text(user.keyUser);
+    member["name"] = jw::text(user.name);
+    member["email"] = jw::text(user.email);
+    member["avatar"] = user.avatar.toJson();
+    member["personalinfo"] = jw::text(user.personalinfo);
+    Json body = Json::object();
+    body["administrator"] = administrator;
+    body["isActive"] = isActive;
+    body["user"] = std::move(member);
+    return api::action<ApiMessageModel>(m_ctx, api::post(QStringLiteral("/api/app/postUser/"), OriginHeaders, std::move(body)));
+}
+
+QCoro::Task<ApiMessageModel> AppService::deleteUser(const QString &keyUser, bool transferDocs) const
+{
+    return api::action<ApiMessageModel>(
+        m_ctx, api::get(QStringLiteral("/api/app/deleteUser/"), OriginHeaders,
+                        {keyUser, transferDocs ? QStringLiteral("true") : QStringLiteral("false")}));
+}
+
+QCoro::Task<ApiMessageModel> AppService::sendInvitation(const QString &keyUser) const
+{
+    return api::action<ApiMessageModel>(m_ctx, api::get(QStringLiteral("/api/app/sendInvitation/"), OriginHeaders, {keyUser}));
+}
+
+// ---------------------------------------------------------------------------
+// Account, password, inheritance and export
+
+QCoro::Task<ApiMessageModel> AppService::changePassword(const QString &newPassword, const QString &oldPassword,
+                                                        const QString &sessionSecret) const
+{
+    return api::action<ApiMessageModel>(m_ctx, api::get(QStringLiteral("/api/app/changePassword/"), OriginHeaders,
+                                                        {sessionSecret, oldPassword, newPassword}));
+}
+
+QCoro::Task<ApiMessageModel> AppService::deleteAccount() const
+{
+    return api::action<ApiMessageModel>(m_ctx, api::get(QStringLiteral("/api/app/deleteAccount/"), OriginHeaders));
+}
+
+QCoro::Task<ApiMessageModel> AppService::setInheritanceKey(const QString &inheritanceKey1, const QString &keyUser) const
+{
+    Json body = Json::object();
+    body["accessCode"] = jw::text(appSettings().accessCode);
+    body["inheritanceKey1"] = jw::text(inheritanceKey1);
+    body["inheritanceKey2"] = "1";
+    body["inheritanceKeyUser"] = jw::text(keyUser);
+    return api::action<ApiMessageModel>(m_ctx,
+                                        api::post(QStringLiteral("/api/app/setInheritanceKey/"), OriginHeaders, std::move(body)));
+}
+
+QCoro::Task<ApiMessageModel> AppService::clearInheritanceKey() const
+{
+    return api::action<ApiMessageModel>(m_ctx, api::get(QStringLiteral("/api/app/clearInheritanceKey/"), OriginHeaders));
+}
+
+QCoro::Task<ApiMessageModel> AppService::requestFamilyExport() const
+{
+    return api::action<ApiMessageModel>(m_ctx, api::get(QStringLiteral("/api/app/requestFamilyExport/"), JsonHeaders));
+}
+
+QCoro::Task<RequestFamilyZipFiles> AppService::checkRequestFamilyCode(const QString &code) const
+{
+    Json body = Json::object();
+    body["code"] = jw::text(code.trimmed().toUpper());
+    return api::action<RequestFamilyZipFiles>(
+        m_ctx, api::post(QStringLiteral("/api/app/checkRequestFamilyCode/"), JsonHeaders, std::move(body)),
+        newRequestFamilyZipFiles());
+}
+
+// ---------------------------------------------------------------------------
+// Activity log and contact
+
+QCoro::Task<ApiKeyMessageModel> AppService::postFamilyLog(const QString &actionName, const QString &category,
+                                                          const QString &keyDoc) const
+{
+    const MemoryDataProvider &store = MemoryDataProvider::instance();
+    FamilyLogModel log = newFamilyLogModel();
+    log.keyFamilyLog.clear();
+    log.keyFamily = store.currentFamily().keyFamily;
+    log.keyUser = store.currentUser().keyUser;
+    log.keyDoc = keyDoc;
+    log.category = category;
+    log.actionName = actionName;
+    log.device = deviceText(store.language());
+    log.logDate = DateTime::nowLocal(); // written in UTC
+    return api::action<ApiKeyMessageModel>(m_ctx, api::post(QStringLiteral("/api/app/postFamilyLog/"), OriginHeaders, log.toJson()),
+                                           ApiKeyMessageModel{}, api::Translate::No);
+}
+
+void AppService::logActivity(const QString &actionName, const QString &category, const QString &keyDoc)
+{
+    // The task runs on by itself once dropped.
+    runActivityLog(actionName, category, keyDoc);
+}
+
+QCoro::Task<QString> AppService::contactUsWeb(const ContactUsModel &form) const
+{
+    return sendContactForm(m_ctx, api::post(QStringLiteral("/api/app/ContactUsWeb/"), OriginHeaders, form.toJson()));
+}
