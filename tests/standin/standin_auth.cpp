@@ -969,6 +969,22 @@ void Backend::seedDemoAccounts()
         Json{{"keyUserKeyPerson", "ukp-ben-ben"}, {"keyFamily", "fam-demo"}, {"keyUser", "usr-ben"}, {"keyPerson", "flt-person-ben"}},
         Json{{"keyUserKeyPerson", "ukp-ben-lea"}, {"keyFamily", "fam-demo"}, {"keyUser", "usr-ben"}, {"keyPerson", "flt-person-lea"}},
     };
+    // A few days of the family's activity log, oldest first.
+    const auto log = [](const char *key, const char *keyUser, const char *keyDoc, const char *category, const QString &action,
+                        const char *language, const char *date) {
+        return Json{{"keyFamilyLog", key},   {"keyFamily", "fam-demo"}, {"keyUser", keyUser},
+                    {"keyDoc", keyDoc},      {"category", category},    {"actionName", text(action)},
+                    {"device", std::string("windows - 1.0.0+37 - ") + language}, {"logDate", date}};
+    };
+    m_data.familyLogs = {
+        log("log-demo-1", "usr-ana", "", "[LOGIN]", QStringLiteral("[LOGIN_MSG03]"), "en", "2026-02-27T08:02:11.000Z"),
+        log("log-demo-2", "usr-ana", "", "[ADMIN]", QStringLiteral("[ADMIN_MSG02]: Léa Martin"), "en", "2026-02-27T08:05:40.000Z"),
+        log("log-demo-3", "usr-ana", "", "[ADMIN]", QStringLiteral("[ADMIN_MSG04]: Léa Martin"), "en", "2026-02-27T08:05:52.000Z"),
+        log("log-demo-4", "usr-ben", "", "[LOGIN]", QStringLiteral("[LOGIN_MSG04]"), "fr", "2026-02-28T18:40:03.000Z"),
+        log("log-demo-5", "usr-ben", "doc-004", "[DOC]", QStringLiteral("[DOC_MSG04]"), "fr", "2026-02-28T18:41:27.000Z"),
+        log("log-demo-6", "usr-ana", "chat-demo-1", "[CHAT]", QStringLiteral("[CHAT_MSG01]"), "en", "2026-03-01T09:12:45.000Z"),
+        log("log-demo-7", "usr-ana", "doc-002", "[TASK]", QStringLiteral("[TASK_MSG04]"), "en", "2026-03-01T09:20:08.000Z"),
+    };
 }
 
 } // namespace standin
