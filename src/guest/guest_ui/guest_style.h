@@ -24,8 +24,9 @@ class QWidget;
 QFont guestFont(qreal px, int weight, qreal letterSpacing = 0, bool italic = false);
 
 // The kit's own icons (":/guest/icons/<name>.svg"): arrow_back, arrow_forward,
-// check, chevron_right, info, key, lock, mail, palette, paste, shield, timer,
-// warning. An unknown name gives a null icon.
+// check, chevron_right, copy, error, info, key, lock, mail, palette, paste,
+// shield, sparkle, timer, visibility, visibility_off, warning. An unknown name
+// gives a null icon.
 QIcon guestIcon(const QString &name);
 
 // A one-colour icon drawn at `px` logical pixels in `color`, for the device
