@@ -154,9 +154,13 @@ void PictureView::hideEvent(QHideEvent *)
 void PictureView::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
+    paintContent(p, QRectF(rect()));
+}
+
+void PictureView::paintContent(QPainter &p, const QRectF &box)
+{
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF box(rect());
     const DesignModel &design = guestDesign();
     switch (m_state) {
     case State::Loading: {
@@ -184,8 +188,10 @@ void PictureView::paintEvent(QPaintEvent *)
         const QSizeF drawn = picture * scale;
         const QRectF target(box.center().x() - drawn.width() / 2, box.center().y() - drawn.height() / 2,
                             drawn.width(), drawn.height());
-        p.setClipRect(box);
+        p.save();
+        p.setClipRect(box, Qt::IntersectClip);
         p.drawImage(target, m_image);
+        p.restore();
         return;
     }
     case State::Failed: {

@@ -14,6 +14,7 @@
 
 #include <optional>
 
+class QPainter;
 class QVariantAnimation;
 
 enum class ImageFit {
@@ -72,6 +73,8 @@ protected:
     quint64 nextGeneration() { return ++m_generation; }
     bool isCurrent(quint64 generation) const { return generation == m_generation; }
     void setState(State state, QImage image = {});
+    // Paints the spinner, the picture or the failure look into `box`.
+    void paintContent(QPainter &p, const QRectF &box);
 
 private:
     void updateSpinner();
