@@ -1,0 +1,69 @@
+#include "services/media_fetch.h"
+
+#include "services/api_request.h"
+
+#include <QCoroNetworkReply>
+#include <QMetaEnum>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <memory>
+
+namespace media {
+
+namespace {
+struct DeleteLater {
+    void operator()(QObject *o) const
+    {
+        if (o)
+            o->deleteLater();
+    }
+};
+} // namespace
+
+QCoro::Task<Fetched> fetch(QUrl url)
+{
+    Fetched out;
+    try {
+        if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http"))) {
+            out.errorText = QStringLiteral("Invalid link.");
+            co_return out;
+        }
+        QNetworkRequest request(url);
+        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+        request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+        request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+        request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+        std::unique_ptr<QNetworkReply, DeleteLater> reply(api::network().get(request));
+        QNetworkReply *r = reply.get();
+        bool tooBig = false;
+        QObject::connect(r, &QNetworkReply::downloadProgress, r, [r, &tooBig](qint64 received, qint64 total) {
+            if (!tooBig && (received > maxFileBytes || total > maxFileBytes)) {
+                tooBig = true;
+                r->abort();
+            }
+        });
+        co_await qCoro(r).waitForFinished();
+        if (tooBig) {
+            out.errorText = QStringLiteral("The file is too large.");
+            co_return out;
+        }
+        const QVariant status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        out.status = status.isValid() ? status.toInt() : 0;
+        // The client's own error text names the link, which carries its
+        // signature: the error's name is given instead.
+        if (r->error() != QNetworkReply::NoError) {
+            const char *name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(r->error());
+            out.errorText = QStringLiteral("Network error: %1.").arg(name ? QString::fromLatin1(name) : QString::number(r->error()));
+        }
+        if (out.status == 200)
+            out.bytes = r->readAll();
+    } catch (const std::exception &e) {
+        out.status = 0;
+        out.errorText = QString::fromUtf8(e.what());
+    }
+    co_return out;
+}
+
+} // namespace media

@@ -1,0 +1,34 @@
+#include "services/user_folders.h"
+
+#include <QStandardPaths>
+
+namespace {
+std::unique_ptr<UserFolders> &installed()
+{
+    static std::unique_ptr<UserFolders> folders;
+    return folders;
+}
+} // namespace
+
+UserFolders &UserFolders::instance()
+{
+    static SystemUserFolders system;
+    if (installed())
+        return *installed();
+    return system;
+}
+
+void UserFolders::setInstance(std::unique_ptr<UserFolders> folders)
+{
+    installed() = std::move(folders);
+}
+
+QString SystemUserFolders::downloads() const
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+}
+
+QString SystemUserFolders::documents() const
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}

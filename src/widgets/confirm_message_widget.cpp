@@ -1,0 +1,270 @@
+#include "widgets/confirm_message_widget.h"
+
+#include <QBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include "guest/guest_ui/guest_controls.h"
+#include "guest/guest_ui/guest_primary_button.h"
+#include "guest/guest_ui/guest_style.h"
+#include "providers/memory_data_provider.h"
+#include "widgets/assets.h"
+#include "widgets/common_widgets.h"
+
+namespace {
+QList<LabelModel> table(std::initializer_list<std::pair<const char *, const char *>> rows)
+{
+    QList<LabelModel> out;
+    for (const auto &[code, value] : rows)
+        out.append(LabelModel{QString::fromUtf8(code), QString::fromUtf8(value)});
+    return out;
+}
+
+QString lookup(const QList<LabelModel> &rows, const QString &key)
+{
+    for (const LabelModel &row : rows)
+        if (row.code == key)
+            return row.value;
+    return QStringLiteral("Error: ") + key;
+}
+
+constexpr int pictureHeight = 72;
+
+// The card: fill, one-pixel border and corner radius 24. Its shadow is
+// painted by the page's content behind it (the buttons inside carry
+// graphics effects of their own, which cannot nest).
+class ConfirmCard : public QWidget
+{
+public:
+    ConfirmCard(const GuestPalette &palette, bool danger) : m_palette(palette), m_danger(danger) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 24, 24);
+        p.fillPath(path, m_palette.card);
+        p.setPen(QPen(m_danger ? guestcolor::withOpacity(m_palette.error, 0.35) : m_palette.line, 1));
+        p.drawPath(path);
+    }
+
+private:
+    GuestPalette m_palette;
+    bool m_danger;
+};
+
+// The scrolling content: paints the card's shadow, black at 0.35 on a dark
+// palette and 0.08 on a light one, 12 px down, blur 30.
+class ConfirmContent : public QWidget
+{
+public:
+    explicit ConfirmContent(bool dark) : m_dark(dark) {}
+    QPointer<QWidget> card;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!card)
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        guestPaintBoxShadow(p, QRectF(card->geometry()), 24, QColor(0, 0, 0, m_dark ? 89 : 20), 30, 0, QPointF(0, 12));
+    }
+
+private:
+    bool m_dark;
+};
+} // namespace
+
+const QList<LabelModel> &ConfirmMessageWidget::labelsEN()
+{
+    static const QList<LabelModel> rows = table({{"cancel", "Cancel"}, {"ok", "OK"}});
+    return rows;
+}
+
+const QList<LabelModel> &ConfirmMessageWidget::labelsFR()
+{
+    static const QList<LabelModel> rows = table({{"cancel", "Annuler"}, {"ok", "OK"}});
+    return rows;
+}
+
+const QList<LabelModel> &ConfirmMessageWidget::labelsES()
+{
+    static const QList<LabelModel> rows = table({{"cancel", "Cancelar"}, {"ok", "Aceptar"}});
+    return rows;
+}
+
+QString ConfirmMessageWidget::translate(const QString &key)
+{
+    const QString &language = MemoryDataProvider::instance().language();
+    if (language == QLatin1String("en"))
+        return lookup(labelsEN(), key);
+    if (language == QLatin1String("fr"))
+        return lookup(labelsFR(), key);
+    if (language == QLatin1String("es"))
+        return lookup(labelsES(), key);
+    return QStringLiteral("Error: ") + key;
+}
+
+ConfirmMessageWidget::ConfirmMessageWidget(const QString &title, const QString &message, bool danger,
+                                           std::optional<QString> confirmLabel, const QString &imageAsset,
+                                           std::function<void()> onConfirm, QWidget *parent)
+    : Page(parent), m_palette(guestPalette()), m_danger(danger), m_onConfirm(std::move(onConfirm))
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+
+    auto *content = new ConfirmContent(m_palette.isDark);
+    content->setAutoFillBackground(false);
+    m_outer = new QVBoxLayout(content);
+    m_outer->addStretch(1);
+
+    m_card = new ConfirmCard(m_palette, danger);
+    content->card = m_card;
+    m_cardLayout = new QVBoxLayout(m_card);
+    m_cardLayout->setSpacing(0);
+
+    m_picture = new QLabel;
+    m_picture->setAlignment(Qt::AlignCenter);
+    const QPixmap logo = assetPixmap(imageAsset);
+    if (!logo.isNull()) {
+        const qreal dpr = devicePixelRatioF();
+        QPixmap scaled = logo.scaledToHeight(qRound(pictureHeight * dpr), Qt::SmoothTransformation);
+        scaled.setDevicePixelRatio(dpr);
+        m_picture->setPixmap(scaled);
+    }
+    m_picture->setFixedHeight(pictureHeight);
+    m_cardLayout->addWidget(m_picture);
+    m_cardLayout->addSpacing(18);
+
+    m_title = new TextBlockWidget(title, guestFont(21, 800, -0.3), 1.25, danger ? m_palette.error : m_palette.text);
+    m_cardLayout->addWidget(m_title);
+    m_cardLayout->addSpacing(12);
+    m_message = new TextBlockWidget(message, guestFont(15, 400), 1.5, m_palette.textMuted);
+    m_cardLayout->addWidget(m_message);
+    m_cardLayout->addSpacing(24);
+
+    m_confirm = new GuestPrimaryButton(m_palette, confirmLabel.value_or(translate(QStringLiteral("ok"))),
+                                       [this] { confirm(); });
+    if (danger) {
+        m_confirm->setColor(m_palette.error);
+        m_confirm->setTextColor(QColor(Qt::white));
+    } else {
+        m_confirm->setButtonIcon(guestIcon(QStringLiteral("check")));
+    }
+    m_cancel = new GuestSecondaryButton(m_palette, widgetIcon(QStringLiteral("close")), translate(QStringLiteral("cancel")),
+                                        [this] { cancel(); });
+    m_buttons = new QWidget;
+    m_cardLayout->addWidget(m_buttons);
+
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(1);
+    row->addWidget(m_card);
+    row->addStretch(1);
+    m_outer->addLayout(row);
+    m_outer->addStretch(1);
+    m_scroll->setWidget(content);
+    // setWidget() makes the content fill its background: the page paints it.
+    content->setAutoFillBackground(false);
+
+    resize(800, 600);
+    arrange();
+}
+
+void ConfirmMessageWidget::confirm()
+{
+    guestInvoke(m_onConfirm);
+}
+
+void ConfirmMessageWidget::cancel()
+{
+    if (Navigator *nav = Navigator::of(this))
+        nav->back();
+}
+
+void ConfirmMessageWidget::arrange()
+{
+    const int w = width();
+    const bool compact = w < compactBelow;
+    const int margin = compact ? 16 : 32;
+    // Room around the card for its shadow (blur 30, 12 down).
+    m_outer->setContentsMargins(margin, compact ? 24 : 40, margin, compact ? 40 : 56);
+    const int pad = compact ? 22 : 30;
+    m_cardLayout->setContentsMargins(pad, pad, pad, pad);
+    m_card->setFixedWidth(qMax(200, qMin(cardMaxWidth, w - 2 * margin)));
+
+    if (m_arranged && compact == m_compact)
+        return;
+    m_arranged = true;
+    m_compact = compact;
+    delete m_buttons->layout();
+    QBoxLayout *layout;
+    if (compact) {
+        layout = new QVBoxLayout(m_buttons);
+        layout->setSpacing(10);
+        layout->addWidget(m_confirm);
+        layout->addWidget(m_cancel);
+    } else {
+        layout = new QHBoxLayout(m_buttons);
+        layout->setSpacing(12);
+        layout->addWidget(m_cancel, 1);
+        layout->addWidget(m_confirm, 1);
+        // Equal widths whatever the labels.
+        m_cancel->setSizePolicy(QSizePolicy::Ignored, m_cancel->sizePolicy().verticalPolicy());
+        m_confirm->setSizePolicy(QSizePolicy::Ignored, m_confirm->sizePolicy().verticalPolicy());
+    }
+    if (compact) {
+        QSizePolicy sp(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        sp.setHeightForWidth(true);
+        m_cancel->setSizePolicy(sp);
+        m_confirm->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    layout->setContentsMargins(0, 0, 0, 0);
+}
+
+void ConfirmMessageWidget::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), m_palette.background);
+}
+
+void ConfirmMessageWidget::resizeEvent(QResizeEvent *)
+{
+    m_scroll->setGeometry(rect());
+    arrange();
+}
+
+void ConfirmMessageWidget::showEvent(QShowEvent *)
+{
+    setFocus(Qt::OtherFocusReason);
+}
+
+void ConfirmMessageWidget::keyPressEvent(QKeyEvent *e)
+{
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    if (mods == Qt::NoModifier && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+        confirm();
+        e->accept();
+        return;
+    }
+    if (mods == Qt::NoModifier && e->key() == Qt::Key_Escape) {
+        cancel();
+        e->accept();
+        return;
+    }
+    Page::keyPressEvent(e);
+}

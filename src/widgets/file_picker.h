@@ -1,0 +1,31 @@
+#pragma once
+
+// The system's open-file dialog behind a small interface, so that tests can
+// say which file the member chose.
+
+#include <QCoroTask>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+class FilePicker {
+public:
+    virtual ~FilePicker() = default;
+    // One existing file chosen by the member; none when the dialog was
+    // cancelled. `filter` is a file-dialog filter such as "Images (*.png)".
+    virtual QCoro::Task<std::optional<QString>> openFile(QWidget *parent, QString caption, QString filter) = 0;
+
+    // The picker of the run: the system's unless a test installed its own.
+    static FilePicker &instance();
+    // Installs a picker (tests); null puts the system's back.
+    static void setInstance(std::unique_ptr<FilePicker> picker);
+};
+
+// The file dialog of the platform.
+class SystemFilePicker : public FilePicker {
+public:
+    QCoro::Task<std::optional<QString>> openFile(QWidget *parent, QString caption, QString filter) override;
+};

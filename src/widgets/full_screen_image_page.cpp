@@ -1,0 +1,184 @@
+#include "widgets/full_screen_image_page.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QStackedLayout>
+#include <QtDebug>
+
+#include "guest/guest_ui/guest_labels.h"
+#include "guest/guest_ui/guest_palette.h"
+#include "guest/guest_ui/guest_style.h"
+#include "helpers/download_files.h"
+#include "models/design_model.h"
+#include "providers/memory_data_provider.h"
+#include "services/app_service.h"
+#include "services/media_fetch.h"
+#include "services/user_folders.h"
+#include "widgets/assets.h"
+#include "widgets/common_widgets.h"
+#include "widgets/icon_button.h"
+#include "widgets/image_widget.h"
+#include "widgets/pan_zoom_view.h"
+#include "widgets/ui_helpers.h"
+
+namespace {
+QList<LabelModel> table(std::initializer_list<std::pair<const char *, const char *>> rows)
+{
+    QList<LabelModel> out;
+    for (const auto &[code, value] : rows)
+        out.append(LabelModel{QString::fromUtf8(code), QString::fromUtf8(value)});
+    return out;
+}
+
+QString lookup(const QList<LabelModel> &rows, const QString &key)
+{
+    for (const LabelModel &row : rows)
+        if (row.code == key)
+            return row.value;
+    return QStringLiteral("Error: ") + key;
+}
+} // namespace
+
+const QList<LabelModel> &FullScreenImagePage::labelsEN()
+{
+    static const QList<LabelModel> rows = table({
+        {"title", "Full Screen Image"},
+        {"download_tooltip", "Download this image"},
+        {"image_downloaded", "Your image {name} has been downloaded to your Downloads folder."},
+        {"download_error", "Download failed (error {code})."},
+    });
+    return rows;
+}
+
+const QList<LabelModel> &FullScreenImagePage::labelsFR()
+{
+    static const QList<LabelModel> rows = table({
+        {"title", "Image en plein écran"},
+        {"download_tooltip", "Télécharger cette image"},
+        {"image_downloaded", "Votre image {name} a été téléchargée dans votre dossier Téléchargements."},
+        {"download_error", "Échec du téléchargement (erreur {code})."},
+    });
+    return rows;
+}
+
+const QList<LabelModel> &FullScreenImagePage::labelsES()
+{
+    static const QList<LabelModel> rows = table({
+        {"title", "Imagen a pantalla completa"},
+        {"download_tooltip", "Descargar esta imagen"},
+        {"image_downloaded", "La imagen {name} se ha descargado en la carpeta Descargas."},
+        {"download_error", "Error en la descarga (error {code})."},
+    });
+    return rows;
+}
+
+QString FullScreenImagePage::translate(const QString &key)
+{
+    const QString &language = MemoryDataProvider::instance().language();
+    if (language == QLatin1String("en"))
+        return lookup(labelsEN(), key);
+    if (language == QLatin1String("fr"))
+        return lookup(labelsFR(), key);
+    if (language == QLatin1String("es"))
+        return lookup(labelsES(), key);
+    return QStringLiteral("Error: ") + key;
+}
+
+FullScreenImagePage::FullScreenImagePage(const DocImageModel &picture, QWidget *parent)
+    : Page(parent), m_picture(picture)
+{
+    const DesignModel &design = guestDesign();
+    const QColor text = QColor::fromRgba(design.textColor);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *bar = new QWidget;
+    bar->setObjectName(QStringLiteral("topBar"));
+    bar->setAutoFillBackground(true);
+    QPalette barPalette = bar->palette();
+    barPalette.setColor(QPalette::Window, QColor::fromRgba(design.backgroundColor));
+    bar->setPalette(barPalette);
+    bar->setFixedHeight(56);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(4, 0, 4, 0);
+    row->setSpacing(8);
+    row->addWidget(new IconButton(guestIcon(QStringLiteral("arrow_back")), text, guestT(QStringLiteral("back")), [this] {
+        if (Navigator *nav = Navigator::of(this); nav && nav->top() == this)
+            nav->pop();
+    }));
+    auto *title = new QLabel(translate(QStringLiteral("title")));
+    title->setTextFormat(Qt::PlainText);
+    const AppTextStyle headline = appHeadline1(design.textColor);
+    title->setFont(headline.apply(title->font()));
+    QPalette titlePalette = title->palette();
+    titlePalette.setColor(QPalette::WindowText, text);
+    title->setPalette(titlePalette);
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(title, 1);
+    m_download = new IconButton(widgetIcon(QStringLiteral("download")), QColor::fromRgba(design.buttonColor),
+                                translate(QStringLiteral("download_tooltip")), [this] { downloadImage(); });
+    row->addWidget(m_download);
+    column->addWidget(bar);
+
+    auto *body = new QWidget;
+    m_body = new QStackedLayout(body);
+    m_image = new ImageWidget(picture.keyImage, std::nullopt, std::nullopt, ImageFit::Contain);
+    m_viewer = new PanZoomView(m_image);
+    m_loading = new LoadingPage;
+    m_body->addWidget(m_viewer);
+    m_body->addWidget(m_loading);
+    m_body->setCurrentWidget(m_viewer);
+    column->addWidget(body, 1);
+}
+
+void FullScreenImagePage::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), getDecorationMain(guestDesign()));
+}
+
+void FullScreenImagePage::setDownloading(bool downloading)
+{
+    m_downloading = downloading;
+    m_body->setCurrentWidget(downloading ? static_cast<QWidget *>(m_loading) : m_viewer);
+}
+
+QCoro::Task<void> FullScreenImagePage::downloadImage()
+{
+    if (m_downloading)
+        co_return;
+    QPointer<FullScreenImagePage> self(this);
+    setDownloading(true);
+    const QString key = m_picture.keyImage;
+    try {
+        const ApiKeyMessageModel reply = co_await AppService().getImageOrPdf(key);
+        if (reply.error) {
+            displayErrorMessage(reply.message);
+        } else {
+            const QUrl link(reply.key);
+            const media::Fetched fetched = co_await media::fetch(link);
+            if (fetched.ok()) {
+                const QString name = downloads::pictureFileName(link);
+                QString folder = UserFolders::instance().downloads();
+                if (folder.isEmpty())
+                    folder = UserFolders::instance().documents();
+                const QString error = downloads::saveInFolder(folder, name, fetched.bytes);
+                if (error.isEmpty())
+                    displaySuccessMessage(translate(QStringLiteral("image_downloaded")).replace(QStringLiteral("{name}"), name));
+                else
+                    displayErrorMessage(error);
+            } else if (fetched.status != 0) {
+                displayErrorMessage(
+                    translate(QStringLiteral("download_error")).replace(QStringLiteral("{code}"), QString::number(fetched.status)));
+            } else {
+                displayErrorMessage(fetched.errorText);
+            }
+        }
+    } catch (const std::exception &e) {
+        displayErrorMessage(QString::fromUtf8(e.what()));
+    }
+    if (self)
+        self->setDownloading(false);
+}
