@@ -1,7 +1,10 @@
 #include "helpers/doc_helpers.h"
 
 #include "providers/memory_data_provider.h"
+#include "services/app_service.h"
 #include "services/message_catalogue.h"
+
+#include <optional>
 
 QString docTypeText(const QString &type)
 {
@@ -17,4 +20,59 @@ QString docTypeText(const QString &type)
 QString docTypeLabel(const DocModel &doc)
 {
     return docTypeText(doc.typeDocument());
+}
+
+namespace {
+int favoriteIndex(const QList<DocUserFavoriteModel> &list, const QString &keyDoc)
+{
+    for (int i = 0; i < list.size(); ++i) {
+        if (list[i].keyDoc == keyDoc)
+            return i;
+    }
+    return -1;
+}
+} // namespace
+
+QCoro::Task<bool> setDocFavorite(QString keyDoc, bool isFavorite)
+{
+    MemoryDataProvider &store = MemoryDataProvider::instance();
+
+    // The optimistic change: observers show the new state at once.
+    QList<DocUserFavoriteModel> favorites = store.favorites();
+    const int found = favoriteIndex(favorites, keyDoc);
+    std::optional<DocUserFavoriteModel> previous;
+    if (found >= 0)
+        previous = favorites[found].deepCopy();
+    DocUserFavoriteModel entry = previous ? previous->deepCopy() : newDocUserFavoriteModel();
+    entry.keyDoc = keyDoc;
+    entry.keyUser = store.currentUser().keyUser;
+    entry.keyFamily = store.currentFamily().keyFamily;
+    entry.isFavorite = isFavorite;
+    if (found >= 0)
+        favorites[found] = entry;
+    else
+        favorites.append(entry);
+    store.setFavorites(favorites);
+
+    const ApiKeyMessageModel reply = co_await AppService().postDocFavorite(entry);
+
+    // The list may have been replaced or reordered meanwhile: look the entry
+    // up again by its document.
+    favorites = store.favorites();
+    const int now = favoriteIndex(favorites, keyDoc);
+    if (!reply.error && !reply.key.isEmpty()) {
+        if (now >= 0 && favorites[now].keyDocFavorite != reply.key) {
+            favorites[now].keyDocFavorite = reply.key;
+            store.setFavorites(favorites);
+        }
+        co_return true;
+    }
+    if (now >= 0) {
+        if (previous)
+            favorites[now] = *previous;
+        else
+            favorites.removeAt(now);
+        store.setFavorites(favorites);
+    }
+    co_return false;
 }
