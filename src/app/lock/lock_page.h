@@ -1,0 +1,48 @@
+#pragma once
+
+// The lock screen over everything while the app lock is closed, and the
+// one-time offer to turn the lock on.
+
+#include "services/app_lock_service.h"
+#include "widgets/navigation.h"
+
+#include <QCoroTask>
+
+#include <functional>
+
+class GuestPrimaryButton;
+
+class LockPage : public Page {
+    Q_OBJECT
+public:
+    // `onUnlocked` runs after a successful unlock.
+    explicit LockPage(std::function<void()> onUnlocked, QWidget *parent = nullptr);
+
+    void setOnUnlocked(std::function<void()> onUnlocked) { m_onUnlocked = std::move(onUnlocked); }
+    bool canPop() const override { return false; }
+    bool isBusy() const { return m_busy; }
+
+    // The unlock button's action and the sign-out link's.
+    void unlock();
+    void signOut();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QCoro::Task<void> runUnlock();
+    QCoro::Task<void> runSignOut();
+
+    std::function<void()> m_onUnlocked;
+    GuestPrimaryButton *m_button = nullptr;
+    bool m_busy = false;
+    bool m_started = false;
+};
+
+// The offer dialog; none when it closed without an answer.
+QCoro::Task<std::optional<AppLockOfferChoice>> showAppLockOffer();
+
+// Gives the shared app lock its screens: the lock screen pushed over the
+// current page with a fade (popped on unlock) and the offer dialog.
+void installAppLockScreens();

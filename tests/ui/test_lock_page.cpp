@@ -1,0 +1,279 @@
+// The lock screen and the offer dialog with a scripted device authenticator;
+// the main window's lifecycle reports; the lock pushed over the current page
+// on return from the background; sign-out from the lock screen.
+#include <QLabel>
+#include <QStandardPaths>
+#include <QTest>
+
+#include "app/lock/lock_page.h"
+#include "app/login/login2_page.h"
+#include "providers/memory_data_provider.h"
+#include "services/app_lock_service.h"
+#include "services/secure_store.h"
+#include "support/memory_secure_store.h"
+#include "support/scripted_device_authenticator.h"
+#include "support/test_paths.h"
+#include "widgets/delay.h"
+#include "widgets/motion.h"
+#include "widgets/window_lifecycle.h"
+
+namespace {
+MemoryDataProvider &store()
+{
+    return MemoryDataProvider::instance();
+}
+AppLockService &lock()
+{
+    return AppLockService::instance();
+}
+const QString kUser = QStringLiteral("m-1");
+} // namespace
+
+class TestLockPage : public QObject {
+    Q_OBJECT
+
+    std::shared_ptr<MemorySecureStore> secure = std::make_shared<MemorySecureStore>();
+    std::shared_ptr<ScriptedDeviceAuthenticator> auth;
+    std::shared_ptr<ManualLocalClock> clock;
+    std::unique_ptr<Navigator> nav;
+
+    Navigator *window(QWidget *first)
+    {
+        nav = std::make_unique<Navigator>();
+        nav->resize(900, 760);
+        nav->replaceAll(first, Transition::none());
+        nav->show();
+        QCoreApplication::processEvents();
+        return nav.get();
+    }
+    QString shownNotice() const { return nav->noticeWidget() ? nav->noticeWidget()->accessibleDescription() : QString(); }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        Motion::setInstantForTests(true);
+        Delay::setManualForTests(true);
+        SecureStore::setShared(secure);
+    }
+    void init()
+    {
+        MemoryDataProvider::resetForTests();
+        AppLockService::resetForTests();
+        auth = std::make_shared<ScriptedDeviceAuthenticator>();
+        clock = std::make_shared<ManualLocalClock>();
+        lock().setAuthenticator(auth);
+        lock().setClock(clock);
+        installAppLockScreens();
+        secure->entries.clear();
+        secure->failing = false;
+        UserModel u = newUserModel();
+        u.keyUser = kUser;
+        u.name = QStringLiteral("Margot");
+        store().setCurrentUser(u);
+        store().setToken(QStringLiteral("bearer"));
+    }
+    void cleanup() { nav.reset(); }
+
+    void unlocksAfterTheFirstFrame()
+    {
+        int unlocked = 0;
+        auto *page = new LockPage([&] { ++unlocked; });
+        QVERIFY(lock().isLockVisible());
+        auth->holdPrompts = true;
+        window(page);
+        QTRY_COMPARE(auth->prompts, 1);
+        QCOMPARE(auth->reasons.first(), QStringLiteral("Unlock Hearthbox"));
+        QVERIFY(page->isBusy());
+        QCOMPARE(page->findChild<QLabel *>("title")->text(), QStringLiteral("Hearthbox is locked"));
+        // The button while the prompt is open: no second prompt.
+        QTest::mouseClick(page->findChild<QWidget *>("unlock"), Qt::LeftButton);
+        QCOMPARE(auth->prompts, 1);
+        // The back action does not close the lock screen.
+        QVERIFY(!nav->back());
+        auth->finishPrompt();
+        QTRY_COMPARE(unlocked, 1);
+        QVERIFY(!lock().isLockVisible());
+        QVERIFY(!page->isBusy());
+    }
+
+    void aRefusedPromptLeavesThePage()
+    {
+        int unlocked = 0;
+        auth->answers = {false};
+        auto *page = new LockPage([&] { ++unlocked; });
+        window(page);
+        QTRY_COMPARE(auth->prompts, 1);
+        QTRY_VERIFY(!page->isBusy());
+        nav->grab().save(hbtest::screenshotPath("lock", "dark", "en", 900));
+        QCOMPARE(unlocked, 0);
+        QVERIFY(lock().isLockVisible());
+        QTest::mouseClick(page->findChild<QWidget *>("unlock"), Qt::LeftButton);
+        QTRY_COMPARE(unlocked, 1);
+        QCOMPARE(auth->prompts, 2);
+    }
+
+    void otherLanguages()
+    {
+        store().setLanguage(QStringLiteral("fr"));
+        store().setDesignIndex(2);
+        auth->holdPrompts = true;
+        auto *page = new LockPage(nullptr);
+        window(page);
+        QCOMPARE(page->findChild<QLabel *>("title")->text(), QStringLiteral("Hearthbox est verrouillé"));
+        nav->grab().save(hbtest::screenshotPath("lock", "light", "fr", 900));
+        auth->finishPrompt();
+        QTRY_VERIFY(!page->isBusy());
+    }
+
+    void returnFromTheBackgroundPushesTheLock()
+    {
+        secure->entries[AppLockService::enabledPrefix + kUser] = QStringLiteral("0");
+        secure->entries[AppLockService::enabledPrefix + kUser] = QStringLiteral("1");
+        secure->entries[AppLockService::delayPrefix + kUser] = QStringLiteral("0");
+        auto *home = new Page;
+        window(home);
+        auth->holdPrompts = true;
+        WindowLifecycleWatcher watcher(nav.get(), [](AppLifecycleState s) { lock().didChangeAppLifecycleState(s); });
+        nav->setWindowState(Qt::WindowMinimized);
+        QCoreApplication::processEvents();
+        QVERIFY(watcher.isInBackground());
+        clock->advance(15 * 1000);
+        nav->setWindowState(Qt::WindowNoState);
+        QCoreApplication::processEvents();
+        QTRY_VERIFY(qobject_cast<LockPage *>(nav->top()));
+        QCOMPARE(nav->depth(), 2);
+        QTRY_COMPARE(auth->prompts, 1);
+        auth->finishPrompt();
+        QTRY_COMPARE(nav->depth(), 1);
+        QCOMPARE(nav->top(), home);
+        QVERIFY(!lock().isLockVisible());
+    }
+
+    void windowReports()
+    {
+        window(new Page);
+        QList<AppLifecycleState> seen;
+        WindowLifecycleWatcher watcher(nav.get(), [&](AppLifecycleState s) { seen.append(s); });
+        // Losing the focus alone is "inactive"; getting it back, "resumed".
+        QTRY_VERIFY(nav->isActiveWindow());
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QTRY_VERIFY(!nav->isActiveWindow());
+        QCOMPARE(seen, QList<AppLifecycleState>{AppLifecycleState::inactive});
+        nav->activateWindow();
+        QTRY_VERIFY(nav->isActiveWindow());
+        QCOMPARE(seen, (QList<AppLifecycleState>{AppLifecycleState::inactive, AppLifecycleState::resumed}));
+        other.hide();
+        seen.clear();
+        nav->setWindowState(Qt::WindowMinimized);
+        QCoreApplication::processEvents();
+        QCOMPARE(seen.mid(0, 2), (QList<AppLifecycleState>{AppLifecycleState::hidden, AppLifecycleState::paused}));
+        seen.clear();
+        nav->setWindowState(Qt::WindowNoState);
+        QCoreApplication::processEvents();
+        QCOMPARE(seen, QList<AppLifecycleState>{AppLifecycleState::resumed});
+        seen.clear();
+        nav->hide();
+        nav->show();
+        QCoreApplication::processEvents();
+        // Focus reports come around it as the window system moves the focus.
+        seen.removeAll(AppLifecycleState::inactive);
+        QCOMPARE(seen.mid(0, 3), (QList<AppLifecycleState>{AppLifecycleState::hidden, AppLifecycleState::paused,
+                                                           AppLifecycleState::resumed}));
+    }
+
+    void focusLossNeverLocks()
+    {
+        secure->entries[AppLockService::enabledPrefix + kUser] = QStringLiteral("1");
+        secure->entries[AppLockService::delayPrefix + kUser] = QStringLiteral("0");
+        window(new Page);
+        WindowLifecycleWatcher watcher(nav.get(), [](AppLifecycleState s) { lock().didChangeAppLifecycleState(s); });
+        QTRY_VERIFY(nav->isActiveWindow());
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QTRY_VERIFY(!nav->isActiveWindow());
+        clock->advance(3600 * 1000);
+        nav->activateWindow();
+        QTRY_VERIFY(nav->isActiveWindow());
+        QCoreApplication::processEvents();
+        QCOMPARE(nav->depth(), 1);
+        QVERIFY(!lock().isLockVisible());
+    }
+
+    void signOutKeepsLanguageAndDesign()
+    {
+        store().setLanguage(QStringLiteral("fr"));
+        store().setDesignIndex(2);
+        store().setDateFormat(QStringLiteral("eu"));
+        secure->entries[QStringLiteral("token")] = QStringLiteral("t");
+        secure->entries[QStringLiteral("sessionSecret")] = QStringLiteral("s");
+        secure->entries[AppLockService::enabledPrefix + kUser] = QStringLiteral("1");
+        auth->holdPrompts = true;
+        auto *page = new LockPage(nullptr);
+        window(page);
+        QTest::mouseClick(page->findChild<QWidget *>("sign_out"), Qt::LeftButton);
+        QTRY_VERIFY(qobject_cast<Login2Page *>(nav->top()));
+        QVERIFY(static_cast<Login2Page *>(nav->top())->signIn());
+        QCOMPARE(nav->depth(), 1);
+        QCOMPARE(nav->lastTransitionMs(), 1000);
+        QCOMPARE(store().language(), QStringLiteral("fr"));
+        QCOMPARE(store().designIndex(), 2);
+        QCOMPARE(store().dateFormat(), QStringLiteral("usa"));
+        QCOMPARE(store().token(), QString());
+        QCOMPARE(secure->entries.keys(), QStringList{AppLockService::enabledPrefix + kUser});
+        QVERIFY(!lock().isLockVisible());
+        QCOMPARE(shownNotice(), QString());
+        auth->finishPrompt();
+    }
+
+    void signOutWhenTheStoreFails()
+    {
+        auth->holdPrompts = true;
+        auto *page = new LockPage(nullptr);
+        window(page);
+        secure->failing = true;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Sign-out: the stored token"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Sign-out: the stored session secret"));
+        page->signOut();
+        QTRY_VERIFY(qobject_cast<Login2Page *>(nav->top()));
+        QCOMPARE(shownNotice(), QStringLiteral("The saved session could not be removed from this device."));
+        auth->finishPrompt();
+    }
+
+    void offerDialog_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("choice");
+        QTest::newRow("enable") << "enable" << int(AppLockOfferChoice::enable);
+        QTest::newRow("not now") << "not_now" << int(AppLockOfferChoice::later);
+        QTest::newRow("never") << "never_ask" << int(AppLockOfferChoice::never);
+    }
+    void offerDialog()
+    {
+        QFETCH(QString, control);
+        QFETCH(int, choice);
+        window(new Page);
+        std::optional<AppLockOfferChoice> answer;
+        bool done = false;
+        auto body = [&]() -> QCoro::Task<void> {
+            answer = co_await showAppLockOffer();
+            done = true;
+        };
+        auto running = body();
+        QCoreApplication::processEvents();
+        QWidget *dialog = nav->top();
+        QCOMPARE(dialog->objectName(), QStringLiteral("appLockOffer"));
+        if (control == QLatin1String("enable"))
+            nav->grab().save(hbtest::screenshotPath("lock_offer", "dark", "en", 900));
+        QTest::mouseClick(dialog->findChild<QWidget *>(control), Qt::LeftButton);
+        QTRY_VERIFY(done);
+        QVERIFY(answer);
+        QCOMPARE(int(*answer), choice);
+    }
+};
+
+QTEST_MAIN(TestLockPage)
+#include "test_lock_page.moc"
