@@ -8,12 +8,14 @@
 #include <QPromise>
 
 #include <windows.h>
+#include <unknwn.h>
 
 #include <UserConsentVerifierInterop.h>
 #include <winrt/Windows.Foundation.h>
 #include <winrt/Windows.Security.Credentials.UI.h>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace {
