@@ -10,10 +10,12 @@
 #include <QString>
 #include <QWidget>
 
-// An icon of the application's set: arrow_forward, check_circle,
-// check_circle_filled, download, fingerprint, home, home_filled, lock, logout,
-// notes, open_in_new, plus, refresh, settings, settings_filled, sparkles,
-// sparkles_filled, unfold, update, wifi_off. An unknown name gives a null icon.
+// An icon of the application's set: archive, arrow_forward, check_circle,
+// check_circle_filled, chevron_right, close, description, download,
+// fingerprint, home, home_filled, key, lock, logout, note_add, notes,
+// open_in_new, plus, refresh, search, settings, settings_filled, shield,
+// sparkles, sparkles_filled, unfold, update, wifi_off. An unknown name gives a
+// null icon.
 QIcon appIcon(const QString &name);
 
 // The picture of an image asset ("assets/images/logo.png"), `height` logical

@@ -1,36 +1,718 @@
 #include "app/dashboard/dashboard2_page.h"
 
+#include "app/ask/ask2_page.h"
+#include "app/dashboard/documents_tab_view.h"
+#include "app/dashboard/home_widgets.h"
+#include "app/dashboard/passwords_tab.h"
 #include "app/shell/app_shell.h"
+#include "app/start/maintenance_page.h"
+#include "constants.h"
+#include "guest/guest_ui/guest_ambient.h"
 #include "guest/guest_ui/guest_palette.h"
 #include "guest/guest_ui/guest_style.h"
+#include "services/app_lock_service.h"
+#include "services/app_service.h"
+#include "services/incoming_share_service.h"
+#include "services/secret_service.h"
+#include "services/system_service.h"
+#include "widgets/app_assets.h"
+#include "widgets/delay.h"
+#include "widgets/ui_helpers.h"
 
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+
+namespace {
+int g_updateIntervalMs = Dashboard2Page::defaultUpdateIntervalMs;
+
+MemoryDataProvider &store()
+{
+    return MemoryDataProvider::instance();
+}
+
+// Runs a task to its end without waiting for it; a failure ends as a log line.
+void startDetached(QCoro::Task<void> task, const char *what)
+{
+    [](QCoro::Task<void> t, const char *name) -> QCoro::Task<void> {
+        try {
+            co_await t;
+        } catch (const std::exception &e) {
+            qWarning("Dashboard2: %s failed: %s", name, e.what());
+        } catch (...) {
+            qWarning("Dashboard2: %s failed", name);
+        }
+    }(std::move(task), what);
+}
+
+// One line of text, cut with an ellipsis when it does not fit.
+class ElidedLine : public QWidget {
+public:
+    ElidedLine(const QString &text, const QFont &font, const QColor &color, QWidget *parent = nullptr)
+        : QWidget(parent), m_text(text), m_font(font), m_color(color)
+    {
+        setAccessibleName(text);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setFixedHeight(QFontMetrics(font).height() + 4);
+    }
+    QString text() const { return m_text; }
+    QSize sizeHint() const override
+    {
+        return QSize(QFontMetrics(m_font).horizontalAdvance(m_text) + 2, QFontMetrics(m_font).height() + 4);
+    }
+    QSize minimumSizeHint() const override { return QSize(0, sizeHint().height()); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setFont(m_font);
+        p.setPen(m_color);
+        p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   QFontMetrics(m_font).elidedText(m_text, Qt::ElideRight, width()));
+    }
+
+private:
+    QString m_text;
+    QFont m_font;
+    QColor m_color;
+};
+
+// The hero panel: the animated backdrop with rounded corners behind its content.
+class HeroPanel : public QWidget {
+public:
+    HeroPanel(GuestAmbientAnimation *ambient, const GuestPalette &palette, qreal radius, QWidget *parent = nullptr)
+        : QWidget(parent), m_backdrop(new GuestBackdrop(ambient, palette, this))
+    {
+        setObjectName(QStringLiteral("hero"));
+        m_backdrop->setObjectName(QStringLiteral("heroBackdrop"));
+        m_backdrop->setCornerRadius(radius);
+        m_backdrop->lower();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { m_backdrop->setGeometry(rect()); }
+
+private:
+    GuestBackdrop *m_backdrop;
+};
+
+QLabel *whiteLabel(const QString &text, const QFont &font, double opacity)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(font);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, guestcolor::withOpacity(Qt::white, opacity));
+    label->setPalette(pal);
+    return label;
+}
+
+// "Hello" alone, or "Hello, " and the first word of the member's name.
+QString greeting()
+{
+    const QString name = store().currentUser().name.trimmed();
+    const QString hello = Dashboard2Page::t(QStringLiteral("hello"));
+    if (name.isEmpty())
+        return hello;
+    const QString first = name.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts).value(0);
+    return hello + QStringLiteral(", ") + first;
+}
+} // namespace
+
+// ------------------------------------------------------------------ set-up
+
+void Dashboard2Page::setUpdateIntervalMs(int ms)
+{
+    g_updateIntervalMs = ms > 0 ? ms : defaultUpdateIntervalMs;
+}
+
+int Dashboard2Page::updateIntervalMs()
+{
+    return g_updateIntervalMs;
+}
 
 Dashboard2Page::Dashboard2Page(QStringList keyDocAI, QWidget *parent) : Page(parent), m_keyDocAI(std::move(keyDocAI))
 {
     setObjectName(QStringLiteral("Dashboard2Page"));
+    setFocusPolicy(Qt::StrongFocus);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+
+    m_docSearch = new QLineEdit(this);
+    m_docSearch->setObjectName(QStringLiteral("documentSearch"));
+    m_docSearch->hide();
+    m_pwdSearch = new QLineEdit(this);
+    m_pwdSearch->setObjectName(QStringLiteral("passwordSearch"));
+    m_pwdSearch->hide();
+    m_pwdSearch->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase | Qt::ImhSensitiveData);
+
+    // The start sequence: the stamp check's timer, the preset AI results,
+    // the search listeners, then the start check and the key check.
+    scheduleUpdateCheck();
+    m_filter.ai.append(m_keyDocAI);
+    connect(m_docSearch, &QLineEdit::textChanged, this, &Dashboard2Page::onSearchChanged);
+    connect(m_pwdSearch, &QLineEdit::textChanged, this, &Dashboard2Page::onPasswordSearchChanged);
+
+    MemoryDataProvider &data = store();
+    for (auto signal : {&MemoryDataProvider::docsChanged, &MemoryDataProvider::favoritesChanged,
+                        &MemoryDataProvider::inProgressChanged, &MemoryDataProvider::newDocsAvailableChanged,
+                        &MemoryDataProvider::currentUserChanged, &MemoryDataProvider::currentFamilyChanged})
+        connect(&data, signal, this, &Dashboard2Page::scheduleRefresh);
+    connect(&data, &MemoryDataProvider::languageChanged, this, &Dashboard2Page::scheduleBuild);
+    connect(&data, &MemoryDataProvider::designIndexChanged, this, &Dashboard2Page::scheduleBuild);
+
+    m_compact = computeCompact();
     build();
+
+    startDetached(init(), "start check");
+    startDetached(checkKey(), "key check");
+}
+
+Dashboard2Page::~Dashboard2Page() = default;
+
+void Dashboard2Page::showEvent(QShowEvent *event)
+{
+    Page::showEvent(event);
+    if (m_firstShown)
+        return;
+    m_firstShown = true;
+    // After the first frame: files shared before sign-in, then the one-time
+    // offer of the app lock. The screen takes the keyboard focus so that
+    // Ctrl+K works without a click.
+    QTimer::singleShot(0, this, [this] {
+        if (!focusWidget() || focusWidget() == this || !isAncestorOf(focusWidget()))
+            setFocus(Qt::OtherFocusReason);
+        IncomingShareService::instance().consumePending();
+        startDetached(AppLockService::instance().maybeOffer(), "app lock offer");
+    });
+}
+
+GuestAmbientAnimation *Dashboard2Page::ambient()
+{
+    if (!m_ambient) {
+        m_ambient = new GuestAmbientAnimation(ambientCycleMs, this);
+        m_ambient->start();
+    }
+    return m_ambient;
+}
+
+bool Dashboard2Page::stillShown(const QPointer<Dashboard2Page> &self)
+{
+    if (!self)
+        return false;
+    const Navigator *nav = self->navigator();
+    return nav && nav->routes().contains(self.data());
+}
+
+bool Dashboard2Page::computeCompact() const
+{
+    const QWidget *w = window();
+    const int width = (w && w != this) ? w->width() : this->width();
+    return width < compactBelowWidth;
+}
+
+void Dashboard2Page::resizeEvent(QResizeEvent *event)
+{
+    Page::resizeEvent(event);
+    const bool compact = computeCompact();
+    if (compact != m_compact) {
+        m_compact = compact;
+        scheduleRefresh();
+    }
+}
+
+// ------------------------------------------------------------------ building
+
+void Dashboard2Page::scheduleBuild()
+{
+    if (m_buildPending)
+        return;
+    m_buildPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_buildPending = false;
+            build();
+        },
+        Qt::QueuedConnection);
+}
+
+void Dashboard2Page::scheduleRefresh()
+{
+    if (m_refreshPending)
+        return;
+    m_refreshPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!m_refreshPending)
+                return;
+            refresh();
+        },
+        Qt::QueuedConnection);
+}
+
+void Dashboard2Page::keepSearchFields()
+{
+    if (m_docField)
+        m_docField->release(this);
+    if (m_pwdField)
+        m_pwdField->release(this);
+    m_docField = nullptr;
+    m_pwdField = nullptr;
 }
 
 void Dashboard2Page::build()
 {
-    // Rebuilt after a change of language or design in the account sheet.
+    // The whole screen, frame included (at opening, and after a change of
+    // language or design).
+    keepSearchFields();
+    const bool hadFocus = m_docSearch->hasFocus() || m_pwdSearch->hasFocus();
     delete m_shell;
-    auto *body = new QWidget;
-    auto *col = new QVBoxLayout(body);
-    col->setContentsMargins(32, 28, 32, 28);
-    auto *title = new QLabel(shellT(QStringLiteral("nav_home")));
-    title->setObjectName(QStringLiteral("title"));
-    title->setTextFormat(Qt::PlainText);
-    title->setFont(guestFont(28, 800));
-    QPalette pal = title->palette();
-    pal.setColor(QPalette::WindowText, guestPalette().text);
-    title->setPalette(pal);
-    col->addWidget(title);
-    col->addStretch(1);
-    m_shell = new AppShell(AppDestination::home, body, [this] { build(); }, {}, {}, false);
+    m_hero = nullptr;
+    m_tab = nullptr;
+    m_scroll = nullptr;
+    m_contentColumn = nullptr;
+
+    m_body = new QWidget;
+    m_body->setObjectName(QStringLiteral("homeBody"));
+    auto *col = new QVBoxLayout(m_body);
+    col->setContentsMargins(0, 0, 0, 0);
+    if (!m_ready) {
+        auto *loader = new GuestOrbitLoader(guestPalette().accent, 56);
+        loader->setObjectName(QStringLiteral("startLoader"));
+        col->addWidget(loader, 0, Qt::AlignCenter);
+    } else {
+        m_scroll = new QScrollArea;
+        m_scroll->setObjectName(QStringLiteral("homeScroll"));
+        m_scroll->setFrameShape(QFrame::NoFrame);
+        m_scroll->setWidgetResizable(true);
+        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_scroll->viewport()->setAutoFillBackground(false);
+        m_scroll->viewport()->installEventFilter(this);
+        m_pull = 0;
+        col->addWidget(m_scroll);
+    }
+    m_shell = new AppShell(AppDestination::home, m_body, [this] { scheduleBuild(); },
+                           [this] { startDetached(create(), "create menu"); }, t(QStringLiteral("create")), false);
     layout()->addWidget(m_shell);
+    m_shell->show();
+    if (m_ready)
+        rebuildContent();
+    if (hadFocus)
+        focusSearch();
+}
+
+void Dashboard2Page::refresh()
+{
+    m_refreshPending = false;
+    if (m_ready && m_scroll)
+        rebuildContent();
+}
+
+void Dashboard2Page::rebuildContent()
+{
+    // The hero and the selected tab's content, rebuilt from the state and the
+    // store; the search texts, the scroll position and the focus stay.
+    const bool docFocus = m_docSearch->hasFocus();
+    const bool pwdFocus = m_pwdSearch->hasFocus();
+    const int scrollY = m_scroll->verticalScrollBar()->value();
+    keepSearchFields();
+
+    auto *outer = new QWidget;
+    outer->setObjectName(QStringLiteral("homeContent"));
+    outer->setAutoFillBackground(false);
+    auto *row = new QHBoxLayout(outer);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto *inner = new QWidget;
+    inner->setMaximumWidth(maxContentWidth);
+    row->addWidget(inner, 1, Qt::AlignTop | Qt::AlignHCenter);
+    m_contentColumn = new QVBoxLayout(inner);
+    m_contentColumn->setContentsMargins(0, 0, 0, 0);
+    m_contentColumn->setSpacing(0);
+    m_hero = hero(int(store().docs().size()), m_compact);
+    m_contentColumn->addWidget(m_hero);
+    if (m_selectedTab == 0)
+        m_tab = new DocumentsTabView(this, m_compact);
+    else
+        m_tab = new PasswordsTab(this, m_compact);
+    m_contentColumn->addWidget(m_tab, 1);
+
+    delete m_scroll->takeWidget();
+    m_scroll->setWidget(outer);
+    outer->show();
+    m_scroll->verticalScrollBar()->setValue(scrollY);
+    if (docFocus && m_docField)
+        m_docSearch->setFocus(Qt::OtherFocusReason);
+    else if (pwdFocus && m_pwdField)
+        m_pwdSearch->setFocus(Qt::OtherFocusReason);
+}
+
+void Dashboard2Page::refreshTab()
+{
+    if (!m_ready || !m_contentColumn || !m_tab)
+        return;
+    QWidget *next = m_selectedTab == 0 ? static_cast<QWidget *>(new DocumentsTabView(this, m_compact))
+                                       : static_cast<QWidget *>(new PasswordsTab(this, m_compact));
+    delete m_contentColumn->replaceWidget(m_tab, next);
+    delete m_tab;
+    m_tab = next;
+    m_contentColumn->setStretchFactor(m_tab, 1);
+    m_tab->show();
+}
+
+QWidget *Dashboard2Page::hero(int documents, bool compact)
+{
+    const GuestPalette palette = guestPalette();
+    auto *panel = new HeroPanel(ambient(), palette, compact ? 22 : 28);
+    const int side = compact ? 16 : 32;
+    auto *wrap = new QWidget;
+    auto *wrapCol = new QVBoxLayout(wrap);
+    wrapCol->setContentsMargins(side, compact ? 12 : 24, side, 0);
+    wrapCol->addWidget(panel);
+
+    auto *col = new QVBoxLayout(panel);
+    col->setContentsMargins(compact ? 18 : 32, compact ? 20 : 30, compact ? 18 : 32, compact ? 18 : 28);
+    col->setSpacing(compact ? 12 : 14);
+
+    auto *top = new QHBoxLayout;
+    top->setSpacing(12);
+    auto *hello = new ElidedLine(greeting(), guestFont(compact ? 26 : 34, 800, -0.5), Qt::white);
+    hello->setObjectName(QStringLiteral("greeting"));
+    top->addWidget(hello, 1);
+    if (compact) {
+        auto *account = new AppAccountButton(palette, 36, [this] { scheduleBuild(); });
+        top->addWidget(account, 0, Qt::AlignVCenter);
+    }
+    col->addLayout(top);
+
+    auto *line = new QHBoxLayout;
+    line->setSpacing(10);
+    QLabel *count = nullptr;
+    if (m_selectedTab == 0) {
+        count = whiteLabel(counted(QStringLiteral("vault_count"), documents), guestFont(15, 500), 0.88);
+        line->addWidget(count, 0, Qt::AlignVCenter);
+        line->addWidget(heroPill(QStringLiteral("lock"), t(QStringLiteral("private_ai"))), 0, Qt::AlignVCenter);
+    } else {
+        count = whiteLabel(t(QStringLiteral("pwd_hero")), guestFont(15, 500), 0.88);
+        line->addWidget(count, 0, Qt::AlignVCenter);
+        line->addWidget(heroPill(QStringLiteral("shield"), t(QStringLiteral("pwd_pill"))), 0, Qt::AlignVCenter);
+    }
+    count->setObjectName(QStringLiteral("heroCount"));
+    line->addStretch(1);
+    col->addLayout(line);
+
+    col->addSpacing(4);
+    col->addWidget(tabs(compact), 0, compact ? Qt::Alignment() : Qt::AlignLeft);
+
+    if (m_selectedTab == 0) {
+        auto *search = new QHBoxLayout;
+        search->setSpacing(10);
+        m_docField = new HomeSearchField(palette, m_docSearch, t(QStringLiteral("search_hint")),
+                                         t(QStringLiteral("clear_search")),
+                                         compact ? std::function<void()>([this] { askAi(); }) : nullptr,
+                                         t(QStringLiteral("ask_ai")));
+        m_docField->setObjectName(QStringLiteral("documentSearchField"));
+        m_docField->setClearShown(!m_docQuery.isEmpty());
+        search->addWidget(m_docField, 1);
+        if (!compact)
+            search->addWidget(askAiButton());
+        col->addLayout(search);
+    } else if (m_keyPresence == KeyPresence::present && m_vaultCount.value_or(0) > 0) {
+        m_pwdField = new HomeSearchField(palette, m_pwdSearch, t(QStringLiteral("pwd_search_hint")),
+                                         t(QStringLiteral("clear_search")), nullptr, {});
+        m_pwdField->setObjectName(QStringLiteral("passwordSearchField"));
+        m_pwdField->setClearShown(!m_pwdQuery.isEmpty());
+        col->addWidget(m_pwdField);
+    }
+    return wrap;
+}
+
+QWidget *Dashboard2Page::heroPill(const QString &icon, const QString &text)
+{
+    return new HomePill(appIcon(icon), text);
+}
+
+QWidget *Dashboard2Page::tabs(bool compact)
+{
+    const GuestPalette palette = guestPalette();
+    auto *box = new QWidget;
+    box->setObjectName(QStringLiteral("heroTabs"));
+    box->setAutoFillBackground(false);
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(4, 4, 4, 4);
+    row->setSpacing(4);
+    struct Seg {
+        const char *icon;
+        const char *key;
+        const char *name;
+    };
+    const Seg segs[] = {{"description", "documents", "tab_documents"}, {"key", "tab_passwords", "tab_passwords"}};
+    for (int i = 0; i < 2; ++i) {
+        auto *seg = new HomeTabSegment(palette, appIcon(QString::fromLatin1(segs[i].icon)),
+                                       t(QString::fromLatin1(segs[i].key)), m_selectedTab == i,
+                                       [this, i] { setTab(i); });
+        seg->setObjectName(QString::fromLatin1(segs[i].name));
+        row->addWidget(seg, compact ? 1 : 0);
+    }
+    if (compact)
+        box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    else
+        box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // The track behind the segments.
+    class Track : public QObject {
+    public:
+        using QObject::QObject;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint) {
+                auto *w = static_cast<QWidget *>(watched);
+                QPainter p(w);
+                p.setRenderHint(QPainter::Antialiasing);
+                p.setPen(QPen(guestcolor::withOpacity(Qt::white, 0.22), 1));
+                p.setBrush(guestcolor::withOpacity(Qt::white, 0.12));
+                p.drawRoundedRect(QRectF(w->rect()).adjusted(0.5, 0.5, -0.5, -0.5), 15, 15);
+            }
+            return false;
+        }
+    };
+    box->installEventFilter(new Track(box));
+    return box;
+}
+
+QWidget *Dashboard2Page::askAiButton()
+{
+    return new HomeAskButton(guestPalette(), t(QStringLiteral("ask_ai")), [this] { askAi(); });
+}
+
+QList<QWidget *> Dashboard2Page::banners(const QString &inProgress, bool newDocsAvailable)
+{
+    Q_UNUSED(inProgress);
+    const GuestPalette palette = guestPalette();
+    QList<QWidget *> out;
+    if (m_filter.archive) {
+        auto *b = new HomeBanner(palette, appIcon(QStringLiteral("archive")), palette.accent,
+                                 t(QStringLiteral("archive_mode")), t(QStringLiteral("back_to_docs")),
+                                 [this] { setArchive(false); });
+        b->setObjectName(QStringLiteral("archiveBanner"));
+        out.append(b);
+    }
+    if (newDocsAvailable) {
+        auto *b = new HomeBanner(palette, appIcon(QStringLiteral("refresh")), palette.link,
+                                 t(QStringLiteral("updates_available")), t(QStringLiteral("reload")),
+                                 [this] { startDetached(reload(), "reload"); });
+        b->setObjectName(QStringLiteral("updatesBanner"));
+        out.append(b);
+    }
+    return out;
+}
+
+bool Dashboard2Page::showsProcessingCard() const
+{
+    return store().inProgress() == MemoryDataProvider::kInProgress && !m_filter.archive;
+}
+
+// ------------------------------------------------------------------ actions
+
+void Dashboard2Page::onSearchChanged()
+{
+    const QString query = m_docSearch->text().trimmed().toLower();
+    if (query == m_docQuery)
+        return;
+    m_docQuery = query;
+    if (m_docField)
+        m_docField->setClearShown(!m_docQuery.isEmpty());
+    refreshTab();
+}
+
+void Dashboard2Page::onPasswordSearchChanged()
+{
+    const QString query = m_pwdSearch->text().trimmed().toLower();
+    if (query == m_pwdQuery)
+        return;
+    m_pwdQuery = query;
+    if (m_pwdField)
+        m_pwdField->setClearShown(!m_pwdQuery.isEmpty());
+    refreshTab();
+}
+
+void Dashboard2Page::askAi()
+{
+    const QString q = m_docSearch->text().trimmed();
+    if (Navigator *nav = navigator())
+        nav->replaceAll(new Ask2Page(q), Transition::fade(250));
+}
+
+void Dashboard2Page::setTab(int index)
+{
+    if (index == m_selectedTab || index < 0 || index > 1)
+        return;
+    if (QWidget *focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
+        focused->clearFocus();
+    m_selectedTab = index;
+    if (index == 1)
+        startDetached(refreshPasswords(), "password refresh");
+    // Rebuilt from the event loop: the tapped segment is part of what goes.
+    scheduleRefresh();
+    setFocus(Qt::OtherFocusReason);
+}
+
+void Dashboard2Page::setArchive(bool on)
+{
+    if (m_filter.archive == on)
+        return;
+    m_filter.archive = on;
+    scheduleRefresh();
+}
+
+void Dashboard2Page::focusSearch()
+{
+    if (m_selectedTab == 0) {
+        if (m_docField)
+            m_docSearch->setFocus(Qt::ShortcutFocusReason);
+    } else if (m_pwdField) {
+        m_pwdSearch->setFocus(Qt::ShortcutFocusReason);
+    }
+}
+
+bool Dashboard2Page::eventFilter(QObject *watched, QEvent *event)
+{
+    // Pull to refresh: the wheel turned on towards the top while the
+    // content already shows its top.
+    if (m_scroll && watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
+        const int dy = static_cast<QWheelEvent *>(event)->angleDelta().y();
+        if (dy > 0 && m_scroll->verticalScrollBar()->value() == m_scroll->verticalScrollBar()->minimum()) {
+            m_pull += dy;
+            if (m_pull >= pullToRefreshDelta) {
+                m_pull = 0;
+                if (m_selectedTab == 0)
+                    startDetached(reload(), "reload");
+                else
+                    startDetached(refreshPasswords(), "password refresh");
+            }
+        } else if (dy < 0) {
+            m_pull = 0;
+        }
+    }
+    return Page::eventFilter(watched, event);
+}
+
+void Dashboard2Page::keyPressEvent(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+    if (event->key() == Qt::Key_K && (mods == Qt::ControlModifier || mods == Qt::MetaModifier)) {
+        focusSearch();
+        event->accept();
+        return;
+    }
+    Page::keyPressEvent(event);
+}
+
+// ------------------------------------------------------------------ start and checks
+
+void Dashboard2Page::scheduleUpdateCheck()
+{
+    Delay::after(g_updateIntervalMs, this, [this] {
+        startDetached(checkForUpdates(), "stamp check");
+        scheduleUpdateCheck();
+    });
+}
+
+QCoro::Task<void> Dashboard2Page::init()
+{
+    QPointer<Dashboard2Page> self(this);
+    try {
+        const ApiVersionModel config = co_await SystemService().getConfig();
+        const bool newer = !config.version.isEmpty() && config.version != constants::appVersion;
+        if (newer && (config.needToUpgrade || !store().upgradeSkipped())) {
+            // Only a screen still on the stack may replace it.
+            if (stillShown(self))
+                navigator()->replaceAll(new MaintenancePage(config), Transition::fade(1000));
+            co_return;
+        }
+    } catch (const std::exception &e) {
+        qWarning("Dashboard2: config check failed: %s", e.what());
+    }
+    if (!self)
+        co_return;
+    startDetached(checkForUpdates(), "stamp check");
+    startDetached(loadFavorites(), "favourites");
+    m_ready = true;
+    build();
+}
+
+QCoro::Task<void> Dashboard2Page::checkForUpdates()
+{
+    const QString stamp = co_await AppService().getLastDocUpdated();
+    store().checkDocStamp(stamp);
+}
+
+QCoro::Task<void> Dashboard2Page::loadFavorites()
+{
+    try {
+        store().setFavorites(co_await AppService().getDocFavoriteByUser());
+    } catch (...) {
+    }
+}
+
+QCoro::Task<void> Dashboard2Page::reload()
+{
+    if (m_reloading)
+        co_return;
+    QPointer<Dashboard2Page> self(this);
+    m_reloading = true;
+    scheduleRefresh();
+    try {
+        AppService service;
+        store().setDocs(co_await service.getDocs());
+        store().takeDocStamp(co_await service.getLastDocUpdated());
+        store().setTaks(co_await service.getTasks());
+        co_await loadFavorites();
+        if (self && m_filter.archive) {
+            QList<DocModel> archived = co_await service.getDocsArchived();
+            if (self)
+                m_archivedDocs = std::move(archived);
+        }
+    } catch (const std::exception &e) {
+        if (self)
+            displayErrorMessage(QString::fromUtf8(e.what()));
+    }
+    if (!self)
+        co_return;
+    m_reloading = false;
+    scheduleRefresh();
+}
+
+QCoro::Task<void> Dashboard2Page::checkKey()
+{
+    QPointer<Dashboard2Page> self(this);
+    KeyPresence presence = KeyPresence::absent;
+    try {
+        presence = (co_await SecretService().getKey()).has_value() ? KeyPresence::present : KeyPresence::absent;
+    } catch (const std::exception &e) {
+        qWarning("Dashboard2: personal key unreadable: %s", e.what());
+    }
+    if (!self)
+        co_return;
+    if (presence != m_keyPresence) {
+        m_keyPresence = presence;
+        if (m_selectedTab == 1)
+            scheduleRefresh();
+    }
+}
+
+QCoro::Task<void> Dashboard2Page::refreshPasswords()
+{
+    co_await checkKey();
 }

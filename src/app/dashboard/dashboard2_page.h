@@ -1,25 +1,184 @@
 #pragma once
 
+// The home screen: the first screen of a signed-in member and the home
+// destination of the application frame. A hero panel (greeting, counts, the
+// documents and passwords tabs, the search field and the Ask button) over
+// the selected tab's content.
+//
+// While it exists it checks the published version once (a newer one may
+// replace the stack with the update screen), compares the service's
+// last-document-update stamp with the stored one at start and every
+// updateIntervalMs() (600 s) to offer a reload, and shows a placeholder card
+// while the store's processing marker is "P". The periodic check runs on
+// Delay::after, so tests move its clock by hand; it stops with the screen.
+
+#include "models/api_models.h"
+#include "models/doc_model.h"
+#include "models/label_model.h"
+#include "providers/memory_data_provider.h"
 #include "widgets/navigation.h"
 
+#include <QCoroTask>
+#include <QPointer>
 #include <QStringList>
 
-class AppShell;
+#include <optional>
 
-// The home screen, opened with a preset AI-results filter (empty for none).
+class AppShell;
+class GuestAmbientAnimation;
+class HomeSearchField;
+class QLineEdit;
+class QScrollArea;
+class QVBoxLayout;
+
+// The filter of the documents tab. The AI-results facet is preset by the
+// family lists page; archive mode lists the archived documents.
+struct DocFilter {
+    QStringList ai;
+    bool archive = false;
+};
+
+// The order of the documents tab.
+enum class DocSort { newest, oldest, type, favorites };
+
+// Whether the personal key is on this device: not yet known, or known.
+enum class KeyPresence { unchecked, absent, present };
+
 class Dashboard2Page : public Page {
     Q_OBJECT
 public:
+    static constexpr int defaultUpdateIntervalMs = 600 * 1000;
+    static constexpr int compactBelowWidth = 850;
+    static constexpr int maxContentWidth = 1440;
+    static constexpr int ambientCycleMs = 40000;
+
+    // `keyDocAI`: the documents preset as AI results; empty for none.
     explicit Dashboard2Page(QStringList keyDocAI, QWidget *parent = nullptr);
+    ~Dashboard2Page() override;
+
     // The AI-results filter preset when it opened; empty for none.
     QStringList keyDocAI() const { return m_keyDocAI; }
-private:
-    QStringList m_keyDocAI;
-public:
     AppShell *shell() const { return m_shell; }
+
+    // The interval of the stamp check for screens opened from now on
+    // (tests); 0 or less puts back the 600 s.
+    static void setUpdateIntervalMs(int ms);
+    static int updateIntervalMs();
+
+    // ---- labels ----
+    static const QList<LabelModel> &labelsEN();
+    static const QList<LabelModel> &labelsFR();
+    static const QList<LabelModel> &labelsES();
+    // The text of `key` in the session's language, else the design kit's
+    // common lookup (its table, then "Error: " + key).
+    static QString t(const QString &key);
+    // `key` + "_one" when n is 1, else `key`; "{n}" replaced by n.
+    static QString counted(const QString &key, int n);
+
+    // ---- state ----
+    bool isReady() const { return m_ready; }
+    bool isReloading() const { return m_reloading; }
+    bool isArchiveLoading() const { return m_archiveLoading; }
+    bool isCompact() const { return m_compact; }
+    int selectedTab() const { return m_selectedTab; }
+    const DocFilter &filter() const { return m_filter; }
+    DocSort sort() const { return m_sort; }
+    const std::optional<QList<DocModel>> &archivedDocs() const { return m_archivedDocs; }
+    KeyPresence keyPresence() const { return m_keyPresence; }
+    std::optional<int> vaultCount() const { return m_vaultCount; }
+    // The trimmed, lower-cased document search text in force.
+    QString documentQuery() const { return m_docQuery; }
+    QLineEdit *documentSearchEdit() const { return m_docSearch; }
+    QLineEdit *passwordSearchEdit() const { return m_pwdSearch; }
+    // The hero's animation; made at its first use.
+    GuestAmbientAnimation *ambient();
+    // Whether the placeholder card of a document under analysis shows.
+    bool showsProcessingCard() const;
+
+    // ---- actions ----
+    void setTab(int index);
+    // Leaves (false) or enters (true) archive mode.
+    void setArchive(bool on);
+    // Opens the assistant with the search text, trimmed.
+    void askAi();
+    // Focuses the search field of the selected tab (Ctrl+K, Cmd+K).
+    void focusSearch();
+    // The stamp check and the favourites load write only to the store.
+    static QCoro::Task<void> checkForUpdates();
+    static QCoro::Task<void> loadFavorites();
+    QCoro::Task<void> reload();
+    // The create menu: a bottom sheet of the two roads, then the chosen one.
+    QCoro::Task<void> create();
+    QCoro::Task<void> newDocument();
+    QCoro::Task<void> newPassword();
+    QCoro::Task<void> checkKey();
+    QCoro::Task<void> refreshPasswords();
+
+    // The notices of the documents tab (archive mode, new documents), in
+    // order; none takes no room.
+    QList<QWidget *> banners(const QString &inProgress, bool newDocsAvailable);
+
+    // How far the wheel must pull past the top of the content (in eighths of
+    // a degree, three notches) to refresh the selected tab.
+    static constexpr int pullToRefreshDelta = 360;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void build();
+    void scheduleBuild();
+    void refresh();
+    void scheduleRefresh();
+    void refreshTab();
+    void rebuildContent();
+    QWidget *hero(int documents, bool compact);
+    QWidget *tabs(bool compact);
+    QWidget *heroPill(const QString &icon, const QString &text);
+    QWidget *askAiButton();
+    QWidget *createOption(const QColor &color, const QString &icon, const QString &subtitle, const QString &title,
+                          int index);
+    void keepSearchFields();
+    void onSearchChanged();
+    void onPasswordSearchChanged();
+    void scheduleUpdateCheck();
+    bool computeCompact() const;
+    // The screen exists and is still one of its navigator's routes (a
+    // replaced stack leaves it alive until the event loop deletes it).
+    static bool stillShown(const QPointer<Dashboard2Page> &self);
+    QCoro::Task<void> init();
 
+    QStringList m_keyDocAI;
     AppShell *m_shell = nullptr;
+    QWidget *m_body = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QVBoxLayout *m_contentColumn = nullptr;
+    QWidget *m_hero = nullptr;
+    QWidget *m_tab = nullptr;
+    HomeSearchField *m_docField = nullptr;
+    HomeSearchField *m_pwdField = nullptr;
+
+    bool m_ready = false;
+    bool m_archiveLoading = false;
+    bool m_reloading = false;
+    QLineEdit *m_docSearch = nullptr;
+    QString m_docQuery;
+    DocFilter m_filter;
+    DocSort m_sort = DocSort::newest;
+    std::optional<QList<DocModel>> m_archivedDocs;
+    GuestAmbientAnimation *m_ambient = nullptr;
+    int m_selectedTab = 0;
+    KeyPresence m_keyPresence = KeyPresence::unchecked;
+    std::optional<int> m_vaultCount;
+    QLineEdit *m_pwdSearch = nullptr;
+    QString m_pwdQuery;
+
+    int m_pull = 0;
+    bool m_compact = false;
+    bool m_firstShown = false;
+    bool m_buildPending = false;
+    bool m_refreshPending = false;
 };

@@ -1,0 +1,26 @@
+#include "app/pwd/pwd_edit2_page.h"
+
+#include "guest/guest_ui/guest_frame.h"
+#include "guest/guest_ui/guest_labels.h"
+#include "guest/guest_ui/guest_palette.h"
+
+#include <QVBoxLayout>
+
+PwdEdit2Page::PwdEdit2Page(QWidget *parent) : Page(parent)
+{
+    setObjectName(QStringLiteral("PwdEdit2Page"));
+    setAutoFillBackground(true);
+    const GuestPalette palette = guestPalette();
+    QPalette pal = this->palette();
+    pal.setColor(QPalette::Window, palette.background);
+    setPalette(pal);
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(32, 24, 32, 24);
+    auto *back = new GuestBackLink(palette, guestT(QStringLiteral("back")), [this] {
+        if (Navigator *nav = navigator())
+            nav->pop();
+    });
+    back->setObjectName(QStringLiteral("back"));
+    col->addWidget(back, 0, Qt::AlignLeft);
+    col->addStretch(1);
+}
