@@ -10,6 +10,7 @@
 #include "app/shell/app_shell.h"
 #include "app/tasks/tasks2_page.h"
 #include "providers/memory_data_provider.h"
+#include "services/connectivity.h"
 #include "services/secure_store.h"
 #include "support/await_task.h"
 #include "support/memory_secure_store.h"
@@ -97,7 +98,11 @@ private slots:
         QStandardPaths::setTestModeEnabled(true);
         Motion::setInstantForTests(true);
         SecureStore::setShared(secure);
+        // The home screen checks the published version and the document
+        // stamp; with no connection those calls end at once, on this machine.
+        setConnectivity(std::make_shared<FixedConnectivity>(false));
     }
+    void cleanupTestCase() { setConnectivity(nullptr); }
     void init()
     {
         MemoryDataProvider::resetForTests();

@@ -106,6 +106,85 @@ private:
     GuestBackdrop *m_backdrop;
 };
 
+// Children side by side, going on to a new line when the width runs out;
+// a child wider than the row wraps its own text.
+class WrapRow : public QWidget {
+public:
+    WrapRow(int hGap, int vGap, QWidget *parent = nullptr) : QWidget(parent), m_h(hGap), m_v(vGap)
+    {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    void add(QWidget *child)
+    {
+        child->setParent(this);
+        m_children.append(child);
+        child->show();
+        updateGeometry();
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return place(width, false); }
+    QSize sizeHint() const override
+    {
+        int w = 0;
+        int h = 0;
+        for (QWidget *c : m_children) {
+            w += naturalWidth(c) + (w ? m_h : 0);
+            h = qMax(h, c->sizeHint().height());
+        }
+        return QSize(w, h);
+    }
+    QSize minimumSizeHint() const override { return QSize(0, sizeHint().height()); }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { place(width(), true); }
+
+private:
+    // A wrapping label's one-line width, else the size hint's.
+    static int naturalWidth(const QWidget *c)
+    {
+        if (auto *label = qobject_cast<const QLabel *>(c))
+            return label->fontMetrics().horizontalAdvance(label->text()) + 2;
+        return c->sizeHint().width();
+    }
+    int place(int width, bool apply) const
+    {
+        // Lines first, then each child centred in its line's height.
+        struct Item {
+            QWidget *w;
+            int x, width, height;
+        };
+        QList<QList<Item>> lines(1);
+        int x = 0;
+        for (QWidget *c : m_children) {
+            const int w = qMin(naturalWidth(c), width);
+            const int h = c->hasHeightForWidth() ? c->heightForWidth(w) : c->sizeHint().height();
+            if (x > 0 && x + w > width) {
+                lines.append(QList<Item>());
+                x = 0;
+            }
+            lines.last().append(Item{c, x, w, h});
+            x += w + m_h;
+        }
+        int y = 0;
+        for (const QList<Item> &line : lines) {
+            int lineH = 0;
+            for (const Item &i : line)
+                lineH = qMax(lineH, i.height);
+            if (apply)
+                for (const Item &i : line)
+                    i.w->setGeometry(i.x, y + (lineH - i.height) / 2, i.width, i.height);
+            y += lineH + m_v;
+        }
+        return y - m_v;
+    }
+
+    int m_h;
+    int m_v;
+    QList<QWidget *> m_children;
+};
+
 QLabel *whiteLabel(const QString &text, const QFont &font, double opacity)
 {
     auto *label = new QLabel(text);
@@ -301,6 +380,13 @@ void Dashboard2Page::build()
         m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_scroll->viewport()->setAutoFillBackground(false);
         m_scroll->viewport()->installEventFilter(this);
+        const GuestPalette pal = guestPalette();
+        m_scroll->verticalScrollBar()->setStyleSheet(
+            QStringLiteral("QScrollBar:vertical{background:transparent;width:10px;margin:2px}"
+                           "QScrollBar::handle:vertical{background:%1;border-radius:3px;min-height:40px}"
+                           "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0}"
+                           "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:transparent}")
+                .arg(guestcolor::withOpacity(pal.textMuted, 0.45).name(QColor::HexArgb)));
         m_pull = 0;
         col->addWidget(m_scroll);
     }
@@ -335,9 +421,14 @@ void Dashboard2Page::rebuildContent()
     outer->setAutoFillBackground(false);
     auto *row = new QHBoxLayout(outer);
     row->setContentsMargins(0, 0, 0, 0);
+    // At most maxContentWidth wide, centred; the spacers take what is left.
     auto *inner = new QWidget;
+    inner->setObjectName(QStringLiteral("homeColumn"));
     inner->setMaximumWidth(maxContentWidth);
-    row->addWidget(inner, 1, Qt::AlignTop | Qt::AlignHCenter);
+    inner->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    row->addStretch(0);
+    row->addWidget(inner, 1);
+    row->addStretch(0);
     m_contentColumn = new QVBoxLayout(inner);
     m_contentColumn->setContentsMargins(0, 0, 0, 0);
     m_contentColumn->setSpacing(0);
@@ -351,6 +442,8 @@ void Dashboard2Page::rebuildContent()
 
     delete m_scroll->takeWidget();
     m_scroll->setWidget(outer);
+    // The frame's background shows through.
+    outer->setAutoFillBackground(false);
     outer->show();
     m_scroll->verticalScrollBar()->setValue(scrollY);
     if (docFocus && m_docField)
@@ -397,21 +490,19 @@ QWidget *Dashboard2Page::hero(int documents, bool compact)
     }
     col->addLayout(top);
 
-    auto *line = new QHBoxLayout;
-    line->setSpacing(10);
+    auto *line = new WrapRow(10, 6);
     QLabel *count = nullptr;
     if (m_selectedTab == 0) {
         count = whiteLabel(counted(QStringLiteral("vault_count"), documents), guestFont(15, 500), 0.88);
-        line->addWidget(count, 0, Qt::AlignVCenter);
-        line->addWidget(heroPill(QStringLiteral("lock"), t(QStringLiteral("private_ai"))), 0, Qt::AlignVCenter);
+        line->add(count);
+        line->add(heroPill(QStringLiteral("lock"), t(QStringLiteral("private_ai"))));
     } else {
         count = whiteLabel(t(QStringLiteral("pwd_hero")), guestFont(15, 500), 0.88);
-        line->addWidget(count, 0, Qt::AlignVCenter);
-        line->addWidget(heroPill(QStringLiteral("shield"), t(QStringLiteral("pwd_pill"))), 0, Qt::AlignVCenter);
+        line->add(count);
+        line->add(heroPill(QStringLiteral("shield"), t(QStringLiteral("pwd_pill"))));
     }
     count->setObjectName(QStringLiteral("heroCount"));
-    line->addStretch(1);
-    col->addLayout(line);
+    col->addWidget(line);
 
     col->addSpacing(4);
     col->addWidget(tabs(compact), 0, compact ? Qt::Alignment() : Qt::AlignLeft);

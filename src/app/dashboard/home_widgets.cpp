@@ -143,7 +143,7 @@ HomeTabSegment::HomeTabSegment(const GuestPalette &palette, const QIcon &icon, c
 
 QSize HomeTabSegment::sizeHint() const
 {
-    return QSize(16 + 18 + 8 + QFontMetrics(labelFont(14, 700)).horizontalAdvance(text()) + 18, 42);
+    return QSize(16 + 18 + 8 + QFontMetrics(labelFont(14, 700)).horizontalAdvance(text()) + 2 + 18, 42);
 }
 
 QSize HomeTabSegment::minimumSizeHint() const
@@ -170,7 +170,7 @@ void HomeTabSegment::paintEvent(QPaintEvent *)
     }
     paintInk(p, m_selected ? m_palette.text : QColor(Qt::white));
     const QFont f = labelFont(14, 700);
-    const int textW = qMin(QFontMetrics(f).horizontalAdvance(text()), width() - 18 - 8 - 24);
+    const int textW = qMin(QFontMetrics(f).horizontalAdvance(text()) + 2, width() - 18 - 8 - 24);
     const qreal total = 18 + 8 + textW;
     const qreal x = (width() - total) / 2.0;
     guestDrawIcon(p, m_icon, QPointF(x, (height() - 18) / 2.0), 18, content);
@@ -326,7 +326,7 @@ void HomeProcessingCard::resizeEvent(QResizeEvent *)
     const QRectF pic = pictureRect();
     const int hintW = int(pic.width()) - 32;
     const QFontMetrics fm(m_hintLabel->font());
-    const int hintH = qMin(fm.lineSpacing() * 3, m_hintLabel->heightForWidth(hintW));
+    const int hintH = qMin(fm.lineSpacing() * 3 + 4, m_hintLabel->heightForWidth(hintW));
     const int blockH = 28 + 10 + hintH;
     const int top = int(pic.top() + (pic.height() - blockH) / 2.0);
     m_loader->move(int(pic.center().x() - 14), top);
