@@ -537,6 +537,42 @@ private slots:
         QCOMPARE(nav->lastTransitionMs(), 250);
     }
 
+    void tabSwitchChecksTheKeyOnlyOnChange()
+    {
+        Dashboard2Page *page = open();
+        QTRY_COMPARE(page->keyPresence(), KeyPresence::absent);
+        storePersonalKey();
+        // The tab already selected: nothing happens.
+        page->setTab(0);
+        QTest::qWait(20);
+        QCOMPARE(page->keyPresence(), KeyPresence::absent);
+        page->documentSearchEdit()->setFocus();
+        page->setTab(1);
+        QVERIFY(!page->documentSearchEdit()->hasFocus());
+        QTRY_COMPARE(page->keyPresence(), KeyPresence::present);
+        QTRY_COMPARE(shown<QLabel>(page, "heroCount")->text(), QStringLiteral("Only you can see your passwords"));
+        QCOMPARE(shown(page, "heroPill")->accessibleName(), QStringLiteral("End-to-end encrypted"));
+        QVERIFY(!shown(page, "documentSearchField"));
+        QVERIFY(shown(page, "passwordsTab"));
+        // Back on documents: the search text kept its place.
+        page->documentSearchEdit()->setText(QStringLiteral("lease"));
+        page->setTab(0);
+        QTRY_VERIFY(shown(page, "documentSearchField"));
+        QCOMPARE(page->documentSearchEdit()->text(), QStringLiteral("lease"));
+        QCOMPARE(page->documentQuery(), QStringLiteral("lease"));
+    }
+
+    void presetAiResultsAreKept()
+    {
+        nav = std::make_unique<Navigator>();
+        auto *page = new Dashboard2Page(QStringList{"ai-1", "ai-2"});
+        nav->replaceAll(page, Transition::none());
+        QCOMPARE(page->keyDocAI(), (QStringList{"ai-1", "ai-2"}));
+        QCOMPARE(page->filter().ai, (QStringList{"ai-1", "ai-2"}));
+        QCOMPARE(page->sort(), DocSort::newest);
+        QVERIFY(!page->filter().archive);
+    }
+
     // ---- layout and motion ----
 
     void layoutChangesAt850_data()
