@@ -48,6 +48,7 @@ HomeSearchField::HomeSearchField(const GuestPalette &palette, QLineEdit *edit, c
     edit->setPalette(pal);
     edit->setAttribute(Qt::WA_MacShowFocusRect, false);
     edit->show();
+    edit->installEventFilter(this);
     row->addWidget(edit, 1);
     m_clear = new GuestIconButton(palette, appIcon(QStringLiteral("close")), 18, palette.textMuted, 36, clearTooltip,
                                   [this] {
@@ -69,6 +70,7 @@ void HomeSearchField::release(QWidget *keeper)
 {
     if (!m_edit)
         return;
+    m_edit->removeEventFilter(this);
     m_edit->hide();
     m_edit->setParent(keeper);
 }
@@ -81,6 +83,14 @@ void HomeSearchField::setClearShown(bool shown)
 bool HomeSearchField::isClearShown() const
 {
     return m_clear->isVisibleTo(this);
+}
+
+bool HomeSearchField::eventFilter(QObject *watched, QEvent *event)
+{
+    // The border shows the focus of the text.
+    if (watched == m_edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        update();
+    return QWidget::eventFilter(watched, event);
 }
 
 void HomeSearchField::paintEvent(QPaintEvent *)

@@ -33,6 +33,7 @@ public:
     QLineEdit *edit() const { return m_edit; }
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *) override;
 
 private:
