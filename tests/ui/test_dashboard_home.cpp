@@ -387,6 +387,24 @@ private slots:
         QTRY_VERIFY(!shown(page, "documentsLoader"));
     }
 
+    void reloadWithoutConnectionKeepsTheDocuments()
+    {
+        Dashboard2Page *page = open();
+        const int before = int(store().docs().size());
+        const int tasks = int(store().tasks().size());
+        setConnectivity(std::make_shared<FixedConnectivity>(false));
+        awaitTask(page->reload());
+        setConnectivity(std::make_shared<FixedConnectivity>(true));
+        QVERIFY(!page->isReloading());
+        QCOMPARE(int(store().docs().size()), before);
+        QCOMPARE(int(store().tasks().size()), tasks);
+        QCOMPARE(countRequests("/api/app/getDocs/"), 0);
+        QVERIFY(nav->noticeWidget());
+        QCOMPARE(nav->noticeWidget()->accessibleDescription(), QStringLiteral("No Internet connection."));
+        QTRY_COMPARE(shown<QLabel>(page, "heroCount")->text(),
+                     QStringLiteral("%1 documents in your family vault").arg(before));
+    }
+
     void pullingDownAtTheTopReloads()
     {
         Dashboard2Page *page = open();

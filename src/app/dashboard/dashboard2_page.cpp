@@ -13,6 +13,7 @@
 #include "services/app_lock_service.h"
 #include "services/app_service.h"
 #include "services/incoming_share_service.h"
+#include "services/internet_service.h"
 #include "services/secret_service.h"
 #include "services/system_service.h"
 #include "widgets/app_assets.h"
@@ -766,6 +767,16 @@ QCoro::Task<void> Dashboard2Page::reload()
     scheduleRefresh();
     try {
         AppService service;
+        // Without a connection every list would come back empty and replace
+        // what the member sees with an empty vault: keep it and say why.
+        if (!co_await InternetService().checkUserConnection()) {
+            if (self) {
+                displayErrorMessage(service.translate(QStringLiteral("[NO_INTERNET]")));
+                m_reloading = false;
+                scheduleRefresh();
+            }
+            co_return;
+        }
         store().setDocs(co_await service.getDocs());
         store().takeDocStamp(co_await service.getLastDocUpdated());
         store().setTaks(co_await service.getTasks());
