@@ -1,6 +1,6 @@
 #pragma once
 
-// The pieces of the home screen's frame: the hero's search field, pills, tab
+// The widgets of the home screen's frame: the hero's search field, pills, tab
 // segments and Ask button, the notices of the documents tab, the placeholder
 // card of a document under analysis and the options of the create menu.
 
