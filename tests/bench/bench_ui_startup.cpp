@@ -138,11 +138,14 @@ int main(int argc, char **argv)
                   *std::min_element(stale.begin(), stale.end())}) < 0)
         return 1;
     const double y = median(yard), b = median(bare), st = median(stale);
-    std::printf("cold start to the first painted frame, offscreen, median of %d starts:\n", runs);
-    std::printf("  minimal Qt Widgets window:                          %7.1f ms\n", y);
-    std::printf("  Hearthbox sign-in (no stored session):              %7.1f ms  (%.2f x; target <= 1.5 x): %s\n", b,
-                b / y, b <= 1.5 * y ? "within target" : "OVER TARGET");
-    std::printf("  Hearthbox sign-in (stored token refused by backend): %6.1f ms  (%.2f x; target <= 1.5 x): %s\n",
-                st, st / y, st <= 1.5 * y ? "within target" : "OVER TARGET");
+    const auto least = [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); };
+    std::printf("cold start to the first painted frame, offscreen, median (fastest) of %d starts:\n", runs);
+    std::printf("  minimal Qt Widgets window:                   %7.1f ms (%6.1f)\n", y, least(yard));
+    const auto line = [&](const char *what, double ms, double fastest) {
+        std::printf("  %-44s %7.1f ms (%6.1f)  %.2f x the minimal window (target <= 1.5 x): %s\n", what, ms, fastest,
+                    ms / y, ms <= 1.5 * y ? "within target" : "OVER TARGET");
+    };
+    line("Hearthbox sign-in, no stored session:", b, least(bare));
+    line("Hearthbox sign-in, stored token refused:", st, least(stale));
     return 0;
 }
