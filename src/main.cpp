@@ -3,11 +3,14 @@
 
 #include <cstdio>
 
+#include "app/start/my_app.h"
 #include "constants.h"
 #include "services/app_settings.h"
+#include "widgets/startup_splash.h"
 
 int main(int argc, char *argv[])
 {
+    // The command line has no effect beyond what Qt itself reads.
     QApplication app(argc, argv);
     QApplication::setApplicationName(constants::appName);
 
@@ -23,5 +26,10 @@ int main(int argc, char *argv[])
         return 1;
     }
     setAppSettings(settings.settings);
-    return 0;
+
+    // The window stays hidden until the start-up road has chosen its first
+    // screen; the road starts with the event loop.
+    MyApp root;
+    StartupSplash::instance().hold([&root] { root.showWindow(); });
+    return app.exec();
 }

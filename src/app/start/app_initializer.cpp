@@ -1,0 +1,240 @@
+#include "app/start/app_initializer.h"
+
+#include "app/dashboard/dashboard2_page.h"
+#include "app/lock/lock_page.h"
+#include "app/login/login2_page.h"
+#include "app/onboarding/onboarding2_page.h"
+#include "app/start/no_connection_page.h"
+#include "guest/guest_ui/guest_palette.h"
+#include "providers/memory_data_provider.h"
+#include "services/app_lock_service.h"
+#include "services/app_service.h"
+#include "services/auth_service.h"
+#include "services/incoming_share_service.h"
+#include "services/internet_service.h"
+#include "services/secure_store.h"
+#include "services/share_service.h"
+#include "services/storage_service.h"
+#include "widgets/app_spinner.h"
+#include "widgets/startup_splash.h"
+
+#include <QPainter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace {
+// The spinner page shown while the road runs.
+class LoadingScreen : public QWidget {
+public:
+    LoadingScreen()
+    {
+        setObjectName(QStringLiteral("loading"));
+        auto *col = new QVBoxLayout(this);
+        auto *spinner = new AppSpinner(guestPalette().accent, 40);
+        spinner->setObjectName(QStringLiteral("spinner"));
+        col->addWidget(spinner, 0, Qt::AlignCenter);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), guestPalette().background); }
+};
+} // namespace
+
+AppInitializer::AppInitializer(StartupServices services, QWidget *parent) : Page(parent), m_services(std::move(services))
+{
+    setObjectName(QStringLiteral("AppInitializer"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_screen = makeScreen(Status::loading);
+    layout->addWidget(m_screen);
+    // The road starts once the page stands in its window (the caller puts
+    // it there before the event loop runs again).
+    QTimer::singleShot(0, this, [this] { start(); });
+}
+
+void AppInitializer::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    IncomingShareService::instance().start();
+    AppLockService::instance().start();
+    initApp();
+}
+
+bool AppInitializer::isMounted() const
+{
+    const auto *nav = qobject_cast<const Navigator *>(parentWidget());
+    return !nav || nav->routes().contains(const_cast<AppInitializer *>(this));
+}
+
+bool AppInitializer::mounted(const QPointer<AppInitializer> &self)
+{
+    return self && self->isMounted();
+}
+
+void AppInitializer::initApp()
+{
+    // The task runs on by itself once dropped.
+    road(QPointer<AppInitializer>(this), m_services);
+}
+
+void AppInitializer::restartApp(QWidget *context)
+{
+    QWidget *w = context;
+    while (w && !qobject_cast<AppInitializer *>(w))
+        w = w->parentWidget();
+    auto *state = qobject_cast<AppInitializer *>(w);
+    if (!state || !state->isMounted())
+        return;
+    state->setStatus(Status::loading);
+    state->initApp();
+}
+
+void AppInitializer::setStatus(Status status)
+{
+    m_status = status;
+    // The screen follows in the next turn of the event loop, so that a
+    // status that is replaced at once builds no screen.
+    if (m_rebuildQueued)
+        return;
+    m_rebuildQueued = true;
+    QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
+}
+
+void AppInitializer::rebuild()
+{
+    m_rebuildQueued = false;
+    if (m_status == m_built && m_screen)
+        return;
+    QWidget *old = m_screen;
+    m_built = m_status;
+    m_screen = makeScreen(m_status);
+    layout()->addWidget(m_screen);
+    if (old) {
+        layout()->removeWidget(old);
+        old->hide();
+        // A screen may be inside its own callback (the lock screen's unlock).
+        old->deleteLater();
+    }
+    m_screen->show();
+}
+
+QWidget *AppInitializer::makeScreen(Status status)
+{
+    switch (status) {
+    case Status::loading:
+        return new LoadingScreen;
+    case Status::loginPage:
+        return new Login2Page(false);
+    case Status::introPage:
+        return new Onboarding2Page;
+    case Status::dashboardPage:
+        return new Dashboard2Page(QStringList{});
+    case Status::noInternetPage:
+        return new NoConnectionPage;
+    case Status::lockPage: {
+        QPointer<AppInitializer> self(this);
+        return new LockPage([self] {
+            if (mounted(self))
+                self->setStatus(Status::dashboardPage);
+        });
+    }
+    }
+    return new LoadingScreen;
+}
+
+void AppInitializer::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), guestPalette().background);
+}
+
+QCoro::Task<void> AppInitializer::road(QPointer<AppInitializer> self, StartupServices services)
+{
+    if (!mounted(self))
+        co_return;
+    const auto show = [&self](Status status) {
+        if (mounted(self))
+            self->setStatus(status);
+    };
+    MemoryDataProvider &data = MemoryDataProvider::instance();
+    try {
+        if (!co_await InternetService().checkUserConnection()) {
+            show(Status::noInternetPage);
+            qInfo("📴 No internet → showing NoConnectionPage");
+            if (mounted(self))
+                self->rebuild();
+            StartupSplash::instance().release();
+            co_return;
+        }
+        show(Status::loginPage);
+
+        // Display settings: a first start keeps the defaults in memory only.
+        std::optional<ShareSettingModel> settings;
+        if (services.readSettings)
+            settings = co_await services.readSettings();
+        else
+            settings = co_await ShareService().getCurrentSetting();
+        if (!settings) {
+            data.setColorIndex(0);
+            data.setDateFormat(QStringLiteral("usa"));
+            data.setDesignIndex(0);
+            data.setLanguage(QStringLiteral("en"));
+            show(Status::introPage);
+        } else {
+            data.setColorIndex(int(settings->indexColor));
+            data.setDateFormat(settings->formatDate);
+            data.setDesignIndex(int(settings->indexDesign));
+            data.setLanguage(settings->language);
+        }
+
+        StorageService storage(services.secureStore ? services.secureStore : SecureStore::shared());
+        if (const std::optional<QString> secret = co_await storage.getAppSessionSecret())
+            data.setSessionSecret(*secret);
+
+        const std::optional<QString> token = co_await storage.getAppToken();
+        if (token && !token->isEmpty()) {
+            data.setToken(*token);
+            const AppService app;
+            const FamilyModel family = co_await app.getFamily();
+            UserModel user = newUserModel();
+            if (!family.keyFamily.isEmpty())
+                user = co_await app.getUser();
+            if (!family.keyFamily.isEmpty() && !user.keyUser.isEmpty()) {
+                // The renewed token serves the next start; an empty one
+                // (renewal failed) sends the next start to sign-in. This run
+                // carries on with the renewed token: a renewal ends the old
+                // token at the service.
+                const QString renewed = co_await AuthService().refreshToken();
+                co_await storage.postAppToken(renewed);
+                if (!renewed.isEmpty())
+                    data.setToken(renewed);
+
+                data.setCurrentFamily(family);
+                data.setCurrentUser(user);
+                data.setUsers(co_await app.getUsers());
+                data.setFilterItems(co_await app.getFilterItems());
+                data.setDocs(co_await app.getDocs());
+                data.checkDocStamp(co_await app.getLastDocUpdated());
+                data.setTaks(co_await app.getTasks());
+                AppService::logActivity(QStringLiteral("[LOGIN_MSG01]"), QStringLiteral("[LOGIN]"));
+
+                const bool locked = co_await AppLockService::instance().isEnabled(user.keyUser);
+                show(locked ? Status::lockPage : Status::dashboardPage);
+            }
+        }
+    } catch (const std::exception &e) {
+        qWarning("Start-up failed: %s", e.what());
+        show(Status::loginPage);
+    } catch (...) {
+        qWarning("Start-up failed");
+        show(Status::loginPage);
+    }
+    if (mounted(self)) {
+        // The window's first frame shows the chosen screen, not the spinner.
+        self->rebuild();
+        StartupSplash::instance().release();
+    }
+}

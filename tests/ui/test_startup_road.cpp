@@ -1,0 +1,555 @@
+// The start-up road against the stand-in backend, through the application's
+// root (hidden window, splash, navigator): offline and "Try Again", a first
+// start, stored settings without a session, a restored session with its
+// data and activity record, a failed token renewal and the start after it,
+// a refused token, the app lock at start, failures raised on the way; the
+// no-connection screen in three languages, wide and compact.
+#include <QAbstractButton>
+#include <QCoroSignal>
+#include <QLabel>
+#include <QStandardPaths>
+#include <QTest>
+
+#include "app/dashboard/dashboard2_page.h"
+#include "app/lock/lock_page.h"
+#include "app/login/login2_page.h"
+#include "app/onboarding/onboarding2_page.h"
+#include "app/start/app_initializer.h"
+#include "app/start/my_app.h"
+#include "app/start/no_connection_page.h"
+#include "constants.h"
+#include "models/design_model.h"
+#include "providers/memory_data_provider.h"
+#include "services/app_lock_service.h"
+#include "services/app_settings.h"
+#include "services/connectivity.h"
+#include "services/share_service.h"
+#include "standin/standin_backend.h"
+#include "support/memory_secure_store.h"
+#include "support/scripted_device_authenticator.h"
+#include "support/test_paths.h"
+#include "widgets/app_assets.h"
+#include "widgets/delay.h"
+#include "widgets/motion.h"
+#include "widgets/startup_splash.h"
+
+using Status = AppInitializer::Status;
+using standin::Behaviour;
+
+namespace {
+MemoryDataProvider &store()
+{
+    return MemoryDataProvider::instance();
+}
+
+// Connectivity whose answer can be held back until the test lets it go.
+class GateConnectivity : public QObject, public Connectivity {
+    Q_OBJECT
+public:
+    bool connected = true;
+    bool holding = false;
+    int asked = 0;
+    QCoro::Task<bool> isConnected() override
+    {
+        ++asked;
+        if (holding)
+            co_await qCoro(this, &GateConnectivity::opened);
+        co_return connected;
+    }
+    void open()
+    {
+        holding = false;
+        emit opened();
+    }
+signals:
+    void opened();
+};
+
+// Every console line written while it lives.
+class ConsoleCapture {
+public:
+    ConsoleCapture()
+    {
+        s_lines.clear();
+        s_previous = qInstallMessageHandler(&ConsoleCapture::handle);
+    }
+    ~ConsoleCapture() { qInstallMessageHandler(s_previous); }
+    static QStringList lines() { return s_lines; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &ctx, const QString &text)
+    {
+        s_lines.append(text);
+        if (s_previous)
+            s_previous(type, ctx, text);
+    }
+    static inline QStringList s_lines;
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
+ShareSettingModel record(const QString &language, int design, int color, const QString &format)
+{
+    ShareSettingModel s;
+    s.language = language;
+    s.indexDesign = design;
+    s.indexColor = color;
+    s.formatDate = format;
+    return s;
+}
+
+const QString kAna = QString::fromLatin1(standin::Backend::demoAdminEmail);
+} // namespace
+
+class TestStartupRoad : public QObject {
+    Q_OBJECT
+
+    standin::Backend backend;
+    std::shared_ptr<GateConnectivity> net = std::make_shared<GateConnectivity>();
+    std::shared_ptr<MemorySecureStore> secure = std::make_shared<MemorySecureStore>();
+    std::shared_ptr<ScriptedDeviceAuthenticator> auth;
+    // The preferences store: the record, or none; a failing read.
+    std::optional<ShareSettingModel> settings;
+    bool settingsFail = false;
+    std::unique_ptr<MyApp> app;
+    int shows = 0;
+
+    StartupServices services()
+    {
+        StartupServices s;
+        s.readSettings = [this]() -> QCoro::Task<std::optional<ShareSettingModel>> {
+            if (settingsFail)
+                throw SettingsStoreError("settings: the stored record is not JSON");
+            co_return settings;
+        };
+        return s;
+    }
+
+    // A cold start: the root, its hidden window and the splash that shows it.
+    AppInitializer *launch(int width = 900, int height = 760)
+    {
+        app.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        AppLockService::resetForTests();
+        lock().setAuthenticator(auth);
+        shows = 0;
+        app = std::make_unique<MyApp>(services());
+        app->window()->resize(width, height);
+        StartupSplash::instance().hold([this] {
+            ++shows;
+            app->showWindow();
+        });
+        return app->initializer();
+    }
+    static AppLockService &lock() { return AppLockService::instance(); }
+    // Waits until the road has shown `status` and nothing changes any more.
+    static bool settledOn(AppInitializer *init, Status status)
+    {
+        return QTest::qWaitFor([&] { return init && init->shownStatus() == status && init->status() == status; });
+    }
+    QStringList paths()
+    {
+        QStringList out;
+        for (const standin::RecordedRequest &r : backend.server().requests())
+            out.append(QString::fromLatin1(r.path()));
+        return out;
+    }
+    standin::Session openAnaSession()
+    {
+        const auto session = backend.openSessionFor(kAna);
+        Q_ASSERT(session);
+        secure->entries[QStringLiteral("token")] = QString::fromLatin1(session->token);
+        secure->entries[QStringLiteral("sessionSecret")] = QString::fromLatin1(session->sessionSecret);
+        return *session;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        Motion::setInstantForTests(true);
+        Delay::setManualForTests(true);
+        QVERIFY(backend.start());
+        backend.seedDemo();
+        backend.setJobStepMs(0);
+        // No published version: home stays home.
+        backend.withData([](standin::FamilyData &d) { d.versionFile = Json(nullptr); });
+        AppSettings s = AppSettings::defaults();
+        s.apiBase = backend.baseUrl();
+        s.webBase = backend.baseUrl();
+        s.connectivityHost = QStringLiteral("localhost");
+        setAppSettings(s);
+        setConnectivity(net);
+        SecureStore::setShared(secure);
+    }
+    void init()
+    {
+        MemoryDataProvider::resetForTests();
+        net->connected = true;
+        net->holding = false;
+        net->asked = 0;
+        secure->entries.clear();
+        secure->failing = false;
+        settings = record(QStringLiteral("en"), 0, 0, QStringLiteral("usa"));
+        settingsFail = false;
+        auth = std::make_shared<ScriptedDeviceAuthenticator>();
+        backend.server().clearBehaviours();
+        backend.server().clearRequests();
+    }
+    void cleanup()
+    {
+        app.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    void cleanupTestCase()
+    {
+        setConnectivity(nullptr);
+        SecureStore::setShared(nullptr);
+    }
+
+    void offlineShowsNoConnectionAndTryAgainComesBack()
+    {
+        net->connected = false;
+        settings.reset();
+        QTest::ignoreMessage(QtInfoMsg, "📴 No internet → showing NoConnectionPage");
+        AppInitializer *init = launch();
+        QVERIFY(settledOn(init, Status::noInternetPage));
+        QCOMPARE(shows, 1);
+        QVERIFY(app->window()->isVisible());
+        auto *page = qobject_cast<NoConnectionPage *>(init->screen());
+        QVERIFY(page);
+        QCOMPARE(page->findChild<QLabel *>("title")->text(), QStringLiteral("No Internet Connection"));
+        QCOMPARE(page->findChild<QLabel *>("subtitle")->text(),
+                 QStringLiteral("Please check your network settings and try again."));
+        QCOMPARE(page->findChild<AppAssetImage *>("logo")->asset(), designs()[0].logo);
+        // Nothing read or written, nothing sent.
+        QCOMPARE(backend.server().requestCount(), 0);
+        QCOMPARE(store().language(), QStringLiteral("en"));
+
+        // "Try Again" while still offline: the spinner, then the same screen.
+        net->holding = true;
+        QTest::ignoreMessage(QtInfoMsg, "📴 No internet → showing NoConnectionPage");
+        QTest::mouseClick(page->findChild<QWidget *>("try_again"), Qt::LeftButton);
+        QCOMPARE(init->status(), Status::loading);
+        QVERIFY(settledOn(init, Status::loading));
+        QVERIFY(init->screen()->findChild<QWidget *>("spinner")->isVisible());
+        net->open();
+        QVERIFY(settledOn(init, Status::noInternetPage));
+        QCOMPARE(net->asked, 2);
+        // A restart has no splash to release: the window was shown once.
+        QCOMPARE(shows, 1);
+        QCOMPARE(StartupSplash::instance().effectiveReleases(), 1);
+
+        // Back online: the road goes on to the introduction.
+        net->connected = true;
+        QTest::mouseClick(init->screen()->findChild<QWidget *>("try_again"), Qt::LeftButton);
+        QVERIFY(settledOn(init, Status::introPage));
+        QVERIFY(qobject_cast<Onboarding2Page *>(init->screen()));
+    }
+
+    void noConnectionPageLooks_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("design");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("en wide") << "en" << 0 << 1280 << "No Internet Connection" << "Try Again";
+        QTest::newRow("en compact") << "en" << 0 << 360 << "No Internet Connection" << "Try Again";
+        QTest::newRow("fr wide") << "fr" << 2 << 1280 << "Pas de connexion Internet" << "Réessayer";
+        QTest::newRow("fr compact") << "fr" << 2 << 360 << "Pas de connexion Internet" << "Réessayer";
+        QTest::newRow("es wide") << "es" << 1 << 1280 << "Sin conexión a Internet" << "Intentar de nuevo";
+        QTest::newRow("es compact") << "es" << 3 << 360 << "Sin conexión a Internet" << "Intentar de nuevo";
+        // No fallback to another table.
+        QTest::newRow("de") << "de" << 0 << 900 << "Error: no_connection_title" << "Error: try_again";
+    }
+    void noConnectionPageLooks()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, design);
+        QFETCH(int, width);
+        QFETCH(QString, title);
+        QFETCH(QString, button);
+        // As after a restart, when the settings were read by an earlier run.
+        store().setLanguage(language);
+        store().setDesignIndex(design);
+        net->connected = false;
+        QTest::ignoreMessage(QtInfoMsg, "📴 No internet → showing NoConnectionPage");
+        AppInitializer *init = launch(width, 760);
+        QVERIFY(settledOn(init, Status::noInternetPage));
+        auto *page = init->screen();
+        QCOMPARE(page->findChild<QLabel *>("title")->text(), title);
+        QCOMPARE(page->findChild<QAbstractButton *>("try_again")->text(), button);
+        QCOMPARE(page->findChild<AppAssetImage *>("logo")->asset(), designs()[design].logo);
+        QVERIFY(page->findChild<QWidget *>("try_again")->geometry().right() <= page->width());
+        const QString designName = designs()[design].name.toLower();
+        QVERIFY(app->window()->grab().save(hbtest::screenshotPath("no_connection", designName, language, width)));
+    }
+
+    void labelTablesMatch()
+    {
+        const QList<LabelModel> &en = NoConnectionPage::labelsEN();
+        for (const QList<LabelModel> *t : {&NoConnectionPage::labelsFR(), &NoConnectionPage::labelsES()}) {
+            QCOMPARE(t->size(), en.size());
+            for (int i = 0; i < en.size(); ++i)
+                QCOMPARE(t->at(i).code, en.at(i).code);
+        }
+    }
+
+    void firstStartShowsTheIntroduction()
+    {
+        settings.reset();
+        store().setLanguage(QStringLiteral("fr"));
+        store().setDateFormat(QStringLiteral("eu"));
+        store().setDesignIndex(2);
+        store().setColorIndex(3);
+        AppInitializer *init = launch();
+        QVERIFY(settledOn(init, Status::introPage));
+        QVERIFY(qobject_cast<Onboarding2Page *>(init->screen()));
+        QCOMPARE(shows, 1);
+        QCOMPARE(store().language(), QStringLiteral("en"));
+        QCOMPARE(store().dateFormat(), QStringLiteral("usa"));
+        QCOMPARE(store().designIndex(), 0);
+        QCOMPARE(store().colorIndex(), 0);
+        QCOMPARE(backend.server().requestCount(), 0);
+        // The window is the application's.
+        QCOMPARE(app->window()->windowTitle(), constants::appName);
+        QCOMPARE(app->window()->depth(), 1);
+    }
+
+    void storedSettingsWithoutASession_data()
+    {
+        QTest::addColumn<std::optional<QString>>("token");
+        QTest::addColumn<std::optional<QString>>("secret");
+        QTest::newRow("no entries") << std::optional<QString>() << std::optional<QString>();
+        QTest::newRow("empty token, empty secret") << std::optional<QString>(QString()) << std::optional<QString>(QString());
+        QTest::newRow("empty token, a secret") << std::optional<QString>(QString()) << std::optional<QString>("s-1");
+    }
+    void storedSettingsWithoutASession()
+    {
+        QFETCH(std::optional<QString>, token);
+        QFETCH(std::optional<QString>, secret);
+        settings = record(QStringLiteral("es"), 3, 2, QStringLiteral("eu"));
+        if (token)
+            secure->entries[QStringLiteral("token")] = *token;
+        if (secret)
+            secure->entries[QStringLiteral("sessionSecret")] = *secret;
+        store().setSessionSecret(QStringLiteral("before"));
+        AppInitializer *init = launch();
+        QVERIFY(settledOn(init, Status::loginPage));
+        auto *login = qobject_cast<Login2Page *>(init->screen());
+        QVERIFY(login);
+        QCOMPARE(login->signIn(), false);
+        QCOMPARE(store().language(), QStringLiteral("es"));
+        QCOMPARE(store().designIndex(), 3);
+        QCOMPARE(store().colorIndex(), 2);
+        QCOMPARE(store().dateFormat(), QStringLiteral("eu"));
+        // A stored secret, even an empty one, is taken; none leaves the store as it was.
+        QCOMPARE(store().sessionSecret(), secret ? *secret : QStringLiteral("before"));
+        QCOMPARE(store().token(), QString());
+        QCOMPARE(backend.server().requestCount(), 0);
+        QCOMPARE(secure->entries.value(QStringLiteral("token")), token.value_or(QString()));
+        QCOMPARE(StartupSplash::instance().effectiveReleases(), 1);
+    }
+
+    void aStoredSessionRestoresHome_data()
+    {
+        QTest::addColumn<bool>("withSettings");
+        QTest::newRow("settings stored") << true;
+        QTest::newRow("no settings record") << false;
+    }
+    void aStoredSessionRestoresHome()
+    {
+        QFETCH(bool, withSettings);
+        if (withSettings)
+            settings = record(QStringLiteral("fr"), 2, 1, QStringLiteral("eu"));
+        else
+            settings.reset();
+        const standin::Session session = openAnaSession();
+        ConsoleCapture console;
+        AppInitializer *init = launch();
+        QVERIFY(settledOn(init, Status::dashboardPage));
+        auto *home = qobject_cast<Dashboard2Page *>(init->screen());
+        QVERIFY(home);
+        QVERIFY(home->keyDocAI().isEmpty());
+        QCOMPARE(shows, 1);
+
+        // The display settings: the record's, or the defaults of a first start.
+        QCOMPARE(store().language(), withSettings ? QStringLiteral("fr") : QStringLiteral("en"));
+        QCOMPARE(store().dateFormat(), withSettings ? QStringLiteral("eu") : QStringLiteral("usa"));
+        QCOMPARE(store().designIndex(), withSettings ? 2 : 0);
+        QCOMPARE(store().colorIndex(), withSettings ? 1 : 0);
+
+        // The signed-in data, one call after the other, then the activity record.
+        QVERIFY(backend.server().waitForRequests(9));
+        QCOMPARE(paths(), (QStringList{"/api/app/getFamily/", "/api/app/getUser/", "/api/auth/refreshToken/",
+                                       "/api/app/getUsers/", "/api/app/getFilterItems/", "/api/app/getDocs/",
+                                       "/api/app/getLastDocUpdated", "/api/app/getTasks/", "/api/app/postFamilyLog/"}));
+        const standin::RecordedRequest log = backend.server().requestsTo("/api/app/postFamilyLog/").constFirst();
+        QCOMPARE(QString::fromStdString(log.json().at("actionName").get<std::string>()), QStringLiteral("[LOGIN_MSG01]"));
+        QCOMPARE(QString::fromStdString(log.json().at("category").get<std::string>()), QStringLiteral("[LOGIN]"));
+        QCOMPARE(QString::fromStdString(log.json().at("keyDoc").get<std::string>()), QString());
+        QTRY_VERIFY(backend.withData([](standin::FamilyData &d) {
+            for (const Json &l : d.familyLogs)
+                if (l.value("actionName", "") == "[LOGIN_MSG01]")
+                    return true;
+            return false;
+        }));
+
+        QCOMPARE(store().currentUser().keyUser, session.keyUser);
+        QCOMPARE(store().currentFamily().keyFamily, session.keyFamily);
+        QVERIFY(!store().users().isEmpty());
+        QVERIFY(!store().filterItems().isEmpty());
+        QVERIFY(!store().docs().isEmpty());
+        QVERIFY(!store().lastDocUpdated().isEmpty());
+        QCOMPARE(store().newDocsAvailable(), false);
+        QCOMPARE(store().sessionSecret(), QString::fromLatin1(session.sessionSecret));
+
+        // The renewed token is stored for the next start and carries this run.
+        const QString renewed = secure->entries.value(QStringLiteral("token"));
+        QVERIFY(!renewed.isEmpty());
+        QVERIFY(renewed != QString::fromLatin1(session.token));
+        QCOMPARE(store().token(), renewed);
+        QCOMPARE(backend.server().requestsTo("/api/app/postFamilyLog/").constFirst().bearer(), renewed.toLatin1());
+
+        // No token or secret on the console.
+        for (const QString &line : ConsoleCapture::lines()) {
+            QVERIFY2(!line.contains(QString::fromLatin1(session.token)), qPrintable(line));
+            QVERIFY2(!line.contains(renewed), qPrintable(line));
+            QVERIFY2(!line.contains(QString::fromLatin1(session.sessionSecret)), qPrintable(line));
+        }
+
+        // A second start with the renewed token restores the session again.
+        backend.server().clearRequests();
+        init = launch();
+        QVERIFY(settledOn(init, Status::dashboardPage));
+        QVERIFY(backend.server().waitForRequests(9));
+    }
+
+    void aFailedRenewalSendsTheNextStartToSignIn_data()
+    {
+        QTest::addColumn<bool>("withSettings");
+        QTest::newRow("settings stored") << true;
+        QTest::newRow("no settings record") << false;
+    }
+    void aFailedRenewalSendsTheNextStartToSignIn()
+    {
+        QFETCH(bool, withSettings);
+        if (!withSettings)
+            settings.reset();
+        const standin::Session session = openAnaSession();
+        backend.server().setBehaviour("/api/auth/refreshToken/", Behaviour::answer(500, "{}"));
+        AppInitializer *init = launch();
+        QVERIFY(settledOn(init, Status::dashboardPage));
+        // This run goes on signed in with the token it started with.
+        QCOMPARE(store().token(), QString::fromLatin1(session.token));
+        QCOMPARE(secure->entries.value(QStringLiteral("token"), QStringLiteral("absent")), QString());
+        QVERIFY(!store().docs().isEmpty());
+        QVERIFY(backend.server().waitForRequests(9));
+        QCOMPARE(backend.server().requestsTo("/api/app/postFamilyLog/").size(), 1);
+
+        // The next start: sign-in on its registration view, or the introduction.
+        backend.server().clearBehaviours();
+        backend.server().clearRequests();
+        MemoryDataProvider::resetForTests();
+        init = launch();
+        const Status expected = withSettings ? Status::loginPage : Status::introPage;
+        QVERIFY(settledOn(init, expected));
+        if (withSettings) {
+            auto *login = qobject_cast<Login2Page *>(init->screen());
+            QVERIFY(login);
+            QCOMPARE(login->signIn(), false);
+        }
+        QCOMPARE(backend.server().requestCount(), 0);
+        QCOMPARE(store().sessionSecret(), QString::fromLatin1(session.sessionSecret));
+    }
+
+    void aRefusedTokenEndsOnSignIn()
+    {
+        secure->entries[QStringLiteral("token")] = QStringLiteral("tok-no-longer-valid");
+        secure->entries[QStringLiteral("sessionSecret")] = QStringLiteral("sec-1");
+        AppInitializer *init = launch();
+        // The sign-in screen stands from the start; the road ends with the window shown.
+        QTRY_COMPARE(shows, 1);
+        QVERIFY(settledOn(init, Status::loginPage));
+        QVERIFY(qobject_cast<Login2Page *>(init->screen()));
+        QCOMPARE(paths().join(' '), QStringLiteral("/api/app/getFamily/"));
+        // The store keeps what the road put in; the secure store is untouched.
+        QCOMPARE(store().token(), QStringLiteral("tok-no-longer-valid"));
+        QCOMPARE(store().sessionSecret(), QStringLiteral("sec-1"));
+        QCOMPARE(secure->entries.value(QStringLiteral("token")), QStringLiteral("tok-no-longer-valid"));
+        QCOMPARE(store().currentUser().keyUser, QString());
+    }
+
+    void theLockComesFirst()
+    {
+        const standin::Session session = openAnaSession();
+        secure->entries[AppLockService::enabledPrefix + session.keyUser] = QStringLiteral("1");
+        // The delay does not matter at start, not even "never".
+        secure->entries[AppLockService::delayPrefix + session.keyUser] = QStringLiteral("-1");
+        auth->holdPrompts = true;
+        AppInitializer *init = launch();
+        QVERIFY(settledOn(init, Status::lockPage));
+        QVERIFY(qobject_cast<LockPage *>(init->screen()));
+        QCOMPARE(shows, 1);
+        QTRY_COMPARE(auth->prompts, 1);
+        QVERIFY(backend.server().waitForRequests(9));
+        QVERIFY(app->window()->grab().save(hbtest::screenshotPath("startup_lock", "dark", "en", 900)));
+
+        // Unlocking shows home in place: same route, no transition.
+        auth->finishPrompt();
+        QVERIFY(settledOn(init, Status::dashboardPage));
+        QVERIFY(qobject_cast<Dashboard2Page *>(init->screen()));
+        QCOMPARE(app->window()->depth(), 1);
+        QCOMPARE(app->window()->top(), init);
+        QCOMPARE(app->window()->lastTransitionMs(), 0);
+        QVERIFY(!lock().isLockVisible());
+    }
+
+    void aFailureOnTheWayEndsOnSignIn_data()
+    {
+        QTest::addColumn<bool>("secureStoreFails");
+        QTest::addColumn<bool>("settingsFail");
+        QTest::newRow("secure store") << true << false;
+        QTest::newRow("settings record") << false << true;
+    }
+    void aFailureOnTheWayEndsOnSignIn()
+    {
+        QFETCH(bool, secureStoreFails);
+        QFETCH(bool, settingsFail);
+        settings.reset();
+        openAnaSession();
+        secure->failing = secureStoreFails;
+        this->settingsFail = settingsFail;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Start-up failed"));
+        AppInitializer *init = launch();
+        QVERIFY(settledOn(init, Status::loginPage));
+        QVERIFY(qobject_cast<Login2Page *>(init->screen()));
+        QCOMPARE(shows, 1);
+        QCOMPARE(StartupSplash::instance().effectiveReleases(), 1);
+        QCOMPARE(backend.server().requestCount(), 0);
+    }
+
+    void aReplacedStackStopsTheRoad()
+    {
+        const standin::Session session = openAnaSession();
+        backend.server().setBehaviour("/api/app/getFamily/", Behaviour::holdRoute());
+        AppInitializer *init = launch();
+        QVERIFY(backend.server().waitForRequests(1));
+        QPointer<AppInitializer> road(init);
+        // A screen replaces the stack while the road waits.
+        app->window()->replaceAll(new Page, Transition::none());
+        backend.server().release("/api/app/getFamily/");
+        QTRY_VERIFY(!road);
+        // The road still loads the session, but shows nothing and leaves the
+        // splash held: the screen that replaced the stack owns the window.
+        QVERIFY(backend.server().waitForRequests(9));
+        QCOMPARE(backend.server().requestsTo("/api/app/postFamilyLog/").size(), 1);
+        QCOMPARE(store().currentUser().keyUser, session.keyUser);
+        QCOMPARE(shows, 0);
+        QVERIFY(StartupSplash::instance().isHeld());
+        QCOMPARE(app->window()->depth(), 1);
+    }
+};
+
+QTEST_MAIN(TestStartupRoad)
+#include "test_startup_road.moc"
