@@ -20,6 +20,7 @@
 #include "guest/guest_ui/guest_fields.h"
 #include "guest/guest_ui/guest_otp_input.h"
 #include "guest/guest_ui/guest_primary_button.h"
+#include "guest/guest_ui/guest_style.h"
 #include "guest/guest_ui/guest_text.h"
 #include "providers/memory_data_provider.h"
 #include "services/app_lock_service.h"
@@ -125,6 +126,13 @@ class TestLoginPage : public QObject {
         for (const auto &r : backend.server().requestsTo(kLogPath))
             out.append(QString::fromStdString(r.json().value("actionName", std::string())));
         return out;
+    }
+    // Replaced parts are gone before a screenshot.
+    static void settle()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
     }
     bool sessionKept()
     {
@@ -583,6 +591,17 @@ private slots:
         QCOMPARE(Login2Page::t(QStringLiteral("back")), QStringLiteral("Back"));
     }
 
+    void lineBreaksInLabels()
+    {
+        // Several labels break their lines with "\n".
+        GuestText text(QStringLiteral("one\ntwo"), guestFont(14, 400), Qt::black);
+        text.resize(400, 100);
+        QCOMPARE(text.shownLines(), 2);
+        GuestTextBlock broken(QStringLiteral("one\ntwo"), guestFont(14, 400), 1.4, Qt::AlignLeft);
+        GuestTextBlock single(QStringLiteral("one two"), guestFont(14, 400), 1.4, Qt::AlignLeft);
+        QCOMPARE(broken.layout(400), 2 * single.layout(400));
+    }
+
     void languageChangeKeepsTheForm()
     {
         Login2Page *page = open();
@@ -614,16 +633,16 @@ private slots:
         store().setLanguage(language);
         const QString designName = QStringList{"dark", "pink", "light", "green"}.value(design);
         Login2Page *page = open(true, QSize(width, height));
-        QCoreApplication::processEvents();
+        settle();
         nav->grab().save(hbtest::screenshotPath("login", designName, language, width));
         typeInto(page, QStringLiteral("email"), kAna);
         click(page, QStringLiteral("receiveCode"));
         QTRY_COMPARE(page->view(), View::otp);
         QTest::keyClicks(page->otpInput()->input(), QStringLiteral("482"));
-        QCoreApplication::processEvents();
+        settle();
         nav->grab().save(hbtest::screenshotPath("login_code", designName, language, width));
         page->show(View::registration);
-        QCoreApplication::processEvents();
+        settle();
         nav->grab().save(hbtest::screenshotPath("login_register", designName, language, width));
     }
 };

@@ -284,6 +284,7 @@ private slots:
         for (int i = 0; i < 3; ++i) {
             page->goTo(i);
             QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             nav->grab().save(hbtest::screenshotPath(QStringLiteral("onboarding_slide%1").arg(i + 1), designName,
                                                     language, width));
         }
