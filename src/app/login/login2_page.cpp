@@ -1,55 +1,911 @@
 #include "app/login/login2_page.h"
 
+#include "app/login/login2_labels.h"
+#include "app/login/signin_assets.h"
+#include "guest/guest_ui/guest_ambient.h"
+#include "guest/guest_ui/guest_assets.h"
+#include "guest/guest_ui/guest_controls.h"
+#include "guest/guest_ui/guest_fields.h"
+#include "guest/guest_ui/guest_frame.h"
+#include "guest/guest_ui/guest_or_divider.h"
+#include "guest/guest_ui/guest_otp_input.h"
 #include "guest/guest_ui/guest_palette.h"
+#include "guest/guest_ui/guest_primary_button.h"
+#include "guest/guest_ui/guest_shell.h"
 #include "guest/guest_ui/guest_style.h"
-#include "models/label_model.h"
+#include "guest/guest_ui/guest_text.h"
+#include "helpers/validators.h"
 #include "providers/memory_data_provider.h"
+#include "services/auth_service.h"
+#include "services/clipboard.h"
+#include "services/internet_service.h"
+#include "widgets/motion.h"
+#include "widgets/ui_helpers.h"
 
-#include <QLabel>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
 #include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
+
+using guestcolor::withOpacity;
 
 namespace {
-const QList<LabelModel> &labels(const QString &language)
+constexpr int kViewFadeMs = 340;
+constexpr int kThumbMs = 280;
+constexpr qreal kViewRise = 0.035;
+constexpr int kOtpLength = 6;
+
+int animationMs(int ms)
 {
-    static const QList<LabelModel> en = {{QStringLiteral("sign_in_title"), QStringLiteral("Sign in")},
-                                         {QStringLiteral("register_title"), QStringLiteral("Create an account")}};
-    static const QList<LabelModel> fr = {{QStringLiteral("sign_in_title"), QStringLiteral("Connexion")},
-                                         {QStringLiteral("register_title"), QStringLiteral("Créer un compte")}};
-    static const QList<LabelModel> es = {{QStringLiteral("sign_in_title"), QStringLiteral("Iniciar sesión")},
-                                         {QStringLiteral("register_title"), QStringLiteral("Crear una cuenta")}};
-    return language == QLatin1String("fr") ? fr : language == QLatin1String("es") ? es : en;
+    return Motion::reducedMotion() ? 0 : Motion::duration(ms);
 }
 
-QString t(const QString &key)
+GuestText *smallCentredText(const GuestPalette &pal, const QString &text, const QString &name)
 {
-    for (const LabelModel &row : labels(MemoryDataProvider::instance().language()))
-        if (row.code == key)
-            return row.value;
-    return QStringLiteral("Error: ") + key;
+    auto *label = new GuestText(text, guestFont(13, 400), pal.textMuted, 1.45);
+    label->setAlignment(Qt::AlignHCenter);
+    label->setObjectName(name);
+    return label;
+}
+
+// One segment of the switch: an invisible button over half the track.
+class SegmentHit : public QAbstractButton
+{
+public:
+    SegmentHit(const GuestPalette &palette, const QString &label, QWidget *parent)
+        : QAbstractButton(parent), m_palette(palette)
+    {
+        setText(label);
+        setAccessibleName(label);
+        setFocusPolicy(Qt::TabFocus);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!hasFocus())
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(m_palette.focus, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 10, 10);
+    }
+
+private:
+    GuestPalette m_palette;
+};
+
+// The "Log In | Register" switch: a track with a raised thumb under the
+// current segment, which slides over when the other one becomes current.
+class SegmentSwitch : public QWidget
+{
+public:
+    SegmentSwitch(const GuestPalette &palette, const QString &left, const QString &right, int current, int from,
+                  std::function<void(int)> onTap, QWidget *parent = nullptr)
+        : QWidget(parent), m_palette(palette), m_labels{left, right}, m_current(current), m_pos(from)
+    {
+        setFixedHeight(50);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        for (int i = 0; i < 2; ++i) {
+            auto *hit = new SegmentHit(palette, m_labels[i], this);
+            hit->setObjectName(i == 0 ? QStringLiteral("segmentSignIn") : QStringLiteral("segmentRegister"));
+            QObject::connect(hit, &QAbstractButton::clicked, this, [this, i, onTap] {
+                if (i != m_current)
+                    guestInvoke([&] { onTap(i); });
+            });
+            m_hits[i] = hit;
+        }
+        const int ms = animationMs(kThumbMs);
+        if (from != current && ms > 0) {
+            auto *slide = new QVariantAnimation(this);
+            slide->setStartValue(qreal(from));
+            slide->setEndValue(qreal(current));
+            slide->setDuration(ms);
+            slide->setEasingCurve(QEasingCurve::OutCubic);
+            connect(slide, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+                m_pos = v.toReal();
+                update();
+            });
+            slide->start(QAbstractAnimation::DeleteWhenStopped);
+        } else {
+            m_pos = current;
+        }
+    }
+    int current() const { return m_current; }
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        const int half = width() / 2;
+        m_hits[0]->setGeometry(0, 0, half, height());
+        m_hits[1]->setGeometry(half, 0, width() - half, height());
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        p.setPen(QPen(m_palette.line, 1));
+        p.setBrush(m_palette.surface);
+        p.drawRoundedRect(track, 14, 14);
+        const qreal inset = 4;
+        const qreal segW = (track.width() - 2 * inset) / 2;
+        const QRectF thumb(track.left() + inset + m_pos * segW, track.top() + inset, segW, track.height() - 2 * inset);
+        guestPaintBoxShadow(p, thumb, 11, QColor(0, 0, 0, m_palette.isDark ? 70 : 28), 8, 0, QPointF(0, 2));
+        p.setPen(QPen(withOpacity(m_palette.line, 0.8), 1));
+        p.setBrush(m_palette.card);
+        p.drawRoundedRect(thumb, 11, 11);
+        for (int i = 0; i < 2; ++i) {
+            const bool on = i == m_current;
+            p.setFont(guestFont(15, on ? 700 : 500));
+            p.setPen(on ? m_palette.text : m_palette.textMuted);
+            const QRectF r(track.left() + inset + i * segW, track.top(), segW, track.height());
+            p.drawText(r, Qt::AlignCenter, p.fontMetrics().elidedText(m_labels[i], Qt::ElideRight, int(segW) - 12));
+        }
+    }
+
+private:
+    GuestPalette m_palette;
+    QString m_labels[2];
+    int m_current;
+    qreal m_pos;
+    SegmentHit *m_hits[2] = {nullptr, nullptr};
+};
+
+// The address a code went to: a stadium with a mail icon, cut when too long.
+class EmailChip : public QWidget
+{
+public:
+    EmailChip(const GuestPalette &palette, const QString &text, QWidget *parent = nullptr)
+        : QWidget(parent), m_palette(palette), m_text(text)
+    {
+        setAccessibleName(text);
+        setFixedHeight(34);
+        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    }
+    QString text() const { return m_text; }
+    QSize sizeHint() const override
+    {
+        const QFontMetricsF fm(guestFont(13.5, 600));
+        return QSize(int(std::ceil(14 + 16 + 8 + fm.horizontalAdvance(m_text) + 16)), 34);
+    }
+    QSize minimumSizeHint() const override { return QSize(80, 34); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        p.setPen(QPen(m_palette.line, 1));
+        p.setBrush(withOpacity(m_palette.accent, 0.08));
+        p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+        guestDrawIcon(p, guestIcon(QStringLiteral("mail")), QPointF(14, (height() - 16) / 2.0), 16, m_palette.accent);
+        p.setFont(guestFont(13.5, 600));
+        p.setPen(m_palette.text);
+        const QRectF textRect(38, 0, width() - 38 - 14, height());
+        p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
+                   p.fontMetrics().elidedText(m_text, Qt::ElideRight, int(textRect.width())));
+    }
+
+private:
+    GuestPalette m_palette;
+    QString m_text;
+};
+
+// The design's logo, drawn at the widget's size.
+class HeroLogo : public QWidget
+{
+public:
+    HeroLogo(int side, QWidget *parent = nullptr) : QWidget(parent) { setFixedSize(side, side); }
+    // The halo centres its child by this.
+    QSize sizeHint() const override { return minimumSize(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QPixmap pm = guestLogo(guestDesign()).pixmap(size(), devicePixelRatioF());
+        p.drawPixmap(QRectF(rect()), pm, QRectF(pm.rect()));
+    }
+};
+
+QString noConnectionText()
+{
+    return AuthService().translate(QStringLiteral("[NO_INTERNET]"));
 }
 } // namespace
 
-Login2Page::Login2Page(bool signIn, QWidget *parent) : Page(parent), m_signIn(signIn)
+// ---- construction and frame ----------------------------------------------------
+
+Login2Page::Login2Page(bool signIn, QWidget *parent)
+    : Page(parent), m_signIn(signIn), m_view(signIn ? View::signIn : View::registration)
 {
     setObjectName(QStringLiteral("Login2Page"));
-    auto *col = new QVBoxLayout(this);
-    auto *title = new QLabel(this->title());
-    title->setObjectName(QStringLiteral("title"));
-    title->setTextFormat(Qt::PlainText);
-    title->setFont(guestFont(28, 800));
-    QPalette pal = title->palette();
-    pal.setColor(QPalette::WindowText, guestPalette().text);
-    title->setPalette(pal);
-    col->addWidget(title, 0, Qt::AlignCenter);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_ambient = new GuestAmbientAnimation(GuestAmbientAnimation::guestCycleMs, this);
+    m_ambient->start();
+    rebuild();
 }
 
-QString Login2Page::title() const
+Login2Page::~Login2Page() = default;
+
+GuestShell *Login2Page::shell() const
 {
-    return t(m_signIn ? QStringLiteral("sign_in_title") : QStringLiteral("register_title"));
+    return m_shell;
+}
+
+GuestOtpInput *Login2Page::otpInput() const
+{
+    return m_otpInput;
+}
+
+QString Login2Page::t(const QString &key)
+{
+    return loginT(key);
+}
+
+std::optional<QString> Login2Page::emailError(const QString &text)
+{
+    if (text.isEmpty())
+        return t(QStringLiteral("error_field_required"));
+    if (!isValidEmail(text))
+        return t(QStringLiteral("error_email_invalid"));
+    return std::nullopt;
+}
+
+void Login2Page::rebuild()
+{
+    QPointer<GuestShell> old = m_shell;
+    m_compactLarge = width() >= 380;
+    auto *form = new QWidget;
+    form->setObjectName(QStringLiteral("loginForm"));
+    auto *formLayout = new QVBoxLayout(form);
+    formLayout->setContentsMargins(0, 0, 0, 0);
+    formLayout->setSpacing(0);
+    m_form = form;
+    m_formLayout = formLayout;
+
+    GuestShellOptions options;
+    options.heroBuilder = [this](const QSize &size) { return buildHero(size); };
+    options.compactHero = buildCompactHero();
+    options.onChanged = [this] {
+        // From a control inside the frame that is about to be replaced.
+        QTimer::singleShot(0, this, [this] { rebuild(); });
+    };
+    options.showContact = true;
+    options.showFooter = true;
+    options.compactHeroHeight = 224;
+    auto *shell = new GuestShell(guestPalette(), m_ambient, form, options, this);
+    m_shell = shell;
+    if (old) {
+        layout()->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
+    layout()->addWidget(shell);
+    // Built at once at the page's size, not at the next layout pass.
+    shell->setGeometry(rect());
+    if (isVisible())
+        shell->show();
+    m_viewWidget = nullptr;
+    buildView(false);
+    update();
+}
+
+QWidget *Login2Page::buildHero(const QSize &size)
+{
+    const GuestPalette pal = guestPalette();
+    auto *hero = new QWidget;
+    hero->setObjectName(QStringLiteral("loginHero"));
+    auto *col = new QVBoxLayout(hero);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->addStretch(1);
+    if (size.height() > 720) {
+        const int side = 168;
+        auto *halo = new GuestHalo(m_ambient, pal.accent, side, new HeroLogo(72));
+        halo->setObjectName(QStringLiteral("heroLogo"));
+        col->addWidget(halo, 0, Qt::AlignLeft);
+        col->addSpacing(22);
+    }
+    const qreal titleSize = std::clamp(size.width() * 0.08, 30.0, 44.0);
+    auto *title = new GuestHeroTitle(t(QStringLiteral("hero_title")), titleSize);
+    title->setObjectName(QStringLiteral("heroTitle"));
+    col->addWidget(title);
+    if (size.height() > 330) {
+        col->addSpacing(16);
+        auto *subtitle = new GuestHeroSubtitle(t(QStringLiteral("hero_subtitle")));
+        subtitle->setObjectName(QStringLiteral("heroSubtitle"));
+        col->addWidget(subtitle);
+    }
+    if (size.height() > 480) {
+        col->addSpacing(26);
+        const std::pair<const char *, const char *> points[] = {
+            {"lock", "hero_point_1"}, {"sparkle", "hero_point_2"}, {"key", "hero_point_3"}};
+        for (const auto &[icon, key] : points) {
+            auto *point = new GuestHeroPoint(guestIcon(QString::fromLatin1(icon)), t(QString::fromLatin1(key)));
+            point->setObjectName(QStringLiteral("heroPoint"));
+            col->addWidget(point);
+            col->addSpacing(12);
+        }
+    }
+    col->addStretch(1);
+    return hero;
+}
+
+QWidget *Login2Page::buildCompactHero()
+{
+    auto *hero = new QWidget;
+    hero->setObjectName(QStringLiteral("loginCompactHero"));
+    auto *col = new QVBoxLayout(hero);
+    col->setContentsMargins(4, 0, 4, 0);
+    col->setSpacing(8);
+    col->addStretch(1);
+    auto *title = new GuestHeroTitle(t(QStringLiteral("hero_title")), m_compactLarge ? 27 : 23, 3);
+    title->setObjectName(QStringLiteral("heroTitle"));
+    col->addWidget(title);
+    auto *tagline = new GuestHeroSubtitle(t(QStringLiteral("hero_tagline")), 15);
+    tagline->setObjectName(QStringLiteral("heroTagline"));
+    col->addWidget(tagline);
+    col->addStretch(1);
+    return hero;
+}
+
+void Login2Page::resizeEvent(QResizeEvent *e)
+{
+    Page::resizeEvent(e);
+    // The compact title is smaller in very narrow windows.
+    if ((width() >= 380) != m_compactLarge)
+        QTimer::singleShot(0, this, [this] {
+            if ((width() >= 380) != m_compactLarge)
+                rebuild();
+        });
 }
 
 void Login2Page::paintEvent(QPaintEvent *)
 {
     QPainter(this).fillRect(rect(), guestPalette().background);
+}
+
+// ---- views -------------------------------------------------------------------------
+
+void Login2Page::show(View view)
+{
+    m_view = view;
+    m_busy = false;
+    buildView(true);
+}
+
+void Login2Page::loading(const std::optional<QString> &message)
+{
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus();
+    m_loadingMessage = message;
+    m_view = View::loading;
+    m_busy = true;
+    buildView(true);
+}
+
+void Login2Page::buildView(bool animate)
+{
+    if (!m_formLayout)
+        return;
+    if (m_viewWidget) {
+        // The old view leaves at once; later, since the call may come from
+        // one of its controls.
+        m_viewWidget->hide();
+        m_formLayout->removeWidget(m_viewWidget);
+        m_viewWidget->deleteLater();
+    }
+    m_emailField = nullptr;
+    m_passwordField = nullptr;
+    m_otpInput = nullptr;
+
+    QWidget *view = nullptr;
+    switch (m_view) {
+    case View::registration:
+        view = buildRegisterView();
+        break;
+    case View::signIn:
+        view = buildSignInView();
+        break;
+    case View::otp:
+        view = buildOtpView();
+        break;
+    case View::forgot:
+        view = buildForgotView();
+        break;
+    case View::inheritance:
+        view = buildInheritanceView();
+        break;
+    case View::loading:
+        view = buildLoadingView();
+        break;
+    }
+    m_viewWidget = view;
+    m_formLayout->addWidget(view);
+    view->show();
+
+    const int ms = animate ? animationMs(kViewFadeMs) : 0;
+    if (ms <= 0)
+        return;
+    // The new view fades in and rises from 3.5 % of its height.
+    auto *fade = new QGraphicsOpacityEffect(view);
+    fade->setOpacity(0);
+    view->setGraphicsEffect(fade);
+    auto *anim = new QVariantAnimation(view);
+    anim->setStartValue(0.0);
+    anim->setEndValue(1.0);
+    anim->setDuration(ms);
+    anim->setEasingCurve(QEasingCurve::OutCubic);
+    QPointer<QWidget> target(view);
+    QPointer<QVBoxLayout> lay(m_formLayout);
+    connect(anim, &QVariantAnimation::valueChanged, view, [target, lay, fade](const QVariant &v) {
+        const qreal t = v.toReal();
+        if (!target || !lay)
+            return;
+        fade->setOpacity(t);
+        const int rise = qRound((1 - t) * kViewRise * target->height());
+        lay->setContentsMargins(0, rise, 0, 0);
+    });
+    connect(anim, &QVariantAnimation::finished, view, [target, lay] {
+        if (lay)
+            lay->setContentsMargins(0, 0, 0, 0);
+        if (target)
+            target->setGraphicsEffect(nullptr);
+    });
+    m_viewAnimation = anim;
+    anim->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+QWidget *Login2Page::segmentSwitch(bool signInCurrent)
+{
+    const GuestPalette pal = guestPalette();
+    const int current = signInCurrent ? 0 : 1;
+    // The previous view tells where the thumb comes from.
+    int from = current;
+    if (m_viewWidget && m_viewWidget->property("segment").isValid())
+        from = m_viewWidget->property("segment").toInt();
+    auto *sw = new SegmentSwitch(pal, t(QStringLiteral("button_sign_in_nav")), t(QStringLiteral("button_register_nav")),
+                                 current, from, [this](int i) { show(i == 0 ? View::signIn : View::registration); });
+    sw->setObjectName(QStringLiteral("segmentSwitch"));
+    return sw;
+}
+
+QWidget *Login2Page::buildSignInView()
+{
+    const GuestPalette pal = guestPalette();
+    auto *view = new QWidget;
+    view->setObjectName(QStringLiteral("view_signIn"));
+    auto *col = new QVBoxLayout(view);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+
+    QWidget *sw = segmentSwitch(true);
+    view->setProperty("segment", 0);
+    col->addWidget(sw);
+    col->addSpacing(26);
+    col->addWidget(new GuestHeading(pal, t(QStringLiteral("title_welcome_back")), t(QStringLiteral("subtitle_sign_in"))));
+    col->addSpacing(24);
+
+    GuestFieldOptions emailOptions;
+    emailOptions.icon = guestIcon(QStringLiteral("mail"));
+    emailOptions.errorText = m_signInEmail.error;
+    emailOptions.keyboardType = GuestKeyboard::emailAddress;
+    emailOptions.textInputAction = GuestInputAction::next;
+    emailOptions.autofillHints = {QStringLiteral("email"), QStringLiteral("username")};
+    emailOptions.onChanged = [this](const QString &text) {
+        m_signInEmailTyped = text;
+        m_signInEmail.text = text.trimmed();
+    };
+    emailOptions.onSubmitted = [this](const QString &) {
+        if (m_passwordField)
+            m_passwordField->field()->lineEdit()->setFocus(Qt::TabFocusReason);
+    };
+    auto *email = new GuestField(pal, t(QStringLiteral("label_your_email")), emailOptions);
+    email->setObjectName(QStringLiteral("email"));
+    email->setText(m_signInEmailTyped);
+    m_emailField = email;
+    col->addWidget(email);
+    col->addSpacing(16);
+
+    auto *forgot = new GuestLinkButton(pal, t(QStringLiteral("link_forgot_password_query")),
+                                       [this] { show(View::forgot); }, {}, true);
+    forgot->setObjectName(QStringLiteral("forgotLink"));
+    GuestPasswordFieldOptions pwdOptions;
+    pwdOptions.labelTrailing = forgot;
+    pwdOptions.errorText = m_signInPassword.error;
+    pwdOptions.autofillHints = {QStringLiteral("password")};
+    pwdOptions.textInputAction = GuestInputAction::done;
+    pwdOptions.onSubmitted = [this](const QString &) { submitSignIn(); };
+    auto *password = new GuestPasswordField(pal, t(QStringLiteral("your_password")),
+                                            [this](const QString &text) { m_signInPassword.text = text; }, pwdOptions);
+    password->setObjectName(QStringLiteral("password"));
+    password->setText(m_signInPassword.text);
+    m_passwordField = password;
+    col->addWidget(password);
+    col->addSpacing(22);
+
+    auto *logIn = new GuestPrimaryButton(pal, t(QStringLiteral("button_sign_in_nav")), [this] { submitSignIn(); });
+    logIn->setObjectName(QStringLiteral("logIn"));
+    logIn->setButtonIcon(guestIcon(QStringLiteral("arrow_forward")));
+    col->addWidget(logIn);
+    col->addSpacing(18);
+    col->addWidget(new GuestOrDivider(pal));
+    col->addSpacing(18);
+
+    auto *receive = new GuestSecondaryButton(pal, guestIcon(QStringLiteral("mail")),
+                                             t(QStringLiteral("button_receive_otp_email")), [this] { sendOtp(true); });
+    receive->setObjectName(QStringLiteral("receiveCode"));
+    col->addWidget(receive);
+    col->addSpacing(12);
+    col->addWidget(smallCentredText(pal, t(QStringLiteral("info_otp_alternative_instruction")),
+                                    QStringLiteral("otpAlternative")));
+    col->addSpacing(20);
+    auto *tile = new GuestActionTile(pal, guestIcon(QStringLiteral("key")), t(QStringLiteral("link_inheritance_keys")),
+                                     [this] { show(View::inheritance); });
+    tile->setObjectName(QStringLiteral("inheritanceTile"));
+    col->addWidget(tile);
+    return view;
+}
+
+QWidget *Login2Page::buildRegisterView()
+{
+    // The registration form itself comes with the registration road; the
+    // view shows its switch and heading.
+    const GuestPalette pal = guestPalette();
+    auto *view = new QWidget;
+    view->setObjectName(QStringLiteral("view_register"));
+    auto *col = new QVBoxLayout(view);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    QWidget *sw = segmentSwitch(false);
+    view->setProperty("segment", 1);
+    col->addWidget(sw);
+    col->addSpacing(26);
+    col->addWidget(new GuestHeading(pal, t(QStringLiteral("title_register_user_page"))));
+    return view;
+}
+
+QWidget *Login2Page::buildOtpView()
+{
+    const GuestPalette pal = guestPalette();
+    auto *view = new QWidget;
+    view->setObjectName(QStringLiteral("view_otp"));
+    auto *col = new QVBoxLayout(view);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+
+    auto *back = new GuestBackLink(pal, t(QStringLiteral("button_sign_in_nav")), [this] { show(View::signIn); });
+    back->setObjectName(QStringLiteral("backLink"));
+    col->addWidget(back, 0, Qt::AlignLeft);
+    col->addSpacing(22);
+    col->addWidget(new GuestIconBadge(pal, signinIcon(QStringLiteral("mark_email_unread"))), 0, Qt::AlignLeft);
+    col->addSpacing(18);
+    col->addWidget(new GuestHeading(pal, t(QStringLiteral("title_verify_email")),
+                                    t(QStringLiteral("info_otp_sent_instruction"))));
+    col->addSpacing(18);
+    if (!m_signInEmail.text.isEmpty()) {
+        auto *chip = new EmailChip(pal, m_signInEmail.text.toLower());
+        chip->setObjectName(QStringLiteral("emailChip"));
+        col->addWidget(chip, 0, Qt::AlignLeft);
+        col->addSpacing(18);
+    }
+
+    auto *otp = new GuestOtpInput(pal);
+    otp->setObjectName(QStringLiteral("otp"));
+    // The view's own "Paste Code" chip stands in for the input's.
+    otp->pasteChip()->hide();
+    otp->setText(m_otpText);
+    connect(otp->input(), &QLineEdit::textChanged, this, [this](const QString &text) { onOtpChanged(text); });
+    m_otpInput = otp;
+    col->addWidget(otp);
+    col->addSpacing(14);
+    auto *paste = new GuestChipButton(pal, guestIcon(QStringLiteral("paste")), t(QStringLiteral("button_paste_code")),
+                                      [this] { pasteOtp(); });
+    paste->setObjectName(QStringLiteral("pasteCode"));
+    col->addWidget(paste, 0, Qt::AlignHCenter);
+    col->addSpacing(22);
+    auto *verify = new GuestPrimaryButton(pal, t(QStringLiteral("button_verify_account")), [this] { verifyOtp(); });
+    verify->setObjectName(QStringLiteral("verify"));
+    verify->setButtonIcon(guestIcon(QStringLiteral("check")));
+    col->addWidget(verify);
+    col->addSpacing(14);
+    auto *resend = new GuestLinkButton(pal, t(QStringLiteral("link_didnt_receive_code")), [this] { sendOtp(false); });
+    resend->setObjectName(QStringLiteral("resend"));
+    col->addWidget(resend, 0, Qt::AlignHCenter);
+    col->addSpacing(10);
+    col->addWidget(smallCentredText(pal, t(QStringLiteral("info_otp_delay_instruction")), QStringLiteral("otpDelay")));
+    return view;
+}
+
+QWidget *Login2Page::buildForgotView()
+{
+    // The form comes with the password-reset road.
+    const GuestPalette pal = guestPalette();
+    auto *view = new QWidget;
+    view->setObjectName(QStringLiteral("view_forgot"));
+    auto *col = new QVBoxLayout(view);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    auto *back = new GuestBackLink(pal, t(QStringLiteral("button_sign_in_nav")), [this] { show(View::signIn); });
+    back->setObjectName(QStringLiteral("backLink"));
+    col->addWidget(back, 0, Qt::AlignLeft);
+    col->addSpacing(22);
+    col->addWidget(new GuestHeading(pal, t(QStringLiteral("title_forgot_password_page")),
+                                    t(QStringLiteral("info_forgot_password_instruction_1"))));
+    return view;
+}
+
+QWidget *Login2Page::buildInheritanceView()
+{
+    // The form comes with the inheritance-key road.
+    const GuestPalette pal = guestPalette();
+    auto *view = new QWidget;
+    view->setObjectName(QStringLiteral("view_inheritance"));
+    auto *col = new QVBoxLayout(view);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    auto *back = new GuestBackLink(pal, t(QStringLiteral("button_sign_in_nav")), [this] { show(View::signIn); });
+    back->setObjectName(QStringLiteral("backLink"));
+    col->addWidget(back, 0, Qt::AlignLeft);
+    col->addSpacing(22);
+    col->addWidget(new GuestIconBadge(pal, guestIcon(QStringLiteral("key"))), 0, Qt::AlignLeft);
+    col->addSpacing(18);
+    col->addWidget(new GuestHeading(pal, t(QStringLiteral("title_inheritance_keys")),
+                                    t(QStringLiteral("info_inheritance_keys"))));
+    return view;
+}
+
+QWidget *Login2Page::buildLoadingView()
+{
+    const GuestPalette pal = guestPalette();
+    auto *view = new QWidget;
+    view->setObjectName(QStringLiteral("view_loading"));
+    auto *col = new QVBoxLayout(view);
+    col->setContentsMargins(0, 40, 0, 40);
+    col->setSpacing(0);
+    col->addStretch(1);
+    auto *loader = new GuestOrbitLoader(pal.accent, 72);
+    loader->setObjectName(QStringLiteral("loader"));
+    col->addWidget(loader, 0, Qt::AlignHCenter);
+    if (m_loadingMessage && !m_loadingMessage->isEmpty()) {
+        col->addSpacing(22);
+        auto *message = new GuestText(*m_loadingMessage, guestFont(15, 600), pal.textMuted, 1.4);
+        message->setAlignment(Qt::AlignHCenter);
+        message->setObjectName(QStringLiteral("loadingMessage"));
+        col->addWidget(message);
+    }
+    col->addStretch(1);
+    return view;
+}
+
+// ---- back ------------------------------------------------------------------------------
+
+bool Login2Page::canPop() const
+{
+    return m_view == View::signIn || m_view == View::registration;
+}
+
+void Login2Page::backRefused()
+{
+    if (m_view == View::otp || m_view == View::forgot || m_view == View::inheritance)
+        show(View::signIn);
+}
+
+void Login2Page::keyPressEvent(QKeyEvent *e)
+{
+    // The screen is often the only route, which the navigator's back keys
+    // leave alone: the views that lead back to the sign-in view take them
+    // here (a showing notice still closes first).
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    const bool backKey = ((e->key() == Qt::Key_Escape || e->key() == Qt::Key_Back) && mods == Qt::NoModifier)
+        || (e->key() == Qt::Key_Left && mods == Qt::AltModifier);
+    Navigator *nav = Navigator::of(this);
+    if (backKey && !canPop() && nav && nav->isOnTop(this) && !nav->isNoticeShown()) {
+        backRefused();
+        e->accept();
+        return;
+    }
+    Page::keyPressEvent(e);
+}
+
+// ---- actions -----------------------------------------------------------------------
+
+void Login2Page::submitSignIn()
+{
+    runSubmitSignIn();
+}
+
+void Login2Page::sendOtp(bool validateEmail)
+{
+    runSendOtp(validateEmail);
+}
+
+void Login2Page::verifyOtp()
+{
+    runVerifyOtp();
+}
+
+void Login2Page::pasteOtp()
+{
+    const QString clip = Clipboard::instance().text();
+    if (clip.isEmpty())
+        return;
+    QString digits;
+    for (QChar c : clip)
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digits.append(c);
+    digits.truncate(kOtpLength);
+    if (m_otpInput) {
+        // Through the field, so that a completed code starts the check.
+        m_otpInput->setText(digits);
+        m_otpInput->input()->setFocus(Qt::OtherFocusReason);
+    } else {
+        onOtpChanged(digits);
+    }
+}
+
+void Login2Page::onOtpChanged(const QString &text)
+{
+    const QString before = m_otpText;
+    m_otpText = text;
+    if (before.size() < kOtpLength && text.size() == kOtpLength && m_view == View::otp && !m_busy) {
+        // After the frame that shows the sixth digit.
+        QTimer::singleShot(0, this, [this] { verifyOtp(); });
+    }
+}
+
+QCoro::Task<bool> Login2Page::connected()
+{
+    QPointer<Login2Page> self(this);
+    m_checking = true;
+    bool online = false;
+    try {
+        online = co_await InternetService().checkUserConnection();
+    } catch (const std::exception &e) {
+        qWarning("Login2Page: connection check failed: %s", e.what());
+        online = false;
+    }
+    if (!self)
+        co_return false;
+    m_checking = false;
+    if (!online)
+        displayErrorMessage(noConnectionText());
+    co_return online;
+}
+
+QCoro::Task<void> Login2Page::runSubmitSignIn()
+{
+    if (m_busy || m_checking)
+        co_return;
+    QPointer<Login2Page> self(this);
+    m_signInEmail.error = emailError(m_signInEmail.text);
+    m_signInPassword.error = m_signInPassword.text.isEmpty()
+        ? std::optional<QString>(t(QStringLiteral("error_field_required")))
+        : std::nullopt;
+    if (m_emailField)
+        m_emailField->setErrorText(m_signInEmail.error);
+    if (m_passwordField)
+        m_passwordField->setErrorText(m_signInPassword.error);
+    if (m_signInEmail.error || m_signInPassword.error)
+        co_return;
+
+    if (!co_await connected() || !self)
+        co_return;
+    const QString email = m_signInEmail.text;
+    const QString password = m_signInPassword.text;
+    loading(t(QStringLiteral("loading_msg2")));
+    try {
+        const AuthService auth;
+        const ApiMessageModel account = co_await auth.checkemail(email);
+        if (!self)
+            co_return;
+        if (account.error) {
+            show(View::signIn);
+            // A request that failed says so; only the service's answer that
+            // no account exists reads as wrong credentials.
+            const bool requestFailed = account.message == auth.translate(QStringLiteral("[NO_INTERNET]"))
+                || account.message == auth.translate(QStringLiteral("[SERVER_ERROR]"));
+            displayErrorMessage(requestFailed ? account.message : t(QStringLiteral("error_account_email")));
+            co_return;
+        }
+        const ApiAuthModel reply = co_await auth.signInEmailPwd(email, password);
+        if (!self)
+            co_return;
+        if (reply.error) {
+            show(View::signIn);
+            displayErrorMessage(reply.message);
+            co_return;
+        }
+        co_await openSession(View::signIn, QStringLiteral("[LOGIN_MSG03]"), reply.sessionSecret, reply.token);
+    } catch (const std::exception &e) {
+        if (!self)
+            co_return;
+        show(View::signIn);
+        displayErrorMessage(QString::fromUtf8(e.what()));
+    }
+}
+
+QCoro::Task<void> Login2Page::runSendOtp(bool validateEmail)
+{
+    if (m_busy || m_checking)
+        co_return;
+    QPointer<Login2Page> self(this);
+    if (validateEmail) {
+        m_signInEmail.error = emailError(m_signInEmail.text);
+        if (m_emailField)
+            m_emailField->setErrorText(m_signInEmail.error);
+        if (m_signInEmail.error)
+            co_return;
+    }
+    if (!co_await connected() || !self)
+        co_return;
+    const QString email = m_signInEmail.text;
+    loading(std::nullopt);
+    m_otpKey.clear();
+    try {
+        const ApiKeyMessageModel reply = co_await AuthService().sendOTPCode(email);
+        if (!self)
+            co_return;
+        if (reply.error) {
+            displayErrorMessage(reply.message);
+            show(View::signIn);
+            co_return;
+        }
+        displaySuccessMessage(t(QStringLiteral("message_otp_email_sent_prefix")) + email);
+        m_otpKey = reply.key;
+        m_otpText.clear();
+        show(View::otp);
+    } catch (const std::exception &e) {
+        if (!self)
+            co_return;
+        show(View::signIn);
+        displayErrorMessage(QString::fromUtf8(e.what()));
+    }
+}
+
+QCoro::Task<void> Login2Page::runVerifyOtp()
+{
+    if (m_busy || m_checking)
+        co_return;
+    QPointer<Login2Page> self(this);
+    if (m_otpText.size() != kOtpLength) {
+        displayErrorMessage(t(QStringLiteral("error_otp_length")));
+        co_return;
+    }
+    if (!co_await connected() || !self)
+        co_return;
+    const QString key = m_otpKey;
+    const QString code = m_otpText;
+    loading(t(QStringLiteral("loading_msg2")));
+    try {
+        const ApiAuthModel reply = co_await AuthService().signInOTPCode(key, code);
+        if (!self)
+            co_return;
+        if (reply.error) {
+            show(View::otp);
+            displayErrorMessage(reply.message);
+            co_return;
+        }
+        co_await openSession(View::otp, QStringLiteral("[LOGIN_MSG04]"), reply.sessionSecret, reply.token);
+    } catch (const std::exception &e) {
+        if (!self)
+            co_return;
+        show(View::otp);
+        displayErrorMessage(QString::fromUtf8(e.what()));
+    }
 }

@@ -2,18 +2,141 @@
 
 #include "widgets/navigation.h"
 
-// The sign-in screen: opened on its sign-in view (signIn true) or on its
-// registration view (false).
+#include <QCoroTask>
+#include <QPointer>
+
+#include <optional>
+
+class GuestAmbientAnimation;
+class GuestField;
+class GuestOtpInput;
+class GuestPasswordField;
+class GuestShell;
+class QVBoxLayout;
+class QVariantAnimation;
+
+// The sign-in screen: one frame that holds the password sign-in, the sign-in
+// by a code sent by e-mail, the registration, the forgotten-password form,
+// the sign-in with inheritance keys and a loading view. Opened on its
+// sign-in view (signIn true) or on its registration view (false). Every
+// successful sign-in ends in openSession(), which loads the family's data
+// and leaves for home or the second-factor screen.
 class Login2Page : public Page {
     Q_OBJECT
 public:
+    // The views, in this order.
+    enum class View { registration, signIn, otp, forgot, inheritance, loading };
+    Q_ENUM(View)
+
+    // The text of one form field and its validation error.
+    struct Field {
+        QString text;
+        std::optional<QString> error;
+    };
+
     explicit Login2Page(bool signIn, QWidget *parent = nullptr);
+    ~Login2Page() override;
+
     bool signIn() const { return m_signIn; }
-    QString title() const;
+    View view() const { return m_view; }
+    bool isBusy() const { return m_busy; }
+    std::optional<QString> loadingMessage() const { return m_loadingMessage; }
+    // The code typed on the code view and the challenge of the last code sent.
+    QString otpText() const { return m_otpText; }
+    QString otpChallenge() const { return m_otpKey; }
+    const Field &signInEmail() const { return m_signInEmail; }
+    const Field &signInPassword() const { return m_signInPassword; }
+
+    // The label lookup of this screen.
+    static QString t(const QString &key);
+    // "* is required!" for an empty text, "Your email is invalid!" for an
+    // address the validator refuses, else none.
+    static std::optional<QString> emailError(const QString &text);
+
+    using QWidget::show;
+    // Makes `view` current (clearing the busy flag) while the screen exists.
+    void show(View view);
+    // The loading view with an optional message; sets the busy flag.
+    void loading(const std::optional<QString> &message);
+
+    // The actions of the sign-in and code views.
+    void submitSignIn();
+    void sendOtp(bool validateEmail = false);
+    void verifyOtp();
+    void pasteOtp();
+
+    // Opens the session of a successful sign-in: the token and secret into
+    // the session store, the family's data loaded, then the second-factor
+    // screen or (the session kept in the secure store, the activity record
+    // written) home. A load failure shows `view` again with its text.
+    QCoro::Task<void> openSession(View view, QString action, QString sessionSecret, QString token,
+                                  bool checkTwoAuth = true, std::optional<QString> welcome = std::nullopt);
+    // Loads the signed-in member's data into the session store; "" on
+    // success, else the error text in the UI language.
+    static QCoro::Task<QString> loadDataForThisSession();
+
+    // Back: closes the screen only on the sign-in and registration views.
+    bool canPop() const override;
+    void backRefused() override;
+
+    // The current view's widget (for tests: find its controls by name).
+    QWidget *viewWidget() const { return m_viewWidget; }
+    GuestShell *shell() const;
+    GuestOtpInput *otpInput() const;
 
 protected:
+    void keyPressEvent(QKeyEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
     void paintEvent(QPaintEvent *) override;
 
 private:
+    void rebuild();
+    void buildView(bool animate);
+    QWidget *buildSignInView();
+    QWidget *buildRegisterView();
+    QWidget *buildOtpView();
+    QWidget *buildForgotView();
+    QWidget *buildInheritanceView();
+    QWidget *buildLoadingView();
+    QWidget *segmentSwitch(bool signInCurrent);
+    QWidget *buildHero(const QSize &size);
+    QWidget *buildCompactHero();
+    void onOtpChanged(const QString &text);
+
+    QCoro::Task<void> runSubmitSignIn();
+    QCoro::Task<void> runSendOtp(bool validateEmail);
+    QCoro::Task<void> runVerifyOtp();
+    // The connection check of a submit: false (the no-connection notice
+    // shown) when offline or when the screen closed meanwhile.
+    QCoro::Task<bool> connected();
+
     bool m_signIn;
+    View m_view;
+    bool m_busy = false;
+    bool m_checking = false; // a connection check of a submit is under way
+    std::optional<QString> m_loadingMessage;
+
+    Field m_regName;
+    Field m_regEmail;
+    Field m_regPassword;
+    Field m_signInEmail;
+    QString m_signInEmailTyped; // as typed, for the field when it is built again
+    Field m_signInPassword;
+    Field m_forgotEmail;
+    Field m_key1;
+    Field m_key2;
+
+    QString m_otpText;
+    QString m_otpKey;
+
+    GuestAmbientAnimation *m_ambient = nullptr;
+    QPointer<GuestShell> m_shell;
+    QPointer<QWidget> m_form;
+    QPointer<QVBoxLayout> m_formLayout;
+    QPointer<QWidget> m_viewWidget;
+    QPointer<QVariantAnimation> m_viewAnimation;
+    QPointer<GuestField> m_emailField;
+    QPointer<GuestPasswordField> m_passwordField;
+    QPointer<GuestOtpInput> m_otpInput;
+    bool m_compactLarge = true; // the compact title's size follows the window
 };

@@ -1,38 +1,822 @@
 #include "app/onboarding/onboarding2_page.h"
 
+#include "app/login/login2_page.h"
+#include "app/login/signin_assets.h"
+#include "guest/guest_ui/guest_ambient.h"
+#include "guest/guest_ui/guest_assets.h"
+#include "guest/guest_ui/guest_controls.h"
+#include "guest/guest_ui/guest_frame.h"
+#include "guest/guest_ui/guest_labels.h"
 #include "guest/guest_ui/guest_palette.h"
+#include "guest/guest_ui/guest_primary_button.h"
+#include "guest/guest_ui/guest_shell.h"
 #include "guest/guest_ui/guest_style.h"
+#include "guest/guest_ui/guest_text.h"
 #include "providers/memory_data_provider.h"
+#include "widgets/motion.h"
 
-#include <QLabel>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
+
+using guestcolor::withOpacity;
+
+namespace {
+constexpr int kImageFadeMs = 480;
+constexpr int kTextMs = 360;
+constexpr int kSegmentMs = 420;
+constexpr int kSkipFadeMs = 200;
+constexpr int kBackMs = 220;
+constexpr int kFinishFadeMs = 1000;
+constexpr qreal kSwipeSpeed = 250;
+constexpr int kSampleWindowMs = 100;
+
+struct Slide {
+    const char *image;
+    const char *titleKey;
+    const char *descriptionKey;
+    const char *icon;
+};
+
+const Slide kSlides[Onboarding2Page::slideCount] = {
+    {"assets/images/slide1a.png", "title1", "description1", "shield"},
+    {"assets/images/slide2.png", "title2", "description2", "sparkle"},
+    {"assets/images/slide3.png", "title3", "description3", "account_tree"},
+};
+
+int animationMs(int ms)
+{
+    return Motion::reducedMotion() ? 0 : Motion::duration(ms);
+}
+
+QList<LabelModel> table(std::initializer_list<std::pair<const char *, const char *>> rows)
+{
+    QList<LabelModel> out;
+    out.reserve(qsizetype(rows.size()));
+    for (const auto &[code, value] : rows)
+        out.append(LabelModel{QString::fromUtf8(code), QString::fromUtf8(value)});
+    return out;
+}
+
+QString twoDigits(int n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+// Runs `step` from 0 to 1 over `ms` (at once when 0), owned by `owner`.
+void animate(QObject *owner, int ms, QEasingCurve curve, std::function<void(qreal)> step)
+{
+    if (ms <= 0) {
+        step(1.0);
+        return;
+    }
+    auto *anim = new QVariantAnimation(owner);
+    anim->setStartValue(0.0);
+    anim->setEndValue(1.0);
+    anim->setDuration(ms);
+    anim->setEasingCurve(curve);
+    QObject::connect(anim, &QVariantAnimation::valueChanged, owner, [step](const QVariant &v) { step(v.toReal()); });
+    anim->start(QAbstractAnimation::DeleteWhenStopped);
+}
+} // namespace
+
+namespace onboarding_detail {
+
+// The slide's picture: the new one fades in over the old one while it grows
+// from 0.9 to 1 of its size.
+class SlideImage : public QWidget
+{
+public:
+    explicit SlideImage(int index, QWidget *parent = nullptr) : QWidget(parent), m_index(index)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAccessibleName(Onboarding2Page::t(QString::fromLatin1(kSlides[index].titleKey)));
+    }
+    int index() const { return m_index; }
+    QSize sizeHint() const override { return minimumSize(); }
+    void setSlide(int index, bool animated)
+    {
+        if (index == m_index)
+            return;
+        m_previous = m_index;
+        m_index = index;
+        setAccessibleName(Onboarding2Page::t(QString::fromLatin1(kSlides[index].titleKey)));
+        m_progress = 0;
+        QPointer<SlideImage> self(this);
+        animate(this, animated ? animationMs(kImageFadeMs) : 0, QEasingCurve::OutCubic, [self](qreal t) {
+            if (!self)
+                return;
+            self->m_progress = t;
+            self->update();
+        });
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        if (m_progress < 1 && m_previous >= 0) {
+            p.setOpacity(1 - m_progress);
+            paintImage(p, m_previous, 1.0);
+        }
+        p.setOpacity(m_progress);
+        paintImage(p, m_index, 0.9 + 0.1 * m_progress);
+    }
+
+private:
+    void paintImage(QPainter &p, int index, qreal scale)
+    {
+        const QIcon icon = guestAssetIcon(QString::fromLatin1(kSlides[index].image));
+        if (icon.isNull())
+            return;
+        // As high as the widget, fitted inside with its proportions.
+        const QSize natural = icon.actualSize(QSize(1000, 1000));
+        QSizeF box(width(), height());
+        if (natural.isValid() && natural.height() > 0) {
+            const qreal ratio = qreal(natural.width()) / natural.height();
+            box = QSizeF(height() * ratio, height());
+            if (box.width() > width())
+                box = QSizeF(width(), width() / ratio);
+        }
+        box *= scale;
+        const QRectF target(QPointF((width() - box.width()) / 2, (height() - box.height()) / 2), box);
+        const QPixmap pm = icon.pixmap(box.toSize(), devicePixelRatioF());
+        p.drawPixmap(target, pm, QRectF(pm.rect()));
+    }
+
+    int m_index;
+    int m_previous = -1;
+    qreal m_progress = 1;
+};
+
+// The illustration area: a halo in the accent colour around the slide's
+// picture, as large as `sideFor` allows, centred.
+class SlideStage : public QWidget
+{
+public:
+    SlideStage(Onboarding2Page *page, std::function<int(const QSize &)> sideFor, QWidget *parent = nullptr)
+        : QWidget(parent), m_sideFor(std::move(sideFor))
+    {
+        setObjectName(QStringLiteral("slideStage"));
+        m_image = new SlideImage(page->current());
+        m_image->setObjectName(QStringLiteral("slideImage"));
+        m_halo = new GuestHalo(page->m_ambient, guestPalette().accent, 10, m_image, this);
+        page->m_stages.append(this);
+    }
+    SlideImage *image() const { return m_image; }
+    int side() const { return m_side; }
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        m_side = qMax(0, m_sideFor(size()));
+        // The picture first: the halo centres it by its size hint.
+        const int imageSide = qRound(0.62 * m_side);
+        m_image->setFixedSize(imageSide, imageSide);
+        m_halo->setHaloSize(m_side);
+        m_halo->setGeometry((width() - m_side) / 2, (height() - m_side) / 2, m_side, m_side);
+    }
+
+private:
+    std::function<int(const QSize &)> m_sideFor;
+    GuestHalo *m_halo;
+    SlideImage *m_image;
+    int m_side = 0;
+};
+
+// "01  /  03": the current number in the accent colour, the count after it.
+class SlideCounter : public QWidget
+{
+public:
+    SlideCounter(const GuestPalette &palette, QWidget *parent = nullptr) : QWidget(parent), m_palette(palette)
+    {
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    void setIndex(int index)
+    {
+        m_index = index;
+        setAccessibleName(text());
+        update();
+    }
+    QString text() const { return twoDigits(m_index + 1) + QStringLiteral("  /  ") + twoDigits(Onboarding2Page::slideCount); }
+    QSize sizeHint() const override
+    {
+        const QFontMetricsF fm(guestFont(14, 700, 1.2));
+        return QSize(int(std::ceil(fm.horizontalAdvance(text()))) + 4, int(std::ceil(fm.height())) + 2);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.setFont(guestFont(14, 700, 1.2));
+        const QString head = twoDigits(m_index + 1);
+        p.setPen(m_palette.accent);
+        p.drawText(QRectF(rect()), Qt::AlignLeft | Qt::AlignVCenter, head);
+        const qreal x = p.fontMetrics().horizontalAdvance(head);
+        p.setPen(m_palette.textSoft);
+        p.drawText(QRectF(rect()).adjusted(x, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("  /  ") + twoDigits(Onboarding2Page::slideCount));
+    }
+
+private:
+    GuestPalette m_palette;
+    int m_index = 0;
+};
+
+// One progress segment: filled while its slide is the current one or an
+// earlier one; a tap shows its slide.
+class SlideSegment : public QAbstractButton
+{
+public:
+    SlideSegment(const GuestPalette &palette, int index, bool filled, QWidget *parent)
+        : QAbstractButton(parent), m_palette(palette), m_fill(filled ? 1 : 0)
+    {
+        setAccessibleName(QString::number(index + 1) + QStringLiteral(" / ") +
+                          QString::number(Onboarding2Page::slideCount));
+        setObjectName(QStringLiteral("segment%1").arg(index));
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
+        setFixedHeight(22);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    bool isFilled() const { return m_target > 0.5; }
+    qreal fill() const { return m_fill; }
+    void setFilled(bool filled, bool animated)
+    {
+        const qreal target = filled ? 1 : 0;
+        if (target == m_target)
+            return;
+        m_target = target;
+        const qreal from = m_fill;
+        QPointer<SlideSegment> self(this);
+        animate(this, animated ? animationMs(kSegmentMs) : 0, QEasingCurve::OutCubic, [self, from, target](qreal t) {
+            if (!self)
+                return;
+            self->m_fill = from + (target - from) * t;
+            self->update();
+        });
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF bar(0, (height() - 6) / 2.0, width(), 6);
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_palette.line);
+        p.drawRoundedRect(bar, 3, 3);
+        if (m_fill > 0) {
+            p.setBrush(m_palette.accent);
+            p.drawRoundedRect(QRectF(bar.left(), bar.top(), bar.width() * m_fill, bar.height()), 3, 3);
+        }
+    }
+
+private:
+    GuestPalette m_palette;
+    qreal m_fill;
+    qreal m_target = m_fill;
+};
+
+class SlideProgress : public QWidget
+{
+public:
+    SlideProgress(const GuestPalette &palette, int current, std::function<void(int)> onTap, QWidget *parent = nullptr)
+        : QWidget(parent)
+    {
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(8);
+        for (int i = 0; i < Onboarding2Page::slideCount; ++i) {
+            auto *segment = new SlideSegment(palette, i, i <= current, this);
+            QObject::connect(segment, &QAbstractButton::clicked, this, [onTap, i] { guestInvoke([&] { onTap(i); }); });
+            m_segments.append(segment);
+            row->addWidget(segment, 1);
+        }
+    }
+    void setCurrent(int current, bool animated)
+    {
+        for (int i = 0; i < m_segments.size(); ++i)
+            m_segments[i]->setFilled(i <= current, animated);
+    }
+    const QList<SlideSegment *> &segments() const { return m_segments; }
+
+private:
+    QList<SlideSegment *> m_segments;
+};
+
+} // namespace onboarding_detail
+
+using namespace onboarding_detail;
+
+// ---- labels -------------------------------------------------------------------------
+
+const QList<LabelModel> &onboardingLabelsEN()
+{
+    static const QList<LabelModel> rows = table({
+        {"next", "Next"},
+        {"start", "Get started"},
+        {"skip", "Skip"},
+        {"have_account", "I already have an account"},
+        {"title1", "Secure What Matters Most"},
+        {"description1",
+         "All your important documents: birth certificates, wills, passports, medical records and more, encrypted and "
+         "shared only with your family.\nYour most sensitive data can also be end-to-end encrypted with your personal "
+         "key: only you can read it, not even us, not even the AI."},
+        {"title2", "Your Personal Private AI"},
+        {"description2",
+         "A truly private AI that only sees your family's documents.\nNo internet access, no external data. Your "
+         "documents are never used to train an AI model and are never sold or shared.\nAsk it anything about any "
+         "document: summaries, explanations, searches, comparisons… it answers in seconds."},
+        {"title3", "Your Family Inheritance, Secured Forever"},
+        {"description3",
+         "Your documents and family knowledge, protected and instantly accessible. No more digging, no more "
+         "confusion. Your private AI makes inheritance simple, powerful… and truly yours."},
+    });
+    return rows;
+}
+
+const QList<LabelModel> &onboardingLabelsFR()
+{
+    static const QList<LabelModel> rows = table({
+        {"next", "Suivant"},
+        {"start", "Commencer"},
+        {"skip", "Passer"},
+        {"have_account", "J'ai déjà un compte"},
+        {"title1", "Protégez l'essentiel"},
+        {"description1",
+         "Tous vos documents importants : actes de naissance, testaments, passeports, dossiers médicaux et plus "
+         "encore, chiffrés et partagés uniquement avec votre famille.\nVos données les plus sensibles peuvent aussi "
+         "être chiffrées de bout en bout avec votre clé personnelle : vous seul pouvez les lire, ni nous, ni même "
+         "l'IA."},
+        {"title2", "Votre IA personnelle et privée"},
+        {"description2",
+         "Une IA vraiment privée qui ne voit que les documents de votre famille.\nAucun accès à Internet, aucune "
+         "donnée extérieure. Vos documents ne servent jamais à entraîner un modèle d'IA et ne sont jamais vendus ni "
+         "partagés.\nPosez-lui n'importe quelle question sur n'importe quel document : résumés, explications, "
+         "recherches, comparaisons… elle répond en quelques secondes."},
+        {"title3", "L'héritage de votre famille, protégé pour toujours"},
+        {"description3",
+         "Vos documents et le savoir de votre famille, protégés et accessibles en un instant. Fini les recherches "
+         "interminables, fini la confusion. Votre IA privée rend la transmission simple, puissante… et vraiment à "
+         "vous."},
+    });
+    return rows;
+}
+
+const QList<LabelModel> &onboardingLabelsES()
+{
+    static const QList<LabelModel> rows = table({
+        {"next", "Siguiente"},
+        {"start", "Empezar"},
+        {"skip", "Omitir"},
+        {"have_account", "Ya tengo una cuenta"},
+        {"title1", "Protege lo que más importa"},
+        {"description1",
+         "Todos tus documentos importantes: actas de nacimiento, testamentos, pasaportes, historiales médicos y mucho "
+         "más, cifrados y compartidos solo con tu familia.\nTus datos más sensibles también pueden cifrarse de extremo "
+         "a extremo con tu clave personal: solo tú puedes leerlos, ni nosotros, ni siquiera la IA."},
+        {"title2", "Tu IA personal y privada"},
+        {"description2",
+         "Una IA realmente privada que solo ve los documentos de tu familia.\nSin acceso a Internet, sin datos "
+         "externos. Tus documentos nunca se usan para entrenar un modelo de IA y nunca se venden ni se comparten.\n"
+         "Pregúntale lo que quieras sobre cualquier documento: resúmenes, explicaciones, búsquedas, comparaciones… "
+         "responde en segundos."},
+        {"title3", "La herencia de tu familia, protegida para siempre"},
+        {"description3",
+         "Tus documentos y el conocimiento de tu familia, protegidos y accesibles al instante. Se acabó buscar sin "
+         "fin, se acabó la confusión. Tu IA privada hace que la herencia sea sencilla, potente… y realmente tuya."},
+    });
+    return rows;
+}
+
+QString Onboarding2Page::t(const QString &key)
+{
+    const QString &language = MemoryDataProvider::instance().language();
+    const QList<LabelModel> *rows = nullptr;
+    if (language == QLatin1String("en"))
+        rows = &onboardingLabelsEN();
+    else if (language == QLatin1String("fr"))
+        rows = &onboardingLabelsFR();
+    else if (language == QLatin1String("es"))
+        rows = &onboardingLabelsES();
+    if (rows)
+        for (const LabelModel &row : *rows)
+            if (row.code == key)
+                return row.value;
+    return guestT(key);
+}
+
+// ---- the screen ---------------------------------------------------------------------
 
 Onboarding2Page::Onboarding2Page(QWidget *parent) : Page(parent)
 {
     setObjectName(QStringLiteral("Onboarding2Page"));
-    auto *col = new QVBoxLayout(this);
-    auto *title = new QLabel(this->title());
-    title->setObjectName(QStringLiteral("title"));
-    title->setTextFormat(Qt::PlainText);
-    title->setFont(guestFont(28, 800));
-    QPalette pal = title->palette();
-    pal.setColor(QPalette::WindowText, guestPalette().text);
-    title->setPalette(pal);
-    col->addWidget(title, 0, Qt::AlignCenter);
+    initSigninAssets();
+    setFocusPolicy(Qt::StrongFocus);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_ambient = new GuestAmbientAnimation(GuestAmbientAnimation::guestCycleMs, this);
+    m_ambient->start();
+    rebuild();
+    // Swipes are followed anywhere on the screen, over its controls too.
+    qApp->installEventFilter(this);
 }
 
-QString Onboarding2Page::title() const
+Onboarding2Page::~Onboarding2Page()
 {
-    const QString &language = MemoryDataProvider::instance().language();
-    if (language == QLatin1String("fr"))
-        return QStringLiteral("Bienvenue dans Hearthbox");
-    if (language == QLatin1String("es"))
-        return QStringLiteral("Bienvenido a Hearthbox");
-    return QStringLiteral("Welcome to Hearthbox");
+    qApp->removeEventFilter(this);
+}
+
+GuestShell *Onboarding2Page::shell() const
+{
+    return m_shell;
+}
+
+int Onboarding2Page::compactBandHeight() const
+{
+    return qMax(160, qRound(qMin(0.42 * height(), 330.0)));
+}
+
+void Onboarding2Page::rebuild()
+{
+    QPointer<GuestShell> old = m_shell;
+    m_stages.clear();
+    m_bandHeight = compactBandHeight();
+
+    GuestShellOptions options;
+    options.heroBuilder = [this](const QSize &) -> QWidget * {
+        return new SlideStage(this, [](const QSize &s) {
+            return int(std::min({qreal(s.width()), 0.86 * s.height(), 460.0}));
+        });
+    };
+    options.compactHero = new SlideStage(this, [](const QSize &s) {
+        return std::min(s.height(), std::min(s.width(), 300));
+    });
+    options.onChanged = [this] { QTimer::singleShot(0, this, [this] { rebuild(); }); };
+    options.showContact = true;
+    options.showFooter = true;
+    options.compactHeroHeight = m_bandHeight;
+    QWidget *body = buildBody();
+    auto *shell = new GuestShell(guestPalette(), m_ambient, body, options, this);
+    m_shell = shell;
+    if (old) {
+        layout()->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
+    layout()->addWidget(shell);
+    // Built at once at the page's size, not at the next layout pass.
+    shell->setGeometry(rect());
+    if (isVisible())
+        shell->show();
+    updateSlide(false);
+    update();
+}
+
+QWidget *Onboarding2Page::buildBody()
+{
+    const GuestPalette pal = guestPalette();
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("onboardingBody"));
+    m_body = body;
+    auto *col = new QVBoxLayout(body);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+
+    // 1. Counter and Skip.
+    auto *top = new QHBoxLayout;
+    top->setContentsMargins(0, 0, 0, 0);
+    auto *counter = new SlideCounter(pal);
+    counter->setObjectName(QStringLiteral("counter"));
+    m_counter = counter;
+    top->addWidget(counter, 0, Qt::AlignVCenter);
+    top->addStretch(1);
+    auto *skip = new GuestLinkButton(pal, t(QStringLiteral("skip")), [this] {
+        if (m_index < slideCount - 1)
+            finish(false);
+    }, {}, true, true);
+    skip->setObjectName(QStringLiteral("skip"));
+    auto *skipFade = new QGraphicsOpacityEffect(skip);
+    skipFade->setOpacity(m_index < slideCount - 1 ? 1 : 0);
+    skip->setGraphicsEffect(skipFade);
+    m_skip = skip;
+    top->addWidget(skip, 0, Qt::AlignVCenter);
+    col->addLayout(top);
+    col->addSpacing(28);
+
+    // 2. The slide's text.
+    auto *holder = new QWidget;
+    holder->setObjectName(QStringLiteral("slideTextHolder"));
+    auto *holderCol = new QVBoxLayout(holder);
+    holderCol->setContentsMargins(0, 0, 0, 0);
+    m_textHolder = holder;
+    m_textLayout = holderCol;
+    m_slideText = nullptr;
+    col->addWidget(holder);
+    col->addSpacing(30);
+
+    // 3. Progress.
+    auto *progress = new SlideProgress(pal, m_index, [this](int i) { goTo(i); });
+    progress->setObjectName(QStringLiteral("progress"));
+    m_progress = progress;
+    col->addWidget(progress);
+    col->addSpacing(26);
+
+    // 4. Back and next.
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto *backHolder = new QWidget;
+    backHolder->setObjectName(QStringLiteral("backHolder"));
+    auto *backRow = new QHBoxLayout(backHolder);
+    backRow->setContentsMargins(0, 0, 12, 0);
+    auto *back = new GuestIconSquareButton(pal, guestIcon(QStringLiteral("arrow_back")), [this] { previous(); },
+                                           guestT(QStringLiteral("back")));
+    back->setObjectName(QStringLiteral("back"));
+    backRow->addWidget(back);
+    backHolder->setMaximumWidth(m_index > 0 ? 66 : 0);
+    m_backHolder = backHolder;
+    m_back = back;
+    row->addWidget(backHolder);
+    auto *primary = new GuestPrimaryButton(pal, QString(), [this] { next(); });
+    primary->setObjectName(QStringLiteral("next"));
+    m_primary = primary;
+    row->addWidget(primary, 1);
+    col->addLayout(row);
+    col->addSpacing(16);
+
+    // 5. Sign-in for members.
+    auto *have = new GuestLinkButton(pal, t(QStringLiteral("have_account")), [this] { finish(true); });
+    have->setObjectName(QStringLiteral("haveAccount"));
+    col->addWidget(have, 0, Qt::AlignHCenter);
+    return body;
+}
+
+QWidget *Onboarding2Page::buildSlideText()
+{
+    const GuestPalette pal = guestPalette();
+    const Slide &slide = kSlides[m_index];
+    auto *text = new QWidget;
+    text->setObjectName(QStringLiteral("slideText"));
+    auto *col = new QVBoxLayout(text);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->addWidget(new GuestIconBadge(pal, signinIcon(QString::fromLatin1(slide.icon))), 0, Qt::AlignLeft);
+    col->addSpacing(20);
+    auto *title = new GuestText(t(QString::fromLatin1(slide.titleKey)), guestFont(30, 800, -0.6), pal.text, 1.15);
+    title->setObjectName(QStringLiteral("slideTitle"));
+    col->addWidget(title);
+    col->addSpacing(14);
+    auto *description =
+        new GuestText(t(QString::fromLatin1(slide.descriptionKey)), guestFont(15.5, 400), pal.textMuted, 1.55);
+    description->setObjectName(QStringLiteral("slideDescription"));
+    col->addWidget(description);
+    return text;
+}
+
+void Onboarding2Page::updateSlide(bool animate)
+{
+    const bool last = m_index == slideCount - 1;
+    // The pictures.
+    for (const QPointer<SlideStage> &stage : m_stages)
+        if (stage)
+            stage->image()->setSlide(m_index, animate);
+    if (m_counter)
+        m_counter->setIndex(m_index);
+
+    // Skip fades out on the last slide.
+    if (m_skip) {
+        auto *fade = static_cast<QGraphicsOpacityEffect *>(m_skip->graphicsEffect());
+        const qreal from = fade->opacity();
+        const qreal to = last ? 0 : 1;
+        if (from != to) {
+            QPointer<QGraphicsOpacityEffect> effect(fade);
+            ::animate(fade, animate ? animationMs(kSkipFadeMs) : 0, QEasingCurve::Linear, [effect, from, to](qreal t) {
+                if (effect)
+                    effect->setOpacity(from + (to - from) * t);
+            });
+        }
+        m_skip->setFocusPolicy(last ? Qt::NoFocus : Qt::TabFocus);
+        m_skip->setAccessibleName(last ? QString() : t(QStringLiteral("skip")));
+    }
+
+    // The text: the new one fades in while sliding from the right.
+    if (m_textLayout) {
+        if (m_slideText) {
+            m_slideText->hide();
+            m_textLayout->removeWidget(m_slideText);
+            m_slideText->deleteLater();
+        }
+        QWidget *text = buildSlideText();
+        m_slideText = text;
+        m_textLayout->addWidget(text);
+        text->show();
+        const int ms = animate ? animationMs(kTextMs) : 0;
+        if (ms > 0) {
+            auto *fade = new QGraphicsOpacityEffect(text);
+            fade->setOpacity(0);
+            text->setGraphicsEffect(fade);
+            QPointer<QWidget> target(text);
+            QPointer<QVBoxLayout> lay(m_textLayout);
+            ::animate(text, ms, QEasingCurve::OutCubic, [target, lay, fade](qreal t) {
+                if (!target || !lay)
+                    return;
+                fade->setOpacity(t);
+                lay->setContentsMargins(qRound((1 - t) * 28), 0, 0, 0);
+                if (t >= 1)
+                    target->setGraphicsEffect(nullptr);
+            });
+        } else {
+            m_textLayout->setContentsMargins(0, 0, 0, 0);
+        }
+    }
+
+    if (m_progress)
+        m_progress->setCurrent(m_index, animate);
+
+    // The back button grows in from the second slide on.
+    if (m_backHolder) {
+        const int from = m_backHolder->maximumWidth();
+        const int to = m_index > 0 ? 66 : 0;
+        if (from != to) {
+            QPointer<QWidget> holder(m_backHolder);
+            ::animate(m_backHolder, animate ? animationMs(kBackMs) : 0, QEasingCurve::OutCubic,
+                      [holder, from, to](qreal t) {
+                          if (holder)
+                              holder->setMaximumWidth(qRound(from + (to - from) * t));
+                      });
+        }
+    }
+
+    if (m_primary) {
+        m_primary->setLabel(last ? t(QStringLiteral("start")) : t(QStringLiteral("next")));
+        m_primary->setButtonIcon(guestIcon(last ? QStringLiteral("check") : QStringLiteral("arrow_forward")));
+    }
+}
+
+void Onboarding2Page::next()
+{
+    if (m_index >= slideCount - 1)
+        finish(false);
+    else
+        goTo(m_index + 1);
+}
+
+void Onboarding2Page::previous()
+{
+    goTo(m_index - 1);
+}
+
+void Onboarding2Page::goTo(int index)
+{
+    if (index < 0 || index >= slideCount || index == m_index)
+        return;
+    m_index = index;
+    updateSlide(true);
+}
+
+void Onboarding2Page::finish(bool signIn)
+{
+    if (Navigator *nav = Navigator::of(this))
+        nav->replaceAll(new Login2Page(signIn), Transition::fade(kFinishFadeMs));
+}
+
+void Onboarding2Page::horizontalDragEnded(qreal velocity)
+{
+    if (velocity < -kSwipeSpeed)
+        next();
+    else if (velocity > kSwipeSpeed)
+        previous();
+}
+
+void Onboarding2Page::keyPressEvent(QKeyEvent *e)
+{
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    if (mods == Qt::NoModifier) {
+        switch (e->key()) {
+        case Qt::Key_Right:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            next();
+            return;
+        case Qt::Key_Left:
+            previous();
+            return;
+        default:
+            break;
+        }
+    }
+    Page::keyPressEvent(e);
+}
+
+void Onboarding2Page::showEvent(QShowEvent *e)
+{
+    Page::showEvent(e);
+    if (!m_focusedOnce) {
+        m_focusedOnce = true;
+        setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void Onboarding2Page::resizeEvent(QResizeEvent *e)
+{
+    Page::resizeEvent(e);
+    // The compact band follows the window's height.
+    if (compactBandHeight() != m_bandHeight && width() < GuestShell::wideFrom)
+        QTimer::singleShot(0, this, [this] {
+            if (compactBandHeight() != m_bandHeight && width() < GuestShell::wideFrom)
+                rebuild();
+        });
 }
 
 void Onboarding2Page::paintEvent(QPaintEvent *)
 {
     QPainter(this).fillRect(rect(), guestPalette().background);
+}
+
+bool Onboarding2Page::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::KeyPress) {
+        // The arrows move through the slides wherever the focus is on the
+        // screen (a focused button would otherwise move the focus); Enter
+        // too while the screen itself holds the focus.
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!widget || (widget != this && !isAncestorOf(widget)) || !isVisible())
+            return false;
+        auto *ke = static_cast<QKeyEvent *>(event);
+        if ((ke->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        const int key = ke->key();
+        if (key == Qt::Key_Right || ((key == Qt::Key_Return || key == Qt::Key_Enter) && widget == this)) {
+            next();
+            return true;
+        }
+        if (key == Qt::Key_Left) {
+            previous();
+            return true;
+        }
+        return false;
+    }
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+        return Page::eventFilter(watched, event);
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget || (widget != this && !isAncestorOf(widget)) || !isVisible())
+        return false;
+    auto *me = static_cast<QMouseEvent *>(event);
+    // A mouse event travels up the parents when a widget ignores it: take it once.
+    if (event == m_lastEvent && qint64(me->timestamp()) == m_lastEventStamp && type == m_lastEventType)
+        return false;
+    m_lastEvent = event;
+    m_lastEventStamp = qint64(me->timestamp());
+    m_lastEventType = type;
+    const QPointF pos = me->globalPosition();
+    const qint64 ms = qint64(me->timestamp());
+    if (type == QEvent::MouseButtonPress && me->button() == Qt::LeftButton) {
+        m_pressed = true;
+        m_dragging = false;
+        m_pressPos = pos;
+        m_samples = {{ms, pos}};
+    } else if (type == QEvent::MouseMove && m_pressed && (me->buttons() & Qt::LeftButton)) {
+        m_samples.append({ms, pos});
+        while (m_samples.size() > 2 && ms - m_samples.first().ms > kSampleWindowMs)
+            m_samples.removeFirst();
+        const QPointF d = pos - m_pressPos;
+        if (!m_dragging && qAbs(d.x()) >= QApplication::startDragDistance() && qAbs(d.x()) > qAbs(d.y()))
+            m_dragging = true;
+    } else if (type == QEvent::MouseButtonRelease && m_pressed && me->button() == Qt::LeftButton) {
+        m_pressed = false;
+        if (!m_dragging)
+            return false;
+        m_dragging = false;
+        m_samples.append({ms, pos});
+        while (m_samples.size() > 2 && ms - m_samples.first().ms > kSampleWindowMs)
+            m_samples.removeFirst();
+        qreal velocity = 0;
+        const qint64 dt = m_samples.last().ms - m_samples.first().ms;
+        if (dt > 0)
+            velocity = (m_samples.last().pos.x() - m_samples.first().pos.x()) * 1000.0 / qreal(dt);
+        m_samples.clear();
+        QPointer<Onboarding2Page> self(this);
+        // After the release has reached its widget.
+        QTimer::singleShot(0, this, [self, velocity] {
+            if (self)
+                self->horizontalDragEnded(velocity);
+        });
+    }
+    return false;
 }

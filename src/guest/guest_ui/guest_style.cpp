@@ -225,7 +225,10 @@ qreal GuestTextBlock::layout(qreal width)
     if (m_layout && qFuzzyCompare(width, m_width))
         return m_height;
     m_width = width;
-    m_layout = std::make_shared<QTextLayout>(m_text, m_font);
+    // A "\n" in a label breaks the line.
+    QString laidText = m_text;
+    laidText.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    m_layout = std::make_shared<QTextLayout>(laidText, m_font);
     QTextOption opt;
     opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     opt.setAlignment(m_align);

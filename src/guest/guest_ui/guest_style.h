@@ -45,7 +45,8 @@ qreal guestShadowReach(qreal blur, qreal spread, const QPointF &offset);
 // Calls a control's action; an exception stops here with a log line.
 void guestInvoke(const std::function<void()> &action);
 
-// Wrapped text laid out at a given width with a line height factor.
+// Wrapped text laid out at a given width with a line height factor; a "\n"
+// breaks the line.
 class GuestTextBlock
 {
 public:

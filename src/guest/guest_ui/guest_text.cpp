@@ -87,7 +87,10 @@ const GuestText::Laid &GuestText::laidOut(qreal width) const
         return m_laid;
     Laid laid;
     laid.width = width;
-    laid.layout = std::make_shared<QTextLayout>(m_text, m_font);
+    // A "\n" in a label breaks the line.
+    QString laidText = m_text;
+    laidText.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    laid.layout = std::make_shared<QTextLayout>(laidText, m_font);
     QTextOption opt;
     opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     opt.setAlignment(m_align & Qt::AlignHorizontal_Mask);

@@ -17,7 +17,7 @@ QEasingCurve guestEaseInOut();
 // A plain-text block: wraps at word boundaries within the width it gets (and
 // within `maxWidth` when set), spaces lines by a line-height factor of the
 // font size, and with `maxLines` cuts the last shown line with an ellipsis.
-// Text is never read as HTML.
+// A "\n" breaks the line. Text is never read as HTML.
 class GuestText : public QWidget
 {
     Q_OBJECT

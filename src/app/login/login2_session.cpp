@@ -1,0 +1,90 @@
+// The session opening that ends every sign-in of the sign-in screen.
+#include "app/login/login2_page.h"
+
+#include "app/dashboard/dashboard2_page.h"
+#include "app/twofactor/otp_code2_page.h"
+#include "providers/memory_data_provider.h"
+#include "services/app_lock_service.h"
+#include "services/app_service.h"
+#include "services/auth_service.h"
+#include "services/storage_service.h"
+#include "widgets/ui_helpers.h"
+
+namespace {
+constexpr int kLeaveFadeMs = 1000;
+const QString kLoginCategory = QStringLiteral("[LOGIN]");
+} // namespace
+
+QCoro::Task<QString> Login2Page::loadDataForThisSession()
+{
+    MemoryDataProvider &store = MemoryDataProvider::instance();
+    const AppService app;
+    const FamilyModel family = co_await app.getFamily();
+    if (family.keyFamily.isEmpty())
+        co_return t(QStringLiteral("error_read_family_from_cloud"));
+    store.setCurrentFamily(family);
+    const UserModel user = co_await app.getUser();
+    if (user.keyUser.isEmpty())
+        co_return t(QStringLiteral("error_read_user_from_cloud"));
+    store.setCurrentUser(user);
+    store.setUsers(co_await app.getUsers());
+    store.setFilterItems(co_await app.getFilterItems());
+    store.setDocs(co_await app.getDocs());
+    // The first stamp of the run is taken over; a later sign-in compares.
+    store.checkDocStamp(co_await app.getLastDocUpdated());
+    store.setTaks(co_await app.getTasks());
+    co_return QString();
+}
+
+QCoro::Task<void> Login2Page::openSession(View view, QString action, QString sessionSecret, QString token,
+                                          bool checkTwoAuth, std::optional<QString> welcome)
+{
+    QPointer<Login2Page> self(this);
+    MemoryDataProvider &store = MemoryDataProvider::instance();
+    store.setToken(token);
+    store.setSessionSecret(sessionSecret);
+
+    const QString failure = co_await loadDataForThisSession();
+    if (!self)
+        co_return;
+    if (!failure.isEmpty()) {
+        show(view);
+        displayErrorMessage(failure);
+        co_return;
+    }
+    // Home offers the app lock once after its first frame.
+    AppLockService::instance().offerPending = true;
+
+    if (checkTwoAuth) {
+        // The device flag only spares the offer to set an authenticator up;
+        // a member who has one always gives a code.
+        bool secondFactor = co_await StorageService().checkNeedTwoAuth(store.currentUser().keyUser);
+        if (!self)
+            co_return;
+        if (!secondFactor) {
+            const OtpFactorStatus status = co_await AuthService().checkCodeOTPGoogle();
+            if (!self)
+                co_return;
+            // A check that failed counts as an authenticator set up.
+            secondFactor = status != OtpFactorStatus::NotSetUp;
+        }
+        if (secondFactor) {
+            // The session stays in memory only: the second-factor screen
+            // keeps it on this machine once the code has passed.
+            if (Navigator *nav = Navigator::of(this))
+                nav->replaceAll(new OtpCode2Page(QStringLiteral("login")), Transition::fade(kLeaveFadeMs));
+            co_return;
+        }
+    }
+
+    StorageService storage;
+    co_await storage.postAppToken(token);
+    co_await storage.postAppSessionSecret(sessionSecret);
+    AppService::logActivity(action, kLoginCategory);
+    if (!self)
+        co_return;
+    if (welcome)
+        displaySuccessMessage(*welcome);
+    if (Navigator *nav = Navigator::of(this))
+        nav->replaceAll(new Dashboard2Page({}), Transition::fade(kLeaveFadeMs));
+}
