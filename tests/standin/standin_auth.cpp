@@ -816,8 +816,10 @@ Reply Backend::refreshToken(const RecordedRequest &r)
     Session *s = findSession(r);
     if (!s)
         return invalidSession();
+    // The renewed token opens a session of its own; the token it replaces
+    // stays valid until it expires (a client carries on with it for the
+    // rest of its run).
     Session renewed = *s;
-    m_data.sessions.remove(renewed.token);
     renewed.token = newToken();
     renewed.expires = now() + sessionLifetime;
     m_data.sessions.insert(renewed.token, renewed);

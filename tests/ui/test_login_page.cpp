@@ -30,6 +30,7 @@
 #include "services/secure_store.h"
 #include "standin/standin_backend.h"
 #include "support/memory_secure_store.h"
+#include "support/scripted_device_authenticator.h"
 #include "support/test_paths.h"
 #include "widgets/delay.h"
 #include "widgets/motion.h"
@@ -240,6 +241,13 @@ private slots:
     void passwordSignInReachesHome()
     {
         declineOfferOnThisDevice(QStringLiteral("usr-ana"));
+        // Home takes up the app-lock offer that the sign-in raised.
+        AppLockService::instance().setAuthenticator(std::make_shared<ScriptedDeviceAuthenticator>());
+        auto offers = std::make_shared<int>(0);
+        AppLockService::instance().presentOffer = [offers]() -> QCoro::Task<std::optional<AppLockOfferChoice>> {
+            ++*offers;
+            co_return AppLockOfferChoice::later;
+        };
         Login2Page *page = open();
         signInWithPassword(page, QStringLiteral("  ") + kAna + QStringLiteral(" "), kPassword);
         QTRY_VERIFY(qobject_cast<Dashboard2Page *>(nav->top()));
@@ -257,7 +265,8 @@ private slots:
         QCOMPARE(secure->entries.value(QStringLiteral("token")), store().token());
         QCOMPARE(secure->entries.value(QStringLiteral("sessionSecret")), store().sessionSecret());
         QVERIFY(!store().sessionSecret().isEmpty());
-        QVERIFY(AppLockService::instance().offerPending);
+        QTRY_COMPARE(*offers, 1);
+        QVERIFY(!AppLockService::instance().offerPending);
         // The address went out trimmed, the password as typed.
         const auto sent = backend.server().requestsTo(kSignInPath);
         QCOMPARE(sent.size(), 1);

@@ -8,6 +8,7 @@
 #include <QCoroSignal>
 #include <QLabel>
 #include <QStandardPaths>
+#include <QElapsedTimer>
 #include <QTest>
 
 #include "app/dashboard/dashboard2_page.h"
@@ -197,6 +198,16 @@ private slots:
     }
     void cleanup()
     {
+        // Let what is still on its way (the activity record is not awaited;
+        // home checks the published version) reach the stand-in before the
+        // next test starts counting.
+        qsizetype seen = -1;
+        QElapsedTimer settling;
+        settling.start();
+        while (settling.elapsed() < 3000 && backend.server().requestCount() != seen) {
+            seen = backend.server().requestCount();
+            QTest::qWait(200);
+        }
         app.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -380,10 +391,12 @@ private slots:
         QCOMPARE(store().colorIndex(), withSettings ? 1 : 0);
 
         // The signed-in data, one call after the other, then the activity record.
+        // (The record is not awaited, and home's own checks may come before it.)
         QVERIFY(backend.server().waitForRequests(9));
-        QCOMPARE(paths(), (QStringList{"/api/app/getFamily/", "/api/app/getUser/", "/api/auth/refreshToken/",
-                                       "/api/app/getUsers/", "/api/app/getFilterItems/", "/api/app/getDocs/",
-                                       "/api/app/getLastDocUpdated", "/api/app/getTasks/", "/api/app/postFamilyLog/"}));
+        QTRY_VERIFY(paths().contains(QStringLiteral("/api/app/postFamilyLog/")));
+        QCOMPARE(paths().mid(0, 8), (QStringList{"/api/app/getFamily/", "/api/app/getUser/", "/api/auth/refreshToken/",
+                                                 "/api/app/getUsers/", "/api/app/getFilterItems/", "/api/app/getDocs/",
+                                                 "/api/app/getLastDocUpdated", "/api/app/getTasks/"}));
         const standin::RecordedRequest log = backend.server().requestsTo("/api/app/postFamilyLog/").constFirst();
         QCOMPARE(QString::fromStdString(log.json().at("actionName").get<std::string>()), QStringLiteral("[LOGIN_MSG01]"));
         QCOMPARE(QString::fromStdString(log.json().at("category").get<std::string>()), QStringLiteral("[LOGIN]"));
@@ -404,12 +417,13 @@ private slots:
         QCOMPARE(store().newDocsAvailable(), false);
         QCOMPARE(store().sessionSecret(), QString::fromLatin1(session.sessionSecret));
 
-        // The renewed token is stored for the next start and carries this run.
+        // The renewed token is stored for the next start; this run carries on
+        // with the token it started with.
         const QString renewed = secure->entries.value(QStringLiteral("token"));
         QVERIFY(!renewed.isEmpty());
         QVERIFY(renewed != QString::fromLatin1(session.token));
-        QCOMPARE(store().token(), renewed);
-        QCOMPARE(backend.server().requestsTo("/api/app/postFamilyLog/").constFirst().bearer(), renewed.toLatin1());
+        QCOMPARE(store().token(), QString::fromLatin1(session.token));
+        QCOMPARE(backend.server().requestsTo("/api/app/postFamilyLog/").constFirst().bearer(), session.token);
 
         // No token or secret on the console.
         for (const QString &line : ConsoleCapture::lines()) {
@@ -445,7 +459,7 @@ private slots:
         QCOMPARE(secure->entries.value(QStringLiteral("token"), QStringLiteral("absent")), QString());
         QVERIFY(!store().docs().isEmpty());
         QVERIFY(backend.server().waitForRequests(9));
-        QCOMPARE(backend.server().requestsTo("/api/app/postFamilyLog/").size(), 1);
+        QTRY_COMPARE(backend.server().requestsTo("/api/app/postFamilyLog/").size(), 1);
 
         // The next start: sign-in on its registration view, or the introduction.
         backend.server().clearBehaviours();
@@ -543,7 +557,7 @@ private slots:
         // The road still loads the session, but shows nothing and leaves the
         // splash held: the screen that replaced the stack owns the window.
         QVERIFY(backend.server().waitForRequests(9));
-        QCOMPARE(backend.server().requestsTo("/api/app/postFamilyLog/").size(), 1);
+        QTRY_COMPARE(backend.server().requestsTo("/api/app/postFamilyLog/").size(), 1);
         QCOMPARE(store().currentUser().keyUser, session.keyUser);
         QCOMPARE(shows, 0);
         QVERIFY(StartupSplash::instance().isHeld());

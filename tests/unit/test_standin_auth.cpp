@@ -163,12 +163,15 @@ private slots:
             QCOMPARE(a.status, 200);
             QCOMPARE(dump(a.json), dump(Json({{"error", true}, {"message", "[MSG013]"}})));
         }
-        // A session lasts thirty days; refreshing gives a new token and ends the old one.
+        // A session lasts thirty days; refreshing gives a new token with a
+        // lifetime of its own, and the old one lasts until its own end.
+        clock += 2 * 24 * 3600;
         a = call(backend, "GET", QStringLiteral("/api/auth/refreshToken/"), {}, token);
         const QByteArray renewed = QByteArray::fromStdString(a.json.get<std::string>());
         QVERIFY(renewed != token);
-        QCOMPARE(s(call(backend, "GET", QStringLiteral("/api/app/getUser/"), {}, token).json, "message"), "[MSG013]");
+        QCOMPARE(s(call(backend, "GET", QStringLiteral("/api/app/getUser/"), {}, token).json, "keyUser"), "usr-ana");
         clock += 29 * 24 * 3600;
+        QCOMPARE(s(call(backend, "GET", QStringLiteral("/api/app/getUser/"), {}, token).json, "message"), "[MSG013]");
         QCOMPARE(s(call(backend, "GET", QStringLiteral("/api/app/getUser/"), {}, renewed).json, "keyUser"), "usr-ana");
         clock += 2 * 24 * 3600;
         QCOMPARE(s(call(backend, "GET", QStringLiteral("/api/app/getUser/"), {}, renewed).json, "message"), "[MSG013]");

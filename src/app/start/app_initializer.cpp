@@ -205,12 +205,9 @@ QCoro::Task<void> AppInitializer::road(QPointer<AppInitializer> self, StartupSer
             if (!family.keyFamily.isEmpty() && !user.keyUser.isEmpty()) {
                 // The renewed token serves the next start; an empty one
                 // (renewal failed) sends the next start to sign-in. This run
-                // carries on with the renewed token: a renewal ends the old
-                // token at the service.
+                // carries on with the token it started with.
                 const QString renewed = co_await AuthService().refreshToken();
                 co_await storage.postAppToken(renewed);
-                if (!renewed.isEmpty())
-                    data.setToken(renewed);
 
                 data.setCurrentFamily(family);
                 data.setCurrentUser(user);
