@@ -142,6 +142,8 @@ NoConnectionPage::NoConnectionPage(QWidget *parent) : Page(parent)
     button->setButtonIcon(appIcon(QStringLiteral("refresh")));
     button->setMinimumWidth(240);
     col->addWidget(button, 0, Qt::AlignHCenter);
+    // Room for the button's shadow, which the box would cut off.
+    col->addSpacing(36);
 }
 
 void NoConnectionPage::tryAgain()
