@@ -9,6 +9,36 @@ LabelModel LabelModel::fromJson(const Json &json)
     return m;
 }
 
+QList<LabelModel> labelRows(std::initializer_list<std::pair<const char *, const char *>> rows)
+{
+    QList<LabelModel> out;
+    out.reserve(qsizetype(rows.size()));
+    for (const auto &[code, value] : rows)
+        out.append(LabelModel{QString::fromUtf8(code), QString::fromUtf8(value)});
+    return out;
+}
+
+const QList<LabelModel> *labelTableFor(const QString &language, const QList<LabelModel> &en,
+                                       const QList<LabelModel> &fr, const QList<LabelModel> &es)
+{
+    if (language == QLatin1String("en"))
+        return &en;
+    if (language == QLatin1String("fr"))
+        return &fr;
+    if (language == QLatin1String("es"))
+        return &es;
+    return nullptr;
+}
+
+std::optional<QString> labelValue(const QList<LabelModel> *rows, QStringView code)
+{
+    if (rows)
+        for (const LabelModel &row : *rows)
+            if (row.code == code)
+                return row.value;
+    return std::nullopt;
+}
+
 Json LabelModel::toJson() const
 {
     Json j = Json::object();

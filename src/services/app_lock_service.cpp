@@ -12,14 +12,6 @@ std::unique_ptr<AppLockService> &slot()
     return service;
 }
 
-QList<LabelModel> table(std::initializer_list<std::pair<const char *, const char *>> rows)
-{
-    QList<LabelModel> out;
-    for (const auto &[code, value] : rows)
-        out.append(LabelModel{QString::fromUtf8(code), QString::fromUtf8(value)});
-    return out;
-}
-
 std::optional<QString> find(const QList<LabelModel> &rows, const QString &key)
 {
     for (const LabelModel &row : rows)
@@ -31,7 +23,7 @@ std::optional<QString> find(const QList<LabelModel> &rows, const QString &key)
 
 const QList<LabelModel> &lockLabelsEN()
 {
-    static const QList<LabelModel> rows = table({
+    static const QList<LabelModel> rows = labelRows({
         {"unlock_reason", "Unlock Hearthbox"},
         {"locked_title", "Hearthbox is locked"},
         {"unlock", "Unlock"},
@@ -49,7 +41,7 @@ const QList<LabelModel> &lockLabelsEN()
 
 const QList<LabelModel> &lockLabelsFR()
 {
-    static const QList<LabelModel> rows = table({
+    static const QList<LabelModel> rows = labelRows({
         {"unlock_reason", "Déverrouiller Hearthbox"},
         {"locked_title", "Hearthbox est verrouillé"},
         {"unlock", "Déverrouiller"},
@@ -67,7 +59,7 @@ const QList<LabelModel> &lockLabelsFR()
 
 const QList<LabelModel> &lockLabelsES()
 {
-    static const QList<LabelModel> rows = table({
+    static const QList<LabelModel> rows = labelRows({
         {"unlock_reason", "Desbloquear Hearthbox"},
         {"locked_title", "Hearthbox está bloqueado"},
         {"unlock", "Desbloquear"},

@@ -16,14 +16,6 @@
 #include "widgets/common_widgets.h"
 
 namespace {
-QList<LabelModel> table(std::initializer_list<std::pair<const char *, const char *>> rows)
-{
-    QList<LabelModel> out;
-    for (const auto &[code, value] : rows)
-        out.append(LabelModel{QString::fromUtf8(code), QString::fromUtf8(value)});
-    return out;
-}
-
 QString lookup(const QList<LabelModel> &rows, const QString &key)
 {
     for (const LabelModel &row : rows)
@@ -84,19 +76,19 @@ private:
 
 const QList<LabelModel> &ConfirmMessageWidget::labelsEN()
 {
-    static const QList<LabelModel> rows = table({{"cancel", "Cancel"}, {"ok", "OK"}});
+    static const QList<LabelModel> rows = labelRows({{"cancel", "Cancel"}, {"ok", "OK"}});
     return rows;
 }
 
 const QList<LabelModel> &ConfirmMessageWidget::labelsFR()
 {
-    static const QList<LabelModel> rows = table({{"cancel", "Annuler"}, {"ok", "OK"}});
+    static const QList<LabelModel> rows = labelRows({{"cancel", "Annuler"}, {"ok", "OK"}});
     return rows;
 }
 
 const QList<LabelModel> &ConfirmMessageWidget::labelsES()
 {
-    static const QList<LabelModel> rows = table({{"cancel", "Cancelar"}, {"ok", "Aceptar"}});
+    static const QList<LabelModel> rows = labelRows({{"cancel", "Cancelar"}, {"ok", "Aceptar"}});
     return rows;
 }
 

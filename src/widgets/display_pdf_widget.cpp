@@ -28,14 +28,6 @@ using guestcolor::mix;
 using guestcolor::withOpacity;
 
 namespace {
-QList<LabelModel> table(std::initializer_list<std::pair<const char *, const char *>> rows)
-{
-    QList<LabelModel> out;
-    for (const auto &[code, value] : rows)
-        out.append(LabelModel{QString::fromUtf8(code), QString::fromUtf8(value)});
-    return out;
-}
-
 QString lookup(const QList<LabelModel> &rows, const QString &key)
 {
     for (const LabelModel &row : rows)
@@ -193,7 +185,7 @@ void PdfDownloadButton::mouseReleaseEvent(QMouseEvent *e)
 
 const QList<LabelModel> &DisplayPDFWidget::labelsEN()
 {
-    static const QList<LabelModel> rows = table({
+    static const QList<LabelModel> rows = labelRows({
         {"download_pdf", "Download PDF"},
         {"no_page", "No page found in this PDF."},
         {"download_error", "Unable to download the PDF."},
@@ -203,7 +195,7 @@ const QList<LabelModel> &DisplayPDFWidget::labelsEN()
 
 const QList<LabelModel> &DisplayPDFWidget::labelsFR()
 {
-    static const QList<LabelModel> rows = table({
+    static const QList<LabelModel> rows = labelRows({
         {"download_pdf", "Télécharger le PDF"},
         {"no_page", "Aucune page trouvée dans ce PDF."},
         {"download_error", "Impossible de télécharger le PDF."},
@@ -213,7 +205,7 @@ const QList<LabelModel> &DisplayPDFWidget::labelsFR()
 
 const QList<LabelModel> &DisplayPDFWidget::labelsES()
 {
-    static const QList<LabelModel> rows = table({
+    static const QList<LabelModel> rows = labelRows({
         {"download_pdf", "Descargar el PDF"},
         {"no_page", "No se encontró ninguna página en este PDF."},
         {"download_error", "No se pudo descargar el PDF."},

@@ -5,20 +5,9 @@
 
 #include "guest/guest_ui/guest_labels.h"
 
-namespace {
-QList<LabelModel> table(std::initializer_list<std::pair<const char *, const char *>> rows)
-{
-    QList<LabelModel> out;
-    out.reserve(qsizetype(rows.size()));
-    for (const auto &[code, value] : rows)
-        out.append(LabelModel{QString::fromUtf8(code), QString::fromUtf8(value)});
-    return out;
-}
-} // namespace
-
 const QList<LabelModel> &Dashboard2Page::labelsEN()
 {
-    static const QList<LabelModel> rows = table({
+    static const QList<LabelModel> rows = labelRows({
         {"hello", "Hello"},
         {"vault_count", "{n} documents in your family vault"},
         {"vault_count_one", "{n} document in your family vault"},
@@ -107,7 +96,7 @@ const QList<LabelModel> &Dashboard2Page::labelsEN()
 
 const QList<LabelModel> &Dashboard2Page::labelsFR()
 {
-    static const QList<LabelModel> rows = table({
+    static const QList<LabelModel> rows = labelRows({
         {"hello", "Bonjour"},
         {"vault_count", "{n} documents dans votre coffre familial"},
         {"vault_count_one", "{n} document dans votre coffre familial"},
@@ -198,7 +187,7 @@ const QList<LabelModel> &Dashboard2Page::labelsFR()
 
 const QList<LabelModel> &Dashboard2Page::labelsES()
 {
-    static const QList<LabelModel> rows = table({
+    static const QList<LabelModel> rows = labelRows({
         {"hello", "Hola"},
         {"vault_count", "{n} documentos en tu caja fuerte familiar"},
         {"vault_count_one", "{n} documento en tu caja fuerte familiar"},
@@ -289,16 +278,10 @@ const QList<LabelModel> &Dashboard2Page::labelsES()
 
 QString Dashboard2Page::t(const QString &key)
 {
-    const QString &language = MemoryDataProvider::instance().language();
-    const QList<LabelModel> *rows = language == QLatin1String("en")   ? &labelsEN()
-                                    : language == QLatin1String("fr") ? &labelsFR()
-                                    : language == QLatin1String("es") ? &labelsES()
-                                                                      : nullptr;
-    if (rows) {
-        for (const LabelModel &row : *rows)
-            if (row.code == key)
-                return row.value;
-    }
+    const QList<LabelModel> *rows =
+        labelTableFor(MemoryDataProvider::instance().language(), labelsEN(), labelsFR(), labelsES());
+    if (const std::optional<QString> text = labelValue(rows, key))
+        return *text;
     return guestT(key);
 }
 

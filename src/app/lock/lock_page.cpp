@@ -18,19 +18,6 @@ namespace {
 constexpr int kLockFadeMs = 300;
 constexpr int kSignOutFadeMs = 1000;
 
-QLabel *textLabel(const QString &text, const QFont &font, const QColor &color, Qt::Alignment align)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setAlignment(align);
-    label->setFont(font);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
-    return label;
-}
-
 // A disc tinted with the accent colour, holding an icon.
 class RoundBadge : public QWidget {
 public:
@@ -91,11 +78,11 @@ public:
         auto *head = new QHBoxLayout;
         head->setSpacing(14);
         head->addWidget(new RoundBadge(pal, appIcon(QStringLiteral("fingerprint")), 48));
-        head->addWidget(textLabel(lockT(QStringLiteral("lock_offer_title")), guestFont(20, 800), pal.text,
+        head->addWidget(guestTextLabel(lockT(QStringLiteral("lock_offer_title")), guestFont(20, 800), pal.text,
                                   Qt::AlignLeft | Qt::AlignVCenter),
                         1);
         col->addLayout(head);
-        col->addWidget(textLabel(lockT(QStringLiteral("lock_offer_message")), guestFont(14.5, 400), pal.textMuted,
+        col->addWidget(guestTextLabel(lockT(QStringLiteral("lock_offer_message")), guestFont(14.5, 400), pal.textMuted,
                                  Qt::AlignLeft));
         auto *enable = new GuestPrimaryButton(pal, lockT(QStringLiteral("enable")), [this] { answer(AppLockOfferChoice::enable); });
         enable->setObjectName(QStringLiteral("enable"));
@@ -148,7 +135,7 @@ LockPage::LockPage(std::function<void()> onUnlocked, QWidget *parent) : Page(par
     col->addSpacing(28);
     col->addWidget(new RoundBadge(pal, appIcon(QStringLiteral("lock")), 72), 0, Qt::AlignHCenter);
     col->addSpacing(20);
-    auto *title = textLabel(lockT(QStringLiteral("locked_title")), guestFont(24, 800), pal.text, Qt::AlignHCenter);
+    auto *title = guestTextLabel(lockT(QStringLiteral("locked_title")), guestFont(24, 800), pal.text, Qt::AlignHCenter);
     title->setObjectName(QStringLiteral("title"));
     col->addWidget(title);
     col->addSpacing(28);

@@ -3,20 +3,9 @@
 #include "guest/guest_ui/guest_labels.h"
 #include "providers/memory_data_provider.h"
 
-namespace {
-QList<LabelModel> table(std::initializer_list<std::pair<const char *, const char *>> rows)
-{
-    QList<LabelModel> out;
-    out.reserve(qsizetype(rows.size()));
-    for (const auto &[code, value] : rows)
-        out.append(LabelModel{QString::fromUtf8(code), QString::fromUtf8(value)});
-    return out;
-}
-} // namespace
-
 const QList<LabelModel> &loginLabelsEN()
 {
-    static const QList<LabelModel> rows = table({
+    static const QList<LabelModel> rows = labelRows({
         {"error_field_required", "* is required!"},
         {"error_email_invalid", "Your email is invalid!"},
         {"error_account_not_found", "No account found"},
@@ -89,7 +78,7 @@ const QList<LabelModel> &loginLabelsEN()
 
 const QList<LabelModel> &loginLabelsFR()
 {
-    static const QList<LabelModel> rows = table({
+    static const QList<LabelModel> rows = labelRows({
         {"error_field_required", "* est obligatoire !"},
         {"error_email_invalid", "Votre e-mail n'est pas valide !"},
         {"error_account_not_found", "Aucun compte trouvé"},
@@ -165,7 +154,7 @@ const QList<LabelModel> &loginLabelsFR()
 
 const QList<LabelModel> &loginLabelsES()
 {
-    static const QList<LabelModel> rows = table({
+    static const QList<LabelModel> rows = labelRows({
         {"error_field_required", "* es obligatorio"},
         {"error_email_invalid", "Tu correo electrónico no es válido"},
         {"error_account_not_found", "No se encontró ninguna cuenta"},

@@ -58,15 +58,6 @@ int animationMs(int ms)
     return Motion::reducedMotion() ? 0 : Motion::duration(ms);
 }
 
-QList<LabelModel> table(std::initializer_list<std::pair<const char *, const char *>> rows)
-{
-    QList<LabelModel> out;
-    out.reserve(qsizetype(rows.size()));
-    for (const auto &[code, value] : rows)
-        out.append(LabelModel{QString::fromUtf8(code), QString::fromUtf8(value)});
-    return out;
-}
-
 QString twoDigits(int n)
 {
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
@@ -326,7 +317,7 @@ using namespace onboarding_detail;
 
 const QList<LabelModel> &onboardingLabelsEN()
 {
-    static const QList<LabelModel> rows = table({
+    static const QList<LabelModel> rows = labelRows({
         {"next", "Next"},
         {"start", "Get started"},
         {"skip", "Skip"},
@@ -351,7 +342,7 @@ const QList<LabelModel> &onboardingLabelsEN()
 
 const QList<LabelModel> &onboardingLabelsFR()
 {
-    static const QList<LabelModel> rows = table({
+    static const QList<LabelModel> rows = labelRows({
         {"next", "Suivant"},
         {"start", "Commencer"},
         {"skip", "Passer"},
@@ -379,7 +370,7 @@ const QList<LabelModel> &onboardingLabelsFR()
 
 const QList<LabelModel> &onboardingLabelsES()
 {
-    static const QList<LabelModel> rows = table({
+    static const QList<LabelModel> rows = labelRows({
         {"next", "Siguiente"},
         {"start", "Empezar"},
         {"skip", "Omitir"},

@@ -30,14 +30,6 @@ using guestcolor::withOpacity;
 // ------------------------------------------------------------------ labels
 
 namespace {
-QList<LabelModel> table(std::initializer_list<std::pair<const char *, const char *>> rows)
-{
-    QList<LabelModel> out;
-    for (const auto &[code, value] : rows)
-        out.append(LabelModel{QString::fromUtf8(code), QString::fromUtf8(value)});
-    return out;
-}
-
 QString lookup(const QList<LabelModel> &rows, const QString &key, bool *found)
 {
     for (const LabelModel &row : rows) {
@@ -53,7 +45,7 @@ QString lookup(const QList<LabelModel> &rows, const QString &key, bool *found)
 
 const QList<LabelModel> &shellLabelsEN()
 {
-    static const QList<LabelModel> rows = table({
+    static const QList<LabelModel> rows = labelRows({
         {"nav_home", "Home"},
         {"nav_ask", "Ask AI"},
         {"nav_tasks", "Tasks"},
@@ -74,7 +66,7 @@ const QList<LabelModel> &shellLabelsEN()
 
 const QList<LabelModel> &shellLabelsFR()
 {
-    static const QList<LabelModel> rows = table({
+    static const QList<LabelModel> rows = labelRows({
         {"nav_home", "Accueil"},
         {"nav_ask", "Assistant"},
         {"nav_tasks", "Tâches"},
@@ -95,7 +87,7 @@ const QList<LabelModel> &shellLabelsFR()
 
 const QList<LabelModel> &shellLabelsES()
 {
-    static const QList<LabelModel> rows = table({
+    static const QList<LabelModel> rows = labelRows({
         {"nav_home", "Inicio"},
         {"nav_ask", "Asistente"},
         {"nav_tasks", "Tareas"},
@@ -250,28 +242,6 @@ private:
     Qt::Alignment m_align;
 };
 
-class IconView : public QWidget {
-public:
-    IconView(const QIcon &icon, int px, const QColor &color, QWidget *parent = nullptr)
-        : QWidget(parent), m_icon(icon), m_px(px), m_color(color)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setFixedSize(px, px);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        guestDrawIcon(p, m_icon, QPointF(0, 0), m_px, m_color);
-    }
-
-private:
-    QIcon m_icon;
-    int m_px;
-    QColor m_color;
-};
-
 class PrivatePill : public QWidget {
 public:
     PrivatePill(const GuestPalette &palette, QWidget *parent = nullptr)
@@ -424,7 +394,7 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(12, 0, 10, 0);
         row->setSpacing(12);
-        row->addWidget(new IconView(appIcon(QString::fromLatin1(selected ? dest.selectedIcon : dest.icon)), 22,
+        row->addWidget(new GuestTintedIcon(appIcon(QString::fromLatin1(selected ? dest.selectedIcon : dest.icon)), 22,
                                     selected ? palette.link : palette.textMuted));
         row->addWidget(new ElidedText(label, guestFont(14.5, selected ? 700 : 500),
                                       selected ? palette.text : palette.textMuted, Qt::AlignLeft),
@@ -557,7 +527,7 @@ public:
         texts->addWidget(new ElidedText(user.name, guestFont(14, 700), palette.text, Qt::AlignLeft));
         texts->addWidget(new ElidedText(user.email, guestFont(12, 400), palette.textMuted, Qt::AlignLeft));
         row->addLayout(texts, 1);
-        row->addWidget(new IconView(appIcon(QStringLiteral("unfold")), 18, palette.textMuted));
+        row->addWidget(new GuestTintedIcon(appIcon(QStringLiteral("unfold")), 18, palette.textMuted));
     }
 
 protected:

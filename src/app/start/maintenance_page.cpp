@@ -25,47 +25,6 @@ using guestcolor::withOpacity;
 namespace {
 constexpr int kHomeFadeMs = 1000;
 
-QList<LabelModel> table(std::initializer_list<std::pair<const char *, const char *>> rows)
-{
-    QList<LabelModel> out;
-    for (const auto &[code, value] : rows)
-        out.append(LabelModel{QString::fromUtf8(code), QString::fromUtf8(value)});
-    return out;
-}
-
-QLabel *textLabel(const QString &text, const QFont &font, const QColor &color, Qt::Alignment align = Qt::AlignLeft)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setAlignment(align);
-    label->setFont(font);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
-    return label;
-}
-
-class IconLabel : public QWidget {
-public:
-    IconLabel(const QIcon &icon, int px, const QColor &color) : m_icon(icon), m_px(px), m_color(color)
-    {
-        setFixedSize(px, px);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        guestDrawIcon(p, m_icon, QPointF(0, 0), m_px, m_color);
-    }
-
-private:
-    QIcon m_icon;
-    int m_px;
-    QColor m_color;
-};
-
 // The version pill of the header.
 class VersionPill : public QWidget {
 public:
@@ -112,8 +71,8 @@ public:
         column->setSpacing(10);
         auto *head = new QHBoxLayout;
         head->setSpacing(10);
-        head->addWidget(new IconLabel(appIcon(icon), 20, palette.accent));
-        head->addWidget(textLabel(title, guestFont(16, 700), palette.text), 1);
+        head->addWidget(new GuestTintedIcon(appIcon(icon), 20, palette.accent));
+        head->addWidget(guestTextLabel(title, guestFont(16, 700), palette.text), 1);
         column->addLayout(head);
     }
     QVBoxLayout *column;
@@ -162,7 +121,7 @@ protected:
 
 const QList<LabelModel> &MaintenancePage::labelsEN()
 {
-    static const QList<LabelModel> rows = table({
+    static const QList<LabelModel> rows = labelRows({
         {"new_version_available", "A New Version is Available"},
         {"new_version_intro", "There's a new version of Hearthbox"},
         {"release_notes", "Release Notes:"},
@@ -178,7 +137,7 @@ const QList<LabelModel> &MaintenancePage::labelsEN()
 
 const QList<LabelModel> &MaintenancePage::labelsFR()
 {
-    static const QList<LabelModel> rows = table({
+    static const QList<LabelModel> rows = labelRows({
         {"new_version_available", "Une nouvelle version est disponible"},
         {"new_version_intro", "Une nouvelle version de Hearthbox est disponible"},
         {"release_notes", "Notes de version :"},
@@ -194,7 +153,7 @@ const QList<LabelModel> &MaintenancePage::labelsFR()
 
 const QList<LabelModel> &MaintenancePage::labelsES()
 {
-    static const QList<LabelModel> rows = table({
+    static const QList<LabelModel> rows = labelRows({
         {"new_version_available", "Una nueva versión está disponible"},
         {"new_version_intro", "Hay una nueva versión de Hearthbox"},
         {"release_notes", "Notas de la versión:"},
@@ -210,16 +169,10 @@ const QList<LabelModel> &MaintenancePage::labelsES()
 
 QString MaintenancePage::translate(const QString &key)
 {
-    const QString &language = MemoryDataProvider::instance().language();
-    const QList<LabelModel> *rows = language == QLatin1String("en")   ? &labelsEN()
-                                    : language == QLatin1String("fr") ? &labelsFR()
-                                    : language == QLatin1String("es") ? &labelsES()
-                                                                      : nullptr;
-    if (rows) {
-        for (const LabelModel &row : *rows)
-            if (row.code == key)
-                return row.value;
-    }
+    const QList<LabelModel> *rows =
+        labelTableFor(MemoryDataProvider::instance().language(), labelsEN(), labelsFR(), labelsES());
+    if (const std::optional<QString> text = labelValue(rows, key))
+        return *text;
     return QStringLiteral("Error: ") + key;
 }
 
@@ -267,11 +220,11 @@ void MaintenancePage::build()
     // Header.
     col->addWidget(new AppAssetImage(QStringLiteral("assets/images/logo.png"), 84), 0, Qt::AlignHCenter);
     col->addWidget(new VersionPill(pal, m_config.version), 0, Qt::AlignHCenter);
-    auto *title = textLabel(translate(QStringLiteral("new_version_available")), guestFont(26, 800), pal.text,
+    auto *title = guestTextLabel(translate(QStringLiteral("new_version_available")), guestFont(26, 800), pal.text,
                             Qt::AlignHCenter);
     title->setObjectName(QStringLiteral("title"));
     col->addWidget(title);
-    col->addWidget(textLabel(translate(QStringLiteral("new_version_intro")), guestFont(15, 400), pal.textMuted,
+    col->addWidget(guestTextLabel(translate(QStringLiteral("new_version_intro")), guestFont(15, 400), pal.textMuted,
                              Qt::AlignHCenter));
 
     // Release notes.
@@ -279,7 +232,7 @@ void MaintenancePage::build()
         auto *card = new Card(pal, QStringLiteral("notes"), translate(QStringLiteral("release_notes")),
                               QStringLiteral("releaseNotes"));
         for (const QString &message : m_config.messages) {
-            auto *line = textLabel(QStringLiteral("•  ") + message, guestFont(14.5, 400), pal.text);
+            auto *line = guestTextLabel(QStringLiteral("•  ") + message, guestFont(14.5, 400), pal.text);
             line->setObjectName(QStringLiteral("note"));
             card->column->addWidget(line);
         }
@@ -290,7 +243,7 @@ void MaintenancePage::build()
     auto *updates = new Card(pal, QStringLiteral("download"), translate(QStringLiteral("updates")),
                              QStringLiteral("updates"));
     updates->column->addWidget(new StoreBadge([this] { openStore(); }), 0, Qt::AlignLeft);
-    updates->column->addWidget(textLabel(translate(QStringLiteral("or_website")), guestFont(14, 400), pal.textMuted));
+    updates->column->addWidget(guestTextLabel(translate(QStringLiteral("or_website")), guestFont(14, 400), pal.textMuted));
     const QString site = appSettings().webBase;
     auto *siteLink = new GuestLinkButton(pal, site, [site] { openUrl(site); }, appIcon(QStringLiteral("open_in_new")),
                                          true, false);

@@ -11,53 +11,9 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-namespace {
-QList<LabelModel> table(std::initializer_list<std::pair<const char *, const char *>> rows)
-{
-    QList<LabelModel> out;
-    for (const auto &[code, value] : rows)
-        out.append(LabelModel{QString::fromUtf8(code), QString::fromUtf8(value)});
-    return out;
-}
-
-QLabel *textLabel(const QString &text, const QFont &font, const QColor &color)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignHCenter);
-    label->setFont(font);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
-    return label;
-}
-
-// A single icon of the application's set, tinted.
-class IconPicture : public QWidget {
-public:
-    IconPicture(const QIcon &icon, int px, const QColor &color) : m_icon(icon), m_px(px), m_color(color)
-    {
-        setFixedSize(px, px);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        guestDrawIcon(p, m_icon, QPointF(0, 0), m_px, m_color);
-    }
-
-private:
-    QIcon m_icon;
-    int m_px;
-    QColor m_color;
-};
-} // namespace
-
 const QList<LabelModel> &NoConnectionPage::labelsEN()
 {
-    static const QList<LabelModel> rows = table({
+    static const QList<LabelModel> rows = labelRows({
         {"no_connection_title", "No Internet Connection"},
         {"no_connection_subtitle", "Please check your network settings and try again."},
         {"try_again", "Try Again"},
@@ -67,7 +23,7 @@ const QList<LabelModel> &NoConnectionPage::labelsEN()
 
 const QList<LabelModel> &NoConnectionPage::labelsFR()
 {
-    static const QList<LabelModel> rows = table({
+    static const QList<LabelModel> rows = labelRows({
         {"no_connection_title", "Pas de connexion Internet"},
         {"no_connection_subtitle", "Veuillez vérifier vos paramètres réseau et réessayer."},
         {"try_again", "Réessayer"},
@@ -77,7 +33,7 @@ const QList<LabelModel> &NoConnectionPage::labelsFR()
 
 const QList<LabelModel> &NoConnectionPage::labelsES()
 {
-    static const QList<LabelModel> rows = table({
+    static const QList<LabelModel> rows = labelRows({
         {"no_connection_title", "Sin conexión a Internet"},
         {"no_connection_subtitle", "Verifica tu configuración de red e inténtalo de nuevo."},
         {"try_again", "Intentar de nuevo"},
@@ -87,16 +43,10 @@ const QList<LabelModel> &NoConnectionPage::labelsES()
 
 QString NoConnectionPage::translate(const QString &key)
 {
-    const QString &language = MemoryDataProvider::instance().language();
-    const QList<LabelModel> *rows = language == QLatin1String("en")   ? &labelsEN()
-                                    : language == QLatin1String("fr") ? &labelsFR()
-                                    : language == QLatin1String("es") ? &labelsES()
-                                                                      : nullptr;
-    if (rows) {
-        for (const LabelModel &row : *rows)
-            if (row.code == key)
-                return row.value;
-    }
+    const QList<LabelModel> *rows =
+        labelTableFor(MemoryDataProvider::instance().language(), labelsEN(), labelsFR(), labelsES());
+    if (const std::optional<QString> text = labelValue(rows, key))
+        return *text;
     return QStringLiteral("Error: ") + key;
 }
 
@@ -125,15 +75,17 @@ NoConnectionPage::NoConnectionPage(QWidget *parent) : Page(parent)
     logo->setObjectName(QStringLiteral("logo"));
     col->addWidget(logo, 0, Qt::AlignHCenter);
     col->addSpacing(28);
-    auto *icon = new IconPicture(appIcon(QStringLiteral("wifi_off")), 64, pal.textMuted);
+    auto *icon = new GuestTintedIcon(appIcon(QStringLiteral("wifi_off")), 64, pal.textMuted);
     icon->setObjectName(QStringLiteral("wifiOff"));
     col->addWidget(icon, 0, Qt::AlignHCenter);
     col->addSpacing(20);
-    auto *title = textLabel(translate(QStringLiteral("no_connection_title")), guestFont(24, 800), pal.text);
+    auto *title = guestTextLabel(translate(QStringLiteral("no_connection_title")), guestFont(24, 800), pal.text,
+                                 Qt::AlignHCenter);
     title->setObjectName(QStringLiteral("title"));
     col->addWidget(title);
     col->addSpacing(10);
-    auto *subtitle = textLabel(translate(QStringLiteral("no_connection_subtitle")), guestFont(15, 400), pal.textMuted);
+    auto *subtitle = guestTextLabel(translate(QStringLiteral("no_connection_subtitle")), guestFont(15, 400),
+                                    pal.textMuted, Qt::AlignHCenter);
     subtitle->setObjectName(QStringLiteral("subtitle"));
     col->addWidget(subtitle);
     col->addSpacing(32);

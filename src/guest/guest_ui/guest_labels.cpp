@@ -3,15 +3,6 @@
 #include "providers/memory_data_provider.h"
 
 namespace {
-QList<LabelModel> table(std::initializer_list<std::pair<const char *, const char *>> rows)
-{
-    QList<LabelModel> out;
-    out.reserve(qsizetype(rows.size()));
-    for (const auto &[code, value] : rows)
-        out.append(LabelModel{QString::fromUtf8(code), QString::fromUtf8(value)});
-    return out;
-}
-
 // The copyright line of the guest footer; the version text follows it. The
 // same in every language.
 constexpr const char *copyrightPrefix = "© Hearthbox · France · v";
@@ -19,7 +10,7 @@ constexpr const char *copyrightPrefix = "© Hearthbox · France · v";
 
 const QList<LabelModel> &guestLabelsEN()
 {
-    static const QList<LabelModel> rows = table({
+    static const QList<LabelModel> rows = labelRows({
         {"paste_code", "Paste code"},
         {"back", "Back"},
         {"or", "or"},
@@ -51,7 +42,7 @@ const QList<LabelModel> &guestLabelsEN()
 
 const QList<LabelModel> &guestLabelsFR()
 {
-    static const QList<LabelModel> rows = table({
+    static const QList<LabelModel> rows = labelRows({
         {"paste_code", "Coller le code"},
         {"back", "Retour"},
         {"or", "ou"},
@@ -83,7 +74,7 @@ const QList<LabelModel> &guestLabelsFR()
 
 const QList<LabelModel> &guestLabelsES()
 {
-    static const QList<LabelModel> rows = table({
+    static const QList<LabelModel> rows = labelRows({
         {"paste_code", "Pegar código"},
         {"back", "Atrás"},
         {"or", "o"},

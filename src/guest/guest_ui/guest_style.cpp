@@ -2,6 +2,7 @@
 
 #include <QCache>
 #include <QFile>
+#include <QLabel>
 #include <QPainter>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -375,4 +376,30 @@ void GuestBoxShadowEffect::draw(QPainter *painter)
         painter->restore();
     }
     drawSource(painter);
+}
+
+GuestTintedIcon::GuestTintedIcon(const QIcon &icon, int px, const QColor &color, QWidget *parent)
+    : QWidget(parent), m_icon(icon), m_px(px), m_color(color)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFixedSize(px, px);
+}
+
+void GuestTintedIcon::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    guestDrawIcon(p, m_icon, QPointF(0, 0), m_px, m_color);
+}
+
+QLabel *guestTextLabel(const QString &text, const QFont &font, const QColor &color, Qt::Alignment align)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setAlignment(align);
+    label->setFont(font);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, color);
+    label->setPalette(pal);
+    return label;
 }

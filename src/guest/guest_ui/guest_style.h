@@ -10,12 +10,13 @@
 #include <QRectF>
 #include <QString>
 #include <QTextLayout>
+#include <QWidget>
 
 #include <functional>
 
+class QLabel;
 class QPainter;
 class QVariantAnimation;
-class QWidget;
 
 // Drawing helpers shared by the design kit's controls.
 
@@ -33,6 +34,26 @@ QIcon guestIcon(const QString &name);
 // pixel ratio `dpr`. Icons are drawn as masks: only their alpha counts.
 QPixmap guestTintedIcon(const QIcon &icon, qreal px, const QColor &color, qreal dpr);
 void guestDrawIcon(QPainter &p, const QIcon &icon, const QPointF &topLeft, qreal px, const QColor &color);
+
+// A one-colour icon of `px` logical pixels as a widget of that size; mouse
+// events pass through it.
+class GuestTintedIcon : public QWidget
+{
+public:
+    GuestTintedIcon(const QIcon &icon, int px, const QColor &color, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QIcon m_icon;
+    int m_px;
+    QColor m_color;
+};
+
+// A word-wrapped plain-text label in one font and colour.
+QLabel *guestTextLabel(const QString &text, const QFont &font, const QColor &color,
+                       Qt::Alignment align = Qt::AlignLeft);
 
 // A rounded-box shadow: the box grown by `spread` (negative shrinks), moved by
 // `offset`, blurred by `blur` (a blur radius; the Gaussian's sigma is
