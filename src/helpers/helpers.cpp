@@ -72,11 +72,3 @@ QString generateKey()
     return hex.mid(0, 8) + u'-' + hex.mid(8, 4) + u'-' + hex.mid(12, 4) + u'-' + hex.mid(16, 4) + u'-' + hex.mid(20);
 }
 
-QColor colorWithOpacity(quint32 argb, double opacity)
-{
-    const double scaled = opacity * 255;
-    // Out-of-range values only keep their low byte, as documented; values that
-    // do not fit a whole number at all give a transparent colour.
-    const int alpha = std::isfinite(scaled) && std::fabs(scaled) < 9.0e18 ? int(qint64(scaled) & 0xFF) : 0;
-    return QColor(int((argb >> 16) & 0xFF), int((argb >> 8) & 0xFF), int(argb & 0xFF), alpha);
-}

@@ -5,6 +5,7 @@
 // neither the network nor the screen.
 
 #include "models/date_time.h"
+#include "models/design_model.h"
 #include "models/doc_model.h"
 #include "models/json_record.h"
 
@@ -39,6 +40,3 @@ QString docTypeKey(const DocModel &doc);
 // A new random UUID version 4, 36 lower-case characters with hyphens.
 QString generateKey();
 
-// The colour's red, green and blue with alpha = int(opacity * 255) & 0xFF; the
-// alpha byte of `argb` is ignored.
-QColor colorWithOpacity(quint32 argb, double opacity);

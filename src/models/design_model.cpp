@@ -1,6 +1,6 @@
 #include "models/design_model.h"
 
-#include "helpers/helpers.h"
+#include <cmath>
 
 namespace {
 DesignModel design(const char *name, const char *logo, std::initializer_list<quint32> c)
@@ -99,4 +99,13 @@ AppTextStyle appBodyTextSmall(quint32 color)
 AppTextStyle appBodyTextExtraSmall(quint32 color)
 {
     return style(10, 400, false, colorWithOpacity(color, 0.8));
+}
+
+QColor colorWithOpacity(quint32 argb, double opacity)
+{
+    const double scaled = opacity * 255;
+    // Out-of-range values only keep their low byte, as documented; values that
+    // do not fit a whole number at all give a transparent colour.
+    const int alpha = std::isfinite(scaled) && std::fabs(scaled) < 9.0e18 ? int(qint64(scaled) & 0xFF) : 0;
+    return QColor(int((argb >> 16) & 0xFF), int((argb >> 8) & 0xFF), int(argb & 0xFF), alpha);
 }

@@ -50,3 +50,7 @@ AppTextStyle appBodyTextBold(quint32 color); // 16, bold
 AppTextStyle appBodyTextItalic(quint32 color); // 14, regular, italic
 AppTextStyle appBodyTextSmall(quint32 color); // 14, regular, the colour at alpha 204
 AppTextStyle appBodyTextExtraSmall(quint32 color); // 10, regular, the colour at alpha 204
+
+// The colour's red, green and blue with alpha = int(opacity * 255) & 0xFF; the
+// alpha byte of `argb` is ignored.
+QColor colorWithOpacity(quint32 argb, double opacity);

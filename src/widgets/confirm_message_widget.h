@@ -13,7 +13,7 @@
 
 #include "guest/guest_ui/guest_palette.h"
 #include "models/label_model.h"
-#include "widgets/navigation.h"
+#include "ui_base/navigation.h"
 
 class GuestPrimaryButton;
 class GuestSecondaryButton;

@@ -20,9 +20,9 @@
 #include "services/app_service.h"
 #include "widgets/assets.h"
 #include "widgets/icon_button.h"
-#include "widgets/motion.h"
+#include "ui_base/motion.h"
 #include "widgets/pan_zoom_view.h"
-#include "widgets/ui_helpers.h"
+#include "ui_base/ui_helpers.h"
 
 using guestcolor::mix;
 using guestcolor::withOpacity;

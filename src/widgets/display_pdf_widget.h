@@ -16,7 +16,7 @@
 #include "models/form_models.h"
 #include "models/label_model.h"
 #include "widgets/image_widget.h"
-#include "widgets/navigation.h"
+#include "ui_base/navigation.h"
 
 class GuestNotice;
 class PanZoomView;

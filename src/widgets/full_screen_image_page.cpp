@@ -20,7 +20,7 @@
 #include "widgets/icon_button.h"
 #include "widgets/image_widget.h"
 #include "widgets/pan_zoom_view.h"
-#include "widgets/ui_helpers.h"
+#include "ui_base/ui_helpers.h"
 
 namespace {
 QList<LabelModel> table(std::initializer_list<std::pair<const char *, const char *>> rows)

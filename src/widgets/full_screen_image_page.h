@@ -10,7 +10,7 @@
 
 #include "models/doc_model.h"
 #include "models/label_model.h"
-#include "widgets/navigation.h"
+#include "ui_base/navigation.h"
 
 class IconButton;
 class ImageWidget;

@@ -16,7 +16,7 @@
 #include "widgets/file_picker.h"
 #include "widgets/icon_button.h"
 #include "widgets/svg_widget.h"
-#include "widgets/ui_helpers.h"
+#include "ui_base/ui_helpers.h"
 
 namespace {
 QColor argb(quint32 c)

@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-#include "widgets/navigation.h"
+#include "ui_base/navigation.h"
 
 class QScrollArea;
 

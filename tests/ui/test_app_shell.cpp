@@ -15,8 +15,8 @@
 #include "support/await_task.h"
 #include "support/memory_secure_store.h"
 #include "support/test_paths.h"
-#include "widgets/motion.h"
-#include "widgets/navigation.h"
+#include "ui_base/motion.h"
+#include "ui_base/navigation.h"
 
 namespace {
 MemoryDataProvider &store()

@@ -10,10 +10,10 @@
 #include "support/test_paths.h"
 #include "widgets/common_widgets.h"
 #include "widgets/confirm_message_widget.h"
-#include "widgets/delay.h"
-#include "widgets/motion.h"
-#include "widgets/navigation.h"
-#include "widgets/ui_helpers.h"
+#include "ui_base/delay.h"
+#include "ui_base/motion.h"
+#include "ui_base/navigation.h"
+#include "ui_base/ui_helpers.h"
 
 class TestConfirmMessage : public QObject
 {

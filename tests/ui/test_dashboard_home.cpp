@@ -31,8 +31,8 @@
 #include "support/await_task.h"
 #include "support/memory_secure_store.h"
 #include "support/test_paths.h"
-#include "widgets/delay.h"
-#include "widgets/motion.h"
+#include "ui_base/delay.h"
+#include "ui_base/motion.h"
 
 using hbtest::awaitTask;
 

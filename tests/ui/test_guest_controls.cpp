@@ -4,7 +4,7 @@
 #include "guest/guest_ui/guest_or_divider.h"
 #include "providers/memory_data_provider.h"
 #include "guest/guest_ui/guest_palette.h"
-#include "widgets/motion.h"
+#include "ui_base/motion.h"
 
 class TestGuestControls : public QObject
 {

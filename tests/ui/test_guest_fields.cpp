@@ -11,9 +11,9 @@
 #include "providers/memory_data_provider.h"
 #include "services/clipboard.h"
 #include "support/test_paths.h"
-#include "widgets/delay.h"
-#include "widgets/motion.h"
-#include "widgets/navigation.h"
+#include "ui_base/delay.h"
+#include "ui_base/motion.h"
+#include "ui_base/navigation.h"
 
 namespace {
 const QString lower = QStringLiteral("abcdefghijklmnopqrstuvwxyz");

@@ -9,7 +9,7 @@
 #include "guest/guest_ui/guest_ambient.h"
 #include "guest/guest_ui/guest_painters.h"
 #include "guest/guest_ui/guest_palette.h"
-#include "widgets/motion.h"
+#include "ui_base/motion.h"
 
 namespace {
 constexpr double pi = std::numbers::pi;

@@ -4,7 +4,7 @@
 #include "guest/guest_ui/guest_palette.h"
 #include "guest/guest_ui/guest_primary_button.h"
 #include "support/test_paths.h"
-#include "widgets/motion.h"
+#include "ui_base/motion.h"
 
 namespace {
 // Pixels of `c` (exactly) inside `area` of `img`.

@@ -22,9 +22,9 @@
 #include "support/await_task.h"
 #include "support/fake_link_launcher.h"
 #include "support/test_paths.h"
-#include "widgets/delay.h"
-#include "widgets/motion.h"
-#include "widgets/navigation.h"
+#include "ui_base/delay.h"
+#include "ui_base/motion.h"
+#include "ui_base/navigation.h"
 
 namespace {
 struct SampleTexts {

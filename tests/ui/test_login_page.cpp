@@ -32,8 +32,8 @@
 #include "support/memory_secure_store.h"
 #include "support/scripted_device_authenticator.h"
 #include "support/test_paths.h"
-#include "widgets/delay.h"
-#include "widgets/motion.h"
+#include "ui_base/delay.h"
+#include "ui_base/motion.h"
 
 using View = Login2Page::View;
 

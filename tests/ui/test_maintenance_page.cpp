@@ -12,8 +12,8 @@
 #include "standin/standin_backend.h"
 #include "support/fake_link_launcher.h"
 #include "support/test_paths.h"
-#include "widgets/delay.h"
-#include "widgets/motion.h"
+#include "ui_base/delay.h"
+#include "ui_base/motion.h"
 
 namespace {
 ApiVersionModel version(const QString &v, bool required, const QStringList &notes, const QString &url = {})

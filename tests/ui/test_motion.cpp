@@ -1,7 +1,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "widgets/motion.h"
+#include "ui_base/motion.h"
 
 class TestMotion : public QObject
 {

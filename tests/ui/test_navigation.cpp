@@ -7,9 +7,9 @@
 #include <QVBoxLayout>
 
 #include "support/test_paths.h"
-#include "widgets/delay.h"
-#include "widgets/motion.h"
-#include "widgets/navigation.h"
+#include "ui_base/delay.h"
+#include "ui_base/motion.h"
+#include "ui_base/navigation.h"
 
 namespace {
 

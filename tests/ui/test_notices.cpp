@@ -5,10 +5,10 @@
 
 #include "support/fake_link_launcher.h"
 #include "support/test_paths.h"
-#include "widgets/delay.h"
-#include "widgets/motion.h"
-#include "widgets/navigation.h"
-#include "widgets/ui_helpers.h"
+#include "ui_base/delay.h"
+#include "ui_base/motion.h"
+#include "ui_base/navigation.h"
+#include "ui_base/ui_helpers.h"
 
 namespace {
 QWidget *samplePage()

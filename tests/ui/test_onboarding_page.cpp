@@ -17,8 +17,8 @@
 #include "guest/guest_ui/guest_text.h"
 #include "providers/memory_data_provider.h"
 #include "support/test_paths.h"
-#include "widgets/delay.h"
-#include "widgets/motion.h"
+#include "ui_base/delay.h"
+#include "ui_base/motion.h"
 
 namespace {
 QStringList codes(const QList<LabelModel> &rows)

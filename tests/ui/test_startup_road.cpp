@@ -30,8 +30,8 @@
 #include "support/scripted_device_authenticator.h"
 #include "support/test_paths.h"
 #include "widgets/app_assets.h"
-#include "widgets/delay.h"
-#include "widgets/motion.h"
+#include "ui_base/delay.h"
+#include "ui_base/motion.h"
 #include "widgets/startup_splash.h"
 
 using Status = AppInitializer::Status;

@@ -25,13 +25,13 @@
 #include "support/await_task.h"
 #include "support/fake_link_launcher.h"
 #include "support/test_paths.h"
-#include "widgets/delay.h"
+#include "ui_base/delay.h"
 #include "widgets/display_pdf_widget.h"
 #include "widgets/full_screen_image_page.h"
 #include "widgets/icon_button.h"
 #include "widgets/image_widget.h"
-#include "widgets/motion.h"
-#include "widgets/navigation.h"
+#include "ui_base/motion.h"
+#include "ui_base/navigation.h"
 #include "widgets/pan_zoom_view.h"
 
 using standin::Behaviour;

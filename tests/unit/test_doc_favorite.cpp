@@ -5,7 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "helpers/doc_helpers.h"
+#include "services/doc_helpers.h"
 #include "models/family_models.h"
 #include "providers/memory_data_provider.h"
 #include "services/app_settings.h"

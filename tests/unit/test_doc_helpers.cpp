@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "helpers/doc_helpers.h"
+#include "services/doc_helpers.h"
 #include "providers/memory_data_provider.h"
 
 class TestDocHelpers : public QObject {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/navigation.h"
+#include "ui_base/navigation.h"
 
 #include <QStringList>
 

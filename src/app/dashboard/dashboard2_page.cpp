@@ -17,8 +17,8 @@
 #include "services/secret_service.h"
 #include "services/system_service.h"
 #include "widgets/app_assets.h"
-#include "widgets/delay.h"
-#include "widgets/ui_helpers.h"
+#include "ui_base/delay.h"
+#include "ui_base/ui_helpers.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

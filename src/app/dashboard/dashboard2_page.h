@@ -16,7 +16,7 @@
 #include "models/doc_model.h"
 #include "models/label_model.h"
 #include "providers/memory_data_provider.h"
-#include "widgets/navigation.h"
+#include "ui_base/navigation.h"
 
 #include <QCoroTask>
 #include <QPointer>

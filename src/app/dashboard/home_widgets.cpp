@@ -4,7 +4,7 @@
 #include "guest/guest_ui/guest_fields.h"
 #include "guest/guest_ui/guest_style.h"
 #include "widgets/app_assets.h"
-#include "widgets/motion.h"
+#include "ui_base/motion.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

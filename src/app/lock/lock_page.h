@@ -4,7 +4,7 @@
 // one-time offer to turn the lock on.
 
 #include "services/app_lock_service.h"
-#include "widgets/navigation.h"
+#include "ui_base/navigation.h"
 
 #include <QCoroTask>
 

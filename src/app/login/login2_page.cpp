@@ -19,8 +19,8 @@
 #include "services/auth_service.h"
 #include "services/clipboard.h"
 #include "services/internet_service.h"
-#include "widgets/motion.h"
-#include "widgets/ui_helpers.h"
+#include "ui_base/motion.h"
+#include "ui_base/ui_helpers.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -8,7 +8,7 @@
 #include "services/app_service.h"
 #include "services/auth_service.h"
 #include "services/storage_service.h"
-#include "widgets/ui_helpers.h"
+#include "ui_base/ui_helpers.h"
 
 namespace {
 constexpr int kLeaveFadeMs = 1000;

@@ -13,7 +13,7 @@
 #include "guest/guest_ui/guest_style.h"
 #include "guest/guest_ui/guest_text.h"
 #include "providers/memory_data_provider.h"
-#include "widgets/motion.h"
+#include "ui_base/motion.h"
 
 #include <QAbstractButton>
 #include <QApplication>

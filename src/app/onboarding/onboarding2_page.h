@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/label_model.h"
-#include "widgets/navigation.h"
+#include "ui_base/navigation.h"
 
 #include <QElapsedTimer>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/navigation.h"
+#include "ui_base/navigation.h"
 
 // The vault entry editor for a new entry; closes with true after a save.
 class PwdEdit2Page : public Page {

@@ -7,7 +7,7 @@
 #include "guest/guest_ui/guest_style.h"
 #include "providers/memory_data_provider.h"
 #include "widgets/app_assets.h"
-#include "widgets/navigation.h"
+#include "ui_base/navigation.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

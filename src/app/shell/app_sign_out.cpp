@@ -4,8 +4,8 @@
 #include "app/shell/app_shell.h"
 #include "providers/memory_data_provider.h"
 #include "services/storage_service.h"
-#include "widgets/navigation.h"
-#include "widgets/ui_helpers.h"
+#include "ui_base/navigation.h"
+#include "ui_base/ui_helpers.h"
 
 QCoro::Task<void> appSignOutToLogin(int transitionMs, QString failureText)
 {

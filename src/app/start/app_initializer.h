@@ -16,7 +16,7 @@
 //   the sign-in screen.
 
 #include "models/label_model.h"
-#include "widgets/navigation.h"
+#include "ui_base/navigation.h"
 
 #include <QCoroTask>
 

@@ -12,7 +12,7 @@
 #include "services/system_service.h"
 #include "widgets/app_assets.h"
 #include "widgets/app_spinner.h"
-#include "widgets/ui_helpers.h"
+#include "ui_base/ui_helpers.h"
 
 #include <QAbstractButton>
 #include <QLabel>

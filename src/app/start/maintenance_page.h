@@ -7,7 +7,7 @@
 
 #include "models/api_models.h"
 #include "models/label_model.h"
-#include "widgets/navigation.h"
+#include "ui_base/navigation.h"
 
 #include <QCoroTask>
 

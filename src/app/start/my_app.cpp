@@ -3,7 +3,7 @@
 #include "app/lock/lock_page.h"
 #include "constants.h"
 #include "services/app_lock_service.h"
-#include "widgets/navigation.h"
+#include "ui_base/navigation.h"
 #include "widgets/window_lifecycle.h"
 
 #include <QApplication>

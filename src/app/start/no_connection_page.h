@@ -5,7 +5,7 @@
 // start-up road again.
 
 #include "models/label_model.h"
-#include "widgets/navigation.h"
+#include "ui_base/navigation.h"
 
 class GuestPrimaryButton;
 

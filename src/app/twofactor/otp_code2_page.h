@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/navigation.h"
+#include "ui_base/navigation.h"
 
 // The authenticator second-factor screen. `origin` is "login" (right after a
 // sign-in, before the session is kept on this machine) or "admin_family"

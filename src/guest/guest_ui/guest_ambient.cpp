@@ -12,7 +12,7 @@
 #define HB_GUEST_SSE2
 #endif
 
-#include "widgets/motion.h"
+#include "ui_base/motion.h"
 
 // --- Ambient animation ----------------------------------------------------
 

@@ -19,8 +19,8 @@
 #include "guest/guest_ui/guest_text.h"
 #include "helpers/secure_random.h"
 #include "services/clipboard.h"
-#include "widgets/motion.h"
-#include "widgets/ui_helpers.h"
+#include "ui_base/motion.h"
+#include "ui_base/ui_helpers.h"
 
 using guestcolor::mix;
 using guestcolor::withOpacity;

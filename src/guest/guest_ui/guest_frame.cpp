@@ -18,8 +18,8 @@
 #include "guest/guest_ui/guest_settings.h"
 #include "providers/memory_data_provider.h"
 #include "services/app_settings.h"
-#include "widgets/navigation.h"
-#include "widgets/ui_helpers.h"
+#include "ui_base/navigation.h"
+#include "ui_base/ui_helpers.h"
 
 using guestcolor::withOpacity;
 

@@ -12,7 +12,7 @@
 #include "guest/guest_ui/guest_labels.h"
 #include "guest/guest_ui/guest_text.h"
 #include "services/clipboard.h"
-#include "widgets/motion.h"
+#include "ui_base/motion.h"
 
 using guestcolor::mix;
 using guestcolor::withOpacity;

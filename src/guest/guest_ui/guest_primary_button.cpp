@@ -7,7 +7,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "widgets/motion.h"
+#include "ui_base/motion.h"
 
 using guestcolor::mix;
 using guestcolor::withOpacity;

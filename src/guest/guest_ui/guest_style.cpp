@@ -11,7 +11,7 @@
 #include <cmath>
 #include <exception>
 
-#include "widgets/motion.h"
+#include "ui_base/motion.h"
 
 static void initGuestIcons()
 {

@@ -1,4 +1,4 @@
-#include "helpers/doc_helpers.h"
+#include "services/doc_helpers.h"
 
 #include "providers/memory_data_provider.h"
 #include "services/app_service.h"

@@ -1,7 +1,7 @@
-#include "widgets/navigation.h"
+#include "ui_base/navigation.h"
 
-#include "widgets/delay.h"
-#include "widgets/motion.h"
+#include "ui_base/delay.h"
+#include "ui_base/motion.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

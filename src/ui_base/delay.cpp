@@ -1,4 +1,4 @@
-#include "widgets/delay.h"
+#include "ui_base/delay.h"
 
 #include <QPointer>
 #include <QTimer>

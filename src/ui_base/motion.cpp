@@ -1,4 +1,4 @@
-#include "widgets/motion.h"
+#include "ui_base/motion.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
-#include "widgets/ui_helpers.h"
+#include "ui_base/ui_helpers.h"
 
 #include "constants.h"
 #include "services/link_launcher.h"
-#include "widgets/navigation.h"
+#include "ui_base/navigation.h"
 
 #include <QLinearGradient>
 #include <QUrl>
