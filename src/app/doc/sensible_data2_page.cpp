@@ -1,0 +1,27 @@
+#include "app/doc/sensible_data2_page.h"
+
+#include "guest/guest_ui/guest_frame.h"
+#include "guest/guest_ui/guest_labels.h"
+#include "guest/guest_ui/guest_palette.h"
+
+#include <QVBoxLayout>
+
+// Least form: a back link on the design's background.
+SensibleData2Page::SensibleData2Page(DocModel doc, std::function<void(const DocModel &)> save, QWidget *parent) : Page(parent), m_doc(std::move(doc)), m_save(std::move(save))
+{
+    setObjectName(QStringLiteral("SensibleData2Page"));
+    setAutoFillBackground(true);
+    const GuestPalette palette = guestPalette();
+    QPalette pal = this->palette();
+    pal.setColor(QPalette::Window, palette.background);
+    setPalette(pal);
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(32, 24, 32, 24);
+    auto *back = new GuestBackLink(palette, guestT(QStringLiteral("back")), [this] {
+        if (Navigator *nav = navigator())
+            nav->pop();
+    });
+    back->setObjectName(QStringLiteral("back"));
+    col->addWidget(back, 0, Qt::AlignLeft);
+    col->addStretch(1);
+}
