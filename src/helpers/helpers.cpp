@@ -45,7 +45,8 @@ QString formatDateOnly(const DateTime &value)
 
 DateTime parseDate(const Json &value)
 {
-    const QString text = value.is_null() ? QString() : jsonTextForm(value);
+    // An object or an array never reads as a date: its text form is not made.
+    const QString text = value.is_null() || value.is_structured() ? QString() : jsonTextForm(value);
     const auto parsed = DateTime::parse(text);
     return parsed ? *parsed : DateTime::nowLocal();
 }
@@ -55,7 +56,6 @@ QStringList stringList(const Json &value)
     QStringList out;
     if (!value.is_array())
         return out;
-    out.reserve(qsizetype(value.size()));
     for (const Json &e : value)
         out.append(jsonTextForm(e));
     return out;

@@ -2,6 +2,8 @@
 
 #include <QTimeZone>
 
+#include <limits>
+
 namespace {
 
 constexpr qint64 kUsPerSec = 1000000;
@@ -41,6 +43,22 @@ Civil civilFromDays(qint64 z)
     return {y + (m <= 2), m, d};
 }
 
+// The toolkit's calendar has no year 0: 1 BC is its year -1, while it is
+// year 0 of the proleptic Gregorian calendar used here.
+int toolkitYear(qint64 y) { return int(y <= 0 ? y - 1 : y); }
+
+// The wall-clock microseconds of a proleptic Gregorian date and time, or
+// nullopt when they do not fit. A margin of two days is kept at both ends so
+// that zone conversions and day arithmetic near the edge cannot overflow.
+std::optional<qint64> wallClockMicros(qint64 year, unsigned month, unsigned day, qint64 inDayMicros)
+{
+    constexpr qint64 kLimitDays = std::numeric_limits<qint64>::max() / kUsPerDay - 2;
+    const qint64 days = daysFromCivil(year, month, day);
+    if (days > kLimitDays || days < -kLimitDays)
+        return std::nullopt;
+    return days * kUsPerDay + inDayMicros;
+}
+
 bool isLeap(qint64 y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
 unsigned daysInMonth(qint64 y, unsigned m)
@@ -56,12 +74,12 @@ qint64 localNaiveToInstant(qint64 naive)
     const qint64 inDay = floorMod(naive, kUsPerDay);
     const Civil c = civilFromDays(days);
     const qint64 ms = inDay / 1000;
-    const QDateTime dt(QDate(int(c.y), int(c.m), int(c.d)),
+    const QDateTime dt(QDate(toolkitYear(c.y), int(c.m), int(c.d)),
                        QTime(int(ms / 3600000), int(ms / 60000 % 60), int(ms / 1000 % 60), int(ms % 1000)),
                        Qt::LocalTime);
     if (!dt.isValid()) {
         // A wall time inside a daylight-saving gap: take it as standard time.
-        const QDateTime base(QDate(int(c.y), int(c.m), int(c.d)), QTime(0, 0), Qt::LocalTime);
+        const QDateTime base(QDate(toolkitYear(c.y), int(c.m), int(c.d)), QTime(0, 0), Qt::LocalTime);
         const qint64 offset = base.isValid() ? base.offsetFromUtc() : 0;
         return naive - offset * kUsPerSec;
     }
@@ -205,11 +223,13 @@ std::optional<DateTime> parseImpl(const Ch *begin, const Ch *end)
     if (month < 1 || month > 12 || day < 1 || unsigned(day) > daysInMonth(year, unsigned(month)) || hour > 23
         || minute > 59 || second > 59)
         return std::nullopt;
-    const qint64 naive = daysFromCivil(year, unsigned(month), unsigned(day)) * kUsPerDay
-        + ((hour * 60 + minute) * 60 + second) * kUsPerSec + micro;
+    const std::optional<qint64> naive = wallClockMicros(year, unsigned(month), unsigned(day),
+                                                        ((hour * 60 + minute) * 60 + second) * kUsPerSec + micro);
+    if (!naive)
+        return std::nullopt;
     if (hasZone)
-        return DateTime::fromWallClockMicros(naive - offsetMinutes * 60 * kUsPerSec, true);
-    return DateTime::fromWallClockMicros(naive, false);
+        return DateTime::fromWallClockMicros(*naive - offsetMinutes * 60 * kUsPerSec, true);
+    return DateTime::fromWallClockMicros(*naive, false);
 }
 
 } // namespace
@@ -221,9 +241,11 @@ std::optional<DateTime> DateTime::fromFields(int year, int month, int day, int h
         || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || microsecond < 0
         || microsecond > 999999)
         return std::nullopt;
-    const qint64 v = daysFromCivil(year, unsigned(month), unsigned(day)) * kUsPerDay
-        + ((qint64(hour) * 60 + minute) * 60 + second) * kUsPerSec + microsecond;
-    return DateTime(v, utc);
+    const std::optional<qint64> v = wallClockMicros(
+        year, unsigned(month), unsigned(day), ((qint64(hour) * 60 + minute) * 60 + second) * kUsPerSec + microsecond);
+    if (!v)
+        return std::nullopt;
+    return DateTime(*v, utc);
 }
 
 DateTime DateTime::nowUtc() { return DateTime(QDateTime::currentMSecsSinceEpoch() * 1000, true); }
@@ -294,7 +316,7 @@ QDateTime DateTime::toQDateTime() const
     const qint64 days = floorDiv(m_us, kUsPerDay);
     const qint64 ms = floorMod(m_us, kUsPerDay) / 1000;
     const Civil c = civilFromDays(days);
-    return QDateTime(QDate(int(c.y), int(c.m), int(c.d)),
+    return QDateTime(QDate(toolkitYear(c.y), int(c.m), int(c.d)),
                      QTime(int(ms / 3600000), int(ms / 60000 % 60), int(ms / 1000 % 60), int(ms % 1000)),
                      Qt::LocalTime);
 }

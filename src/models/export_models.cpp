@@ -14,7 +14,6 @@ QList<RequestFamilyZipFile> RequestFamilyZipFile::listFromJson(const Json &list)
     if (!list.is_array())
         throw ReadError("RequestFamilyZipFile", "");
     QList<RequestFamilyZipFile> out;
-    out.reserve(qsizetype(list.size()));
     for (const Json &e : list)
         out.append(fromJson(e)); // a non-object element fails in the reader
     return out;

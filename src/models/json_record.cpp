@@ -18,6 +18,46 @@ QString jsonTextForm(const Json &v)
     return jsonToQString(v.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
+namespace {
+// True when no object or array of the text nests deeper than kMaxJsonDepth.
+// Brackets inside strings do not count; the text need not be valid JSON (the
+// parser judges that afterwards).
+bool nestingWithinLimit(const char *p, const char *end)
+{
+    int depth = 0;
+    bool inString = false;
+    for (; p != end; ++p) {
+        const char c = *p;
+        if (inString) {
+            if (c == '\\') {
+                if (++p == end)
+                    break;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            if (++depth > kMaxJsonDepth)
+                return false;
+        } else if (c == '}' || c == ']') {
+            --depth;
+        }
+    }
+    return true;
+}
+} // namespace
+
+std::optional<Json> parseJsonText(const char *begin, const char *end)
+{
+    if (!nestingWithinLimit(begin, end))
+        return std::nullopt;
+    Json value = Json::parse(begin, end, nullptr, false);
+    if (value.is_discarded())
+        return std::nullopt;
+    return value;
+}
+
 JsonReader::JsonReader(const Json &obj, const char *record)
     : m_obj(obj.is_object() ? obj.get_ref<const Json::object_t &>() : kEmptyObject.get_ref<const Json::object_t &>()),
       m_record(record)
@@ -101,7 +141,6 @@ QStringList JsonReader::textList(const char *key)
         return out;
     if (!v->is_array())
         fail(key);
-    out.reserve(qsizetype(v->size()));
     for (const Json &e : *v) {
         const auto *s = e.get_ptr<const std::string *>();
         if (!s)
@@ -119,7 +158,6 @@ QStringList JsonReader::textListConverted(const char *key)
         return out;
     if (!v->is_array())
         fail(key);
-    out.reserve(qsizetype(v->size()));
     for (const Json &e : *v)
         out.append(jsonTextForm(e));
     return out;
@@ -131,14 +169,13 @@ QStringList JsonReader::textListLenient(const char *key)
     const Json *v = find(key);
     if (!v || !v->is_array())
         return out;
-    out.reserve(qsizetype(v->size()));
     for (const Json &e : *v)
         out.append(jsonTextForm(e));
     return out;
 }
 
 namespace {
-std::optional<DateTime> parseJsonText(const std::string &s) { return DateTime::parse(s.data(), s.size()); }
+std::optional<DateTime> parseDateText(const std::string &s) { return DateTime::parse(s.data(), s.size()); }
 } // namespace
 
 DateTime JsonReader::strictDate(const char *key)
@@ -149,7 +186,7 @@ DateTime JsonReader::strictDate(const char *key)
     const auto *s = v->get_ptr<const std::string *>();
     if (!s)
         fail(key);
-    const auto d = parseJsonText(*s);
+    const auto d = parseDateText(*s);
     if (!d)
         fail(key);
     return *d;
@@ -163,7 +200,7 @@ DateTime JsonReader::strictDateEpochWhenMissing(const char *key)
     const auto *s = v->get_ptr<const std::string *>();
     if (!s)
         fail(key);
-    const auto d = parseJsonText(*s);
+    const auto d = parseDateText(*s);
     if (!d)
         fail(key);
     return *d;
@@ -177,7 +214,7 @@ std::optional<DateTime> JsonReader::optionalStrictDate(const char *key)
     const auto *s = v->get_ptr<const std::string *>();
     if (!s)
         fail(key);
-    const auto d = parseJsonText(*s);
+    const auto d = parseDateText(*s);
     if (!d)
         fail(key);
     return d;
@@ -189,14 +226,15 @@ DateTime JsonReader::lenientLocalDate(const char *key)
     const auto *s = v ? v->get_ptr<const std::string *>() : nullptr;
     if (!s || s->empty())
         return DateTime::epochLocal();
-    const auto d = parseJsonText(*s);
+    const auto d = parseDateText(*s);
     return d ? d->toLocal() : DateTime::epochLocal();
 }
 
 DateTime JsonReader::lenientDate(const char *key)
 {
     const Json *v = find(key);
-    if (!v)
+    // An object or an array never reads as a date: its text form is not made.
+    if (!v || v->is_structured())
         return DateTime::nowLocal();
     const QString t = jsonTextForm(*v);
     const auto d = DateTime::parse(t);

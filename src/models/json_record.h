@@ -44,6 +44,16 @@ inline std::string qStringToStd(const QString &s)
 // The text form of any JSON value: a string as it is, anything else as JSON.
 QString jsonTextForm(const Json &v);
 
+// How deep JSON from outside may nest (objects and arrays). Real records
+// nest a few levels; the limit keeps the recursive parts of the JSON library
+// (copies, text forms) far from the end of the stack.
+constexpr int kMaxJsonDepth = 256;
+
+// Parses UTF-8 JSON text from outside: nullopt when it is not JSON, holds
+// ill-formed UTF-8 or nests deeper than kMaxJsonDepth. Never throws; work and
+// memory are linear in the text's length.
+std::optional<Json> parseJsonText(const char *begin, const char *end);
+
 class JsonReader {
 public:
     // Throws ReadError when `obj` is not a JSON object.
@@ -77,7 +87,8 @@ public:
             return out;
         if (!v->is_array())
             fail(key);
-        out.reserve(qsizetype(v->size()));
+        // No reserve: the element count comes from outside, and a list of
+        // tiny non-records must not cost a full record each.
         for (const Json &e : *v) {
             if (!e.is_object())
                 fail(key);

@@ -59,7 +59,6 @@ QCoro::Task<QList<T>> list(ServiceContext ctx, Endpoint endpoint)
     QList<T> out;
     if (!o.ok() || !o.json.is_array())
         co_return out;
-    out.reserve(qsizetype(o.json.size()));
     for (const Json &element : o.json) {
         try {
             out.append(T::fromJson(element));
@@ -67,6 +66,42 @@ QCoro::Task<QList<T>> list(ServiceContext ctx, Endpoint endpoint)
             break;
         }
     }
+    co_return out;
+}
+
+// A list that tells a failure from an empty list: `ok` only when the reply
+// was a JSON array whose every element was read; otherwise `message` is the
+// translated "[NO_INTERNET]" or "[SERVER_ERROR]" and `items` the records
+// read before the failure. Callers that refresh what is shown keep it when
+// `ok` is false.
+template <typename T>
+struct ListResult {
+    QList<T> items;
+    bool ok = false;
+    QString message;
+};
+
+template <typename T>
+QCoro::Task<ListResult<T>> checkedList(ServiceContext ctx, Endpoint endpoint)
+{
+    Outcome o = co_await call(ctx, std::move(endpoint));
+    ListResult<T> out;
+    if (o.ok() && !o.json.is_array())
+        o.failure = Failure::ServerError;
+    if (o.ok()) {
+        out.ok = true;
+        for (const Json &element : o.json) {
+            try {
+                out.items.append(T::fromJson(element));
+            } catch (const std::exception &) {
+                out.ok = false;
+                o.failure = Failure::ServerError;
+                break;
+            }
+        }
+    }
+    if (!out.ok)
+        out.message = ctx.failureMessage(o);
     co_return out;
 }
 

@@ -129,7 +129,7 @@ QString endpointAddress(const QString &base, const QString &path, const QStringL
     return QString::fromLatin1(address);
 }
 
-std::optional<QString> decodeBody(const QByteArray &body, const QByteArray &contentType)
+QByteArray replyCharset(const QByteArray &contentType)
 {
     const QList<QByteArray> parts = contentType.split(';');
     const QByteArray mediaType = parts.value(0).trimmed().toLower();
@@ -149,7 +149,14 @@ std::optional<QString> decodeBody(const QByteArray &body, const QByteArray &cont
         charset = mediaType == "application/json" ? QByteArray("utf-8") : QByteArray("iso-8859-1");
     if (charset == "us-ascii" || charset == "ascii")
         charset = "iso-8859-1";
+    if (charset == "utf8")
+        charset = "utf-8";
+    return charset;
+}
 
+std::optional<QString> decodeBody(const QByteArray &body, const QByteArray &contentType)
+{
+    const QByteArray charset = replyCharset(contentType);
     QStringDecoder decoder(charset.constData());
     if (!decoder.isValid())
         return std::nullopt;
@@ -158,6 +165,27 @@ std::optional<QString> decodeBody(const QByteArray &body, const QByteArray &cont
         return std::nullopt;
     return text;
 }
+
+std::optional<Json> parseReply(const QByteArray &body, const QByteArray &contentType)
+{
+    if (replyCharset(contentType) == "utf-8") {
+        // The JSON reader checks the UTF-8 of every string and skips a
+        // leading byte-order mark: no decoded copy of the reply is made.
+        return parseJsonText(body.constData(), body.constData() + body.size());
+    }
+    const std::optional<QString> text = decodeBody(body, contentType);
+    if (!text)
+        return std::nullopt;
+    const QByteArray utf8 = text->toUtf8();
+    return parseJsonText(utf8.constData(), utf8.constData() + utf8.size());
+}
+
+namespace {
+qint64 g_maxReplyBytes = qint64(1) << 30;
+}
+
+qint64 maxReplyBytes() { return g_maxReplyBytes; }
+void setMaxReplyBytes(qint64 bytes) { g_maxReplyBytes = bytes; }
 
 QNetworkAccessManager &network()
 {
@@ -192,6 +220,9 @@ QCoro::Task<Outcome> send(Endpoint endpoint, QString token)
         request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
         request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
         request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+        // Ends a request that receives nothing for the set time (it then
+        // fails as no connection); a transfer that keeps receiving goes on.
+        request.setTransferTimeout(settings.requestTimeoutSeconds * 1000);
         applyHeaders(request, endpoint.headers, token);
 
         QNetworkAccessManager &nam = network();
@@ -215,8 +246,9 @@ QCoro::Task<Outcome> send(Endpoint endpoint, QString token)
 
         bool tooBig = false;
         QNetworkReply *r = reply.get();
-        QObject::connect(r, &QNetworkReply::downloadProgress, r, [r, &tooBig](qint64 received, qint64 total) {
-            if (!tooBig && (received > maxReplyBytes || total > maxReplyBytes)) {
+        const qint64 limit = maxReplyBytes();
+        QObject::connect(r, &QNetworkReply::downloadProgress, r, [r, &tooBig, limit](qint64 received, qint64 total) {
+            if (!tooBig && (received > limit || total > limit)) {
                 tooBig = true;
                 r->abort();
             }
@@ -238,16 +270,13 @@ QCoro::Task<Outcome> send(Endpoint endpoint, QString token)
             out.failure = Failure::NoInternet;
             co_return out;
         }
-        const std::optional<QString> text = decodeBody(r->readAll(), r->rawHeader("Content-Type"));
-        if (!text) {
+        std::optional<Json> json = parseReply(r->readAll(), r->rawHeader("Content-Type"));
+        reply.reset();
+        if (!json) {
             out.failure = Failure::ServerError;
             co_return out;
         }
-        out.json = Json::parse(qStringToStd(*text), nullptr, false);
-        if (out.json.is_discarded()) {
-            out.json = Json();
-            out.failure = Failure::ServerError;
-        }
+        out.json = std::move(*json);
         co_return out;
     } catch (const std::exception &) {
         out.failure = Failure::ServerError;

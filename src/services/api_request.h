@@ -89,8 +89,20 @@ QCoro::Task<Outcome> send(Endpoint endpoint, QString token);
 // ISO-8859-1). nullopt for a character set that cannot be decoded.
 std::optional<QString> decodeBody(const QByteArray &body, const QByteArray &contentType);
 
-// Replies larger than this are not read; the call fails as a server error.
-constexpr qint64 maxReplyBytes = 32 * 1024 * 1024;
+// The character set of a reply by its Content-Type ("utf-8", "iso-8859-1"...),
+// in lower case, with the defaults of decodeBody.
+QByteArray replyCharset(const QByteArray &contentType);
+
+// The reply body as JSON in its character set (parseJsonText's limits);
+// nullopt when it cannot be decoded or is not JSON.
+std::optional<Json> parseReply(const QByteArray &body, const QByteArray &contentType);
+
+// A guard far above any real reply (a family's whole document list is tens
+// of megabytes): a larger reply is not read and the call fails as a server
+// error, so that a broken or hostile server cannot fill the memory.
+// 1 GiB unless set otherwise (tests set a small one).
+qint64 maxReplyBytes();
+void setMaxReplyBytes(qint64 bytes);
 
 // The network access of the run (created on first use, owned by the
 // application object).

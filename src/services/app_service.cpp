@@ -26,10 +26,11 @@ QString AppService::translate(const QString &text) const
     return m_ctx.translate(text);
 }
 
-QCoro::Task<void> AppService::refreshDocs() const
+QCoro::Task<api::ListResult<DocModel>> AppService::refreshDocs() const
 {
-    QList<DocModel> docs = co_await AppService().getDocs();
-    MemoryDataProvider::instance().setDocs(std::move(docs));
+    api::ListResult<DocModel> docs = co_await AppService().getDocsChecked();
+    if (docs.ok)
+        MemoryDataProvider::instance().setDocs(docs.items);
     const QString stamp = co_await AppService().getLastDocUpdated();
     MemoryDataProvider &store = MemoryDataProvider::instance();
     if (!stamp.isEmpty()) {
@@ -37,6 +38,7 @@ QCoro::Task<void> AppService::refreshDocs() const
         store.setNewDocsAvailable(false);
     }
     store.setInProgress(QString());
+    co_return docs;
 }
 
 // ---------------------------------------------------------------------------
@@ -45,6 +47,11 @@ QCoro::Task<void> AppService::refreshDocs() const
 QCoro::Task<QList<DocModel>> AppService::getDocs() const
 {
     return api::list<DocModel>(m_ctx, api::get(QStringLiteral("/api/app/getDocs/"), JsonHeaders));
+}
+
+QCoro::Task<api::ListResult<DocModel>> AppService::getDocsChecked() const
+{
+    return api::checkedList<DocModel>(m_ctx, api::get(QStringLiteral("/api/app/getDocs/"), JsonHeaders));
 }
 
 QCoro::Task<QString> AppService::getLastDocUpdated() const

@@ -30,13 +30,16 @@ public:
     // language of the session store.
     QString translate(const QString &text) const;
 
-    // Reloads the documents into the session store: the list (empty on
-    // failure), the update stamp when one came, and the processing marker
-    // cleared.
-    QCoro::Task<void> refreshDocs() const;
+    // Reloads the documents into the session store: the list, the update
+    // stamp when one came, and the processing marker cleared. When the list
+    // cannot be read the store keeps the documents it has (an empty list
+    // would show an empty vault as true) and the result says why.
+    QCoro::Task<api::ListResult<DocModel>> refreshDocs() const;
 
     // Documents.
     QCoro::Task<QList<DocModel>> getDocs() const;
+    // The same list, telling a failure from an empty list.
+    QCoro::Task<api::ListResult<DocModel>> getDocsChecked() const;
     QCoro::Task<QString> getLastDocUpdated() const;
     QCoro::Task<ApiMessageModel> deleteDoc(const QString &keyDoc) const;
 
@@ -102,6 +105,7 @@ public:
     QCoro::Task<QList<DocUserFavoriteModel>> getDocFavoriteByUser() const; // the signed-in member's flags
     QCoro::Task<QList<ChatModel>> getChats() const;
     QCoro::Task<QList<TaskModel>> getTasks() const;
+    QCoro::Task<api::ListResult<TaskModel>> getTasksChecked() const; // tells a failure from an empty list
     QCoro::Task<QList<PwdModel>> getPwds() const; // values still encrypted
 
     // `key`: the stored flag record's key.

@@ -52,6 +52,11 @@ QCoro::Task<QList<TaskModel>> AppService::getTasks() const
     return api::list<TaskModel>(m_ctx, api::get(QStringLiteral("/api/app/getTasks/"), JsonHeaders));
 }
 
+QCoro::Task<api::ListResult<TaskModel>> AppService::getTasksChecked() const
+{
+    return api::checkedList<TaskModel>(m_ctx, api::get(QStringLiteral("/api/app/getTasks/"), JsonHeaders));
+}
+
 QCoro::Task<QList<PwdModel>> AppService::getPwds() const
 {
     return api::list<PwdModel>(m_ctx, api::get(QStringLiteral("/api/app/getPwds/"), JsonHeaders));

@@ -105,6 +105,7 @@ AppSettingsLoad loadAppSettings(const QString &filePath, const QProcessEnvironme
         {"connectivityHost", "HEARTHBOX_CONNECTIVITY_HOST", &AppSettings::connectivityHost},
     };
     std::optional<Source> sources[std::size(fields)];
+    std::optional<Source> timeout;
 
     if (!filePath.isEmpty() && QFileInfo::exists(filePath)) {
         QSettings file(filePath, QSettings::IniFormat);
@@ -118,12 +119,27 @@ AppSettingsLoad loadAppSettings(const QString &filePath, const QProcessEnvironme
                     sources[i] = Source{file.value(key).toString(),
                                         QStringLiteral("%1 in %2").arg(key, QDir::toNativeSeparators(filePath))};
             }
+            if (file.contains(QStringLiteral("requestTimeout")))
+                timeout = Source{file.value(QStringLiteral("requestTimeout")).toString(),
+                                 QStringLiteral("requestTimeout in %1").arg(QDir::toNativeSeparators(filePath))};
         }
     }
     for (size_t i = 0; i < std::size(fields); ++i) {
         const QString variable = QString::fromLatin1(fields[i].variable);
         if (env.contains(variable))
             sources[i] = Source{env.value(variable), variable};
+    }
+    if (env.contains(QStringLiteral("HEARTHBOX_REQUEST_TIMEOUT")))
+        timeout = Source{env.value(QStringLiteral("HEARTHBOX_REQUEST_TIMEOUT")),
+                         QStringLiteral("HEARTHBOX_REQUEST_TIMEOUT")};
+    if (timeout) {
+        bool ok = false;
+        const int seconds = timeout->value.trimmed().toInt(&ok);
+        if (ok && seconds >= 1 && seconds <= 3600)
+            load.settings.requestTimeoutSeconds = seconds;
+        else
+            load.problems.append(
+                QStringLiteral("%1 is malformed: it must be a whole number of seconds from 1 to 3600.").arg(timeout->name));
     }
 
     for (size_t i = 0; i < std::size(fields); ++i) {

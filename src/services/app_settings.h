@@ -7,8 +7,9 @@
 //
 // They come from the defaults below, then the configuration file
 // "hearthbox.ini" beside the executable, then the environment variables
-// HEARTHBOX_API_BASE, HEARTHBOX_WEB_BASE, HEARTHBOX_ACCESS_CODE and
-// HEARTHBOX_CONNECTIVITY_HOST, which win over the file.
+// HEARTHBOX_API_BASE, HEARTHBOX_WEB_BASE, HEARTHBOX_ACCESS_CODE,
+// HEARTHBOX_CONNECTIVITY_HOST and HEARTHBOX_REQUEST_TIMEOUT, which win over
+// the file.
 
 #include <QProcessEnvironment>
 #include <QString>
@@ -25,6 +26,9 @@ struct AppSettings {
     QString accessCode;
     // A host name (or address) that the connectivity test resolves.
     QString connectivityHost;
+    // A request that receives no byte for this many seconds ends as no
+    // connection; a transfer that keeps receiving is never cut.
+    int requestTimeoutSeconds = 30;
 
     static AppSettings defaults();
 };

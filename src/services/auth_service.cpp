@@ -51,14 +51,28 @@ QString AuthService::translate(const QString &text) const
 // ---------------------------------------------------------------------------
 // Before sign-in
 
+namespace {
+// A call that opens a session: a reply without error must carry a token,
+// or there is no session to open and it is a server failure.
+QCoro::Task<ApiAuthModel> openSession(api::ServiceContext ctx, api::Endpoint endpoint)
+{
+    ApiAuthModel reply = co_await api::action<ApiAuthModel>(ctx, std::move(endpoint), newApiAuthModel());
+    if (!reply.error && reply.token.isEmpty()) {
+        reply = newApiAuthModel();
+        reply.error = true;
+        reply.message = ctx.translate(QStringLiteral("[SERVER_ERROR]"));
+    }
+    co_return reply;
+}
+} // namespace
+
 QCoro::Task<ApiAuthModel> AuthService::signInEmailPwd(const QString &email, const QString &pwd) const
 {
     Json body = Json::object();
     body["accessCode"] = accessCode();
     body["email"] = jw::text(email);
     body["pwd"] = jw::text(pwd);
-    return api::action<ApiAuthModel>(m_ctx, api::post(QStringLiteral("/api/auth/signInEmailPwd/"), GuestHeaders, std::move(body)),
-                                     newApiAuthModel());
+    return openSession(m_ctx, api::post(QStringLiteral("/api/auth/signInEmailPwd/"), GuestHeaders, std::move(body)));
 }
 
 QCoro::Task<ApiMessageModel> AuthService::checkemail(const QString &email) const
@@ -79,8 +93,7 @@ QCoro::Task<ApiAuthModel> AuthService::registerAccount(const QString &defaultLan
     body["email"] = jw::text(email);
     body["defaultLanguage"] = jw::text(defaultLanguage);
     body["pwd"] = jw::text(pwd);
-    return api::action<ApiAuthModel>(m_ctx, api::post(QStringLiteral("/api/auth/register/"), GuestHeaders, std::move(body)),
-                                     newApiAuthModel());
+    return openSession(m_ctx, api::post(QStringLiteral("/api/auth/register/"), GuestHeaders, std::move(body)));
 }
 
 QCoro::Task<ApiKeyMessageModel> AuthService::sendOTPCode(const QString &email) const
@@ -98,8 +111,7 @@ QCoro::Task<ApiAuthModel> AuthService::signInOTPCode(const QString &challengeKey
     body["accessCode"] = accessCode();
     body["otpcode"] = jw::text(code);
     body["appwriteToken"] = jw::text(challengeKey);
-    return api::action<ApiAuthModel>(m_ctx, api::post(QStringLiteral("/api/auth/signInOTPCode/"), GuestHeaders, std::move(body)),
-                                     newApiAuthModel());
+    return openSession(m_ctx, api::post(QStringLiteral("/api/auth/signInOTPCode/"), GuestHeaders, std::move(body)));
 }
 
 QCoro::Task<ApiMessageModel> AuthService::forgotEmailPassword(const QString &email) const
@@ -119,9 +131,7 @@ QCoro::Task<ApiAuthModel> AuthService::checkInheritanceKey(const QString &inheri
     body["inheritanceKey1"] = jw::text(inheritanceKey1);
     body["inheritanceKey2"] = jw::text(inheritanceKey2);
     body["inheritanceKeyUser"] = "";
-    return api::action<ApiAuthModel>(m_ctx,
-                                     api::post(QStringLiteral("/api/auth/checkInheritanceKey/"), GuestHeaders, std::move(body)),
-                                     newApiAuthModel());
+    return openSession(m_ctx, api::post(QStringLiteral("/api/auth/checkInheritanceKey/"), GuestHeaders, std::move(body)));
 }
 
 // ---------------------------------------------------------------------------

@@ -1,6 +1,6 @@
 #include "services/message_catalogue.h"
 
-#include <QRegularExpression>
+#include <QHash>
 
 namespace {
 
@@ -677,6 +677,12 @@ MessageCatalogue::MessageCatalogue(const Row (&rows)[N])
         m_en.append({key, QString::fromUtf8(r.en)});
         m_fr.append({key, QString::fromUtf8(r.fr)});
         m_es.append({key, QString::fromUtf8(r.es)});
+        // The first row of a code gives its text.
+        if (!m_enIndex.contains(key)) {
+            m_enIndex.insert(key, m_en.last().value);
+            m_frIndex.insert(key, m_fr.last().value);
+            m_esIndex.insert(key, m_es.last().value);
+        }
     }
 }
 
@@ -692,6 +698,18 @@ const MessageCatalogue &MessageCatalogue::auth()
     return catalogue;
 }
 
+const QString *MessageCatalogue::lookup(const QString &language, QStringView key) const
+{
+    const QHash<QString, QString> *index = language == QLatin1String("en")   ? &m_enIndex
+                                           : language == QLatin1String("fr") ? &m_frIndex
+                                           : language == QLatin1String("es") ? &m_esIndex
+                                                                              : nullptr;
+    if (!index)
+        return nullptr;
+    const auto it = index->constFind(key.toString());
+    return it == index->constEnd() ? nullptr : &*it;
+}
+
 const QList<LabelModel> *MessageCatalogue::table(const QString &language) const
 {
     if (language == QLatin1String("en"))
@@ -703,29 +721,71 @@ const QList<LabelModel> *MessageCatalogue::table(const QString &language) const
     return nullptr;
 }
 
+namespace {
+// The end of the key that starts at the "[" at `i`: the first "]" after it,
+// when at least one character lies between. Keys of the text are taken from
+// left to right without overlap, so the search resumes after the key.
+qsizetype keyEnd(const QString &text, qsizetype i)
+{
+    const qsizetype j = text.indexOf(u']', i + 1);
+    return j > i + 1 ? j : -1;
+}
+} // namespace
+
 QString MessageCatalogue::translate(const QString &text, const QString &language) const
 {
-    // An opening bracket, one or more characters that are not a closing
-    // bracket, a closing bracket. Every key is taken from the text as it
-    // came, before any replacement.
-    static const QRegularExpression keyPattern(QStringLiteral("\\[[^\\]]+\\]"));
-    QStringList keys;
-    for (auto it = keyPattern.globalMatch(text); it.hasNext();)
-        keys.append(it.next().captured(0));
-
+    // Every key of the text (an opening bracket, one or more characters that
+    // are not a closing bracket, a closing bracket) is looked up once; each
+    // key that has a row is then replaced wherever it occurs in the text.
+    // Catalogue keys and texts hold no brackets of their own, so one pass
+    // over the text gives what replacing key after key would, in time
+    // linear in the text's length.
     const QList<LabelModel> *rows = table(language);
-    QString out = text;
-    for (const QString &key : std::as_const(keys)) {
-        QString replacement = key;
-        if (rows) {
-            for (const LabelModel &row : *rows) {
-                if (row.code == key) {
-                    replacement = row.value;
-                    break;
-                }
-            }
+    if (!rows || !text.contains(u'['))
+        return text;
+
+    QHash<QStringView, QString> found; // the keys of the text that have a row
+    for (qsizetype i = text.indexOf(u'['); i >= 0;) {
+        const qsizetype j = keyEnd(text, i);
+        if (j < 0) {
+            if (text.indexOf(u']', i + 1) < 0)
+                break; // no closing bracket left: no key left
+            i = text.indexOf(u'[', i + 1);
+            continue;
         }
-        out.replace(key, replacement);
+        const QStringView key = QStringView(text).mid(i, j - i + 1);
+        if (!found.contains(key)) {
+            if (const QString *value = lookup(language, key))
+                found.insert(key, *value);
+        }
+        i = text.indexOf(u'[', j + 1);
     }
+    if (found.isEmpty())
+        return text;
+
+    // Occurrences of a found key: a "[" and the next "]" with no other
+    // bracket between (a key with a row holds none).
+    QString out;
+    out.reserve(text.size());
+    qsizetype copied = 0;
+    for (qsizetype i = text.indexOf(u'['); i >= 0;) {
+        qsizetype k = i + 1;
+        while (k < text.size() && text[k] != u'[' && text[k] != u']')
+            ++k;
+        if (k >= text.size())
+            break;
+        if (text[k] == u'[') {
+            i = k;
+            continue;
+        }
+        const auto it = found.constFind(QStringView(text).mid(i, k - i + 1));
+        if (it != found.constEnd()) {
+            out += QStringView(text).mid(copied, i - copied);
+            out += *it;
+            copied = k + 1;
+        }
+        i = text.indexOf(u'[', k + 1);
+    }
+    out += QStringView(text).mid(copied);
     return out;
 }

@@ -6,6 +6,7 @@
 
 #include "models/label_model.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -43,4 +44,11 @@ private:
     QList<LabelModel> m_en;
     QList<LabelModel> m_fr;
     QList<LabelModel> m_es;
+    // Code -> text of each table, for the lookups of translate().
+    QHash<QString, QString> m_enIndex;
+    QHash<QString, QString> m_frIndex;
+    QHash<QString, QString> m_esIndex;
+
+    // The text of `key` in `language`'s table, or nullptr.
+    const QString *lookup(const QString &language, QStringView key) const;
 };

@@ -25,10 +25,11 @@ QCoro::Task<std::optional<ShareSettingModel>> ShareService::getCurrentSetting()
     const QVariant value = settings.value(settingKey);
     if (!value.isValid())
         co_return std::nullopt;
-    const Json json = Json::parse(qStringToStd(value.toString()), nullptr, false);
-    if (json.is_discarded())
+    const QByteArray text = value.toString().toUtf8();
+    const std::optional<Json> json = parseJsonText(text.constData(), text.constData() + text.size());
+    if (!json)
         throw SettingsStoreError("settings: the stored record is not JSON");
-    co_return ShareSettingModel::fromJson(json);
+    co_return ShareSettingModel::fromJson(*json);
 }
 
 QCoro::Task<void> ShareService::postCurrentSetting(QString text)

@@ -1,6 +1,7 @@
 // The request core of the backend client, over real HTTP against the
 // stand-in: addresses, header sets, bodies, the 200-only rule, the character
 // set rule, failure classification and the kinds of result.
+#include <QScopeGuard>
 #include <QTest>
 
 #include <QCoroTask>
@@ -407,7 +408,10 @@ private slots:
 
     void hugeReplyIsAFailure()
     {
-        QByteArray big(api::maxReplyBytes + 1024, ' ');
+        const qint64 saved = api::maxReplyBytes();
+        api::setMaxReplyBytes(1 << 20);
+        auto restore = qScopeGuard([saved] { api::setMaxReplyBytes(saved); });
+        QByteArray big(api::maxReplyBytes() + 1024, ' ');
         big[0] = '"';
         big[big.size() - 1] = '"';
         server().setBehaviour("/big", Behaviour::answer(200, big, "application/json"));

@@ -1,6 +1,7 @@
 // AppService and AuthService over the session store, against the stand-in:
 // connectivity first, the store's token and language, failure values, and
 // the document reload.
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -17,6 +18,7 @@
 
 using standin::Behaviour;
 using standin::Reply;
+Q_DECLARE_METATYPE(standin::Behaviour)
 
 namespace {
 
@@ -246,13 +248,38 @@ private slots:
         QSignalSpy inProgress(&store(), &MemoryDataProvider::inProgressChanged);
         online->setConnected(false);
         server().clearRequests();
-        QCoro::waitFor(AppService().refreshDocs());
-        QVERIFY(store().docs().isEmpty());
+        const auto result = QCoro::waitFor(AppService().refreshDocs());
+        // What is shown stays, and the result says why nothing changed.
+        QCOMPARE(result.ok, false);
+        QCOMPARE(result.message, kNoInternet);
+        QCOMPARE(store().docs().size(), 2);
         QCOMPARE(store().lastDocUpdated(), QStringLiteral("2026-03-01T10:00:00.000Z"));
         QCOMPARE(store().newDocsAvailable(), true);
         QCOMPARE(store().inProgress(), QString());
         QCOMPARE(inProgress.count(), 1); // cleared again, even though it was empty
         QCOMPARE(server().requestCount(), 0);
+    }
+
+    void refreshDocsKeepsTheListOnAServerFailure_data()
+    {
+        QTest::addColumn<Behaviour>("behaviour");
+        QTest::newRow("status 500") << Behaviour::answer(Reply::json(Json::array(), 500));
+        QTest::newRow("not a list") << Behaviour::answer(Reply::json(Json::object()));
+        Json partial = Json::array();
+        partial.push_back({{"keyDoc", "a"}});
+        partial.push_back({{"keyDoc", 5}});
+        QTest::newRow("one unreadable document") << Behaviour::answer(Reply::json(partial));
+    }
+    void refreshDocsKeepsTheListOnAServerFailure()
+    {
+        QFETCH(Behaviour, behaviour);
+        QCoro::waitFor(AppService().refreshDocs()); // fills the store
+        QCOMPARE(store().docs().size(), 2);
+        server().setBehaviour("/api/app/getDocs/", behaviour);
+        const auto result = QCoro::waitFor(AppService().refreshDocs());
+        QCOMPARE(result.ok, false);
+        QCOMPARE(result.message, kServerError);
+        QCOMPARE(store().docs().size(), 2);
     }
 
     void getConfigAgainstTheStandIn()

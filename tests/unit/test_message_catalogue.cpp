@@ -1,4 +1,5 @@
 // The server-message catalogues and their translation rule.
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -20,6 +21,30 @@ QString textOf(const QList<LabelModel> &rows, const QString &code)
         if (r.code == code)
             return r.value;
     return {};
+}
+
+// The translation rule as written: every key of the text, taken before any
+// replacement, replaced key after key wherever it occurs. The catalogue's
+// one-pass translation must give the same result.
+QString keyByKey(const MessageCatalogue &c, const QString &text, const QString &language)
+{
+    static const QRegularExpression keyPattern(QStringLiteral("\\[[^\\]]+\\]"));
+    QStringList keys;
+    for (auto it = keyPattern.globalMatch(text); it.hasNext();)
+        keys.append(it.next().captured(0));
+    const QList<LabelModel> *rows = c.table(language);
+    QString out = text;
+    for (const QString &key : std::as_const(keys)) {
+        QString replacement = key;
+        if (rows)
+            for (const LabelModel &row : *rows)
+                if (row.code == key) {
+                    replacement = row.value;
+                    break;
+                }
+        out.replace(key, replacement);
+    }
+    return out;
 }
 
 } // namespace
@@ -118,6 +143,14 @@ private slots:
         QTest::newRow("regex characters stay plain")
             << true << "en" << "$1 \\1 [MSG145] .*" << "$1 \\1 Unexpected error: .*";
         QTest::newRow("unclosed") << true << "en" << "[MSG013" << "[MSG013";
+        // A key found elsewhere in the text is replaced wherever it occurs,
+        // also inside a longer bracketed text; alone there it stays.
+        QTest::newRow("key inside double brackets and alone")
+            << true << "en" << "[[MSG068]] [MSG068]"
+            << "[Your document has been deleted.] Your document has been deleted.";
+        QTest::newRow("nested opening brackets") << true << "en" << "[a [MSG068] b]" << "[a [MSG068] b]";
+        QTest::newRow("empty brackets before a key") << true << "en" << "[][MSG068]" << "[]Your document has been deleted.";
+        QTest::newRow("closing bracket first") << true << "en" << "][MSG068]]" << "]Your document has been deleted.]";
     }
     void translate()
     {
@@ -127,6 +160,26 @@ private slots:
         QFETCH(QString, expected);
         const MessageCatalogue &c = app ? MessageCatalogue::app() : MessageCatalogue::auth();
         QCOMPARE(c.translate(text, language), expected);
+        QCOMPARE(keyByKey(c, text, language), expected);
+    }
+
+    void translationIsLinear()
+    {
+        // Half a megabyte of keys, known and unknown.
+        QString text;
+        while (text.size() < 512 * 1024)
+            text += QStringLiteral("[MSG068] [MSG999] x");
+        QElapsedTimer clock;
+        clock.start();
+        const QString out = MessageCatalogue::app().translate(text, QStringLiteral("en"));
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(out.startsWith(QStringLiteral("Your document has been deleted. [MSG999] x")));
+        QVERIFY(!out.contains(QStringLiteral("[MSG068]")));
+        // Many opening brackets without a closing one.
+        const QString open(512 * 1024, u'[');
+        clock.restart();
+        QCOMPARE(MessageCatalogue::app().translate(open, QStringLiteral("en")), open);
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
     }
 };
 

@@ -156,6 +156,11 @@ private Q_SLOTS:
         QTest::newRow("six-digit year") << "+012024-01-02T03:04:05Z" << "+012024-01-02T03:04:05.000Z" << true;
         QTest::newRow("leap day") << "2024-02-29T23:59:59.999Z" << "2024-02-29T23:59:59.999Z" << true;
         QTest::newRow("dst gap kept as written") << "2024-03-31T02:30:00" << "2024-03-31T02:30:00.000" << false;
+        QTest::newRow("year 0") << "0000-06-15T12:00:00" << "0000-06-15T12:00:00.000" << false;
+        QTest::newRow("year -1") << "-000001-12-31T23:00:00" << "-000001-12-31T23:00:00.000" << false;
+        QTest::newRow("year -2024 zulu") << "-002024-03-01T00:00:00Z" << "-002024-03-01T00:00:00.000Z" << true;
+        QTest::newRow("largest years") << "+290000-12-31T00:00:00Z" << "+290000-12-31T00:00:00.000Z" << true;
+        QTest::newRow("smallest years") << "-290000-01-01T00:00:00" << "-290000-01-01T00:00:00.000" << false;
     }
     void dateRoundTrips()
     {
@@ -186,6 +191,10 @@ private Q_SLOTS:
         QTest::newRow("zone without time") << R"({"d":"2024-01-01Z"})";
         QTest::newRow("arabic digits") << R"({"d":"٢٠٢٤-01-01"})";
         QTest::newRow("number") << R"({"d":20240101})";
+        QTest::newRow("year beyond the range") << R"({"d":"+300000-01-01T00:00:00Z"})";
+        QTest::newRow("year 999999") << R"({"d":"+999999-12-31T23:59:59Z"})";
+        QTest::newRow("year -999999") << R"({"d":"-999999-01-01"})";
+        QTest::newRow("deep array") << R"({"d":[[[[[[[[["2024-01-01"]]]]]]]]]})";
     }
     void badDates()
     {
@@ -226,6 +235,22 @@ private Q_SLOTS:
         QCOMPARE(d.value->toUtc().toIso(), QStringLiteral("2024-07-01T12:00:00.000Z"));
         QCOMPARE(d.value->toIso(), QDateTime::fromString("2024-07-01T12:00:00Z", Qt::ISODate).toLocalTime()
                                        .toString("yyyy-MM-ddTHH:mm:ss.zzz"));
+    }
+
+    void yearsUpToZeroConvertLikeOthers()
+    {
+        // The local wall clock of a year <= 0 converts to the instant and back
+        // unchanged, and its instant lies a whole number of days from the
+        // same wall clock held as UTC (the zone offset of that date only).
+        for (const char16_t *text : {u"0000-06-15T12:00:00", u"-000001-03-01T00:00:00", u"-002024-07-04T08:30:00"}) {
+            const DateTime local = *DateTime::parse(text);
+            QCOMPARE(local.toUtc().toLocal().toIso(), local.toIso());
+            const qint64 wallAsUtc = DateTime::parse(QString::fromUtf16(text) + u'Z')->toMicrosSinceEpoch();
+            const qint64 shift = wallAsUtc - local.toMicrosSinceEpoch();
+            QVERIFY2(qAbs(shift) <= qint64(15) * 3600 * 1000000, qPrintable(QString::fromUtf16(text)));
+        }
+        QVERIFY(!DateTime::fromFields(300000, 1, 1));
+        QVERIFY(DateTime::fromFields(-290000, 1, 1));
     }
 
     void utcConversionFollowsZone()

@@ -777,9 +777,23 @@ QCoro::Task<void> Dashboard2Page::reload()
             }
             co_return;
         }
-        store().setDocs(co_await service.getDocs());
-        store().takeDocStamp(co_await service.getLastDocUpdated());
-        store().setTaks(co_await service.getTasks());
+        // A list that cannot be read keeps what is shown, and the notice
+        // says why.
+        QString failure;
+        api::ListResult<DocModel> docs = co_await service.getDocsChecked();
+        if (docs.ok) {
+            store().setDocs(std::move(docs.items));
+            store().takeDocStamp(co_await service.getLastDocUpdated());
+        } else {
+            failure = docs.message;
+        }
+        api::ListResult<TaskModel> tasks = co_await service.getTasksChecked();
+        if (tasks.ok)
+            store().setTaks(std::move(tasks.items));
+        else if (failure.isEmpty())
+            failure = tasks.message;
+        if (!failure.isEmpty() && self)
+            displayErrorMessage(failure);
         co_await loadFavorites();
         if (self && m_filter.archive) {
             QList<DocModel> archived = co_await service.getDocsArchived();
