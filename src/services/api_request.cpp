@@ -28,7 +28,7 @@ QByteArray bearer(const QString &token)
     return QByteArrayLiteral("Bearer ") + token.toUtf8();
 }
 
-void applyHeaders(QNetworkRequest &request, HeaderSet set, const QString &token)
+void applyHeaders(QNetworkRequest &request, HeaderSet set, const QString &token, const QByteArray &boundary = {})
 {
     static const QByteArray json = QByteArrayLiteral("application/json; charset=UTF-8");
     switch (set) {
@@ -49,9 +49,10 @@ void applyHeaders(QNetworkRequest &request, HeaderSet set, const QString &token)
         request.setRawHeader("Access-Control-Allow-Origin", "*");
         break;
     case HeaderSet::Upload:
-        // The multipart body sets "multipart/form-data" with its boundary
-        // itself; a hand-made Content-Type would lose the boundary.
+        // The multipart type carries the body's own boundary, written as the
+        // HTTP client would add it, but in the service's header order.
         request.setRawHeader("Authorization", bearer(token));
+        request.setRawHeader("Content-Type", "multipart/form-data; boundary=\"" + boundary + '"');
         request.setRawHeader("Accept", "*/*");
         break;
     }
@@ -223,12 +224,12 @@ QCoro::Task<Outcome> send(Endpoint endpoint, QString token)
         // Ends a request that receives nothing for the set time (it then
         // fails as no connection); a transfer that keeps receiving goes on.
         request.setTransferTimeout(settings.requestTimeoutSeconds * 1000);
-        applyHeaders(request, endpoint.headers, token);
+        QHttpMultiPart *multipart = endpoint.file ? new QHttpMultiPart(QHttpMultiPart::FormDataType) : nullptr;
+        applyHeaders(request, endpoint.headers, token, multipart ? multipart->boundary() : QByteArray());
 
         QNetworkAccessManager &nam = network();
         std::unique_ptr<QNetworkReply, DeleteLater> reply;
-        if (endpoint.file) {
-            auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        if (multipart) {
             QHttpPart part;
             part.setRawHeader("Content-Disposition",
                               "form-data; name=\"file\"; filename=\"" + quotedFileName(endpoint.file->fileName) + '"');

@@ -9,6 +9,13 @@
 #include "app/login/login2_page.h"
 #include "app/shell/app_shell.h"
 #include "app/tasks/tasks2_page.h"
+#include "guest/guest_ui/guest_controls.h"
+#include "guest/guest_ui/guest_fields.h"
+#include "guest/guest_ui/guest_frame.h"
+#include "guest/guest_ui/guest_primary_button.h"
+#include "services/share_service.h"
+#include "widgets/common_widgets.h"
+#include "widgets/confirm_message_widget.h"
 #include "providers/memory_data_provider.h"
 #include "services/connectivity.h"
 #include "services/secure_store.h"
@@ -56,12 +63,13 @@ public:
     {
         auto *l = new QVBoxLayout(this);
         l->setContentsMargins(0, 0, 0, 0);
-        shell = new AppShell(dest, new QWidget, [] {}, withCreate ? std::function<void()>([this] { ++created; }) : nullptr,
+        shell = new AppShell(dest, new QWidget, [this] { ++settingsChanged; }, withCreate ? std::function<void()>([this] { ++created; }) : nullptr,
                              QStringLiteral("Create"), railOnly);
         l->addWidget(shell);
     }
     AppShell *shell;
     int created = 0;
+    int settingsChanged = 0;
 };
 
 QString layoutName(AppShell::Layout l)
@@ -77,6 +85,14 @@ QString layoutName(AppShell::Layout l)
     return {};
 }
 } // namespace
+
+// Opens the account sheet over `page` without waiting for it to close.
+void openSheet(QWidget *page, std::function<void()> onSettingsChanged)
+{
+    [](QWidget *p, std::function<void()> f) -> QCoro::Task<void> {
+        co_await showAppAccountSheet(p, std::move(f));
+    }(page, std::move(onSettingsChanged));
+}
 
 class TestAppShell : public QObject {
     Q_OBJECT
@@ -324,6 +340,98 @@ private slots:
         QCOMPARE(sheet->findChild<QLabel *>(QStringLiteral("memberName"))->text(), QStringLiteral("Jean de la Fontaine"));
         n->grab().save(hbtest::screenshotPath(QStringLiteral("app_account_sheet"), QStringLiteral("dark"),
                                               QStringLiteral("en"), 1200));
+    }
+
+    void accountSheetChangesDesignAndLanguage()
+    {
+        Navigator *n = window(1200);
+        auto *page = new FramedPage(AppDestination::home, false, false);
+        n->replaceAll(page, Transition::none());
+        QCoreApplication::processEvents();
+        openSheet(page, [page] { ++page->settingsChanged; });
+        QCoreApplication::processEvents();
+        QWidget *sheet = n->top();
+        QCOMPARE(sheet->objectName(), QStringLiteral("accountSheet"));
+        auto *controls = sheet->findChild<GuestTopControls *>(QStringLiteral("appearanceControls"));
+        QVERIFY(controls);
+        // Only the design and the language menus.
+        QVERIFY(controls->designButton() && controls->languageButton());
+        QVERIFY(!controls->contactButton() || !controls->contactButton()->isVisibleTo(controls));
+
+        controls->chooseLanguage(QStringLiteral("fr"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(store().language(), QStringLiteral("fr"));
+        QCOMPARE(page->settingsChanged, 1);
+        QCOMPARE(sheet->findChild<QLabel *>(QStringLiteral("appearance"))->text(), QStringLiteral("Thème et langue"));
+        QCOMPARE(sheet->findChild<QLabel *>(QStringLiteral("versionLine"))->text(), QStringLiteral("Version 1.0.0+37"));
+        // The settings record follows.
+        QTRY_COMPARE(hbtest::awaitTask(ShareService().getCurrentSetting()).value_or(ShareSettingModel()).language,
+                     QStringLiteral("fr"));
+
+        sheet->findChild<GuestTopControls *>(QStringLiteral("appearanceControls"))->chooseDesign(2);
+        QCOMPARE(store().designIndex(), 2);
+        QCOMPARE(page->settingsChanged, 2);
+        n->grab().save(hbtest::screenshotPath(QStringLiteral("app_account_sheet"), QStringLiteral("design2"),
+                                              QStringLiteral("fr"), 1200));
+    }
+
+    void logOutAsksFirst_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("confirm");
+        QTest::newRow("en") << "en" << "Log Out" << "Jean de la Fontaine, do you want to log out of your account?"
+                            << "Log out";
+        QTest::newRow("fr") << "fr" << "Déconnexion"
+                            << "Jean de la Fontaine, voulez-vous vous déconnecter de votre compte ?" << "Se déconnecter";
+        QTest::newRow("es") << "es" << "Cerrar sesión" << "Jean de la Fontaine, ¿quieres cerrar la sesión de tu cuenta?"
+                            << "Cerrar sesión";
+    }
+    void logOutAsksFirst()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, title);
+        QFETCH(QString, message);
+        QFETCH(QString, confirm);
+        store().setLanguage(language);
+        secure->entries.insert(QStringLiteral("token"), QStringLiteral("token-1"));
+        secure->entries.insert(QStringLiteral("sessionSecret"), QStringLiteral("secret-1"));
+        Navigator *n = window(1200);
+        auto *page = new FramedPage(AppDestination::home, false, false);
+        n->replaceAll(page, Transition::none());
+        QCoreApplication::processEvents();
+
+        // From the account sheet's sign-out row.
+        openSheet(page, [] {});
+        QCoreApplication::processEvents();
+        auto *row = n->top()->findChild<QWidget *>(QStringLiteral("logoutRow"));
+        QVERIFY(row);
+        QTest::mouseClick(row, Qt::LeftButton);
+        QTRY_VERIFY(qobject_cast<ConfirmMessageWidget *>(n->top()));
+        auto *ask = qobject_cast<ConfirmMessageWidget *>(n->top());
+        QCOMPARE(ask->titleWidget()->text(), title);
+        QCOMPARE(ask->messageWidget()->text(), message);
+        QVERIFY(ask->isDanger());
+        QCOMPARE(ask->confirmButton()->text(), confirm);
+        n->grab().save(hbtest::screenshotPath(QStringLiteral("app_logout_confirm"), QStringLiteral("dark"), language, 1200));
+
+        // Cancel: back on the screen, still signed in.
+        QTest::mouseClick(ask->cancelButton(), Qt::LeftButton);
+        QTRY_COMPARE(n->top(), page);
+        QCOMPARE(store().token(), QStringLiteral("token-1"));
+        QVERIFY(secure->entries.contains(QStringLiteral("token")));
+
+        // Confirm: sign-in, the session gone, language kept.
+        appLogout();
+        QTRY_VERIFY(qobject_cast<ConfirmMessageWidget *>(n->top()));
+        QTest::mouseClick(qobject_cast<ConfirmMessageWidget *>(n->top())->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(qobject_cast<Login2Page *>(n->top()));
+        QCOMPARE(n->depth(), 1);
+        QCOMPARE(store().token(), QString());
+        QCOMPARE(store().language(), language);
+        QVERIFY(!secure->entries.contains(QStringLiteral("token")));
+        QVERIFY(!secure->entries.contains(QStringLiteral("sessionSecret")));
     }
 };
 

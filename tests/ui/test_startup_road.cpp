@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QStandardPaths>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTest>
 
 #include "app/dashboard/dashboard2_page.h"
@@ -16,6 +17,7 @@
 #include "app/login/login2_page.h"
 #include "app/onboarding/onboarding2_page.h"
 #include "app/start/app_initializer.h"
+#include "app/start/maintenance_page.h"
 #include "app/start/my_app.h"
 #include "app/start/no_connection_page.h"
 #include "constants.h"
@@ -437,6 +439,24 @@ private slots:
         init = launch();
         QVERIFY(settledOn(init, Status::dashboardPage));
         QVERIFY(backend.server().waitForRequests(9));
+    }
+
+    void aStoredSessionWithANewerVersionShowsTheUpdateScreen()
+    {
+        settings = record(QStringLiteral("en"), 0, 0, QStringLiteral("usa"));
+        openAnaSession();
+        backend.withData([](standin::FamilyData &d) {
+            d.versionFile = Json{{"version", "9.9.9+99"}, {"url", ""}, {"needToUpgrade", true}, {"messages", Json::array()}};
+        });
+        auto restore = qScopeGuard([this] {
+            backend.withData([](standin::FamilyData &d) { d.versionFile = Json(nullptr); });
+        });
+        AppInitializer *init = launch();
+        QVERIFY(settledOn(init, Status::dashboardPage));
+        // Home's own start check replaces the whole stack with the update screen.
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<MaintenancePage *>(app->window()->top()), 10000);
+        QCOMPARE(qobject_cast<MaintenancePage *>(app->window()->top())->config().version, QStringLiteral("9.9.9+99"));
+        QCOMPARE(app->window()->routes().size(), 1);
     }
 
     void aFailedRenewalSendsTheNextStartToSignIn_data()

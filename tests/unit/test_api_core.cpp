@@ -200,12 +200,12 @@ private slots:
         QCOMPARE(r.header("Authorization"), QByteArray("Bearer tok-123"));
         QCOMPARE(r.header("Accept"), QByteArray("*/*"));
         QVERIFY(!r.hasHeader("Access-Control-Allow-Origin"));
-        // Authorization, then Accept; the multipart body adds its
-        // Content-Type (with the boundary) itself, after them.
+        // The service's order: Authorization, Content-Type (with the
+        // boundary of the body), Accept.
         QList<QByteArray> names;
         for (const auto &h : setHeaders(r))
             names.append(h.first);
-        QCOMPARE(names, (QList<QByteArray>{"authorization", "accept", "content-type"}));
+        QCOMPARE(names, (QList<QByteArray>{"authorization", "content-type", "accept"}));
 
         // Exactly one part, as sent.
         QCOMPARE(r.body.count("--" + boundary), 2);

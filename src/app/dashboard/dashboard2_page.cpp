@@ -291,8 +291,15 @@ bool Dashboard2Page::stillShown(const QPointer<Dashboard2Page> &self)
 {
     if (!self)
         return false;
+    // Home is a route of its own, or the screen inside one (the start-up
+    // road shows it in place).
     const Navigator *nav = self->navigator();
-    return nav && nav->routes().contains(self.data());
+    if (!nav)
+        return false;
+    for (const QWidget *route : nav->routes())
+        if (route == self.data() || route->isAncestorOf(self.data()))
+            return true;
+    return false;
 }
 
 bool Dashboard2Page::computeCompact() const

@@ -37,6 +37,8 @@ HomeSearchField::HomeSearchField(const GuestPalette &palette, QLineEdit *edit, c
     row->setSpacing(2);
     edit->setParent(this);
     edit->setPlaceholderText(hint);
+    // No label above it: a screen reader announces the hint.
+    edit->setAccessibleName(hint);
     edit->setFrame(false);
     edit->setFont(guestFont(15, 500));
     QPalette pal = edit->palette();

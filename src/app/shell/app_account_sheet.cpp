@@ -4,6 +4,7 @@
 #include "app/shell/app_shell.h"
 #include "constants.h"
 #include "guest/guest_ui/guest_controls.h"
+#include "guest/guest_ui/guest_frame.h"
 #include "guest/guest_ui/guest_style.h"
 #include "providers/memory_data_provider.h"
 #include "widgets/app_assets.h"
@@ -26,6 +27,21 @@ QLabel *plainLabel(const QString &text, const QFont &font, const QColor &color)
     pal.setColor(QPalette::WindowText, color);
     label->setPalette(pal);
     return label;
+}
+
+// Empties a layout: its widgets, also those of nested layouts, are hidden
+// and deleted later; the nested layouts are deleted.
+void clearLayout(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        if (QLayout *nested = item->layout())
+            clearLayout(nested);
+        delete item; // a nested layout is its own item
+    }
 }
 
 // The sign-out row: a logout icon and the label, in the error colour.
@@ -76,13 +92,7 @@ public:
         m_palette = guestPalette();
         const GuestPalette &pal = m_palette;
         QLayout *col0 = layout();
-        while (QLayoutItem *item = col0->takeAt(0)) {
-            if (QWidget *w = item->widget())
-                w->deleteLater();
-            if (QLayout *l = item->layout())
-                delete l;
-            delete item;
-        }
+        clearLayout(col0);
         auto *col = static_cast<QVBoxLayout *>(col0);
         col->setContentsMargins(22, 30, 22, 18);
         col->setSpacing(14);
@@ -104,6 +114,11 @@ public:
         auto *appearanceLabel = plainLabel(shellT(QStringLiteral("appearance")), guestFont(14.5, 600), pal.text);
         appearanceLabel->setObjectName(QStringLiteral("appearance"));
         appearance->addWidget(appearanceLabel, 1);
+        // The design and language menus; a choice rebuilds the sheet in the
+        // new colours and texts, then the screen beneath.
+        auto *controls = new GuestTopControls(pal, false, false, [this] { settingsChanged(); });
+        controls->setObjectName(QStringLiteral("appearanceControls"));
+        appearance->addWidget(controls, 0, Qt::AlignVCenter);
         col->addLayout(appearance);
 
         auto *divider = new QWidget;

@@ -12,6 +12,7 @@
 #include "guest/guest_ui/guest_style.h"
 #include "providers/memory_data_provider.h"
 #include "widgets/app_assets.h"
+#include "widgets/confirm_message_widget.h"
 #include "ui_base/navigation.h"
 
 #include <QHBoxLayout>
@@ -185,7 +186,15 @@ void appNavigate(AppDestination target, AppDestination current)
 
 void appLogout()
 {
-    appConfirmSignOut();
+    Navigator *nav = Navigator::current();
+    if (!nav)
+        return;
+    const QString name = MemoryDataProvider::instance().currentUser().name;
+    nav->push(new ConfirmMessageWidget(shellT(QStringLiteral("logout_title")),
+                                       name + QStringLiteral(", ") + shellT(QStringLiteral("logout_msg")), true,
+                                       shellT(QStringLiteral("logout")), guestDesign().logo,
+                                       [] { appConfirmSignOut(); }),
+              Transition::fade(250));
 }
 
 // ------------------------------------------------------------------ small pieces

@@ -718,6 +718,8 @@ GuestField::GuestField(const GuestPalette &palette, const QString &label, GuestF
     m_message->setMessage(m_options.errorText, m_options.supportText);
     col->addWidget(m_message);
     m_box->restyle(false);
+    // A screen reader announces the input by its visible label.
+    editor()->setAccessibleName(label);
 }
 
 QWidget *GuestField::editor() const
@@ -831,6 +833,7 @@ void GuestField::setGuestPalette(const GuestPalette &palette)
 void GuestField::setLabel(const QString &label)
 {
     m_label->setText(label);
+    editor()->setAccessibleName(label);
 }
 
 QString GuestField::label() const
