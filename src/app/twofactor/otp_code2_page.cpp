@@ -27,6 +27,8 @@
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -278,6 +280,9 @@ void OtpCode2Page::buildView(bool animate)
     m_viewWidget = view;
     m_formLayout->addWidget(view);
     view->show();
+    // Each step is read from its top.
+    if (m_shell && m_shell->scrollArea())
+        m_shell->scrollArea()->verticalScrollBar()->setValue(0);
     if (m_otpInput && view->isVisible())
         m_otpInput->input()->setFocus(Qt::OtherFocusReason);
 
