@@ -510,12 +510,15 @@ private slots:
         signInWithPassword(page, kBen, kPassword);
         QTRY_VERIFY(qobject_cast<OtpCode2Page *>(nav->top()));
         QCOMPARE(static_cast<OtpCode2Page *>(nav->top())->origin(), QStringLiteral("login"));
-        // The network layer may send a GET again once when the connection
-        // closes unanswered.
+        // The second-factor screen asks for the status itself, once, after
+        // the session opening's own checks. The network layer may send a GET
+        // again once when the connection closes unanswered.
+        auto *otp = static_cast<OtpCode2Page *>(nav->top());
+        QTRY_VERIFY(otp->step() != OtpCode2Page::Step::loading);
         if (statusChecks == 0)
-            QCOMPARE(backend.server().requestsTo(kStatusPath).size(), 0);
+            QCOMPARE(backend.server().requestsTo(kStatusPath).size(), 1);
         else
-            QVERIFY(backend.server().requestsTo(kStatusPath).size() >= statusChecks);
+            QVERIFY(backend.server().requestsTo(kStatusPath).size() >= statusChecks + 1);
         // The data is loaded and the session held in memory only.
         QCOMPARE(store().currentUser().keyUser, QStringLiteral("usr-ben"));
         QVERIFY(!store().token().isEmpty());
@@ -555,6 +558,8 @@ private slots:
                           QString::fromLatin1(session->token), true, QStringLiteral("Welcome Ana"));
         QTRY_VERIFY(qobject_cast<OtpCode2Page *>(nav->top()));
         QCOMPARE(notice(), QString());
+        // Not left in flight for the next test.
+        QTRY_VERIFY(static_cast<OtpCode2Page *>(nav->top())->step() != OtpCode2Page::Step::loading);
     }
 
     void replyAfterTheScreenClosed()

@@ -1,6 +1,8 @@
 #include "app/start/my_app.h"
 
+#include "app/contact/contact_us2_page.h"
 #include "app/lock/lock_page.h"
+#include "guest/guest_ui/guest_frame.h"
 #include "constants.h"
 #include "services/app_lock_service.h"
 #include "ui_base/navigation.h"
@@ -61,6 +63,9 @@ MyApp::MyApp(StartupServices services)
     // One scheme for light and dark system settings alike.
     QApplication::setPalette(theme());
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+
+    // The contact button of the guest screens opens the guest contact form.
+    GuestTopControls::setContactPageFactory([] { return new ContactUs2Page; });
 
     m_window = std::make_unique<Navigator>();
     m_window->setWindowTitle(constants::appName);

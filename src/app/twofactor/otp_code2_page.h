@@ -1,19 +1,128 @@
 #pragma once
 
+#include "models/otp_model.h"
 #include "ui_base/navigation.h"
 
-// The authenticator second-factor screen. `origin` is "login" (right after a
-// sign-in, before the session is kept on this machine) or "admin_family"
-// (set-up from the family administration).
+#include <QCoroTask>
+#include <QPointer>
+
+#include <optional>
+
+class GuestAmbientAnimation;
+class GuestField;
+class GuestOtpInput;
+class GuestPrimaryButton;
+class GuestShell;
+class QVBoxLayout;
+class QVariantAnimation;
+
+// The authenticator second-factor screen: the offer to set one up, the
+// three set-up steps, the code check, the recovery code and the set-up
+// again after it. `origin` is "login" (right after a sign-in: the session is
+// in memory only, and is kept on this machine when the member goes home) or
+// "admin_family" (set-up from the family administration, which it returns
+// to). Opened and left by replacing the whole stack.
 class OtpCode2Page : public Page {
     Q_OBJECT
 public:
+    // The steps, in this order.
+    enum class Step { ask, install, connect, backup, check, recovery, recoverySetup, recoveryBackup, recoveryCheck, loading };
+    Q_ENUM(Step)
+
     explicit OtpCode2Page(const QString &origin, QWidget *parent = nullptr);
+    ~OtpCode2Page() override;
+
     QString origin() const { return m_origin; }
+    Step step() const { return m_step; }
+    bool isBusy() const { return m_busy; }
+    bool hasCodeError() const { return m_codeError; }
+    bool backupSaved() const { return m_backupSaved; }
+    std::optional<QString> recoveryError() const { return m_recoveryError; }
+    // The last reply of a set-up or of a recovery code.
+    const OTPGoogleModel &otp() const { return m_otp; }
+    QString codeText() const { return m_code; }
+    QString recoveryText() const { return m_recovery; }
+    // The text of the QR code: the authenticator URI of the current secret.
+    QString otpauthUri() const;
+
+    // The label lookup of this screen.
+    static QString t(const QString &key);
+
+    // Shows `step` (clearing the busy flag).
+    void go(Step step);
+    // The actions of the views.
+    void leave();
+    void logout();
+    void dontAskAgain();
+    void verifyCode();
+    void verifyRecovery();
+    void createSecret();
+    void pasteRecovery();
+    void setBackupSaved(bool saved);
+
+    // Back never closes the screen; it moves install, connect, backup and
+    // recovery one step back while nothing is under way.
+    bool canPop() const override { return false; }
+    void backRefused() override;
+
+    // The current view's widget (tests find its controls by name).
+    QWidget *viewWidget() const { return m_viewWidget; }
+    GuestShell *shell() const;
+    GuestOtpInput *otpInput() const;
+    GuestField *recoveryField() const;
 
 protected:
+    void keyPressEvent(QKeyEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
     void paintEvent(QPaintEvent *) override;
 
 private:
+    void rebuild();
+    void buildView(bool animate);
+    void setBusy(bool busy);
+    void setCodeError(bool error);
+    QWidget *buildHero(const QSize &size);
+    QWidget *buildCompactHero();
+    QWidget *buildLoadingView();
+    QWidget *buildAskView();
+    QWidget *buildCodeView();
+    QWidget *buildRecoveryView();
+    QWidget *buildInstallView();
+    QWidget *buildConnectView(bool resetup);
+    QWidget *buildBackupView(bool resetup);
+    QWidget *stepHeader(int n, Step previous);
+    QWidget *qrCard();
+    QWidget *keyCard();
+    void copy(const QString &text);
+    void updateCheckButton(bool animate);
+
+    QCoro::Task<void> init();
+    QCoro::Task<void> runLeave();
+    QCoro::Task<void> runDontAskAgain();
+    QCoro::Task<void> runVerifyCode();
+    QCoro::Task<void> runVerifyRecovery();
+    QCoro::Task<void> runCreateSecret();
+
     QString m_origin;
+    Step m_step = Step::loading;
+    Step m_shownStep = Step::loading; // the step of the view on screen
+    bool m_busy = false;
+    bool m_codeError = false;
+    bool m_backupSaved = false;
+    bool m_leaving = false; // on the way out: nothing more starts
+    std::optional<QString> m_recoveryError;
+    OTPGoogleModel m_otp;
+    QString m_code;
+    QString m_recovery;
+
+    GuestAmbientAnimation *m_ambient = nullptr;
+    QPointer<GuestShell> m_shell;
+    QPointer<QVBoxLayout> m_formLayout;
+    QPointer<QWidget> m_viewWidget;
+    QPointer<GuestOtpInput> m_otpInput;
+    QPointer<GuestField> m_recoveryField;
+    QPointer<GuestPrimaryButton> m_primary;
+    QPointer<QWidget> m_checkHolder;
+    QPointer<QVariantAnimation> m_checkFade;
+    bool m_compactLarge = true;
 };

@@ -1,0 +1,568 @@
+#include "app/contact/contact_us2_page.h"
+
+#include "app/twofactor/twofactor_pieces.h"
+#include "app/twofactor/twofactor_widgets.h"
+#include "constants.h"
+#include "guest/guest_ui/guest_ambient.h"
+#include "guest/guest_ui/guest_fields.h"
+#include "guest/guest_ui/guest_frame.h"
+#include "guest/guest_ui/guest_labels.h"
+#include "guest/guest_ui/guest_palette.h"
+#include "guest/guest_ui/guest_primary_button.h"
+#include "guest/guest_ui/guest_shell.h"
+#include "guest/guest_ui/guest_style.h"
+#include "guest/guest_ui/guest_text.h"
+#include "helpers/validators.h"
+#include "models/label_model.h"
+#include "providers/memory_data_provider.h"
+#include "services/app_service.h"
+#include "ui_base/motion.h"
+#include "ui_base/ui_helpers.h"
+
+#include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QPainter>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <algorithm>
+
+const QList<LabelModel> &contactLabelsEN()
+{
+    static const QList<LabelModel> rows = labelRows({
+        {"title_contact_us", "Contact us"},
+        {"help_intro", "Need help, have a question or a suggestion? We would love to hear from you, even if you do not "
+                       "have an account yet."},
+        {"label_your_name", "Your Name"},
+        {"label_your_email", "Your Email"},
+        {"label_your_message", "Your Message"},
+        {"hint_your_message", "Describe your question or problem as precisely as possible..."},
+        {"help_email_reply", "We will reply to this address."},
+        {"help_response_time", "We usually reply within 1 to 2 business days."},
+        {"button_submit", "Submit"},
+        {"error_field_required", "* is required!"},
+        {"error_email_invalid", "Your email is invalid!"},
+        {"error_no_internet", "No internet connection."},
+        {"error_send_failed", "Your message could not be sent. Please try again."},
+        {"message_sent", "Thank you! Your message has been sent."},
+        {"hero_contact_title", "We're here to help."},
+        {"point_signin", "Sign-in or registration issues"},
+        {"point_feedback", "Feedback or a bug to report"},
+        {"send_another", "Send another message"},
+    });
+    return rows;
+}
+
+const QList<LabelModel> &contactLabelsFR()
+{
+    static const QList<LabelModel> rows = labelRows({
+        {"title_contact_us", "Nous contacter"},
+        {"help_intro", "Besoin d'aide, une question ou une suggestion ? Écrivez-nous, même si vous n'avez pas encore de "
+                       "compte."},
+        {"label_your_name", "Votre nom"},
+        {"label_your_email", "Votre e-mail"},
+        {"label_your_message", "Votre message"},
+        {"hint_your_message", "Décrivez votre question ou votre problème aussi précisément que possible..."},
+        {"help_email_reply", "Nous vous répondrons à cette adresse."},
+        {"help_response_time", "Nous répondons généralement sous 1 à 2 jours ouvrés."},
+        {"button_submit", "Envoyer"},
+        {"error_field_required", "* est obligatoire !"},
+        {"error_email_invalid", "Votre e-mail n'est pas valide !"},
+        {"error_no_internet", "Pas de connexion Internet."},
+        {"error_send_failed", "Votre message n'a pas pu être envoyé. Veuillez réessayer."},
+        {"message_sent", "Merci ! Votre message a bien été envoyé."},
+        {"hero_contact_title", "Nous sommes là pour vous aider."},
+        {"point_signin", "Problèmes de connexion ou d'inscription"},
+        {"point_feedback", "Un avis ou un bug à signaler"},
+        {"send_another", "Envoyer un autre message"},
+    });
+    return rows;
+}
+
+const QList<LabelModel> &contactLabelsES()
+{
+    static const QList<LabelModel> rows = labelRows({
+        {"title_contact_us", "Contáctanos"},
+        {"help_intro", "¿Necesitas ayuda, tienes una pregunta o una sugerencia? Nos encantará saber de ti, aunque todavía "
+                       "no tengas cuenta."},
+        {"label_your_name", "Tu nombre"},
+        {"label_your_email", "Tu correo electrónico"},
+        {"label_your_message", "Tu mensaje"},
+        {"hint_your_message", "Describe tu pregunta o problema con la mayor precisión posible..."},
+        {"help_email_reply", "Te responderemos a esta dirección."},
+        {"help_response_time", "Solemos responder en 1 o 2 días laborables."},
+        {"button_submit", "Enviar"},
+        {"error_field_required", "* es obligatorio"},
+        {"error_email_invalid", "¡Tu correo electrónico no es válido!"},
+        {"error_no_internet", "Sin conexión a Internet."},
+        {"error_send_failed", "No se pudo enviar tu mensaje. Inténtalo de nuevo."},
+        {"message_sent", "¡Gracias! Tu mensaje ha sido enviado."},
+        {"hero_contact_title", "Estamos aquí para ayudarte."},
+        {"point_signin", "Problemas para iniciar sesión o registrarse"},
+        {"point_feedback", "Una opinión o un error que comunicar"},
+        {"send_another", "Enviar otro mensaje"},
+    });
+    return rows;
+}
+
+namespace {
+constexpr int kViewFadeMs = 340;
+constexpr int kCheckGrowMs = 520;
+
+int animationMs(int ms)
+{
+    return Motion::reducedMotion() ? 0 : Motion::duration(ms);
+}
+
+// The sent view's check mark: a green circle that grows from 0.6 to its full
+// size with an elastic bounce.
+class SentCheck : public QWidget
+{
+public:
+    explicit SentCheck(QWidget *parent = nullptr) : QWidget(parent)
+    {
+        setFixedSize(92, 92);
+        const int ms = animationMs(kCheckGrowMs);
+        if (ms > 0) {
+            m_scale = 0.6;
+            auto *grow = new QVariantAnimation(this);
+            grow->setStartValue(0.6);
+            grow->setEndValue(1.0);
+            grow->setDuration(ms);
+            grow->setEasingCurve(QEasingCurve::OutElastic);
+            connect(grow, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+                m_scale = v.toReal();
+                update();
+            });
+            grow->start(QAbstractAnimation::DeleteWhenStopped);
+        }
+    }
+    qreal scale() const { return m_scale; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(width() / 2.0, height() / 2.0);
+        p.scale(m_scale, m_scale);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x22, 0xa0, 0x5b));
+        p.drawEllipse(QPointF(0, 0), 44, 44);
+        QPen tick(Qt::white, 6);
+        tick.setCapStyle(Qt::RoundCap);
+        tick.setJoinStyle(Qt::RoundJoin);
+        p.setPen(tick);
+        p.setBrush(Qt::NoBrush);
+        QPainterPath path;
+        path.moveTo(-17, 1);
+        path.lineTo(-5, 13);
+        path.lineTo(18, -12);
+        p.drawPath(path);
+    }
+
+private:
+    qreal m_scale = 1.0;
+};
+} // namespace
+
+ContactUs2Page::ContactUs2Page(QWidget *parent) : Page(parent)
+{
+    setObjectName(QStringLiteral("ContactUs2Page"));
+    m_record = newContactUsModel();
+    m_record.keyContactUsWeb.clear();
+    m_record.topic = QStringLiteral("appguestpage");
+    m_record.turnstileToken.clear();
+    m_record.pageUrl.clear();
+    // The language of the opening, whatever the form is switched to later.
+    m_record.source = QStringLiteral("windows - ") + constants::appVersion + QStringLiteral(" - ")
+        + MemoryDataProvider::instance().language();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_ambient = new GuestAmbientAnimation(GuestAmbientAnimation::guestCycleMs, this);
+    m_ambient->start();
+    rebuild();
+}
+
+ContactUs2Page::~ContactUs2Page() = default;
+
+GuestShell *ContactUs2Page::shell() const
+{
+    return m_shell;
+}
+
+GuestField *ContactUs2Page::nameField() const
+{
+    return m_nameField;
+}
+
+GuestField *ContactUs2Page::emailField() const
+{
+    return m_emailField;
+}
+
+GuestField *ContactUs2Page::messageField() const
+{
+    return m_messageField;
+}
+
+QString ContactUs2Page::t(const QString &key)
+{
+    const QList<LabelModel> *rows = labelTableFor(MemoryDataProvider::instance().language(), contactLabelsEN(),
+                                                  contactLabelsFR(), contactLabelsES());
+    if (const std::optional<QString> text = labelValue(rows, key))
+        return *text;
+    return guestT(key);
+}
+
+std::optional<QString> ContactUs2Page::validateRequired(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return t(QStringLiteral("error_field_required"));
+    return std::nullopt;
+}
+
+std::optional<QString> ContactUs2Page::validateEmail(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return t(QStringLiteral("error_field_required"));
+    if (!isValidEmail(trimmed))
+        return t(QStringLiteral("error_email_invalid"));
+    return std::nullopt;
+}
+
+void ContactUs2Page::rebuild()
+{
+    QPointer<GuestShell> old = m_shell;
+    m_compactLarge = width() >= 380;
+    auto *form = new QWidget;
+    form->setObjectName(QStringLiteral("contactForm"));
+    auto *formLayout = new QVBoxLayout(form);
+    formLayout->setContentsMargins(0, 0, 0, 0);
+    formLayout->setSpacing(0);
+    m_formLayout = formLayout;
+
+    GuestShellOptions options;
+    options.heroBuilder = [this](const QSize &size) { return buildHero(size); };
+    options.compactHero = buildCompactHero();
+    options.onChanged = [this] { QTimer::singleShot(0, this, [this] { rebuild(); }); };
+    options.onBack = [this] { close(); };
+    options.showContact = false;
+    options.showFooter = true;
+    options.compactHeroHeight = 224;
+    auto *shell = new GuestShell(guestPalette(), m_ambient, form, options, this);
+    m_shell = shell;
+    if (old) {
+        layout()->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
+    layout()->addWidget(shell);
+    shell->setGeometry(rect());
+    if (isVisible())
+        shell->show();
+    m_viewWidget = nullptr;
+    buildView(false);
+    update();
+}
+
+QWidget *ContactUs2Page::buildHero(const QSize &size)
+{
+    const GuestPalette pal = guestPalette();
+    auto *hero = new QWidget;
+    hero->setObjectName(QStringLiteral("contactHero"));
+    auto *col = new QVBoxLayout(hero);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->addStretch(1);
+    if (size.height() > 700) {
+        auto *halo = new GuestHalo(m_ambient, pal.accent, 230, new HeroEmblem(guestIcon(QStringLiteral("mail")), 56));
+        halo->setObjectName(QStringLiteral("heroBadge"));
+        col->addWidget(halo, 0, Qt::AlignLeft);
+        col->addSpacing(22);
+    }
+    auto *title = new GuestHeroTitle(t(QStringLiteral("hero_contact_title")), std::clamp(size.width() * 0.08, 30.0, 44.0));
+    title->setObjectName(QStringLiteral("heroTitle"));
+    col->addWidget(title);
+    if (size.height() > 330) {
+        col->addSpacing(16);
+        auto *subtitle = new GuestHeroSubtitle(t(QStringLiteral("help_intro")));
+        subtitle->setObjectName(QStringLiteral("heroSubtitle"));
+        col->addWidget(subtitle);
+    }
+    if (size.height() > 500) {
+        col->addSpacing(26);
+        const std::pair<const char *, const char *> points[] = {
+            {"key", "point_signin"}, {"warning", "point_feedback"}, {"clock", "help_response_time"}};
+        for (const auto &[icon, key] : points) {
+            auto *point = new GuestHeroPoint(twofactor::icon(QString::fromLatin1(icon)), t(QString::fromLatin1(key)));
+            point->setObjectName(QStringLiteral("heroPoint"));
+            col->addWidget(point);
+            col->addSpacing(12);
+        }
+    }
+    col->addStretch(1);
+    return hero;
+}
+
+QWidget *ContactUs2Page::buildCompactHero()
+{
+    auto *hero = new QWidget;
+    auto *col = new QVBoxLayout(hero);
+    col->setContentsMargins(4, 0, 4, 0);
+    col->setSpacing(8);
+    col->addStretch(1);
+    auto *title = new GuestHeroTitle(t(QStringLiteral("hero_contact_title")), m_compactLarge ? 27 : 23, 2);
+    title->setObjectName(QStringLiteral("heroTitle"));
+    col->addWidget(title);
+    col->addWidget(new GuestHeroSubtitle(t(QStringLiteral("help_response_time")), 15));
+    col->addStretch(1);
+    return hero;
+}
+
+void ContactUs2Page::resizeEvent(QResizeEvent *e)
+{
+    Page::resizeEvent(e);
+    if ((width() >= 380) != m_compactLarge)
+        QTimer::singleShot(0, this, [this] {
+            if ((width() >= 380) != m_compactLarge)
+                rebuild();
+        });
+}
+
+void ContactUs2Page::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), guestPalette().background);
+}
+
+void ContactUs2Page::buildView(bool animate)
+{
+    if (!m_formLayout)
+        return;
+    if (m_viewWidget) {
+        m_viewWidget->hide();
+        m_formLayout->removeWidget(m_viewWidget);
+        m_viewWidget->deleteLater();
+    }
+    m_nameField = nullptr;
+    m_emailField = nullptr;
+    m_messageField = nullptr;
+    m_submit = nullptr;
+    QWidget *view = m_sent ? buildSentView() : buildFormView();
+    m_viewWidget = view;
+    m_formLayout->addWidget(view);
+    view->show();
+    const int ms = animate ? animationMs(kViewFadeMs) : 0;
+    if (ms <= 0)
+        return;
+    auto *fade = new QGraphicsOpacityEffect(view);
+    fade->setOpacity(0);
+    view->setGraphicsEffect(fade);
+    auto *anim = new QVariantAnimation(view);
+    anim->setStartValue(0.0);
+    anim->setEndValue(1.0);
+    anim->setDuration(ms);
+    anim->setEasingCurve(QEasingCurve::OutCubic);
+    QPointer<QWidget> target(view);
+    QPointer<QVBoxLayout> lay(m_formLayout);
+    connect(anim, &QVariantAnimation::valueChanged, view, [target, lay, fade](const QVariant &v) {
+        if (!target || !lay)
+            return;
+        fade->setOpacity(v.toReal());
+        lay->setContentsMargins(0, qRound((1 - v.toReal()) * 0.035 * target->height()), 0, 0);
+    });
+    connect(anim, &QVariantAnimation::finished, view, [target, lay] {
+        if (lay)
+            lay->setContentsMargins(0, 0, 0, 0);
+        if (target)
+            target->setGraphicsEffect(nullptr);
+    });
+    anim->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+QWidget *ContactUs2Page::buildFormView()
+{
+    const GuestPalette pal = guestPalette();
+    auto *view = new QWidget;
+    view->setObjectName(QStringLiteral("view_form"));
+    auto *col = new QVBoxLayout(view);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->addWidget(new GuestIconBadge(pal, guestIcon(QStringLiteral("mail"))), 0, Qt::AlignLeft);
+    col->addSpacing(18);
+    col->addWidget(new GuestHeading(pal, t(QStringLiteral("title_contact_us"))));
+    col->addSpacing(22);
+
+    // A field with an error is validated again at every edit.
+    auto edited = [this](Field &field, GuestField *widget, bool email) {
+        return [this, &field, widget, email](const QString &text) {
+            field.text = text;
+            if (field.error) {
+                field.error = email ? validateEmail(text) : validateRequired(text);
+                widget->setErrorText(field.error);
+            }
+        };
+    };
+
+    GuestFieldOptions nameOptions;
+    nameOptions.icon = twofactor::icon(QStringLiteral("verified"));
+    nameOptions.errorText = m_name.error;
+    nameOptions.keyboardType = GuestKeyboard::name;
+    nameOptions.textCapitalization = GuestCapitalization::words;
+    nameOptions.autofillHints = {QStringLiteral("name")};
+    nameOptions.textInputAction = GuestInputAction::next;
+    auto *name = new GuestField(pal, t(QStringLiteral("label_your_name")) + QStringLiteral(" *"), nameOptions);
+    name->setObjectName(QStringLiteral("name"));
+    name->setText(m_name.text);
+    name->setOnChanged(edited(m_name, name, false));
+    m_nameField = name;
+    col->addWidget(name);
+    col->addSpacing(14);
+
+    GuestFieldOptions emailOptions;
+    emailOptions.icon = guestIcon(QStringLiteral("mail"));
+    emailOptions.errorText = m_email.error;
+    emailOptions.supportText = t(QStringLiteral("help_email_reply"));
+    emailOptions.keyboardType = GuestKeyboard::emailAddress;
+    emailOptions.autofillHints = {QStringLiteral("email")};
+    emailOptions.textInputAction = GuestInputAction::next;
+    auto *email = new GuestField(pal, t(QStringLiteral("label_your_email")) + QStringLiteral(" *"), emailOptions);
+    email->setObjectName(QStringLiteral("email"));
+    email->setText(m_email.text);
+    email->setOnChanged(edited(m_email, email, true));
+    m_emailField = email;
+    col->addWidget(email);
+    col->addSpacing(14);
+
+    GuestFieldOptions messageOptions;
+    messageOptions.icon = guestIcon(QStringLiteral("info"));
+    messageOptions.hint = t(QStringLiteral("hint_your_message"));
+    messageOptions.errorText = m_message.error;
+    messageOptions.minLines = 5;
+    messageOptions.maxLines = 7;
+    messageOptions.textCapitalization = GuestCapitalization::sentences;
+    auto *message = new GuestField(pal, t(QStringLiteral("label_your_message")) + QStringLiteral(" *"), messageOptions);
+    message->setObjectName(QStringLiteral("message"));
+    message->setText(m_message.text);
+    message->setOnChanged(edited(m_message, message, false));
+    m_messageField = message;
+    col->addWidget(message);
+    col->addSpacing(22);
+
+    auto *submitButton = new GuestPrimaryButton(pal, t(QStringLiteral("button_submit")), [this] { submit(); });
+    submitButton->setObjectName(QStringLiteral("submit"));
+    submitButton->setButtonIcon(guestIcon(QStringLiteral("arrow_forward")));
+    submitButton->setBusy(m_busy);
+    m_submit = submitButton;
+    col->addWidget(submitButton);
+    col->addSpacing(16);
+    auto *notice = new GuestNotice(pal, guestIcon(QStringLiteral("timer")), t(QStringLiteral("help_response_time")));
+    notice->setObjectName(QStringLiteral("responseTime"));
+    col->addWidget(notice);
+    return view;
+}
+
+QWidget *ContactUs2Page::buildSentView()
+{
+    const GuestPalette pal = guestPalette();
+    auto *view = new QWidget;
+    view->setObjectName(QStringLiteral("view_sent"));
+    auto *col = new QVBoxLayout(view);
+    col->setContentsMargins(0, 20, 0, 0);
+    col->setSpacing(0);
+    auto *check = new SentCheck;
+    check->setObjectName(QStringLiteral("sentCheck"));
+    col->addWidget(check, 0, Qt::AlignHCenter);
+    col->addSpacing(22);
+    auto *title = new GuestText(t(QStringLiteral("message_sent")), guestFont(24, 800), pal.text, 1.25);
+    title->setAlignment(Qt::AlignHCenter);
+    title->setObjectName(QStringLiteral("sentTitle"));
+    col->addWidget(title);
+    col->addSpacing(10);
+    auto *text = new GuestText(t(QStringLiteral("help_response_time")), guestFont(15, 400), pal.textMuted, 1.45);
+    text->setAlignment(Qt::AlignHCenter);
+    col->addWidget(text);
+    col->addSpacing(26);
+    auto *back = new GuestPrimaryButton(pal, guestT(QStringLiteral("back")), [this] { close(); });
+    back->setObjectName(QStringLiteral("sentBack"));
+    back->setButtonIcon(guestIcon(QStringLiteral("arrow_forward")));
+    col->addWidget(back);
+    col->addSpacing(14);
+    auto *another = new GuestLinkButton(pal, t(QStringLiteral("send_another")), [this] { sendAnother(); });
+    another->setObjectName(QStringLiteral("sendAnother"));
+    col->addWidget(another, 0, Qt::AlignHCenter);
+    return view;
+}
+
+void ContactUs2Page::close()
+{
+    if (Navigator *nav = Navigator::of(this))
+        if (nav->isOnTop(this))
+            nav->pop();
+}
+
+void ContactUs2Page::sendAnother()
+{
+    m_name = {};
+    m_email = {};
+    m_message = {};
+    m_sent = false;
+    buildView(true);
+}
+
+void ContactUs2Page::submit()
+{
+    runSubmit();
+}
+
+QCoro::Task<void> ContactUs2Page::runSubmit()
+{
+    if (m_busy)
+        co_return;
+    m_name.error = validateRequired(m_name.text);
+    m_email.error = validateEmail(m_email.text);
+    m_message.error = validateRequired(m_message.text);
+    if (m_nameField)
+        m_nameField->setErrorText(m_name.error);
+    if (m_emailField)
+        m_emailField->setErrorText(m_email.error);
+    if (m_messageField)
+        m_messageField->setErrorText(m_message.error);
+    if (m_name.error || m_email.error || m_message.error)
+        co_return;
+    QPointer<ContactUs2Page> self(this);
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus();
+    m_busy = true;
+    if (m_submit)
+        m_submit->setBusy(true);
+    m_record.name = m_name.text.trimmed();
+    m_record.email = m_email.text.trimmed();
+    m_record.message = m_message.text.trimmed();
+    m_record.submittedAt = newContactUsModel().submittedAt;
+    QString result;
+    try {
+        result = co_await AppService().contactUsWeb(m_record);
+    } catch (const std::exception &e) {
+        result = QString::fromUtf8(e.what());
+    }
+    if (!self)
+        co_return;
+    m_busy = false;
+    if (m_submit)
+        m_submit->setBusy(false);
+    if (result == QLatin1String("message_sent")) {
+        m_name = {};
+        m_email = {};
+        m_message = {};
+        m_sent = true;
+        buildView(true);
+        displaySuccessMessage(t(QStringLiteral("message_sent")));
+    } else if (result == QLatin1String("error_no_internet")) {
+        displayErrorMessage(t(QStringLiteral("error_no_internet")));
+    } else {
+        displayErrorMessage(t(QStringLiteral("error_send_failed")) + QStringLiteral(" (") + result + QStringLiteral(")"));
+    }
+}

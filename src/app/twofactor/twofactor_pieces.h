@@ -1,0 +1,126 @@
+#pragma once
+
+// Pieces shared by the authenticator screens: the text rules that build the
+// set-up views from their label texts, the authenticator URI, the recovery
+// code formatter, the countdown row and the screens' icons.
+
+#include <QIcon>
+#include <QPointer>
+#include <QStringList>
+#include <QValidator>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+#include "guest/guest_ui/guest_palette.h"
+
+class LocalClock;
+class QTimer;
+
+namespace twofactor {
+
+// Split at every line break, each line trimmed, empty lines dropped.
+QStringList lines(const QString &text);
+// The text after the first colon, trimmed; the whole text without a colon.
+QString afterColon(const QString &text);
+// afterColon(title) with its first character upper-cased; the whole title
+// when nothing follows the colon.
+QString stepTitle(const QString &title);
+// A numbered line without its leading digits, dot and the white space after.
+QString withoutNumber(const QString &text);
+
+// The install step's text: the lines before the first app line, the app
+// lines ("Authenticator" and a colon) and the other lines after the first.
+struct InstallText {
+    QStringList intro;
+    QStringList apps;
+    QStringList outro;
+};
+InstallText installText(const QString &text);
+// The name (before the first colon) and description (after it) of an app line.
+QString appName(const QString &line);
+QString appDescription(const QString &line);
+
+// The connect step's text: the option lines (beginning with "Option" or
+// "Opción") and the other lines.
+struct ConnectText {
+    QStringList paragraphs;
+    QStringList options;
+};
+ConnectText connectText(const QString &text);
+
+// The backup step's text: the body lines and the warning lines (the lines
+// that begin with U+26A0 without the sign, an optional U+FE0F and the white
+// space after them, plus the line after the first of them).
+struct BackupText {
+    QStringList body;
+    QStringList warning;
+};
+BackupText backupText(const QString &text);
+
+// "otpauth://totp/Hearthbox:" + email + "?secret=" + secret +
+// "&issuer=Hearthbox", the address exactly as stored.
+QString otpauthUri(const QString &email, const QString &secret);
+// The secret in groups of four characters joined by single spaces.
+QString groupedSecret(const QString &secret);
+
+// The recovery field's formatter: upper case, only A-Z and 0-9, at most 8 of
+// them, a dash after the fourth when more follow. The old text is not used.
+QString formatRecoveryCode(const QString &oldText, const QString &newText);
+
+// The recovery field's input rule: every edit (typed, pasted) goes through
+// formatRecoveryCode and leaves the caret at the end, nothing selected.
+class RecoveryCodeValidator : public QValidator
+{
+public:
+    explicit RecoveryCodeValidator(QObject *parent = nullptr) : QValidator(parent) {}
+    State validate(QString &input, int &pos) const override;
+};
+
+// The countdown row: a ring filled to the remaining part of the current
+// 30-second window and the label of the remaining seconds, in the error
+// colour from 5 seconds down. It redraws every second while it is shown and
+// its window is not minimised.
+class TotpTimer : public QWidget
+{
+    Q_OBJECT
+public:
+    TotpTimer(const GuestPalette &palette, std::function<QString(int)> label, QWidget *parent = nullptr);
+    ~TotpTimer() override;
+
+    // The clock every countdown reads (the system clock unless set; null
+    // puts it back).
+    static void setClock(std::shared_ptr<LocalClock> clock);
+    // Seconds left in the 30-second window of `msSinceEpoch`: 1 to 30.
+    static int remainingAt(qint64 msSinceEpoch);
+
+    int remaining() const;
+    QString text() const;
+    bool isWarning() const { return remaining() <= 5; }
+    QColor textColor() const;
+    QColor ringColor() const;
+    bool isTicking() const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void showEvent(QShowEvent *) override;
+    void hideEvent(QHideEvent *) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void follow();
+
+    GuestPalette m_palette;
+    std::function<QString(int)> m_label;
+    QTimer *m_timer;
+    QPointer<QWidget> m_window;
+};
+
+// The screens' icons: the kit's own, and phone, qr_scanner, password,
+// restart, shield_alert, lock_open, close, verified, clock.
+QIcon icon(const QString &name);
+
+} // namespace twofactor

@@ -1,0 +1,288 @@
+// Turning the second factor off against the stand-in backend: the code's
+// rules, a refused code, the removal (which clears this device's skip flag
+// so that the next sign-in offers the set-up again), the two ways back
+// without a call, the label tables and screenshots.
+#include <QSet>
+#include <QStandardPaths>
+#include <QTest>
+
+#include "app/admin/admin_page.h"
+#include "app/login/login2_page.h"
+#include "app/twofactor/disable_otp2_page.h"
+#include "app/twofactor/otp_code2_page.h"
+#include "app/twofactor/twofactor_labels.h"
+#include "app/twofactor/twofactor_widgets.h"
+#include "guest/guest_ui/guest_ambient.h"
+#include "guest/guest_ui/guest_fields.h"
+#include "guest/guest_ui/guest_frame.h"
+#include "guest/guest_ui/guest_otp_input.h"
+#include "guest/guest_ui/guest_primary_button.h"
+#include "guest/guest_ui/guest_shell.h"
+#include "providers/memory_data_provider.h"
+#include "services/app_lock_service.h"
+#include "services/app_settings.h"
+#include "services/clipboard.h"
+#include "services/connectivity.h"
+#include "services/secure_store.h"
+#include "standin/standin_backend.h"
+#include "support/memory_secure_store.h"
+#include "support/test_paths.h"
+#include "ui_base/delay.h"
+#include "ui_base/motion.h"
+
+namespace {
+MemoryDataProvider &store()
+{
+    return MemoryDataProvider::instance();
+}
+const QString kAna = QString::fromLatin1(standin::Backend::demoAdminEmail);
+const QString kAnaKey = QStringLiteral("usr-ana");
+const QString kFlag = QStringLiteral("needtwoauth_usr-ana");
+const QByteArray kDeletePath = "/api/auth/deleteCodeOTPGoogle/";
+const QByteArray kSecret(20, 'd');
+
+QStringList codes(const QList<LabelModel> &rows)
+{
+    QStringList out;
+    for (const LabelModel &r : rows)
+        out.append(r.code);
+    return out;
+}
+} // namespace
+
+class TestDisableOtp2Page : public QObject {
+    Q_OBJECT
+
+    standin::Backend backend;
+    std::shared_ptr<FixedConnectivity> online = std::make_shared<FixedConnectivity>(true);
+    std::shared_ptr<MemorySecureStore> secure = std::make_shared<MemorySecureStore>();
+    std::unique_ptr<Navigator> nav;
+    qint64 standinNow = 1'700'000'010;
+
+    DisableOTP2Page *open(QSize size = QSize(1280, 860))
+    {
+        nav = std::make_unique<Navigator>();
+        nav->resize(size);
+        auto *page = new DisableOTP2Page;
+        nav->replaceAll(page, Transition::none());
+        nav->show();
+        QCoreApplication::processEvents();
+        return page;
+    }
+    template <typename T = QWidget>
+    static T *child(DisableOTP2Page *page, const QString &name)
+    {
+        for (T *w : page->form()->findChildren<T *>(name))
+            if (w->isVisibleTo(page))
+                return w;
+        return nullptr;
+    }
+    static void click(QWidget *w)
+    {
+        QVERIFY(w);
+        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    }
+    QString notice() const
+    {
+        return nav && nav->noticeWidget() && nav->isNoticeShown() ? nav->noticeWidget()->accessibleDescription() : QString();
+    }
+    int deletions()
+    {
+        int n = 0;
+        for (const standin::RecordedRequest &r : backend.server().requests())
+            n += r.path().startsWith(kDeletePath);
+        return n;
+    }
+    bool hasAuthenticator()
+    {
+        return backend.withData([](standin::FamilyData &d) { return d.accounts[kAnaKey].hasSecondFactor(); });
+    }
+    QString currentCode() { return standin::Backend::totpCode(kSecret, standinNow); }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        Motion::setInstantForTests(true);
+        Delay::setManualForTests(true);
+        QVERIFY(backend.start());
+        backend.seedDemo();
+        backend.setClock([this] { return standinNow; });
+        AppSettings s = AppSettings::defaults();
+        s.apiBase = backend.baseUrl();
+        s.webBase = backend.baseUrl();
+        s.connectivityHost = QStringLiteral("localhost");
+        setAppSettings(s);
+        setConnectivity(online);
+        SecureStore::setShared(secure);
+    }
+    void init()
+    {
+        MemoryDataProvider::resetForTests();
+        AppLockService::resetForTests();
+        secure->entries.clear();
+        backend.server().clearBehaviours();
+        standinNow += 90;
+        backend.withData([](standin::FamilyData &d) {
+            standin::Account &a = d.accounts[kAnaKey];
+            a.totpSecret = kSecret;
+            a.lastTotpStep = -1;
+        });
+        backend.server().clearRequests();
+        const std::optional<standin::Session> s = backend.openSessionFor(kAna);
+        QVERIFY(s);
+        store().setToken(QString::fromLatin1(s->token));
+        store().setSessionSecret(QString::fromLatin1(s->sessionSecret));
+        UserModel ana;
+        ana.keyUser = kAnaKey;
+        ana.email = kAna;
+        store().setCurrentUser(ana);
+        Clipboard::setInstance(std::make_unique<MemoryClipboard>());
+    }
+    void cleanup()
+    {
+        nav.reset();
+        Clipboard::setInstance(nullptr);
+        QTest::qWait(50);
+    }
+    void cleanupTestCase() { setConnectivity(nullptr); }
+
+    void codeRules()
+    {
+        DisableOTP2Page *page = open();
+        // Six digits start nothing by themselves.
+        QTest::keyClicks(page->otpInput()->input(), QStringLiteral("123456"));
+        QTest::qWait(100);
+        QCOMPARE(deletions(), 0);
+        QVERIFY(!page->isBusy());
+        // Five digits: the length notice, nothing sent.
+        page->otpInput()->clear();
+        QTest::keyClicks(page->otpInput()->input(), QStringLiteral("12345"));
+        click(child(page, QStringLiteral("disable")));
+        QCOMPARE(notice(), QStringLiteral("A 6-digit code is required!"));
+        QCOMPARE(deletions(), 0);
+        // A refused code: the message, the boxes emptied and in error.
+        QTest::keyClick(page->otpInput()->input(), Qt::Key_0);
+        click(child(page, QStringLiteral("disable")));
+        QTRY_COMPARE(deletions(), 1);
+        QTRY_VERIFY(!page->isBusy());
+        QCOMPARE(notice(), QStringLiteral("The authentication code is invalid or has expired."));
+        QVERIFY(page->codeText().isEmpty());
+        QVERIFY(page->hasCodeError());
+        QVERIFY(page->otpInput()->hasError());
+        QTest::keyClick(page->otpInput()->input(), Qt::Key_4);
+        QVERIFY(!page->hasCodeError());
+        QVERIFY(!page->otpInput()->hasError());
+        QVERIFY(hasAuthenticator());
+        QCOMPARE(nav->top(), page);
+    }
+
+    void removalClearsTheSkipFlag()
+    {
+        secure->entries[kFlag] = QStringLiteral("YES");
+        DisableOTP2Page *page = open();
+        // A second press during the call does nothing.
+        backend.server().setBehaviour(kDeletePath + "*", standin::Behaviour::holdRoute());
+        QTest::keyClicks(page->otpInput()->input(), currentCode());
+        click(child(page, QStringLiteral("disable")));
+        QTRY_COMPARE(deletions(), 1);
+        QVERIFY(page->isBusy());
+        QVERIFY(child<GuestPrimaryButton>(page, QStringLiteral("disable"))->isBusy());
+        page->disable();
+        QCoreApplication::processEvents();
+        QCOMPARE(deletions(), 1);
+        backend.server().release(kDeletePath + "*");
+        QTRY_VERIFY(qobject_cast<AdminPage *>(nav->top()));
+        QCOMPARE(nav->depth(), 1);
+        QCOMPARE(nav->lastTransitionMs(), 1000);
+        QVERIFY(!hasAuthenticator());
+        QCOMPARE(secure->entries.value(kFlag, QStringLiteral("missing")), QString());
+        // No message of its own.
+        QCOMPARE(notice(), QString());
+
+        // The next sign-in on this device offers the set-up again.
+        auto *otp = new OtpCode2Page(QStringLiteral("login"));
+        nav->replaceAll(otp, Transition::none());
+        QTRY_COMPARE(otp->step(), OtpCode2Page::Step::ask);
+    }
+
+    void failedCallKeepsTheCode()
+    {
+        DisableOTP2Page *page = open();
+        backend.server().setBehaviour(kDeletePath + "*", standin::Behaviour::answer(500, "{}"));
+        QTest::keyClicks(page->otpInput()->input(), currentCode());
+        click(child(page, QStringLiteral("disable")));
+        QTRY_VERIFY(deletions() >= 1);
+        QTRY_VERIFY(!page->isBusy());
+        QCOMPARE(notice(), QStringLiteral("A server error occurred. Please try again later."));
+        QCOMPARE(nav->top(), page);
+        QCOMPARE(secure->entries.contains(kFlag), false);
+    }
+
+    void waysBackWithoutACall_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("cancel") << "cancel";
+        QTest::newRow("back arrow") << "arrow";
+        QTest::newRow("escape") << "escape";
+    }
+    void waysBackWithoutACall()
+    {
+        QFETCH(QString, way);
+        secure->entries[kFlag] = QStringLiteral("YES");
+        DisableOTP2Page *page = open();
+        QTest::keyClicks(page->otpInput()->input(), currentCode());
+        if (way == QLatin1String("cancel"))
+            click(child(page, QStringLiteral("cancel")));
+        else if (way == QLatin1String("arrow"))
+            click(page->shell()->backControl());
+        else
+            QTest::keyClick(page, Qt::Key_Escape);
+        QTRY_VERIFY(qobject_cast<AdminPage *>(nav->top()));
+        QCOMPARE(deletions(), 0);
+        QVERIFY(hasAuthenticator());
+        QCOMPARE(secure->entries.value(kFlag), QStringLiteral("YES"));
+    }
+
+    void labelTables()
+    {
+        const QStringList en = codes(disableOtpLabelsEN());
+        QCOMPARE(en.size(), 10);
+        QCOMPARE(QSet<QString>(en.begin(), en.end()).size(), 10);
+        QCOMPARE(codes(disableOtpLabelsFR()), en);
+        QCOMPARE(codes(disableOtpLabelsES()), en);
+        store().setLanguage(QStringLiteral("fr"));
+        QCOMPARE(DisableOTP2Page::t(QStringLiteral("new_code_in")), QStringLiteral("Nouveau code dans {n} s"));
+        QCOMPARE(DisableOTP2Page::t(QStringLiteral("back")), QStringLiteral("Retour"));
+    }
+
+    void screenshots_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("design");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("wide") << 1280 << 0 << "en";
+        QTest::newRow("compact") << 420 << 0 << "en";
+        QTest::newRow("wide light fr") << 1280 << 2 << "fr";
+        QTest::newRow("compact pink es") << 420 << 1 << "es";
+    }
+    void screenshots()
+    {
+        QFETCH(int, width);
+        QFETCH(int, design);
+        QFETCH(QString, language);
+        store().setDesignIndex(design);
+        store().setLanguage(language);
+        DisableOTP2Page *page = open(QSize(width, 900));
+        QCOMPARE(child<WarningBox>(page, QStringLiteral("warningBox"))->title(), DisableOTP2Page::t(QStringLiteral("warning")));
+        QTest::keyClicks(page->otpInput()->input(), QStringLiteral("48"));
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        const QString designName = QStringList{"dark", "pink", "light", "green"}.value(design);
+        nav->grab().save(hbtest::screenshotPath("otp_disable", designName, language, width));
+    }
+};
+
+QTEST_MAIN(TestDisableOtp2Page)
+#include "test_disable_otp2_page.moc"

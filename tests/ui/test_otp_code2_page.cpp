@@ -1,0 +1,927 @@
+// HB_TEST_WITH_ZXING: the set-up's QR code is read back.
+// The authenticator second-factor screen against the stand-in backend: the
+// entry's three-way status, the offer and its two ways to skip in both
+// origins, the whole set-up up to home with a code computed from the
+// stand-in's secret, the code check's rules, the recovery code with its
+// field formatter and the set-up again, log-out, back handling, the label
+// tables and screenshots of every step.
+#include <QSet>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <ZXing/ReadBarcode.h>
+
+#include "app/admin/admin_page.h"
+#include "app/dashboard/dashboard2_page.h"
+#include "app/login/login2_page.h"
+#include "app/twofactor/otp_code2_page.h"
+#include "app/twofactor/twofactor_labels.h"
+#include "app/twofactor/twofactor_pieces.h"
+#include "app/twofactor/twofactor_widgets.h"
+#include "guest/guest_ui/guest_ambient.h"
+#include "guest/guest_ui/guest_fields.h"
+#include "guest/guest_ui/guest_frame.h"
+#include "guest/guest_ui/guest_otp_input.h"
+#include "guest/guest_ui/guest_primary_button.h"
+#include "guest/guest_ui/guest_shell.h"
+#include "guest/guest_ui/guest_text.h"
+#include "providers/memory_data_provider.h"
+#include "services/app_lock_service.h"
+#include "services/app_settings.h"
+#include "services/clipboard.h"
+#include "services/connectivity.h"
+#include "services/local_clock.h"
+#include "services/secure_store.h"
+#include "standin/standin_backend.h"
+#include "support/memory_secure_store.h"
+#include "support/test_paths.h"
+#include "ui_base/delay.h"
+#include "ui_base/motion.h"
+#include "widgets/qr_view.h"
+
+#include <QCryptographicHash>
+
+using Step = OtpCode2Page::Step;
+
+namespace {
+MemoryDataProvider &store()
+{
+    return MemoryDataProvider::instance();
+}
+const QString kAna = QString::fromLatin1(standin::Backend::demoAdminEmail);
+const QString kAnaKey = QStringLiteral("usr-ana");
+const QString kPassword = QString::fromLatin1(standin::Backend::demoPassword);
+const QByteArray kStatusPath = "/api/auth/checkCodeOTPGoogle";
+const QByteArray kCheckPath = "/api/auth/chekCodeOTPGoogle/";
+const QByteArray kRecoveryPath = "/api/auth/chekRecoveryCodeOTP/";
+const QByteArray kSetUpPath = "/api/auth/getCodeOTPGoogle/";
+const QByteArray kLogPath = "/api/app/postFamilyLog/";
+const QString kRecoveryCode = QStringLiteral("R3TQ-8HWN");
+
+QStringList codes(const QList<LabelModel> &rows)
+{
+    QStringList out;
+    for (const LabelModel &r : rows)
+        out.append(r.code);
+    return out;
+}
+
+QString readQr(QWidget *qr)
+{
+    QImage picture(qr->size(), QImage::Format_ARGB32);
+    picture.fill(Qt::white);
+    qr->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    const int quiet = 40;
+    QImage page(picture.size() + QSize(2 * quiet, 2 * quiet), QImage::Format_Grayscale8);
+    page.fill(Qt::white);
+    QPainter p(&page);
+    p.drawImage(quiet, quiet, picture);
+    p.end();
+    ZXing::DecodeHints hints;
+    hints.setFormats(ZXing::BarcodeFormat::QRCode);
+    hints.setTryHarder(true);
+    const ZXing::Result r = ZXing::ReadBarcode(
+        {page.constBits(), page.width(), page.height(), ZXing::ImageFormat::Lum, int(page.bytesPerLine())}, hints);
+    return r.isValid() ? QString::fromStdWString(r.text()) : QString();
+}
+} // namespace
+
+class TestOtpCode2Page : public QObject {
+    Q_OBJECT
+
+    standin::Backend backend;
+    std::shared_ptr<FixedConnectivity> online = std::make_shared<FixedConnectivity>(true);
+    std::shared_ptr<MemorySecureStore> secure = std::make_shared<MemorySecureStore>();
+    MemoryClipboard *clipboard = nullptr;
+    std::unique_ptr<Navigator> nav;
+    qint64 standinNow = 1'700'000'010;
+
+    // A signed-in session of Ana in the session store, as the sign-in leaves it.
+    void signedInAsAna()
+    {
+        const std::optional<standin::Session> s = backend.openSessionFor(kAna);
+        QVERIFY(s);
+        store().setToken(QString::fromLatin1(s->token));
+        store().setSessionSecret(QString::fromLatin1(s->sessionSecret));
+        UserModel ana;
+        ana.keyUser = kAnaKey;
+        ana.name = QStringLiteral("Ana Martin");
+        ana.email = kAna;
+        store().setCurrentUser(ana);
+    }
+    OtpCode2Page *open(const QString &origin = QStringLiteral("login"), QSize size = QSize(1280, 860))
+    {
+        nav = std::make_unique<Navigator>();
+        nav->resize(size);
+        auto *page = new OtpCode2Page(origin);
+        nav->replaceAll(page, Transition::none());
+        nav->show();
+        QCoreApplication::processEvents();
+        return page;
+    }
+    // Opened, and past the entry's status check.
+    OtpCode2Page *openSettled(const QString &origin = QStringLiteral("login"), QSize size = QSize(1280, 860))
+    {
+        OtpCode2Page *page = open(origin, size);
+        QTest::qWaitFor([page] { return page->step() != Step::loading; }, 5000);
+        return page;
+    }
+    template <typename T = QWidget>
+    static T *child(OtpCode2Page *page, const QString &name)
+    {
+        if (!page->viewWidget())
+            return nullptr;
+        for (T *w : page->viewWidget()->findChildren<T *>(name))
+            if (w->isVisibleTo(page))
+                return w;
+        return nullptr;
+    }
+    static void click(QWidget *w)
+    {
+        QVERIFY(w);
+        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    }
+    static void click(OtpCode2Page *page, const QString &name)
+    {
+        QWidget *w = child(page, name);
+        QVERIFY2(w, qPrintable(name));
+        click(w);
+    }
+    QString notice() const
+    {
+        return nav && nav->noticeWidget() ? nav->noticeWidget()->accessibleDescription() : QString();
+    }
+    // The requests whose path starts with `prefix` (codes travel in paths).
+    QList<standin::RecordedRequest> sentTo(const QByteArray &prefix)
+    {
+        QList<standin::RecordedRequest> out;
+        for (const standin::RecordedRequest &r : backend.server().requests())
+            if (r.path().startsWith(prefix))
+                out.append(r);
+        return out;
+    }
+    QStringList loggedActions()
+    {
+        QStringList out;
+        for (const auto &r : backend.server().requestsTo(kLogPath))
+            out.append(QString::fromStdString(r.json().value("actionName", std::string())));
+        return out;
+    }
+    void giveAuthenticator(const QByteArray &secret = QByteArray(20, 'k'))
+    {
+        backend.withData([&](standin::FamilyData &d) {
+            standin::Account &a = d.accounts[kAnaKey];
+            a.totpSecret = secret;
+            a.recoveryCodeHashes = {QCryptographicHash::hash(kRecoveryCode.toUtf8(), QCryptographicHash::Sha256)};
+        });
+    }
+    bool hasAuthenticator()
+    {
+        return backend.withData([](standin::FamilyData &d) { return d.accounts[kAnaKey].hasSecondFactor(); });
+    }
+    // The code an authenticator app shows for a Base32 secret, at the
+    // stand-in's time.
+    QString codeFor(const QString &base32)
+    {
+        return standin::Backend::totpCode(standin::Backend::base32Decode(base32), standinNow);
+    }
+    bool sessionKept()
+    {
+        return secure->entries.contains(QStringLiteral("token")) || secure->entries.contains(QStringLiteral("sessionSecret"));
+    }
+    static void settle()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    void shot(const QString &screen, const QString &language, int width)
+    {
+        settle();
+        const QString design = QStringList{"dark", "pink", "light", "green"}.value(store().designIndex());
+        nav->grab().save(hbtest::screenshotPath(screen, design, language, width));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        Motion::setInstantForTests(true);
+        Delay::setManualForTests(true);
+        QVERIFY(backend.start());
+        backend.seedDemo();
+        backend.setClock([this] { return standinNow; });
+        AppSettings s = AppSettings::defaults();
+        s.apiBase = backend.baseUrl();
+        s.webBase = backend.baseUrl();
+        s.connectivityHost = QStringLiteral("localhost");
+        setAppSettings(s);
+        setConnectivity(online);
+        SecureStore::setShared(secure);
+    }
+    void init()
+    {
+        MemoryDataProvider::resetForTests();
+        AppLockService::resetForTests();
+        online->setConnected(true);
+        secure->entries.clear();
+        secure->failing = false;
+        backend.server().clearBehaviours();
+        standinNow += 90; // a fresh 30-second window: every test's codes are new
+        backend.withData([](standin::FamilyData &d) {
+            for (auto &a : d.accounts) {
+                a.totpSecret.clear();
+                a.pendingTotpSecret.clear();
+                a.recoveryCodeHashes.clear();
+                a.lastTotpStep = -1;
+            }
+        });
+        backend.server().clearRequests();
+        auto clip = std::make_unique<MemoryClipboard>();
+        clipboard = clip.get();
+        Clipboard::setInstance(std::move(clip));
+        signedInAsAna();
+    }
+    void cleanup()
+    {
+        nav.reset();
+        Clipboard::setInstance(nullptr);
+        twofactor::TotpTimer::setClock(nullptr);
+        // Nothing left in flight for the next test.
+        QTest::qWait(50);
+    }
+    void cleanupTestCase() { setConnectivity(nullptr); }
+
+    void entryFollowsTheStatus_data()
+    {
+        QTest::addColumn<bool>("authenticator");
+        QTest::addColumn<QByteArray>("failure"); // "", "500" or "close"
+        QTest::addColumn<int>("step");
+        QTest::newRow("not set up: the offer") << false << QByteArray() << int(Step::ask);
+        QTest::newRow("set up: the code check") << true << QByteArray() << int(Step::check);
+        QTest::newRow("status 500: the code check") << false << QByteArray("500") << int(Step::check);
+        QTest::newRow("no answer: the code check") << false << QByteArray("close") << int(Step::check);
+    }
+    void entryFollowsTheStatus()
+    {
+        QFETCH(bool, authenticator);
+        QFETCH(QByteArray, failure);
+        QFETCH(int, step);
+        // The member declined the offer on this device: the flag changes
+        // nothing here.
+        secure->entries[QStringLiteral("needtwoauth_usr-ana")] = QStringLiteral("YES");
+        if (authenticator)
+            giveAuthenticator();
+        if (failure == "500")
+            backend.server().setBehaviour(kStatusPath, standin::Behaviour::answer(500, "false"));
+        else if (failure == "close")
+            backend.server().setBehaviour(kStatusPath, standin::Behaviour::close());
+        OtpCode2Page *page = open();
+        QCOMPARE(page->step(), Step::loading);
+        QVERIFY(child(page, QStringLiteral("loader")));
+        QTRY_COMPARE(int(page->step()), step);
+        QVERIFY(!page->isBusy());
+        if (step == int(Step::check)) {
+            // No road to "Skip for now" from the code check.
+            QVERIFY(!child(page, QStringLiteral("skip")));
+            QVERIFY(child(page, QStringLiteral("verify")));
+            QTest::keyClick(page, Qt::Key_Escape);
+            QCOMPARE(page->step(), Step::check);
+            nav->back();
+            QCOMPARE(page->step(), Step::check);
+            QCOMPARE(nav->top(), page);
+        } else {
+            QVERIFY(child(page, QStringLiteral("skip")));
+        }
+        QVERIFY(!sessionKept());
+    }
+
+    void leavingTheOffer_data()
+    {
+        QTest::addColumn<QString>("origin");
+        QTest::addColumn<QString>("action");
+        QTest::newRow("login: skip") << "login" << "skip";
+        QTest::newRow("login: don't ask again") << "login" << "dontAsk";
+        QTest::newRow("administration: skip") << "admin_family" << "skip";
+        QTest::newRow("administration: don't ask again") << "admin_family" << "dontAsk";
+        QTest::newRow("administration: back arrow") << "admin_family" << "back";
+    }
+    void leavingTheOffer()
+    {
+        QFETCH(QString, origin);
+        QFETCH(QString, action);
+        const bool login = origin == QLatin1String("login");
+        OtpCode2Page *page = openSettled(origin);
+        QCOMPARE(page->step(), Step::ask);
+        QCOMPARE(page->shell()->backControl() != nullptr, !login);
+        if (action == QLatin1String("back"))
+            click(page->shell()->backControl());
+        else
+            click(page, action);
+        if (login) {
+            QTRY_VERIFY(qobject_cast<Dashboard2Page *>(nav->top()));
+            QCOMPARE(secure->entries.value(QStringLiteral("token")), store().token());
+            QCOMPARE(secure->entries.value(QStringLiteral("sessionSecret")), store().sessionSecret());
+            QTRY_COMPARE(loggedActions(), QStringList{QStringLiteral("[LOGIN_MSG06]")});
+            const Json log = backend.server().requestsTo(kLogPath).first().json();
+            QCOMPARE(QString::fromStdString(log["category"].get<std::string>()), QStringLiteral("[LOGIN]"));
+            QCOMPARE(QString::fromStdString(log["keyDoc"].get<std::string>()), QString());
+        } else {
+            QTRY_VERIFY(qobject_cast<AdminPage *>(nav->top()));
+            QVERIFY(static_cast<AdminPage *>(nav->top())->section().isEmpty());
+            QTest::qWait(50);
+            QVERIFY(loggedActions().isEmpty());
+            QVERIFY(!sessionKept());
+        }
+        QCOMPARE(nav->depth(), 1);
+        QCOMPARE(nav->lastTransitionMs(), 1000);
+        QCOMPARE(secure->entries.value(QStringLiteral("needtwoauth_usr-ana")),
+                 action == QLatin1String("dontAsk") ? QStringLiteral("YES") : QString());
+    }
+
+    void setUpReachesHomeAndTheNextSignInAsks()
+    {
+        // The member signs in for the first time on this device.
+        nav = std::make_unique<Navigator>();
+        nav->resize(1280, 860);
+        auto *login = new Login2Page(true);
+        nav->replaceAll(login, Transition::none());
+        nav->show();
+        QCoreApplication::processEvents();
+        store().setToken({});
+        QTest::keyClicks(login->viewWidget()->findChild<GuestField *>(QStringLiteral("email"))->lineEdit(), kAna);
+        QTest::keyClicks(login->viewWidget()->findChild<GuestPasswordField *>(QStringLiteral("password"))->field()->lineEdit(),
+                         kPassword);
+        click(login->viewWidget()->findChild<QWidget *>(QStringLiteral("logIn")));
+        QTRY_VERIFY(qobject_cast<OtpCode2Page *>(nav->top()));
+        auto *page = static_cast<OtpCode2Page *>(nav->top());
+        QTRY_COMPARE(page->step(), Step::ask);
+
+        click(page, QStringLiteral("enable"));
+        QCOMPARE(page->step(), Step::install);
+        click(page, QStringLiteral("next"));
+        QTRY_COMPARE(page->step(), Step::connect);
+        const QString secret = page->otp().totpSecret;
+        QVERIFY(!secret.isEmpty());
+        QCOMPARE(page->otp().totpCodes.size(), 8);
+        auto *card = child<QrCard>(page, QStringLiteral("qrCard"));
+        QCOMPARE(readQr(card->qrView()), twofactor::otpauthUri(kAna, secret));
+        click(page, QStringLiteral("next"));
+        QCOMPARE(page->step(), Step::backup);
+        QCOMPARE(child<CodesCard>(page, QStringLiteral("codesCard"))->shownCodes(), page->otp().totpCodes);
+        click(page, QStringLiteral("savedConfirm"));
+        click(page, QStringLiteral("checkCode"));
+        QCOMPARE(page->step(), Step::check);
+        QVERIFY(!sessionKept());
+
+        // The code of the app, as any authenticator computes it.
+        QTest::keyClicks(page->otpInput()->input(), codeFor(secret));
+        QTRY_VERIFY(qobject_cast<Dashboard2Page *>(nav->top()));
+        QVERIFY(hasAuthenticator());
+        QCOMPARE(secure->entries.value(QStringLiteral("token")), store().token());
+        QTRY_COMPARE(loggedActions().count(QStringLiteral("[LOGIN_MSG06]")), 1);
+
+        // The next sign-in asks for the code.
+        login = new Login2Page(true);
+        nav->replaceAll(login, Transition::none());
+        QCoreApplication::processEvents();
+        QTest::keyClicks(login->viewWidget()->findChild<GuestField *>(QStringLiteral("email"))->lineEdit(), kAna);
+        QTest::keyClicks(login->viewWidget()->findChild<GuestPasswordField *>(QStringLiteral("password"))->field()->lineEdit(),
+                         kPassword);
+        click(login->viewWidget()->findChild<QWidget *>(QStringLiteral("logIn")));
+        QTRY_VERIFY(qobject_cast<OtpCode2Page *>(nav->top()));
+        page = static_cast<OtpCode2Page *>(nav->top());
+        QTRY_COMPARE(page->step(), Step::check);
+        standinNow += 30;
+        QTest::keyClicks(page->otpInput()->input(), codeFor(secret));
+        QTRY_VERIFY(qobject_cast<Dashboard2Page *>(nav->top()));
+        QTRY_COMPARE(loggedActions().count(QStringLiteral("[LOGIN_MSG06]")), 2);
+    }
+
+    void setUpStepsAndTheirWayBack()
+    {
+        OtpCode2Page *page = openSettled();
+        click(page, QStringLiteral("enable"));
+        QCOMPARE(page->step(), Step::install);
+        QCOMPARE(child<StepHeader>(page, QStringLiteral("stepHeader"))->stepText(), QStringLiteral("STEP 1 OF 3"));
+        // The install text: intro, two app tiles, the outro.
+        QCOMPARE(child<GuestText>(page, QStringLiteral("intro"))->text(),
+                 QStringLiteral("You'll need a free \"authenticator\" app on your phone.\nIt generates the security codes "
+                                "for you.\nWe recommend one of these:"));
+        QList<AppTile *> tiles;
+        for (AppTile *tile : page->viewWidget()->findChildren<AppTile *>())
+            tiles.append(tile);
+        QCOMPARE(tiles.size(), 2);
+        QCOMPARE(tiles[0]->name(), QStringLiteral("Google Authenticator"));
+        QCOMPARE(tiles[1]->name(), QStringLiteral("Microsoft Authenticator"));
+        QCOMPARE(tiles[0]->description(), QStringLiteral("free, on the App Store and Google Play"));
+        QCOMPARE(child<GuestText>(page, QStringLiteral("outro"))->text(), QStringLiteral("Install one, then tap Next."));
+
+        // A failed set-up stays on install with its message.
+        backend.server().setBehaviour(kSetUpPath, standin::Behaviour::answer(500, "{}"));
+        click(page, QStringLiteral("next"));
+        QTRY_VERIFY(!page->isBusy());
+        QCOMPARE(page->step(), Step::install);
+        QCOMPARE(notice(), QStringLiteral("There was a problem creating your 2FA code. Please try again later or contact the administrator."));
+        backend.server().clearBehaviour(kSetUpPath);
+
+        click(page, QStringLiteral("next"));
+        QTRY_COMPARE(page->step(), Step::connect);
+        const QString first = page->otp().totpSecret;
+        QList<NumberedRow *> rows = page->viewWidget()->findChildren<NumberedRow *>();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0]->marker(), QStringLiteral("A"));
+        QCOMPARE(rows[0]->text(), QStringLiteral("Scan (easiest): point your app's camera at this QR code."));
+        QCOMPARE(rows[1]->marker(), QStringLiteral("B"));
+        QCOMPARE(rows[1]->text(), QStringLiteral("Type it in: if you can't scan, add the account manually and enter this key:"));
+        QCOMPARE(child<KeyCard>(page, QStringLiteral("keyCard"))->shownKey(), twofactor::groupedSecret(first));
+        click(page, QStringLiteral("next"));
+        QCOMPARE(page->step(), Step::backup);
+
+        // The saved box gates "Check your code".
+        click(page, QStringLiteral("checkCode"));
+        QCOMPARE(page->step(), Step::backup);
+        click(page, QStringLiteral("savedConfirm"));
+        QVERIFY(page->backupSaved());
+        click(page, QStringLiteral("savedConfirm"));
+        QVERIFY(!page->backupSaved());
+        click(page, QStringLiteral("checkCode"));
+        QCOMPARE(page->step(), Step::backup);
+        click(page, QStringLiteral("savedConfirm"));
+
+        // Back and forth: the box stays ticked until a new secret comes.
+        nav->hideNotice();
+        QTest::keyClick(page, Qt::Key_Escape);
+        QCOMPARE(page->step(), Step::connect);
+        click(page, QStringLiteral("next"));
+        QVERIFY(page->backupSaved());
+        click(child<StepHeader>(page, QStringLiteral("stepHeader"))->backLink());
+        QCOMPARE(page->step(), Step::connect);
+        QTest::keyClick(page, Qt::Key_Escape);
+        QCOMPARE(page->step(), Step::install);
+        click(page, QStringLiteral("next"));
+        QTRY_COMPARE(page->step(), Step::connect);
+        QVERIFY(page->otp().totpSecret != first);
+        QVERIFY(!page->backupSaved());
+        QCOMPARE(readQr(child<QrCard>(page, QStringLiteral("qrCard"))->qrView()), page->otpauthUri());
+        QTest::keyClick(page, Qt::Key_Escape);
+        QTest::keyClick(page, Qt::Key_Escape);
+        QCOMPARE(page->step(), Step::ask);
+        QTest::keyClick(page, Qt::Key_Escape);
+        QCOMPARE(page->step(), Step::ask);
+        QCOMPARE(nav->top(), page);
+    }
+
+    void codeCheckRules()
+    {
+        giveAuthenticator();
+        OtpCode2Page *page = openSettled();
+        QCOMPARE(page->step(), Step::check);
+        QCOMPARE(child<TwoFactorChip>(page, QStringLiteral("emailChip"))->text(), kAna);
+        backend.server().clearRequests();
+
+        // Five digits: the length notice, nothing sent.
+        QTest::keyClicks(page->otpInput()->input(), QStringLiteral("12345"));
+        click(page, QStringLiteral("verify"));
+        QCOMPARE(notice(), QStringLiteral("A 6-digit code is required!"));
+        QCOMPARE(backend.server().requestCount(), 0);
+
+        // The sixth digit starts the check; a press meanwhile does nothing.
+        backend.server().setBehaviour(kCheckPath + "*", standin::Behaviour::holdRoute());
+        QTest::keyClick(page->otpInput()->input(), Qt::Key_9);
+        QTRY_COMPARE(sentTo(kCheckPath).size(), 1);
+        QVERIFY(page->isBusy());
+        QVERIFY(child<GuestPrimaryButton>(page, QStringLiteral("verify"))->isBusy());
+        click(page, QStringLiteral("verify"));
+        page->verifyCode();
+        QCoreApplication::processEvents();
+        QCOMPARE(sentTo(kCheckPath).size(), 1);
+        // Codes travel in the path.
+        QCOMPARE(sentTo(kCheckPath).first().target, QByteArray(kCheckPath + "123459"));
+        backend.server().release(kCheckPath + "*");
+        QTRY_VERIFY(!page->isBusy());
+
+        // Refused: the message, the boxes emptied and in their error state.
+        QCOMPARE(notice(), QStringLiteral("The authentication code is invalid or has expired."));
+        QCOMPARE(page->step(), Step::check);
+        QCOMPARE(page->otpInput()->text(), QString());
+        QVERIFY(page->hasCodeError());
+        QVERIFY(page->otpInput()->hasError());
+        QTest::keyClick(page->otpInput()->input(), Qt::Key_1);
+        QVERIFY(!page->hasCodeError());
+        QVERIFY(!page->otpInput()->hasError());
+
+        // A check that fails keeps the step and the code.
+        page->otpInput()->clear();
+        backend.server().setBehaviour(kCheckPath + "*", standin::Behaviour::answer(500, "{}"));
+        QTest::keyClicks(page->otpInput()->input(), QStringLiteral("654321"));
+        QTRY_VERIFY(sentTo(kCheckPath).size() >= 2);
+        QTRY_VERIFY(!page->isBusy());
+        QCOMPARE(page->step(), Step::check);
+        QVERIFY(!sessionKept());
+        QVERIFY(!qobject_cast<Dashboard2Page *>(nav->top()));
+    }
+
+    void recoveryField_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("spaces and a ninth character") << "r3tq 8hwn x" << "R3TQ-8HWN";
+        QTest::newRow("a typed dash") << "ab-c" << "ABC";
+        QTest::newRow("five characters") << "r3tq8" << "R3TQ-8";
+        QTest::newRow("signs dropped") << "#r3+tq/8h" << "R3TQ-8H";
+        QTest::newRow("four characters") << "r3tq" << "R3TQ";
+    }
+    void recoveryField()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        giveAuthenticator();
+        OtpCode2Page *page = openSettled();
+        click(page, QStringLiteral("useRecovery"));
+        QCOMPARE(page->step(), Step::recovery);
+        GuestField *field = page->recoveryField();
+        QVERIFY(field);
+        QTest::keyClicks(field->lineEdit(), typed);
+        QCOMPARE(field->text(), shown);
+        QCOMPARE(field->lineEdit()->cursorPosition(), int(shown.size()));
+        QCOMPARE(twofactor::formatRecoveryCode(QString(), typed), shown);
+    }
+
+    void shortRecoveryCodeSendsNothing()
+    {
+        giveAuthenticator();
+        OtpCode2Page *page = openSettled();
+        click(page, QStringLiteral("useRecovery"));
+        backend.server().clearRequests();
+        QTest::keyClicks(page->recoveryField()->lineEdit(), QStringLiteral("r3tq8"));
+        click(page, QStringLiteral("verifyRecovery"));
+        QCOMPARE(page->recoveryField()->errorText().value_or(QString()),
+                 QStringLiteral("Invalid recovery code. The expected format is R3TQ-8HWN."));
+        QVERIFY(page->recoveryField()->messageLine()->showsError());
+        QCOMPARE(backend.server().requestCount(), 0);
+        // The next edit takes the text away.
+        QTest::keyClick(page->recoveryField()->lineEdit(), Qt::Key_H);
+        QVERIFY(!page->recoveryError());
+        QVERIFY(!page->recoveryField()->errorText());
+
+        // Paste: the formatted clipboard text; an empty clipboard changes nothing.
+        const QString unknown = QStringLiteral("R3TQ-8HWX");
+        clipboard->value = QStringLiteral(" r3tq-8hwx zz");
+        click(page->viewWidget()->findChild<QWidget *>(QStringLiteral("pasteRecovery")));
+        QCOMPARE(page->recoveryField()->text(), unknown);
+        clipboard->value.clear();
+        click(page->viewWidget()->findChild<QWidget *>(QStringLiteral("pasteRecovery")));
+        QCOMPARE(page->recoveryField()->text(), unknown);
+        // Refused: the message, the field keeps the code.
+        QTest::keyClick(page->recoveryField()->lineEdit(), Qt::Key_Return);
+        QTRY_VERIFY(!page->isBusy());
+        QCOMPARE(sentTo(kRecoveryPath).size(), 1);
+        QCOMPARE(page->step(), Step::recovery);
+        QCOMPARE(page->recoveryField()->text(), unknown);
+        QCOMPARE(notice(), QStringLiteral("The recovery code is invalid."));
+        // Back leads to the code check.
+        QTest::keyClick(page, Qt::Key_Escape); // the notice first
+        QTest::keyClick(page, Qt::Key_Escape);
+        QCOMPARE(page->step(), Step::check);
+    }
+
+    void recoveryCodeAndTheSetUpAgain()
+    {
+        giveAuthenticator();
+        OtpCode2Page *page = openSettled();
+        click(page, QStringLiteral("useRecovery"));
+        QTest::keyClicks(page->recoveryField()->lineEdit(), kRecoveryCode.toLower());
+        click(page, QStringLiteral("verifyRecovery"));
+        QTRY_COMPARE(page->step(), Step::recoverySetup);
+        QCOMPARE(sentTo(kRecoveryPath).first().target, QByteArray(kRecoveryPath + "R3TQ-8HWN"));
+        const QString secret = page->otp().totpSecret;
+        QVERIFY(!secret.isEmpty());
+        QVERIFY(page->recoveryText().isEmpty());
+        // The set-up again: no step header, no way back.
+        QVERIFY(!child(page, QStringLiteral("stepHeader")));
+        QList<NumberedRow *> rows = page->viewWidget()->findChildren<NumberedRow *>();
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows[0]->marker(), QStringLiteral("1"));
+        QCOMPARE(rows[0]->text(), QStringLiteral("Open your authenticator app (Google Authenticator, Microsoft Authenticator, Authy...)"));
+        QCOMPARE(rows[2]->text(), QStringLiteral("Click Continue once the account is added."));
+        QCOMPARE(readQr(child<QrCard>(page, QStringLiteral("qrCard"))->qrView()), page->otpauthUri());
+        QTest::keyClick(page, Qt::Key_Escape);
+        QCOMPARE(page->step(), Step::recoverySetup);
+        click(page, QStringLiteral("continue"));
+        QCOMPARE(page->step(), Step::recoveryBackup);
+        QVERIFY(!child(page, QStringLiteral("stepHeader")));
+        click(page, QStringLiteral("checkCode"));
+        QCOMPARE(page->step(), Step::recoveryBackup);
+        QTest::keyClick(page, Qt::Key_Escape);
+        QCOMPARE(page->step(), Step::recoveryBackup);
+        click(page, QStringLiteral("savedConfirm"));
+        click(page, QStringLiteral("checkCode"));
+        QCOMPARE(page->step(), Step::recoveryCheck);
+        // No recovery link here; log-out stays.
+        QVERIFY(!child(page, QStringLiteral("useRecovery")));
+        QVERIFY(child(page, QStringLiteral("logout")));
+        QTest::keyClick(page, Qt::Key_Escape);
+        QCOMPARE(page->step(), Step::recoveryCheck);
+        QTest::keyClicks(page->otpInput()->input(), codeFor(secret));
+        QTRY_VERIFY(qobject_cast<Dashboard2Page *>(nav->top()));
+        QTRY_VERIFY(!loggedActions().isEmpty());
+        QCOMPARE(backend.withData([](standin::FamilyData &d) { return d.accounts[kAnaKey].totpSecret; }),
+                 standin::Backend::base32Decode(secret));
+    }
+
+    void recoveryWithoutASecret()
+    {
+        giveAuthenticator();
+        OtpCode2Page *page = openSettled();
+        click(page, QStringLiteral("useRecovery"));
+        backend.server().setBehaviour(kRecoveryPath + "*", standin::Behaviour::answer(
+                                                         200, R"({"totpSecret":"","totpCodes":[],"error":false,"message":""})"));
+        QTest::keyClicks(page->recoveryField()->lineEdit(), kRecoveryCode);
+        click(page, QStringLiteral("verifyRecovery"));
+        QTRY_VERIFY(!page->isBusy());
+        QCOMPARE(page->step(), Step::recovery);
+        QCOMPARE(notice(), QStringLiteral("There was a problem creating your 2FA code. Please try again later or contact the administrator."));
+    }
+
+    void logoutKeepsLanguageAndDesign()
+    {
+        giveAuthenticator();
+        store().setLanguage(QStringLiteral("fr"));
+        store().setDesignIndex(2);
+        secure->entries[QStringLiteral("token")] = QStringLiteral("old");
+        secure->entries[QStringLiteral("sessionSecret")] = QStringLiteral("old");
+        OtpCode2Page *page = openSettled();
+        click(page, QStringLiteral("logout"));
+        QTRY_VERIFY(qobject_cast<Login2Page *>(nav->top()));
+        QVERIFY(static_cast<Login2Page *>(nav->top())->signIn());
+        QCOMPARE(store().language(), QStringLiteral("fr"));
+        QCOMPARE(store().designIndex(), 2);
+        QVERIFY(store().token().isEmpty());
+        QVERIFY(store().currentUser().keyUser.isEmpty());
+        QVERIFY(!sessionKept());
+    }
+
+    void closingLeavesNoSession()
+    {
+        giveAuthenticator();
+        QPointer<OtpCode2Page> page = openSettled();
+        backend.server().setBehaviour(kCheckPath + "*", standin::Behaviour::holdRoute());
+        QTest::keyClicks(page->otpInput()->input(), standin::Backend::totpCode(QByteArray(20, 'k'), standinNow));
+        QTRY_COMPARE(sentTo(kCheckPath).size(), 1);
+        nav.reset();
+        QVERIFY(!page);
+        backend.server().release(kCheckPath + "*");
+        QTest::qWait(200);
+        QVERIFY(!sessionKept());
+        QVERIFY(loggedActions().isEmpty());
+    }
+
+    void adminFamilyWithAnAuthenticator()
+    {
+        const QByteArray secret(20, 'k');
+        giveAuthenticator(secret);
+        OtpCode2Page *page = openSettled(QStringLiteral("admin_family"));
+        QCOMPARE(page->step(), Step::check);
+        QTest::keyClicks(page->otpInput()->input(), standin::Backend::totpCode(secret, standinNow));
+        QTRY_VERIFY(qobject_cast<AdminPage *>(nav->top()));
+        QTest::qWait(50);
+        QVERIFY(loggedActions().isEmpty());
+        QVERIFY(!sessionKept());
+    }
+
+    void copyActionsAndTheQrCode()
+    {
+        UserModel user = store().currentUser();
+        user.email = QStringLiteral("a+b@x.org");
+        store().setCurrentUser(user);
+        backend.server().setBehaviour(
+            kSetUpPath, standin::Behaviour::answer(200, R"({"totpSecret":"ABCDEFGHIJ","totpCodes":["R3TQ-8HWN","K2PL-9XQA"],"error":false,"message":""})"));
+        OtpCode2Page *page = openSettled();
+        click(page, QStringLiteral("enable"));
+        click(page, QStringLiteral("next"));
+        QTRY_COMPARE(page->step(), Step::connect);
+        auto *key = child<KeyCard>(page, QStringLiteral("keyCard"));
+        QCOMPARE(key->shownKey(), QStringLiteral("ABCD EFGH IJ"));
+        click(key->copyButton());
+        QCOMPARE(clipboard->value, QStringLiteral("ABCDEFGHIJ"));
+        QCOMPARE(notice(), QStringLiteral("Copied!"));
+        QCOMPARE(key->copyButton()->toolTip(), QStringLiteral("Copy"));
+        click(page, QStringLiteral("next"));
+        auto *codesCard = child<CodesCard>(page, QStringLiteral("codesCard"));
+        QCOMPARE(codesCard->shownCodes(), (QStringList{QStringLiteral("R3TQ-8HWN"), QStringLiteral("K2PL-9XQA")}));
+        nav->hideNotice();
+        click(codesCard->copyAllButton());
+        QCOMPARE(clipboard->value, QStringLiteral("R3TQ-8HWN / K2PL-9XQA"));
+        QCOMPARE(notice(), QStringLiteral("Copied!"));
+
+        // The address enters the URI as stored.
+        backend.server().setBehaviour(
+            kSetUpPath, standin::Behaviour::answer(200, R"({"totpSecret":"JBSWY3DPEHPK3PXP","totpCodes":[],"error":false,"message":""})"));
+        nav->hideNotice();
+        QTest::keyClick(page, Qt::Key_Escape);
+        QTest::keyClick(page, Qt::Key_Escape);
+        click(page, QStringLiteral("next"));
+        QTRY_COMPARE(page->step(), Step::connect);
+        QCOMPARE(readQr(child<QrCard>(page, QStringLiteral("qrCard"))->qrView()),
+                 QStringLiteral("otpauth://totp/Hearthbox:a+b@x.org?secret=JBSWY3DPEHPK3PXP&issuer=Hearthbox"));
+        // No codes: an empty card, the box still gates.
+        click(page, QStringLiteral("next"));
+        QVERIFY(child<CodesCard>(page, QStringLiteral("codesCard"))->shownCodes().isEmpty());
+        click(page, QStringLiteral("checkCode"));
+        QCOMPARE(page->step(), Step::backup);
+    }
+
+    void countdown_data()
+    {
+        QTest::addColumn<qint64>("ms");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("warning");
+        const qint64 start = 1'700'000'010'000; // a whole second divisible by 30
+        QTest::newRow("window start") << start << "New code in 30 s" << false;
+        QTest::newRow("+24 s") << start + 24'000 << "New code in 6 s" << false;
+        QTest::newRow("+25 s") << start + 25'000 << "New code in 5 s" << true;
+        QTest::newRow("+29.999 s") << start + 29'999 << "New code in 1 s" << true;
+        QTest::newRow("+30 s") << start + 30'000 << "New code in 30 s" << false;
+        QTest::newRow("fraction dropped") << start + 999 << "New code in 30 s" << false;
+    }
+    void countdown()
+    {
+        QFETCH(qint64, ms);
+        QFETCH(QString, text);
+        QFETCH(bool, warning);
+        auto clock = std::make_shared<ManualLocalClock>(QDateTime::fromMSecsSinceEpoch(ms));
+        twofactor::TotpTimer::setClock(clock);
+        const GuestPalette pal = guestPalette();
+        twofactor::TotpTimer timer(pal, [](int n) {
+            return OtpCode2Page::t(QStringLiteral("new_code_in")).replace(QStringLiteral("{n}"), QString::number(n));
+        });
+        QCOMPARE(timer.text(), text);
+        QCOMPARE(timer.textColor(), warning ? pal.error : pal.textSoft);
+        QCOMPARE(timer.ringColor(), warning ? pal.error : pal.link);
+        QCOMPARE(timer.accessibleName(), text);
+    }
+
+    void countdownTicksOnlyWhileShown()
+    {
+        auto clock = std::make_shared<ManualLocalClock>(QDateTime::fromSecsSinceEpoch(1'700'000'010));
+        twofactor::TotpTimer::setClock(clock);
+        QWidget window;
+        auto *timer = new twofactor::TotpTimer(guestPalette(), [](int n) { return QString::number(n); }, &window);
+        QVERIFY(!timer->isTicking());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(timer->isTicking());
+        clock->advance(3000);
+        QTRY_COMPARE(timer->accessibleName(), QStringLiteral("27"));
+        window.showMinimized();
+        QTRY_VERIFY(!timer->isTicking());
+        window.showNormal();
+        QTRY_VERIFY(timer->isTicking());
+        timer->hide();
+        QVERIFY(!timer->isTicking());
+    }
+
+    void setUpTextsInEveryLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("apps");
+        QTest::addColumn<QString>("optionA");
+        QTest::newRow("en") << "en" << QStringList{"Google Authenticator", "Microsoft Authenticator"}
+                            << "Scan (easiest): point your app's camera at this QR code.";
+        QTest::newRow("fr") << "fr" << QStringList{"Google Authenticator", "Microsoft Authenticator"}
+                            << "Scanner (le plus simple) : pointez l'appareil photo de l'application vers ce QR code.";
+        QTest::newRow("es") << "es" << QStringList{"Google Authenticator", "Microsoft Authenticator"}
+                            << "Escanear (lo más fácil): apunta la cámara de la aplicación a este código QR.";
+    }
+    void setUpTextsInEveryLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QStringList, apps);
+        QFETCH(QString, optionA);
+        store().setLanguage(language);
+        const twofactor::InstallText install = twofactor::installText(OtpCode2Page::t(QStringLiteral("step1_text")));
+        QStringList names;
+        for (const QString &line : install.apps)
+            names.append(twofactor::appName(line));
+        QCOMPARE(names, apps);
+        QCOMPARE(install.intro.size(), 3);
+        QCOMPARE(install.outro.size(), 1);
+        const twofactor::ConnectText connect = twofactor::connectText(OtpCode2Page::t(QStringLiteral("step2_text")));
+        QCOMPARE(connect.options.size(), 2);
+        QCOMPARE(twofactor::afterColon(connect.options[0]), optionA);
+        QCOMPARE(connect.paragraphs.size(), 1);
+        const twofactor::BackupText backup = twofactor::backupText(OtpCode2Page::t(QStringLiteral("backup_text")));
+        QCOMPARE(backup.body.size(), 5);
+        QCOMPARE(backup.warning.size(), 2);
+        QVERIFY(!backup.warning[0].startsWith(QChar(0x26A0)));
+        QVERIFY(!backup.warning[0].startsWith(QChar(0xFE0F)));
+        QVERIFY(!backup.warning[0].startsWith(QLatin1Char(' ')));
+    }
+
+    void textPieces()
+    {
+        // The English texts, read as the views read them.
+        const twofactor::BackupText backup = twofactor::backupText(otpLabelsEN().at(14).value);
+        QCOMPARE(backup.body.first(), QStringLiteral("Please read this carefully."));
+        QCOMPARE(backup.body.last(), QStringLiteral("Don't store them only on this phone."));
+        QCOMPARE(backup.warning, (QStringList{QStringLiteral("We can't show these codes again."),
+                                              QStringLiteral("If you lose them and your phone, you may be locked out of your account.")}));
+        // A warning sign without the variation selector, and as the last line.
+        const twofactor::BackupText bare = twofactor::backupText(QStringLiteral("a\n\u26A0 b"));
+        QCOMPARE(bare.body, QStringList{QStringLiteral("a")});
+        QCOMPARE(bare.warning, QStringList{QStringLiteral("b")});
+        // No app line: everything is intro, no outro.
+        const twofactor::InstallText plain = twofactor::installText(QStringLiteral("one\n\n two \n"));
+        QCOMPARE(plain.intro, (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
+        QVERIFY(plain.apps.isEmpty() && plain.outro.isEmpty());
+        QCOMPARE(twofactor::stepTitle(QStringLiteral("Step 2 of 3: connect your app")), QStringLiteral("Connect your app"));
+        QCOMPARE(twofactor::stepTitle(QStringLiteral("Step 2 of 3:")), QStringLiteral("Step 2 of 3:"));
+        QCOMPARE(twofactor::afterColon(QStringLiteral("no colon")), QStringLiteral("no colon"));
+        QCOMPARE(twofactor::withoutNumber(QStringLiteral("12. Scan it")), QStringLiteral("Scan it"));
+        QCOMPARE(twofactor::groupedSecret(QStringLiteral("ABCDEFGH")), QStringLiteral("ABCD EFGH"));
+        QCOMPARE(twofactor::groupedSecret(QString()), QString());
+        QCOMPARE(twofactor::formatRecoveryCode(QString(), QStringLiteral("éa1b2 c3d4e5")), QStringLiteral("A1B2-C3D4"));
+    }
+
+    void labelTables()
+    {
+        const QStringList en = codes(otpLabelsEN());
+        QCOMPARE(en.size(), 48);
+        QCOMPARE(QSet<QString>(en.begin(), en.end()).size(), 48);
+        QCOMPARE(codes(otpLabelsFR()), en);
+        QCOMPARE(codes(otpLabelsES()), en);
+        store().setLanguage(QStringLiteral("fr"));
+        QCOMPARE(OtpCode2Page::t(QStringLiteral("step_of")), QStringLiteral("ÉTAPE {n} SUR {total}"));
+        QCOMPARE(OtpCode2Page::t(QStringLiteral("paste_code")), QStringLiteral("Coller le code"));
+        store().setLanguage(QStringLiteral("es"));
+        QCOMPARE(OtpCode2Page::t(QStringLiteral("new_code_in")), QStringLiteral("Nuevo código en {n} s"));
+        QVERIFY(OtpCode2Page::t(QStringLiteral("recovery_invalid")).endsWith(QStringLiteral("R3TQ-8HWN.")));
+        store().setLanguage(QStringLiteral("de"));
+        QCOMPARE(OtpCode2Page::t(QStringLiteral("skip")), QStringLiteral("Error: skip"));
+        QCOMPARE(OtpCode2Page::t(QStringLiteral("back")), QStringLiteral("Back"));
+    }
+
+    // Every step in three languages, wide and compact.
+    void screenshots_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("design");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("wide en") << 1280 << 900 << 0 << "en";
+        QTest::newRow("compact en") << 420 << 900 << 0 << "en";
+        QTest::newRow("wide light fr") << 1280 << 900 << 2 << "fr";
+        QTest::newRow("compact pink es") << 420 << 900 << 1 << "es";
+    }
+    void screenshots()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, design);
+        QFETCH(QString, language);
+        store().setDesignIndex(design);
+        store().setLanguage(language);
+        auto clock = std::make_shared<ManualLocalClock>(QDateTime::fromSecsSinceEpoch(1'700'000'010));
+        twofactor::TotpTimer::setClock(clock);
+        OtpCode2Page *page = open(QStringLiteral("login"), QSize(width, height));
+        shot(QStringLiteral("otp_loading"), language, width);
+        QTRY_COMPARE(page->step(), Step::ask);
+        shot(QStringLiteral("otp_ask"), language, width);
+        click(page, QStringLiteral("enable"));
+        shot(QStringLiteral("otp_install"), language, width);
+        // Built from this language's own text.
+        QCOMPARE(page->viewWidget()->findChildren<AppTile *>().size(), 2);
+        click(page, QStringLiteral("next"));
+        QTRY_COMPARE(page->step(), Step::connect);
+        QCOMPARE(page->viewWidget()->findChildren<NumberedRow *>().size(), 2);
+        shot(QStringLiteral("otp_connect"), language, width);
+        click(page, QStringLiteral("next"));
+        QCOMPARE(child<WarningBox>(page, QStringLiteral("warningBox"))->text().count(QLatin1Char('\n')), 1);
+        shot(QStringLiteral("otp_backup"), language, width);
+        click(page, QStringLiteral("savedConfirm"));
+        click(page, QStringLiteral("checkCode"));
+        QTest::keyClicks(page->otpInput()->input(), QStringLiteral("482"));
+        shot(QStringLiteral("otp_check"), language, width);
+        page->otpInput()->clear();
+        giveAuthenticator();
+        click(page, QStringLiteral("useRecovery"));
+        QTest::keyClicks(page->recoveryField()->lineEdit(), QStringLiteral("r3tq8"));
+        click(page, QStringLiteral("verifyRecovery"));
+        shot(QStringLiteral("otp_recovery"), language, width);
+        page->recoveryField()->lineEdit()->clear();
+        QTest::keyClicks(page->recoveryField()->lineEdit(), kRecoveryCode);
+        click(page, QStringLiteral("verifyRecovery"));
+        QTRY_COMPARE(page->step(), Step::recoverySetup);
+        shot(QStringLiteral("otp_recovery_setup"), language, width);
+        click(page, QStringLiteral("continue"));
+        shot(QStringLiteral("otp_recovery_backup"), language, width);
+        click(page, QStringLiteral("savedConfirm"));
+        click(page, QStringLiteral("checkCode"));
+        QCOMPARE(page->step(), Step::recoveryCheck);
+        shot(QStringLiteral("otp_recovery_check"), language, width);
+    }
+};
+
+QTEST_MAIN(TestOtpCode2Page)
+#include "test_otp_code2_page.moc"
