@@ -43,6 +43,7 @@
 #include "widgets/confirm_message_widget.h"
 #include "widgets/display_pdf_widget.h"
 #include "widgets/full_screen_image_page.h"
+#include "widgets/image_widget.h"
 #include "guest/guest_ui/guest_primary_button.h"
 #include "guest/guest_ui/guest_controls.h"
 
@@ -421,7 +422,7 @@ private slots:
         QVERIFY(!nav->isNoticeShown());
         QCOMPARE(allShown<ChipsRow>(page, "locationsRow").first()->names(), QStringList());
         // The text card: four lines and the link; copy copies the whole text.
-        QVERIFY(shown<GuestText>(page, "fulltext")->isElided());
+        QCOMPARE(shown<GuestText>(page, "fulltext")->text(), QStringLiteral("Line one\nLine two\nLine three\nLine four…"));
         QTest::mouseClick(shown(page, "copyFullText"), Qt::LeftButton);
         QVERIFY(clipboard->value.endsWith(QStringLiteral("Line six")));
         QTest::mouseClick(shown(page, "seeFullText"), Qt::LeftButton);
@@ -1228,6 +1229,12 @@ private slots:
         QCOMPARE(page->isWide(), wide);
         QCOMPARE(bool(shown(page, "galleryScroll")), wide);
         QCOMPARE(shown(page, "galleryBox")->height(), galleryHeight);
+        // The thumbnails, not the full pictures, are asked for.
+        QTRY_COMPARE(page->pager()->pages().first()->state(), PictureView::State::Shown);
+        for (GalleryThumb *thumb : allShown<GalleryThumb>(page))
+            QTRY_COMPARE(thumb->findChild<ImageWidget *>()->state(), PictureView::State::Shown);
+        for (ImageWidget *w : page->findChildren<ImageWidget *>())
+            QVERIFY2(w->imageKey().endsWith(QLatin1String("-t")), qPrintable(w->imageKey()));
         shoot(page, QStringLiteral("doc_detail"), width);
     }
 

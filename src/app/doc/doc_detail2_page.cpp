@@ -606,10 +606,10 @@ QWidget *DocDetail2Page::gallery(int height)
         scroll->setWidgetResizable(true);
         scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setFixedHeight(GalleryThumb::side + 12);
-        scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;border:none}"));
+        scroll->setAutoFillBackground(false);
         scroll->viewport()->setAutoFillBackground(false);
-        strip->setAutoFillBackground(false);
         scroll->setWidget(strip);
+        strip->setAutoFillBackground(false);
         col->addWidget(scroll);
     }
     if (!m_readOnly && m_document.pictures.size() >= 2) {
@@ -801,7 +801,7 @@ QWidget *DocDetail2Page::textCard()
             nav->push(new DisplayFullTextPage(std::move(text)), Transition::fade(400));
     };
     if (hasText) {
-        auto *text = new GuestText(m_document.fulltext, guestFont(14, 400), palette.text, 1.4);
+        auto *text = new GuestText(previewText(m_document.fulltext, 4), guestFont(14, 400), palette.text, 1.4);
         text->setObjectName(QStringLiteral("fulltext"));
         text->setMaxLines(4);
         col->addWidget(text);
@@ -815,7 +815,7 @@ QWidget *DocDetail2Page::textCard()
     if (hasDescription && m_document.isDescriptionEncrypted) {
         col->addWidget(sensitiveBlock());
     } else if (hasDescription) {
-        auto *text = new GuestText(m_document.description, guestFont(14, 400), palette.text, 1.4);
+        auto *text = new GuestText(previewText(m_document.description, 4), guestFont(14, 400), palette.text, 1.4);
         text->setObjectName(QStringLiteral("description"));
         text->setMaxLines(4);
         col->addWidget(text);

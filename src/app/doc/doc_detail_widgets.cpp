@@ -470,6 +470,9 @@ void GalleryPager::resizeEvent(QResizeEvent *)
         const int px = int(std::ceil(width() * devicePixelRatioF()));
         for (const QString &key : std::as_const(m_keys)) {
             auto *page = new ImageWidget(key, px, std::nullopt, ImageFit::Contain, this);
+            // The width is the decoding box; the page itself follows the pager.
+            page->setMinimumSize(0, 0);
+            page->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
             page->setAttribute(Qt::WA_TransparentForMouseEvents);
             page->show();
             m_pages.append(page);
@@ -601,6 +604,8 @@ GalleryThumb::GalleryThumb(const GuestPalette &palette, const QString &key, bool
     setFocusPolicy(Qt::NoFocus);
     const int px = int(std::ceil((side - 6) * devicePixelRatioF()));
     m_image = new ImageWidget(key, px, px, ImageFit::Cover, this);
+    m_image->setMinimumSize(0, 0);
+    m_image->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     m_image->setGeometry(3, 3, side - 6, side - 6);
     m_image->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *effect = new QGraphicsOpacityEffect(m_image);
@@ -724,6 +729,14 @@ QLabel *selectableText(const QString &text, const QFont &font, const QColor &col
     return label;
 }
 
+QString previewText(const QString &text, int lines)
+{
+    const QStringList all = text.split(QLatin1Char('\n'));
+    if (all.size() <= lines)
+        return text;
+    return all.mid(0, lines).join(QLatin1Char('\n')) + QStringLiteral("…");
+}
+
 QScrollArea *plainScrollArea(QWidget *content, const GuestPalette &palette)
 {
     auto *scroll = new QScrollArea;
@@ -732,16 +745,17 @@ QScrollArea *plainScrollArea(QWidget *content, const GuestPalette &palette)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Arrows belong to the gallery, not to the scroll area.
     scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;border:none}"));
     scroll->verticalScrollBar()->setStyleSheet(
         QStringLiteral("QScrollBar:vertical{background:transparent;width:10px;margin:2px}"
                        "QScrollBar::handle:vertical{background:%1;border-radius:3px;min-height:40px}"
                        "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0}"
                        "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:transparent}")
             .arg(guestcolor::withOpacity(palette.textMuted, 0.45).name(QColor::HexArgb)));
-    content->setAutoFillBackground(false);
     scroll->setWidget(content);
+    // setWidget turns the content's background on; the page shows through.
+    content->setAutoFillBackground(false);
     return scroll;
 }
 

@@ -305,6 +305,9 @@ private:
 // Plain, selectable, wrapping text (never read as HTML).
 QLabel *selectableText(const QString &text, const QFont &font, const QColor &color);
 
+// The first `lines` lines of a text, with an ellipsis when there were more.
+QString previewText(const QString &text, int lines);
+
 // A vertical scroll area without frame whose content takes its width.
 class QScrollArea;
 QScrollArea *plainScrollArea(QWidget *content, const GuestPalette &palette);
