@@ -595,6 +595,7 @@ QWidget *DocDetail2Page::gallery(int height)
             auto *thumb = new GalleryThumb(palette, items[i].thumbnailKey, items[i].pdf.has_value(), i == m_galleryIndex,
                                            [this, i] { goTo(i); });
             thumb->setObjectName(QStringLiteral("thumb"));
+            thumb->setAccessibleName(tagOf(items, i));
             m_thumbs.append(thumb);
             stripRow->addWidget(thumb);
         }
