@@ -1,0 +1,1256 @@
+// The document detail, its notes thread and the full-text screen against the
+// stand-in with the demo family's administrator signed in: the gallery's
+// items, tags, arrows, strip and keys; the title, tags and rows; the
+// sensitive mask and reveal; the favourite; the administrator menu with
+// archive and delete behind the confirmation page; edit, event analysis and
+// the reorder save; the view record; the notes section, the thread and a
+// note whose sending fails; the label tables; both layouts.
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <argon2.h>
+
+#include "app/doc/display_full_text_page.h"
+#include "app/doc/doc_detail2_page.h"
+#include "app/doc/doc_detail_widgets.h"
+#include "app/doc/doc_messages2_page.h"
+#include "app/doc/doc_notes.h"
+#include "app/doc/docs_new2_page.h"
+#include "app/doc/image_reorder_page.h"
+#include "app/events/analyze_doc_event2_page.h"
+#include "guest/guest_ui/guest_fields.h"
+#include "guest/guest_ui/guest_text.h"
+#include "helpers/helpers.h"
+#include "providers/memory_data_provider.h"
+#include "services/app_service.h"
+#include "services/app_settings.h"
+#include "services/clipboard.h"
+#include "services/connectivity.h"
+#include "services/secure_store.h"
+#include "services/storage_service.h"
+#include "standin/standin_backend.h"
+#include "standin/standin_json.h"
+#include "support/await_task.h"
+#include "support/memory_secure_store.h"
+#include "support/test_paths.h"
+#include "ui_base/delay.h"
+#include "ui_base/motion.h"
+#include "widgets/common_widgets.h"
+#include "widgets/confirm_message_widget.h"
+#include "widgets/display_pdf_widget.h"
+#include "widgets/full_screen_image_page.h"
+#include "widgets/image_widget.h"
+#include "guest/guest_ui/guest_primary_button.h"
+#include "guest/guest_ui/guest_controls.h"
+
+using hbtest::awaitTask;
+
+namespace {
+MemoryDataProvider &store()
+{
+    return MemoryDataProvider::instance();
+}
+
+template <typename T = QWidget>
+T *shown(QWidget *root, const QString &name)
+{
+    for (T *w : root->findChildren<T *>(name))
+        if (w->isVisibleTo(root))
+            return w;
+    return nullptr;
+}
+
+template <typename T = QWidget>
+QList<T *> allShown(QWidget *root, const QString &name = {})
+{
+    QList<T *> out;
+    for (T *w : root->findChildren<T *>(name))
+        if (w->isVisibleTo(root))
+            out.append(w);
+    return out;
+}
+
+const char *const kFixture = "doc-fix";
+const char *const kAna = "usr-ana";
+const char *const kBen = "usr-ben";
+
+Json image(const QString &key)
+{
+    return Json{{"keyImage", key.toStdString()}, {"keyImageThumbnail", (key + QStringLiteral("-t")).toStdString()}};
+}
+
+DocMessageModel note(const QString &user, const QString &text, const DateTime &when)
+{
+    DocMessageModel m;
+    m.keyUser = user;
+    m.message = text;
+    m.publishedDate = when;
+    return m;
+}
+} // namespace
+
+class TestDocDetail : public QObject {
+    Q_OBJECT
+
+    standin::Backend backend;
+    std::shared_ptr<MemorySecureStore> secure = std::make_shared<MemorySecureStore>();
+    std::unique_ptr<Navigator> nav;
+    MemoryClipboard *clipboard = nullptr;
+
+    void signIn(const char *email = standin::Backend::demoAdminEmail)
+    {
+        const auto session = backend.openSessionFor(QString::fromLatin1(email));
+        QVERIFY(session);
+        store().setToken(QString::fromLatin1(session->token));
+        store().setSessionSecret(QString::fromLatin1(session->sessionSecret));
+        AppService app;
+        store().setCurrentFamily(awaitTask(app.getFamily()));
+        store().setCurrentUser(awaitTask(app.getUser()));
+        store().setUsers(awaitTask(app.getUsers()));
+        store().setFilterItems(awaitTask(app.getFilterItems()));
+        store().setDocs(awaitTask(app.getDocs()));
+        store().setFavorites(awaitTask(app.getDocFavoriteByUser()));
+        QVERIFY(!store().currentUser().keyUser.isEmpty());
+        backend.server().clearRequests();
+    }
+
+    // The demo administrator's personal key, as the personal-key screen
+    // stores it once imported.
+    void storePersonalKey()
+    {
+        const QByteArray phrase = standin::Backend::demoPhrase().trimmed().toUtf8();
+        const QByteArray salt = standin::Backend::demoSecurityKey();
+        QByteArray key(32, '\0');
+        QCOMPARE(argon2id_hash_raw(3, 12288, 1, phrase.constData(), size_t(phrase.size()), salt.constData(),
+                                   size_t(salt.size()), key.data(), size_t(key.size())),
+                 int(ARGON2_OK));
+        const QString keyUser = store().currentUser().keyUser;
+        secure->entries.insert(StorageService::secretPrefix + keyUser, QString::fromLatin1(salt.toHex()));
+        secure->entries.insert(StorageService::phrasePrefix + keyUser, standin::Backend::demoPhrase());
+        secure->entries.insert(StorageService::dataKeyPrefix + keyUser, QString::fromLatin1(key.toBase64()));
+    }
+
+    // A document of the stand-in (and of the store, when `inStore`): two
+    // pictures, a PDF of three pages without a name, a PDF without pages.
+    DocModel addFixture(bool inStore = true, std::function<void(Json &)> adjust = {})
+    {
+        Json j = Json::object();
+        j["keyDoc"] = kFixture;
+        j["keyDocAI"] = "doc-fix-ai";
+        j["keyFamily"] = "fam-demo";
+        j["keyAuthor"] = kAna;
+        j["description"] = "";
+        j["isPrivate"] = false;
+        j["categoriesKey"] = Json::array({"flt-cat-home", "flt-missing"});
+        j["personsKey"] = Json::array({"flt-person-ana"});
+        j["locationsKey"] = Json::array();
+        j["messages"] = Json::array();
+        j["grokTypeDocument"] = "invoice";
+        j["grokLocation"] = "12 Linden Street, Lyon";
+        j["grokPeople"] = "   ";
+        j["grokDocDate"] = "2026-02-05";
+        j["grokSummary"] = "Electricity invoice for January.";
+        j["publishedDate"] = "2026-02-05T08:12:00.000";
+        j["archive"] = "";
+        j["pictures"] = Json::array({image("img-005-1"), image("img-005-2")});
+        Json pages = Json::array({image("pdf-001-p1"), image("pdf-001-p2"), image("pdf-003-p1")});
+        j["pdfs"] = Json::array({Json{{"keyPdf", "pdf-001"}, {"pdfName", ""}, {"pages", pages}},
+                                 Json{{"keyPdf", "pdf-003"}, {"pdfName", "empty.pdf"}, {"pages", Json::array()}}});
+        j["fulltext"] = "Line one\nLine two\nLine three\nLine four\nLine five\nLine six";
+        j["isDescriptionEncrypted"] = false;
+        j["userTypeDocument"] = "";
+        if (adjust)
+            adjust(j);
+        backend.withData([&](standin::FamilyData &d) {
+            d.docs.removeIf([](const Json &x) { return x["keyDoc"] == kFixture; });
+            d.docs.append(j);
+        });
+        const DocModel doc = DocModel::fromJson(j);
+        if (inStore) {
+            QList<DocModel> docs = store().docs();
+            docs.append(doc);
+            store().setDocs(docs);
+        }
+        return doc;
+    }
+
+    DocDetail2Page *open(const QString &keyDoc, bool readOnly = false, std::optional<DocModel> doc = std::nullopt,
+                         int width = 1280, int height = 800)
+    {
+        nav = std::make_unique<Navigator>();
+        nav->resize(width, height);
+        nav->replaceAll(new Page, Transition::none());
+        nav->show();
+        auto *page = new DocDetail2Page(keyDoc, readOnly, std::move(doc));
+        nav->push(page, Transition::none());
+        QCoreApplication::processEvents();
+        return page;
+    }
+
+    QList<standin::RecordedRequest> requestsTo(const QByteArray &path)
+    {
+        return backend.server().requestsTo(path);
+    }
+
+    QList<Json> viewRecords()
+    {
+        QList<Json> out;
+        for (const auto &r : requestsTo("/api/app/postFamilyLog/"))
+            if (r.json().value("actionName", std::string()) == "[DOC_MSG04]")
+                out.append(r.json());
+        return out;
+    }
+
+    QString noticeTitle() const { return nav->noticeWidget() ? nav->noticeWidget()->accessibleName() : QString(); }
+    QString noticeText() const { return nav->noticeWidget() ? nav->noticeWidget()->accessibleDescription() : QString(); }
+
+    void shoot(QWidget *page, const QString &screen, int width)
+    {
+        const QString path = hbtest::screenshotPath(screen, QStringLiteral("dark"), store().language(), width);
+        QVERIFY(page->grab().save(path));
+    }
+
+    QStringList tileMessages(QWidget *root)
+    {
+        QStringList out;
+        QList<NoteTile *> tiles = allShown<NoteTile>(root);
+        std::sort(tiles.begin(), tiles.end(),
+                  [](QWidget *a, QWidget *b) { return a->mapToGlobal(QPoint()).y() < b->mapToGlobal(QPoint()).y(); });
+        for (NoteTile *t : tiles)
+            out << t->message();
+        return out;
+    }
+
+    QList<NoteBubble *> bubbles(QWidget *root)
+    {
+        QList<NoteBubble *> list = allShown<NoteBubble>(root);
+        std::sort(list.begin(), list.end(),
+                  [](QWidget *a, QWidget *b) { return a->mapToGlobal(QPoint()).y() < b->mapToGlobal(QPoint()).y(); });
+        return list;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        Motion::setInstantForTests(true);
+        Delay::setManualForTests(true);
+        SecureStore::setShared(secure);
+        auto clip = std::make_unique<MemoryClipboard>();
+        clipboard = clip.get();
+        Clipboard::setInstance(std::move(clip));
+        QVERIFY(backend.start());
+        backend.seedDemo();
+        backend.setJobStepMs(0);
+        AppSettings s = AppSettings::defaults();
+        s.apiBase = backend.baseUrl();
+        s.webBase = backend.baseUrl();
+        s.connectivityHost = QStringLiteral("localhost");
+        setAppSettings(s);
+        setConnectivity(std::make_shared<FixedConnectivity>(true));
+    }
+    void init()
+    {
+        MemoryDataProvider::resetForTests();
+        DocNotes::instance().resetForTests();
+        secure->entries.clear();
+        backend.server().clearBehaviours();
+        backend.seedDemo();
+        setConnectivity(std::make_shared<FixedConnectivity>(true));
+        clipboard->value.clear();
+        signIn();
+    }
+    void cleanup() { nav.reset(); }
+    void cleanupTestCase()
+    {
+        setConnectivity(nullptr);
+        SecureStore::setShared(nullptr);
+        Clipboard::setInstance(nullptr);
+    }
+
+    // ---- the gallery ----
+
+    void galleryItems_data()
+    {
+        QTest::addColumn<int>("pictures");
+        QTest::addColumn<QList<int>>("pdfPages");
+        QTest::addColumn<QStringList>("pdfNames");
+        QTest::addColumn<QStringList>("tags");
+        QTest::newRow("two pictures and a PDF without a name")
+            << 2 << QList<int>{3} << QStringList{""} << QStringList{"1 / 3", "2 / 3", "PDF"};
+        QTest::newRow("a PDF without pages adds nothing")
+            << 1 << QList<int>{0, 2} << QStringList{"none.pdf", "lease.pdf"} << QStringList{"1 / 2", "lease.pdf"};
+        QTest::newRow("one picture") << 1 << QList<int>{} << QStringList{} << QStringList{"1 / 1"};
+        QTest::newRow("nothing") << 0 << QList<int>{0} << QStringList{"x.pdf"} << QStringList{};
+    }
+    // Items, tags, arrows, strip, badge and reorder link for a set of files;
+    // Left and Right page through them and stop at the ends.
+    void galleryItems()
+    {
+        QFETCH(int, pictures);
+        QFETCH(QList<int>, pdfPages);
+        QFETCH(QStringList, pdfNames);
+        QFETCH(QStringList, tags);
+        DocModel doc = addFixture(true, [&](Json &j) {
+            Json pics = Json::array();
+            for (int i = 0; i < pictures; ++i)
+                pics.push_back(image(i == 0 ? QStringLiteral("img-005-1") : QStringLiteral("img-005-2")));
+            j["pictures"] = pics;
+            Json pdfs = Json::array();
+            for (int p = 0; p < pdfPages.size(); ++p) {
+                Json pages = Json::array();
+                for (int i = 0; i < pdfPages[p]; ++i)
+                    pages.push_back(image(QStringLiteral("pdf-001-p%1").arg(i % 2 + 1)));
+                pdfs.push_back(Json{{"keyPdf", "pdf-001"}, {"pdfName", pdfNames[p].toStdString()}, {"pages", pages}});
+            }
+            j["pdfs"] = pdfs;
+        });
+        DocDetail2Page *page = open(kFixture);
+        const int n = int(tags.size());
+        QCOMPARE(DocDetail2Page::mediaOf(doc).size(), n);
+        if (n == 0) {
+            QWidget *empty = shown(page, "emptyGallery");
+            QVERIFY(empty);
+            QCOMPARE(empty->height(), 200);
+            QVERIFY(!shown(page, "positionTag"));
+            QVERIFY(!shown(page, "thumbStrip"));
+            QVERIFY(!shown(page, "reorder"));
+            QTest::keyClick(page, Qt::Key_Right);
+            QCOMPARE(page->galleryIndex(), 0);
+            return;
+        }
+        auto tagText = [&] { return shown<GlassTag>(page, "positionTag")->text(); };
+        QCOMPARE(tagText(), tags[0]);
+        QCOMPARE(bool(shown(page, "previous")), n >= 2);
+        QCOMPARE(bool(shown(page, "thumbStrip")), n >= 2);
+        QCOMPARE(bool(shown(page, "reorder")), pictures >= 2);
+        if (n >= 2) {
+            QList<GalleryThumb *> thumbs = allShown<GalleryThumb>(page);
+            QCOMPARE(thumbs.size(), n);
+            for (int i = 0; i < n; ++i)
+                QCOMPARE(thumbs[i]->isPdf(), i >= pictures);
+            QVERIFY(thumbs[0]->isSelected());
+            QVERIFY(!shown<ArrowButton>(page, "previous")->isActive());
+        }
+        // The keyboard walks to the end and stays there.
+        for (int i = 1; i < n + 1; ++i) {
+            QTest::keyClick(page, Qt::Key_Right);
+            QCOMPARE(page->galleryIndex(), qMin(i, n - 1));
+            QCOMPARE(tagText(), tags[qMin(i, n - 1)]);
+        }
+        if (n >= 2) {
+            QVERIFY(!shown<ArrowButton>(page, "next")->isActive());
+            QVERIFY(shown<ArrowButton>(page, "previous")->isActive());
+            QVERIFY(allShown<GalleryThumb>(page).last()->isSelected());
+            QCOMPARE(page->pager()->currentIndex(), n - 1);
+        }
+        // A modifier makes the arrow a different key.
+        QTest::keyClick(page, Qt::Key_Left, Qt::ShiftModifier);
+        QCOMPARE(page->galleryIndex(), n - 1);
+        QTest::keyClick(page, Qt::Key_Left);
+        QCOMPARE(page->galleryIndex(), qMax(0, n - 2));
+    }
+
+    // The arrows, the strip and a tap on the tag; a text field keeps its
+    // arrow keys.
+    void galleryControls()
+    {
+        addFixture();
+        DocDetail2Page *page = open(kFixture);
+        QTest::mouseClick(shown(page, "next"), Qt::LeftButton);
+        QCOMPARE(page->galleryIndex(), 1);
+        QTest::mouseClick(allShown<GalleryThumb>(page)[2], Qt::LeftButton);
+        QCOMPARE(page->galleryIndex(), 2);
+        QCOMPARE(shown<GlassTag>(page, "openTag")->text(), QStringLiteral("Open PDF"));
+        QTest::mouseClick(shown(page, "previous"), Qt::LeftButton);
+        QCOMPARE(shown<GlassTag>(page, "openTag")->text(), QStringLiteral("Enlarge"));
+
+        // Arrows typed into the note field move its cursor, not the gallery.
+        QLineEdit *edit = page->noteField()->lineEdit();
+        edit->setFocus();
+        QTest::keyClicks(edit, QStringLiteral("abc"));
+        QTest::keyClick(edit, Qt::Key_Left);
+        QTest::keyClick(edit, Qt::Key_Left);
+        QCOMPARE(page->galleryIndex(), 1);
+        QCOMPARE(edit->cursorPosition(), 1);
+        QTest::keyClick(edit, Qt::Key_Right);
+        QCOMPARE(page->galleryIndex(), 1);
+
+        // The tag opens the item shown full screen; the PDF opens its viewer.
+        QTest::mouseClick(shown(page, "openTag"), Qt::LeftButton);
+        QTRY_VERIFY(qobject_cast<FullScreenImagePage *>(nav->top()));
+        QCOMPARE(nav->lastTransitionMs(), 400);
+        nav->back();
+        QTRY_COMPARE(nav->top(), page);
+        page->goTo(2);
+        page->openMedia(page->galleryIndex());
+        auto *pdf = qobject_cast<DisplayPDFWidget *>(nav->top());
+        QVERIFY(pdf);
+        QCOMPARE(pdf->pdf().keyPdf, QStringLiteral("pdf-001"));
+    }
+
+    // ---- title, tags and rows ----
+
+    void titleAndRows()
+    {
+        addFixture(true, [](Json &j) { j["isPrivate"] = true; });
+        DocDetail2Page *page = open(kFixture);
+        QCOMPARE(shown<GuestText>(page, "heading")->text(), QStringLiteral("Invoice"));
+        QStringList pills;
+        for (Pill *p : allShown<Pill>(shown(page, "tags")))
+            pills << p->text();
+        // The category without a name is left out.
+        QCOMPARE(pills, (QStringList{"Home", "Private"}));
+        QCOMPARE(shown<QLabel>(page, "byline")->text(),
+                 QStringLiteral("Added 02/05/2026 08:12 · by ") + store().getUser(kAna).name);
+        QVERIFY(shown(page, "summaryCard"));
+        // A blank value shows the dash and no copy button; a value copies as stored.
+        auto *people = shown<InfoRow>(page, "peopleRow");
+        QCOMPARE(people->shownValue(), QStringLiteral("—"));
+        QVERIFY(!people->copyButton());
+        auto *place = shown<InfoRow>(page, "locationRow");
+        QTest::mouseClick(place->copyButton(), Qt::LeftButton);
+        QCOMPARE(clipboard->value, QStringLiteral("12 Linden Street, Lyon"));
+        QCOMPARE(noticeText(), QStringLiteral("Copied!"));
+        Delay::advanceForTests(1999);
+        QVERIFY(nav->isNoticeShown());
+        Delay::advanceForTests(2);
+        QVERIFY(!nav->isNoticeShown());
+        QCOMPARE(allShown<ChipsRow>(page, "locationsRow").first()->names(), QStringList());
+        // The text card: four lines and the link; copy copies the whole text.
+        QCOMPARE(shown<GuestText>(page, "fulltext")->text(), QStringLiteral("Line one\nLine two\nLine three\nLine four…"));
+        QTest::mouseClick(shown(page, "copyFullText"), Qt::LeftButton);
+        QVERIFY(clipboard->value.endsWith(QStringLiteral("Line six")));
+        QTest::mouseClick(shown(page, "seeFullText"), Qt::LeftButton);
+        auto *full = qobject_cast<DisplayFullTextPage *>(nav->top());
+        QVERIFY(full);
+        QCOMPARE(full->text(), QStringLiteral("Line one\nLine two\nLine three\nLine four\nLine five\nLine six"));
+        QCOMPARE(shown<QLabel>(full, "title")->text(), QStringLiteral("Full Text"));
+        shoot(full, QStringLiteral("display_full_text"), 1280);
+    }
+
+    void titleFallsBack_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QStringList>("categories");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("type") << "unknown" << QStringList{"flt-cat-home"} << "Unclassified";
+        QTest::newRow("categories") << "" << QStringList{"flt-cat-home", "flt-x", "flt-cat-car"} << "Home · Car";
+        QTest::newRow("nothing resolvable") << "" << QStringList{"flt-x"} << "Document Detail";
+    }
+    void titleFallsBack()
+    {
+        QFETCH(QString, type);
+        QFETCH(QStringList, categories);
+        QFETCH(QString, title);
+        DocModel doc = newDocModel();
+        doc.grokTypeDocument = type;
+        doc.categoriesKey = categories;
+        QCOMPARE(DocDetail2Page::titleOf(doc), title);
+    }
+
+    // An unknown key: the empty record, and the view is still recorded.
+    void unknownDocument()
+    {
+        DocDetail2Page *page = open(QStringLiteral("doc-gone"), true);
+        QCOMPARE(shown<GuestText>(page, "heading")->text(), QStringLiteral("Document Detail"));
+        QVERIFY(shown(page, "emptyGallery"));
+        QVERIFY(!shown(page, "textCard"));
+        QCOMPARE(shown<InfoRow>(page, "typeRow")->shownValue(), QStringLiteral("—"));
+        QVERIFY(shown(page, "noNotes"));
+        QTRY_COMPARE(viewRecords().size(), 1);
+        QCOMPARE(viewRecords()[0].value("keyDoc", std::string("?")), std::string());
+    }
+
+    // ---- modes and the administrator menu ----
+
+    void modes_data()
+    {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<bool>("archived");
+        QTest::addColumn<bool>("actions");
+        QTest::addColumn<QStringList>("menu");
+        QTest::newRow("administrator") << "ana" << false << false << true << QStringList{"archive", "delete"};
+        QTest::newRow("administrator, archived") << "ana" << false << true << true << QStringList{"delete"};
+        QTest::newRow("administrator, read-only") << "ana" << true << false << false << QStringList{};
+        QTest::newRow("member") << "ben" << false << false << true << QStringList{};
+    }
+    void modes()
+    {
+        QFETCH(QString, who);
+        QFETCH(bool, readOnly);
+        QFETCH(bool, archived);
+        QFETCH(bool, actions);
+        QFETCH(QStringList, menu);
+        // Ben is a member without administration rights.
+        if (who == QLatin1String("ben"))
+            store().setCurrentUser(store().getUser(kBen));
+        QCOMPARE(store().isCurrentUserAdmin(), who == QLatin1String("ana"));
+        const DocModel doc = addFixture(!archived, [&](Json &j) { j["archive"] = archived ? "Y" : ""; });
+        DocDetail2Page *page = open(kFixture, readOnly, archived ? std::optional<DocModel>(doc) : std::nullopt);
+        QCOMPARE(bool(shown(page, "createEvent")), actions);
+        QCOMPARE(bool(shown(page, "edit")), actions);
+        QCOMPARE(bool(shown(page, "reorder")), actions);
+        QVERIFY(shown(page, "favorite"));
+        QCOMPARE(bool(shown(page, "more")), !menu.isEmpty());
+        QCOMPARE(bool(shown(page, "noteField")), true);
+        bool archivedPill = false;
+        for (Pill *p : allShown<Pill>(page, "pill"))
+            archivedPill = archivedPill || p->text() == QLatin1String("Archived");
+        QCOMPARE(archivedPill, archived);
+        if (menu.isEmpty())
+            return;
+        QTest::mouseClick(shown(page, "more"), Qt::LeftButton);
+        auto *popup = page->findChild<DetailMenu *>(QStringLiteral("detailMenu"));
+        QVERIFY(popup);
+        QStringList values;
+        for (const DetailMenuEntry &e : popup->entries())
+            values << e.value;
+        QCOMPARE(values, menu);
+        popup->close();
+    }
+
+    // The compact bar turns the two actions into icon buttons.
+    void compactBar()
+    {
+        addFixture();
+        DocDetail2Page *page = open(kFixture, false, std::nullopt, 849, 760);
+        QVERIFY(page->isCompactBar());
+        QVERIFY(!page->isWide());
+        QVERIFY(qobject_cast<GuestIconButton *>(shown(page, "edit")));
+        nav->resize(850, 760);
+        QCoreApplication::processEvents();
+        QVERIFY(!page->isCompactBar());
+        QVERIFY(qobject_cast<BarButton *>(shown(page, "edit")));
+        QVERIFY(static_cast<BarButton *>(shown(page, "edit"))->isPrimary());
+    }
+
+    void archiveAndDelete_data()
+    {
+        QTest::addColumn<bool>("del");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("archive") << false << false;
+        QTest::newRow("delete") << true << false;
+        QTest::newRow("archive refused") << false << true;
+        QTest::newRow("delete refused") << true << true;
+    }
+    // Behind the confirmation page (cancel first): the activity record, the
+    // call, the busy layer; success closes with the document and drops it
+    // from the store, a refusal shows the message and stays.
+    void archiveAndDelete()
+    {
+        QFETCH(bool, del);
+        QFETCH(bool, refused);
+        addFixture();
+        const QByteArray path = QByteArray(del ? "/api/app/deleteDoc/" : "/api/app/setDocArchive/") + kFixture;
+        if (refused)
+            backend.server().setBehaviour(path, standin::Behaviour::answer(standin::Reply::json(
+                                                    Json{{"error", true}, {"message", "[MSG066]"}})));
+        DocDetail2Page *page = open(kFixture);
+        QPointer<DocDetail2Page> guard(page);
+        QTest::mouseClick(shown(page, "more"), Qt::LeftButton);
+        auto *popup = page->findChild<DetailMenu *>(QStringLiteral("detailMenu"));
+        QVERIFY(popup);
+        const int index = del ? 1 : 0;
+        popup->choose(index);
+        auto *confirm = qobject_cast<ConfirmMessageWidget *>(nav->top());
+        QVERIFY(confirm);
+        QCOMPARE(confirm->isDanger(), del);
+        QCOMPARE(confirm->titleWidget()->text(), del ? QStringLiteral("Delete this document!")
+                                                     : QStringLiteral("Archive this document!"));
+        shoot(confirm, del ? QStringLiteral("doc_detail_confirm_delete") : QStringLiteral("doc_detail_confirm_archive"), 1280);
+        // Cancel: nothing happens.
+        QTest::mouseClick(confirm->cancelButton(), Qt::LeftButton);
+        QTRY_COMPARE(nav->top(), page);
+        QCoreApplication::processEvents();
+        QCOMPARE(requestsTo(path).size(), 0);
+
+        // Confirm by Enter, with the call held to see the busy layer.
+        backend.server().setBehaviour(path, refused ? standin::Behaviour::hold(standin::Reply::json(
+                                                          Json{{"error", true}, {"message", "[MSG066]"}}))
+                                                    : standin::Behaviour::holdRoute());
+        QTest::mouseClick(shown(page, "more"), Qt::LeftButton);
+        page->findChild<DetailMenu *>(QStringLiteral("detailMenu"))->choose(index);
+        confirm = qobject_cast<ConfirmMessageWidget *>(nav->top());
+        QVERIFY(confirm);
+        QTest::keyClick(confirm, Qt::Key_Return);
+        QTRY_COMPARE(nav->top(), page);
+        QTRY_VERIFY(page->isBusy());
+        QVERIFY(shown(page, "busyLayer"));
+        shoot(page, QStringLiteral("doc_detail_busy"), 1280);
+        QTRY_COMPARE(requestsTo(path).size(), 1);
+        auto logged = [&] {
+            for (const auto &r : requestsTo("/api/app/postFamilyLog/"))
+                if (r.json().value("actionName", std::string()) == (del ? "[DOC_MSG03]" : "[DOC_MSG05]")
+                    && r.json().value("keyDoc", std::string()) == kFixture
+                    && r.json().value("category", std::string()) == "[DOC]")
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY(logged());
+        QCOMPARE(backend.server().release(path), 1);
+        if (refused) {
+            QTRY_VERIFY(!page->isBusy());
+            QTRY_VERIFY(nav->isNoticeShown());
+            QCOMPARE(noticeTitle(), QStringLiteral("Error"));
+            QVERIFY(!noticeText().isEmpty());
+            QCOMPARE(nav->top(), page);
+            QVERIFY(!store().getDoc(kFixture).keyDoc.isEmpty());
+        } else {
+            QTRY_VERIFY(!guard || nav->top() != page);
+            QVERIFY(store().getDoc(kFixture).keyDoc.isEmpty());
+        }
+    }
+
+    // The result of a successful archive is the document itself.
+    void archiveClosesWithTheDocument()
+    {
+        addFixture();
+        nav = std::make_unique<Navigator>();
+        nav->resize(1280, 800);
+        nav->replaceAll(new Page, Transition::none());
+        nav->show();
+        auto *page = new DocDetail2Page(QString::fromLatin1(kFixture), false);
+        std::optional<DocModel> result;
+        bool done = false;
+        [](Navigator *n, QWidget *p, std::optional<DocModel> *out, bool *flag) -> QCoro::Task<void> {
+            *out = co_await n->push<DocModel>(p, Transition::none());
+            *flag = true;
+        }(nav.get(), page, &result, &done);
+        QCoreApplication::processEvents();
+        startArchive(page);
+        QTRY_VERIFY(done);
+        QVERIFY(result);
+        QCOMPARE(result->keyDoc, QString::fromLatin1(kFixture));
+    }
+
+    // ---- the view record ----
+
+    void viewRecordOncePerOpening_data()
+    {
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("editable") << false;
+        QTest::newRow("read-only") << true;
+    }
+    void viewRecordOncePerOpening()
+    {
+        QFETCH(bool, readOnly);
+        addFixture();
+        DocDetail2Page *page = open(kFixture, readOnly);
+        QTRY_COMPARE(viewRecords().size(), 1);
+        const Json record = viewRecords()[0];
+        QCOMPARE(record.value("keyDoc", std::string()), std::string(kFixture));
+        QCOMPARE(record.value("category", std::string()), std::string("[DOC]"));
+        // Back from pushed screens: no new record.
+        page->openMedia(0);
+        nav->back();
+        QTest::mouseClick(shown(page, "seeFullText"), Qt::LeftButton);
+        nav->back();
+        startDetached(page->openNotes());
+        QTRY_VERIFY(qobject_cast<DocMessages2Page *>(nav->top()));
+        nav->back();
+        QTRY_COMPARE(nav->top(), page);
+        QTest::qWait(50);
+        QCOMPARE(viewRecords().size(), 1);
+    }
+
+    // An archived document given by the caller is shown although the store
+    // lacks it, and its view is recorded with its key.
+    void givenDocumentIsShown()
+    {
+        const DocModel doc = addFixture(false, [](Json &j) {
+            j["archive"] = "Y";
+            j["grokTypeDocument"] = "contract";
+        });
+        QVERIFY(store().getDoc(kFixture).keyDoc.isEmpty());
+        DocDetail2Page *page = open(kFixture, false, doc);
+        QCOMPARE(shown<GuestText>(page, "heading")->text(), QStringLiteral("Contract"));
+        QTRY_COMPARE(viewRecords().size(), 1);
+        QCOMPARE(viewRecords()[0].value("keyDoc", std::string()), std::string(kFixture));
+    }
+
+    // Offline: no record reaches the service and nothing is shown.
+    void offlineOpening()
+    {
+        addFixture();
+        setConnectivity(std::make_shared<FixedConnectivity>(false));
+        DocDetail2Page *page = open(kFixture);
+        QTest::qWait(100);
+        QCOMPARE(requestsTo("/api/app/postFamilyLog/").size(), 0);
+        QVERIFY(!nav->isNoticeShown());
+        QVERIFY(page->isVisible());
+    }
+
+    // ---- sensitive text ----
+
+    void sensitiveReveal_data()
+    {
+        QTest::addColumn<QString>("author");
+        QTest::addColumn<bool>("keyStored");
+        QTest::addColumn<bool>("garbled");
+        QTest::addColumn<QString>("revealed");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("own, key stored") << kAna << true << false << "Passport number 19AB23456, kept in the desk drawer."
+                                         << "";
+        QTest::newRow("own, no key") << kAna << false << false
+                                     << "Unable to decrypt: either there is no key, or your keys are incorrect." << "";
+        QTest::newRow("own, not encrypted data")
+            << kAna << true << true << "Unable to decrypt: either there is no key, or your keys are incorrect." << "";
+        QTest::newRow("another member's") << kBen << true << false << ""
+                                          << "This text was encrypted by Ben and can only be seen by that person.";
+    }
+    // The mask is always 18 dots; the author reveals, hides and copies; a
+    // failure shows in place; another member only gets a message.
+    void sensitiveReveal()
+    {
+        QFETCH(QString, author);
+        QFETCH(bool, keyStored);
+        QFETCH(bool, garbled);
+        QFETCH(QString, revealed);
+        QFETCH(QString, error);
+        DocModel passport = store().getDoc(QStringLiteral("doc-007"));
+        QVERIFY(passport.isDescriptionEncrypted);
+        passport.keyAuthor = author;
+        if (garbled)
+            passport.description = QStringLiteral("bm90IGEgY2lwaGVydGV4dA==");
+        if (keyStored)
+            storePersonalKey();
+        DocDetail2Page *page = open(passport.keyDoc, false, passport);
+        QCOMPARE(shown<QLabel>(page, "sensitiveText")->text(), QString(18, QChar(0x2022)));
+        QVERIFY(!shown(page, "description"));
+        QTest::mouseClick(shown(page, "toggleSensitive"), Qt::LeftButton);
+        if (!error.isEmpty()) {
+            QTRY_VERIFY(nav->isNoticeShown());
+            QCOMPARE(noticeText(), error.replace(QStringLiteral("Ben"), store().getUser(kBen).name));
+            QVERIFY(!page->revealed());
+            return;
+        }
+        QTRY_VERIFY(page->revealed());
+        QVERIFY(!page->isDecrypting());
+        QCOMPARE(shown<QLabel>(page, "sensitiveText")->text(), revealed);
+        QCOMPARE(static_cast<GuestLinkButton *>(shown(page, "toggleSensitive"))->text(), QStringLiteral("Hide"));
+        QTest::mouseClick(shown(page, "copySensitive"), Qt::LeftButton);
+        QCOMPARE(clipboard->value, revealed);
+        if (!garbled && keyStored)
+            shoot(page, QStringLiteral("doc_detail_sensitive"), 1280);
+        QTest::mouseClick(shown(page, "toggleSensitive"), Qt::LeftButton);
+        QTRY_VERIFY(!page->revealed());
+        QCOMPARE(shown<QLabel>(page, "sensitiveText")->text(), QString(18, QChar(0x2022)));
+    }
+
+    // The mask's length does not follow the text's; an empty encrypted
+    // description has no block but keeps its pill.
+    void sensitiveMaskLength_data()
+    {
+        QTest::addColumn<QString>("description");
+        QTest::newRow("short") << "YQ==";
+        QTest::newRow("long") << QString(400, QLatin1Char('A'));
+        QTest::newRow("empty") << "";
+    }
+    void sensitiveMaskLength()
+    {
+        QFETCH(QString, description);
+        addFixture(true, [&](Json &j) {
+            j["description"] = description.toStdString();
+            j["isDescriptionEncrypted"] = true;
+        });
+        DocDetail2Page *page = open(kFixture);
+        bool pill = false;
+        for (Pill *p : allShown<Pill>(page, "pill"))
+            pill = pill || p->text() == QLatin1String("Encrypted data");
+        QVERIFY(pill);
+        if (description.isEmpty()) {
+            QVERIFY(!shown(page, "sensitiveBlock"));
+            return;
+        }
+        QCOMPARE(shown<QLabel>(page, "sensitiveText")->text(), QString(18, QChar(0x2022)));
+    }
+
+    // ---- favourite ----
+
+    void favorite_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("stored") << false;
+        QTest::newRow("refused") << true;
+    }
+    void favorite()
+    {
+        QFETCH(bool, refused);
+        addFixture();
+        if (refused)
+            backend.server().setBehaviour("/api/app/postDocFavorite/", standin::Behaviour::answer(500, "{}"));
+        DocDetail2Page *page = open(kFixture);
+        QCOMPARE(shown(page, "favorite")->accessibleName(), QStringLiteral("Add to favorites"));
+        QTest::mouseClick(shown(page, "favorite"), Qt::LeftButton);
+        QVERIFY(page->isFavoriteBusy());
+        QVERIFY(!shown(page, "favorite")->isEnabled());
+        QTRY_VERIFY(!page->isFavoriteBusy());
+        QCOMPARE(store().isDocFavorite(kFixture), !refused);
+        QCOMPARE(shown(page, "favorite")->accessibleName(),
+                 refused ? QStringLiteral("Add to favorites") : QStringLiteral("Remove from favorites"));
+        if (refused)
+            QCOMPARE(noticeText(), QStringLiteral("Unable to update the favorite. Check your connection and try again."));
+        QCOMPARE(requestsTo("/api/app/postDocFavorite/").size(), 1);
+    }
+
+    // ---- edit, event analysis and reorder ----
+
+    void editAndCreateEvent()
+    {
+        addFixture();
+        DocDetail2Page *page = open(kFixture);
+        QTest::mouseClick(shown(page, "edit"), Qt::LeftButton);
+        auto *editor = qobject_cast<DocsNew2Page *>(nav->top());
+        QVERIFY(editor);
+        QVERIFY(!editor->isNew());
+        QCOMPARE(editor->doc()->keyDoc, QString::fromLatin1(kFixture));
+        QCOMPARE(nav->lastTransitionMs(), 400);
+        // Back without a result: the page takes the store's document again.
+        DocModel changed = store().getDoc(kFixture);
+        changed.grokTypeDocument = QStringLiteral("receipt");
+        store().updateDoc(changed);
+        nav->back();
+        QTRY_COMPARE(shown<GuestText>(page, "heading")->text(), QStringLiteral("Receipt"));
+
+        QTest::mouseClick(shown(page, "createEvent"), Qt::LeftButton);
+        auto *events = qobject_cast<AnalyzeDocEvent2Page *>(nav->top());
+        QVERIFY(events);
+        QCOMPARE(events->doc()->keyDoc, QString::fromLatin1(kFixture));
+        QCOMPARE(nav->lastTransitionMs(), 400);
+        nav->back();
+        QTRY_COMPARE(nav->top(), page);
+    }
+
+    void reorderSave_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("saved") << false;
+        QTest::newRow("refused") << true;
+    }
+    // The reorder screen's result is sent under the busy layer; success
+    // closes the detail, a refusal shows the message and stays. Cancelling
+    // changes nothing.
+    void reorderSave()
+    {
+        QFETCH(bool, refused);
+        // The service takes pictures or one PDF, not both.
+        addFixture(true, [](Json &j) { j["pdfs"] = Json::array(); });
+        DocDetail2Page *page = open(kFixture);
+        QPointer<DocDetail2Page> guard(page);
+        QTest::mouseClick(shown(page, "reorder"), Qt::LeftButton);
+        auto *reorder = qobject_cast<ImageReorderPage *>(nav->top());
+        QVERIFY(reorder);
+        QCOMPARE(reorder->doc().keyDoc, QString::fromLatin1(kFixture));
+        QVERIFY(reorder->flag());
+        nav->back();
+        QTRY_COMPARE(nav->top(), page);
+        QCoreApplication::processEvents();
+        QVERIFY(!page->isBusy());
+        QCOMPARE(requestsTo("/api/app/postDocEdit2/false").size(), 0);
+
+        const QByteArray path = "/api/app/postDocEdit2/false";
+        backend.server().setBehaviour(path, refused ? standin::Behaviour::hold(standin::Reply::json(Json{
+                                                          {"key", ""}, {"error", true}, {"message", "[MSG074]"}}))
+                                                    : standin::Behaviour::holdRoute());
+        QTest::mouseClick(shown(page, "reorder"), Qt::LeftButton);
+        reorder = qobject_cast<ImageReorderPage *>(nav->top());
+        QVERIFY(reorder);
+        DocModel result = reorder->doc().deepCopy();
+        std::reverse(result.pictures.begin(), result.pictures.end());
+        store().setInProgress(MemoryDataProvider::kInProgress);
+        nav->pop(result);
+        QTRY_VERIFY(page->isBusy());
+        QVERIFY(shown(page, "busyLayer"));
+        QTRY_COMPARE(requestsTo(path).size(), 1);
+        const Json sent = requestsTo(path)[0].json();
+        QCOMPARE(sent["pictures"][0]["keyImage"], Json("img-005-2"));
+        QCOMPARE(backend.server().release(path), 1);
+        if (refused) {
+            QTRY_VERIFY(!page->isBusy());
+            QTRY_VERIFY(nav->isNoticeShown());
+            QCOMPARE(noticeTitle(), QStringLiteral("Error"));
+            QCOMPARE(nav->top(), page);
+        } else {
+            QTRY_VERIFY(!guard || nav->top() != page);
+        }
+    }
+
+    // ---- notes ----
+
+    // Five notes: the three newest, newest first, the count and "See all";
+    // the thread shows all five, oldest first.
+    void notesSectionAndThread()
+    {
+        const DateTime base = DateTime::nowLocal().addDays(-10);
+        addFixture(true, [&](Json &j) {
+            Json notes = Json::array();
+            const QList<int> order{2, 0, 4, 1, 3}; // stored out of order
+            for (int i : order)
+                notes.push_back(note(i % 2 ? QString::fromLatin1(kBen) : QString::fromLatin1(kAna),
+                                     QStringLiteral("note %1").arg(i), base.addSeconds(3600 * i))
+                                    .toJson());
+            j["messages"] = notes;
+        });
+        DocDetail2Page *page = open(kFixture);
+        QCOMPARE(shown<DetailCard>(page, "notesCard")->title(), QStringLiteral("Notes · 5"));
+        QVERIFY(shown(page, "seeNotes"));
+        QCOMPARE(tileMessages(page), (QStringList{"note 4", "note 3", "note 2"}));
+        shoot(page, QStringLiteral("doc_detail_wide"), 1280);
+        QTest::mouseClick(shown(page, "seeNotes"), Qt::LeftButton);
+        auto *thread = qobject_cast<DocMessages2Page *>(nav->top());
+        QVERIFY(thread);
+        QCOMPARE(nav->lastTransitionMs(), 300);
+        QStringList messages;
+        for (NoteBubble *b : bubbles(thread))
+            messages << b->message();
+        QCOMPARE(messages, (QStringList{"note 0", "note 1", "note 2", "note 3", "note 4"}));
+        QCOMPARE(shown<Pill>(thread, "countBadge")->text(), QStringLiteral("5"));
+        QCOMPARE(shown<GuestText>(thread, "docTitle")->text(), QStringLiteral("Invoice"));
+    }
+
+    void noNotes()
+    {
+        addFixture();
+        DocDetail2Page *page = open(kFixture);
+        QCOMPARE(shown<DetailCard>(page, "notesCard")->title(), QStringLiteral("Notes"));
+        QCOMPARE(shown<QLabel>(page, "noNotes")->text(), QStringLiteral("No notes yet. Add the first one for your family."));
+        QVERIFY(!shown(page, "seeNotes"));
+        startDetached(page->openNotes());
+        auto *thread = qobject_cast<DocMessages2Page *>(nav->top());
+        QVERIFY(thread);
+        QCOMPARE(shown<QLabel>(thread, "noNotes")->text(), QStringLiteral("No notes yet"));
+        QVERIFY(shown(thread, "noNotesHint"));
+        QVERIFY(!shown(thread, "countBadge"));
+        shoot(thread, QStringLiteral("doc_messages_empty"), 1280);
+    }
+
+    // The note field: blank gives "* required" (typing clears it); a note
+    // shows at once as the first tile, reaches the store and the service
+    // with the three body keys in order, and the field empties.
+    void addNoteFromDetail()
+    {
+        addFixture();
+        DocDetail2Page *page = open(kFixture);
+        GuestField *field = page->noteField();
+        field->lineEdit()->setFocus();
+        QTest::keyClicks(field->lineEdit(), QStringLiteral("   "));
+        QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+        QCOMPARE(page->noteField()->errorText(), std::optional<QString>(QStringLiteral("* required")));
+        QTest::keyClicks(page->noteField()->lineEdit(), QStringLiteral(" The boiler was serviced. "));
+        QCOMPARE(page->noteField()->errorText(), std::nullopt);
+        QTest::keyClick(page->noteField()->lineEdit(), Qt::Key_Return);
+        QCOMPARE(tileMessages(page), QStringList{"The boiler was serviced."});
+        QCOMPARE(page->noteField()->text(), QString());
+        QCOMPARE(shown<DetailCard>(page, "notesCard")->title(), QStringLiteral("Notes · 1"));
+        QCOMPARE(store().getDoc(kFixture).messages.size(), 1);
+        QCOMPARE(store().getDoc(kFixture).messages[0].keyUser, QString::fromLatin1(kAna));
+        QTRY_COMPARE(requestsTo("/api/app/postNewMessage/").size(), 1);
+        const Json body = requestsTo("/api/app/postNewMessage/")[0].json();
+        QStringList keys;
+        for (auto it = body.begin(); it != body.end(); ++it)
+            keys << QString::fromStdString(it.key());
+        QCOMPARE(keys, (QStringList{"keyDoc", "keyDocAI", "newMessage"}));
+        QCOMPARE(body["newMessage"], Json("The boiler was serviced."));
+        QCOMPARE(body["keyDocAI"], Json("doc-fix-ai"));
+        // The service stored it; nothing is marked.
+        QTest::qWait(50);
+        QVERIFY(!shown(page, "notSent"));
+        QVERIFY(!nav->isNoticeShown());
+        // The send button works like Enter.
+        QTest::keyClicks(page->noteField()->lineEdit(), QStringLiteral("Second"));
+        QTest::mouseClick(shown(page, "sendNote"), Qt::LeftButton);
+        QCOMPARE(tileMessages(page).first(), QStringLiteral("Second"));
+    }
+
+    void failedNote_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no connection") << "offline" << "No internet connection";
+        QTest::newRow("server error") << "500" << "";
+        QTest::newRow("refusal") << "refused" << "";
+    }
+    // A note whose sending fails shows the error notice and a "Not sent"
+    // mark in the section and in the thread; it stays in the list.
+    void failedNote()
+    {
+        QFETCH(QString, how);
+        addFixture();
+        if (how == QLatin1String("offline"))
+            setConnectivity(std::make_shared<FixedConnectivity>(false));
+        else if (how == QLatin1String("500"))
+            backend.server().setBehaviour("/api/app/postNewMessage/", standin::Behaviour::answer(500, "{}"));
+        else
+            backend.server().setBehaviour("/api/app/postNewMessage/",
+                                          standin::Behaviour::answer(standin::Reply::json(
+                                              Json{{"error", true}, {"message", "[MSG067]"}})));
+        DocDetail2Page *page = open(kFixture);
+        page->noteField()->lineEdit()->setFocus();
+        QTest::keyClicks(page->noteField()->lineEdit(), QStringLiteral("Offline note"));
+        QTest::keyClick(page->noteField()->lineEdit(), Qt::Key_Return);
+        QCOMPARE(tileMessages(page), QStringList{"Offline note"});
+        QTRY_VERIFY(shown(page, "notSent"));
+        QVERIFY(nav->isNoticeShown());
+        QCOMPARE(noticeTitle(), QStringLiteral("Error"));
+        QVERIFY(!noticeText().isEmpty());
+        QCOMPARE(shown(page, "notSent")->accessibleName(), QStringLiteral("Not sent"));
+        QCOMPARE(store().getDoc(kFixture).messages.size(), 1);
+        if (how == QLatin1String("500"))
+            shoot(page, QStringLiteral("doc_detail_note_not_sent"), 1280);
+        startDetached(page->openNotes());
+        auto *thread = qobject_cast<DocMessages2Page *>(nav->top());
+        QVERIFY(thread);
+        QVERIFY(bubbles(thread).first()->isUnsent());
+    }
+
+    // A document that the store lacks gets the note on its own object only.
+    void noteOnDocumentOutsideTheStore()
+    {
+        const DocModel doc = addFixture(false);
+        const QList<DocModel> before = store().docs();
+        DocDetail2Page *page = open(kFixture, true, doc);
+        page->noteField()->lineEdit()->setFocus();
+        QTest::keyClicks(page->noteField()->lineEdit(), QStringLiteral("Read-only note"));
+        QTest::keyClick(page->noteField()->lineEdit(), Qt::Key_Return);
+        QCOMPARE(page->document().messages.size(), 1);
+        QCOMPARE(store().docs().size(), before.size());
+        QVERIFY(store().getDoc(kFixture).keyDoc.isEmpty());
+        QTRY_COMPARE(requestsTo("/api/app/postNewMessage/").size(), 1);
+    }
+
+    // Separators before the first note of each day; authors grouped within
+    // a day; own notes never show avatar or name.
+    void threadGrouping()
+    {
+        const QDateTime now = QDateTime::currentDateTime();
+        auto at = [&](int daysAgo, int minute) {
+            return DateTime::fromQDateTime(QDateTime(now.date().addDays(-daysAgo), QTime(9, minute)));
+        };
+        DocModel doc = addFixture(false);
+        const QString ana = QString::fromLatin1(kAna);
+        const QString ben = QString::fromLatin1(kBen);
+        const QString lea = QStringLiteral("usr-lea");
+        doc.messages = {
+            note(ben, "b1", at(3, 0)), note(ben, "b2", at(3, 1)), // same member, same day
+            note(ben, "b3", at(1, 0)),                             // a new day: shown again
+            note(lea, "l1", at(1, 1)), note(ben, "b4", at(1, 2)),  // another member between
+            note(ana, "a1", at(0, 0)), note(ana, "a2", at(0, 1)),
+        };
+        nav = std::make_unique<Navigator>();
+        nav->resize(900, 800);
+        nav->replaceAll(new DocMessages2Page(doc), Transition::none());
+        nav->show();
+        QCoreApplication::processEvents();
+        auto *thread = qobject_cast<DocMessages2Page *>(nav->top());
+        QStringList separators;
+        QList<QWidget *> seps = allShown<QWidget>(thread, "daySeparator");
+        std::sort(seps.begin(), seps.end(),
+                  [](QWidget *a, QWidget *b) { return a->mapToGlobal(QPoint()).y() < b->mapToGlobal(QPoint()).y(); });
+        for (QWidget *s : seps)
+            separators << s->accessibleName();
+        QCOMPARE(separators, (QStringList{formatDateOnly(at(3, 0)), "Yesterday", "Today"}));
+        QList<bool> authors;
+        QList<bool> mine;
+        for (NoteBubble *b : bubbles(thread)) {
+            authors << b->showsAuthor();
+            mine << b->isMine();
+        }
+        QCOMPARE(authors, (QList<bool>{true, false, true, true, true, false, false}));
+        QCOMPARE(mine, (QList<bool>{false, false, false, false, false, true, true}));
+        shoot(thread, QStringLiteral("doc_messages"), 900);
+        // A long press copies the note.
+        QWidget *bubble = bubbles(thread).first()->bubble();
+        QTest::mousePress(bubble, Qt::LeftButton, {}, QPoint(20, 10));
+        QTest::qWait(NoteBubble::longPressMs + 150);
+        QTest::mouseRelease(bubble, Qt::LeftButton, {}, QPoint(20, 10));
+        QCOMPARE(clipboard->value, QStringLiteral("b1"));
+        QCOMPARE(noticeText(), QStringLiteral("Copied!"));
+    }
+
+    void dayLabels_data()
+    {
+        QTest::addColumn<int>("daysAgo");
+        QTest::addColumn<int>("hour");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("today, early") << 0 << 0 << "Today";
+        QTest::newRow("yesterday, late") << 1 << 23 << "Yesterday";
+        QTest::newRow("two days") << 2 << 12 << "date";
+        QTest::newRow("tomorrow") << -1 << 8 << "date";
+    }
+    void dayLabels()
+    {
+        QFETCH(int, daysAgo);
+        QFETCH(int, hour);
+        QFETCH(QString, expected);
+        const QDateTime now(QDate(2026, 3, 29), QTime(0, 30)); // a daylight-saving change in Europe
+        const DateTime date = DateTime::fromQDateTime(QDateTime(now.date().addDays(-daysAgo), QTime(hour, 0)));
+        QCOMPARE(DocMessages2Page::dayLabel(date, now), expected == QLatin1String("date") ? formatDateOnly(date) : expected);
+        store().setDateFormat(QStringLiteral("eu"));
+        if (expected == QLatin1String("date"))
+            QCOMPARE(DocMessages2Page::dayLabel(date, now), date.toLocal().toQDateTime().toString("dd/MM/yyyy"));
+    }
+
+    // The composer: blank keeps Send dimmed, Shift+Enter breaks the line,
+    // Enter sends; the detail shows the note after the thread closes.
+    void composer()
+    {
+        DocModel doc = addFixture();
+        DocDetail2Page *page = open(kFixture);
+        startDetached(page->openNotes());
+        auto *thread = qobject_cast<DocMessages2Page *>(nav->top());
+        QVERIFY(thread);
+        NoteComposerEdit *edit = thread->composer();
+        edit->setFocus();
+        QVERIFY(!thread->sendButton()->isEnabled());
+        QTest::keyClicks(edit, QStringLiteral("  "));
+        QVERIFY(!thread->sendButton()->isEnabled());
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(thread->document().messages.size(), 0);
+        QTest::keyClicks(edit, QStringLiteral("F"));
+        QVERIFY(thread->sendButton()->isEnabled());
+        QTest::keyClicks(edit, QStringLiteral("irst line"));
+        QTest::keyClick(edit, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClicks(edit, QStringLiteral("second line"));
+        QCOMPARE(edit->toPlainText(), QStringLiteral("  First line\nsecond line"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(edit->toPlainText(), QString());
+        QCOMPARE(thread->document().messages.size(), 1);
+        QCOMPARE(thread->document().messages[0].message, QStringLiteral("First line\nsecond line"));
+        QVERIFY(!thread->sendButton()->isEnabled());
+        QTRY_COMPARE(requestsTo("/api/app/postNewMessage/").size(), 1);
+        QTest::mouseClick(shown(thread, "back"), Qt::LeftButton);
+        QTRY_COMPARE(nav->top(), page);
+        QTRY_COMPARE(tileMessages(page), QStringList{"First line\nsecond line"});
+        QCOMPARE(store().getDoc(kFixture).messages.size(), 1);
+        Q_UNUSED(doc);
+    }
+
+    // A long thread opens at its newest note.
+    void threadOpensAtTheNewest()
+    {
+        DocModel doc = addFixture(false);
+        const DateTime base = DateTime::nowLocal().addDays(-1);
+        for (int i = 0; i < 40; ++i)
+            doc.messages.append(note(QString::fromLatin1(kBen), QStringLiteral("note %1").arg(i), base.addSeconds(i)));
+        nav = std::make_unique<Navigator>();
+        nav->resize(800, 600);
+        nav->replaceAll(new Page, Transition::none());
+        nav->show();
+        nav->push(new DocMessages2Page(doc), Transition::none());
+        auto *thread = qobject_cast<DocMessages2Page *>(nav->top());
+        QScrollBar *bar = thread->list()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        QTRY_COMPARE(bar->value(), bar->maximum());
+    }
+
+    // ---- labels and layouts ----
+
+    void labelTables()
+    {
+        auto codes = [](const QList<LabelModel> &rows) {
+            QStringList out;
+            for (const auto &r : rows)
+                out << r.code;
+            return out;
+        };
+        for (const auto &[en, fr, es, size] :
+             {std::tuple{&DocDetail2Page::labelsEN(), &DocDetail2Page::labelsFR(), &DocDetail2Page::labelsES(), 52},
+              std::tuple{&DocMessages2Page::labelsEN(), &DocMessages2Page::labelsFR(), &DocMessages2Page::labelsES(), 10},
+              std::tuple{&DisplayFullTextPage::labelsEN(), &DisplayFullTextPage::labelsFR(),
+                         &DisplayFullTextPage::labelsES(), 1}}) {
+            QStringList keys = codes(*en);
+            QCOMPARE(keys.size(), size);
+            QCOMPARE(keys.removeDuplicates(), 0);
+            QCOMPARE(codes(*fr), keys);
+            QCOMPARE(codes(*es), keys);
+            for (const auto *table : {en, fr, es})
+                for (const auto &row : *table)
+                    QVERIFY2(!row.value.isEmpty(), qPrintable(row.code));
+        }
+    }
+
+    void lookups_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("detail");   // "added"
+        QTest::addColumn<QString>("back");     // common label through the detail
+        QTest::addColumn<QString>("thread");   // "today"
+        QTest::addColumn<QString>("fullText"); // the title
+        QTest::newRow("en") << "en" << "Added" << "Back" << "Today" << "Full Text";
+        QTest::newRow("fr") << "fr" << "Ajouté le" << "Retour" << "Aujourd'hui" << "Texte intégral";
+        QTest::newRow("es") << "es" << "Añadido el" << "Atrás" << "Hoy" << "Texto completo";
+        QTest::newRow("other") << "de" << "Error: added" << "Back" << "Error: today" << "Error: title";
+    }
+    void lookups()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, detail);
+        QFETCH(QString, back);
+        QFETCH(QString, thread);
+        QFETCH(QString, fullText);
+        store().setLanguage(language);
+        QCOMPARE(DocDetail2Page::t(QStringLiteral("added")), detail);
+        QCOMPARE(DocDetail2Page::t(QStringLiteral("back")), back);
+        QCOMPARE(DocMessages2Page::t(QStringLiteral("today")), thread);
+        QCOMPARE(DisplayFullTextPage::translate(), fullText);
+    }
+
+    void layouts_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("wide");
+        QTest::addColumn<int>("galleryHeight");
+        QTest::newRow("wide") << 1280 << "en" << true << 640;
+        QTest::newRow("wide, narrowest") << 900 << "fr" << true << 640;
+        QTest::newRow("narrow") << 899 << "es" << false << 460;
+        QTest::newRow("phone") << 380 << "en" << false << 361;
+    }
+    // Two columns from 900 px (the gallery from the body's height), one
+    // column below (the gallery from the width).
+    void layouts()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, language);
+        QFETCH(bool, wide);
+        QFETCH(int, galleryHeight);
+        store().setLanguage(language);
+        addFixture(true, [](Json &j) {
+            j["description"] = "Kept in the blue folder.";
+            j["messages"] = Json::array({note(QString::fromLatin1(kBen), "Paid on time.", DateTime::nowLocal()).toJson()});
+        });
+        DocDetail2Page *page = open(kFixture, false, std::nullopt, width, 900);
+        QCOMPARE(page->isWide(), wide);
+        QCOMPARE(bool(shown(page, "galleryScroll")), wide);
+        QCOMPARE(shown(page, "galleryBox")->height(), galleryHeight);
+        // The thumbnails, not the full pictures, are asked for.
+        QTRY_COMPARE(page->pager()->pages().first()->state(), PictureView::State::Shown);
+        for (GalleryThumb *thumb : allShown<GalleryThumb>(page))
+            QTRY_COMPARE(thumb->findChild<ImageWidget *>()->state(), PictureView::State::Shown);
+        for (ImageWidget *w : page->findChildren<ImageWidget *>())
+            QVERIFY2(w->imageKey().endsWith(QLatin1String("-t")), qPrintable(w->imageKey()));
+        shoot(page, QStringLiteral("doc_detail"), width);
+    }
+
+private:
+    static void startDetached(QCoro::Task<void> task)
+    {
+        [](QCoro::Task<void> t) -> QCoro::Task<void> { co_await t; }(std::move(task));
+    }
+    void startArchive(DocDetail2Page *page)
+    {
+        startDetached(page->archive());
+        auto *confirm = qobject_cast<ConfirmMessageWidget *>(nav->top());
+        QVERIFY(confirm);
+        QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
+    }
+};
+
+QTEST_MAIN(TestDocDetail)
+#include "test_doc_detail.moc"
