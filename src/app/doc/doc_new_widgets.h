@@ -23,6 +23,12 @@ class GuestText;
 // person, place, send, shield. An unknown name gives a null icon.
 QIcon docNewIcon(const QString &name);
 
+class QScrollArea;
+
+// Lets a scroll area show its parent's background (the area, its viewport
+// and its content do not fill themselves) and gives it thin scroll bars.
+void docQuietScrollArea(QScrollArea *area, const GuestPalette &palette);
+
 // The dashed outline of a rounded rectangle: the rectangle of `area` with
 // corner radius `radius`, moved inwards by half the stroke; along each
 // contour from its start a stroke of 7 every 12 units (5 left free), the

@@ -477,8 +477,14 @@ void DocsNew2Page::resizeEvent(QResizeEvent *event)
 {
     Page::resizeEvent(event);
     const bool wide = width() >= wideFrom;
-    if (wide != m_wide)
+    const bool compact = width() < compactMarginsBelow;
+    if (wide != m_wide || compact != m_compactMargins) {
         scheduleRebuild();
+        return;
+    }
+    if (m_content)
+        if (auto *columns = m_content->findChild<QWidget *>(QStringLiteral("wideColumns")))
+            columns->setFixedWidth(qMin(width(), kMaxWideWidth));
 }
 
 void DocsNew2Page::scheduleRebuild()
@@ -592,7 +598,6 @@ QScrollArea *DocsNew2Page::scrolling(QWidget *content, int maxWidth, const QStri
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     auto *inner = new QWidget;
-    inner->setAttribute(Qt::WA_TranslucentBackground);
     auto *row = new QHBoxLayout(inner);
     const int side = width() < compactMarginsBelow ? 12 : 24;
     row->setContentsMargins(side, 16, side, 24);
@@ -601,6 +606,7 @@ QScrollArea *DocsNew2Page::scrolling(QWidget *content, int maxWidth, const QStri
     if (maxWidth < QWIDGETSIZE_MAX)
         row->setAlignment(content, Qt::AlignTop | Qt::AlignHCenter);
     scroll->setWidget(inner);
+    docQuietScrollArea(scroll, guestPalette());
     return scroll;
 }
 
@@ -608,6 +614,7 @@ void DocsNew2Page::rebuild()
 {
     m_rebuildScheduled = false;
     m_wide = width() >= wideFrom;
+    m_compactMargins = width() < compactMarginsBelow;
     const GuestPalette palette = guestPalette();
     QPalette pal = this->palette();
     pal.setColor(QPalette::Window, palette.background);
@@ -668,7 +675,8 @@ void DocsNew2Page::rebuild()
         }
         if (m_wide) {
             auto *columns = new QWidget;
-            columns->setMaximumWidth(kMaxWideWidth);
+            columns->setObjectName(QStringLiteral("wideColumns"));
+            columns->setFixedWidth(qMin(width(), kMaxWideWidth));
             auto *row = new QHBoxLayout(columns);
             row->setContentsMargins(0, 0, 0, 0);
             row->setSpacing(0);
@@ -835,8 +843,8 @@ QWidget *DocsNew2Page::errorsPanel(const GuestPalette &palette)
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
-    lines->setAttribute(Qt::WA_TranslucentBackground);
     scroll->setWidget(lines);
+    docQuietScrollArea(scroll, palette);
     scroll->setMaximumHeight(150);
     scroll->setMinimumHeight(qMin(150, lines->sizeHint().height()));
     panel->body()->addWidget(scroll);
@@ -999,8 +1007,8 @@ QWidget *DocsNew2Page::pdfList(const GuestPalette &palette)
     scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
-    strip->setAttribute(Qt::WA_TranslucentBackground);
     scroll->setWidget(strip);
+    docQuietScrollArea(scroll, palette);
     scroll->setFixedHeight(168);
     return scroll;
 }

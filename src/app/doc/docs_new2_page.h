@@ -199,6 +199,7 @@ private:
     QStringList m_errors;
     bool m_sending = false;
     bool m_wide = false;
+    bool m_compactMargins = false;
     bool m_sharedScheduled = false;
     bool m_rebuildScheduled = false;
 

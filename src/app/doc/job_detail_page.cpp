@@ -1,5 +1,6 @@
 #include "app/doc/job_detail_page.h"
 
+#include "app/doc/doc_new_widgets.h"
 #include "guest/guest_ui/guest_ambient.h"
 #include "guest/guest_ui/guest_controls.h"
 #include "guest/guest_ui/guest_palette.h"
@@ -493,8 +494,7 @@ void JobDetailPage::rebuild()
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->viewport()->setAutoFillBackground(false);
         auto *inner = new QWidget;
-        inner->setAttribute(Qt::WA_TranslucentBackground);
-        auto *outer = new QHBoxLayout(inner);
+            auto *outer = new QHBoxLayout(inner);
         outer->setContentsMargins(m_fullPage ? 20 : 0, 20, m_fullPage ? 20 : 0, 20);
         auto *column = new QWidget(inner);
         column->setMaximumWidth(kMaxBodyWidth);
@@ -512,6 +512,7 @@ void JobDetailPage::rebuild()
         outer->addStretch(0);
         outer->setAlignment(column, Qt::AlignHCenter);
         scroll->setWidget(inner);
+        docQuietScrollArea(scroll, palette);
         col->addWidget(scroll, 1);
     }
     m_body->addWidget(m_content);
