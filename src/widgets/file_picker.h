@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -17,6 +18,9 @@ public:
     // One existing file chosen by the member; none when the dialog was
     // cancelled. `filter` is a file-dialog filter such as "Images (*.png)".
     virtual QCoro::Task<std::optional<QString>> openFile(QWidget *parent, QString caption, QString filter) = 0;
+    // Several existing files chosen by the member, in the dialog's order;
+    // none when the dialog was cancelled. By default the one file of openFile.
+    virtual QCoro::Task<std::optional<QStringList>> openFiles(QWidget *parent, QString caption, QString filter);
 
     // The picker of the run: the system's unless a test installed its own.
     static FilePicker &instance();
@@ -28,4 +32,5 @@ public:
 class SystemFilePicker : public FilePicker {
 public:
     QCoro::Task<std::optional<QString>> openFile(QWidget *parent, QString caption, QString filter) override;
+    QCoro::Task<std::optional<QStringList>> openFiles(QWidget *parent, QString caption, QString filter) override;
 };

@@ -1,0 +1,992 @@
+// The new- and edit-document screen against the stand-in with the demo
+// family signed in: opening (preselection, edit entries), file intake by
+// drop, dialog, shared paths and clipboard with its rules, the paste
+// shortcut on the topmost screen, type suggestions and normalisation, the
+// detail pickers, the discard guard, the send with its uploads, retry and
+// post, the job screen in place of the stack, the layouts and labels.
+#include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <sys/stat.h>
+
+#include "app/admin/admin_help.h"
+#include "app/doc/doc_new_widgets.h"
+#include "app/doc/docs_new2_page.h"
+#include "app/doc/edit_list2_page.h"
+#include "app/doc/job_detail_page.h"
+#include "app/doc/sensible_data2_page.h"
+#include "app/doc/text_editor2_page.h"
+#include "guest/guest_ui/guest_fields.h"
+#include "guest/guest_ui/guest_palette.h"
+#include "guest/guest_ui/guest_text.h"
+#include "providers/memory_data_provider.h"
+#include "services/app_service.h"
+#include "services/app_settings.h"
+#include "services/clipboard.h"
+#include "services/connectivity.h"
+#include "services/incoming_share_service.h"
+#include "services/secure_store.h"
+#include "standin/standin_backend.h"
+#include "support/await_task.h"
+#include "support/memory_secure_store.h"
+#include "support/test_paths.h"
+#include "ui_base/delay.h"
+#include "ui_base/motion.h"
+#include "widgets/file_picker.h"
+
+using hbtest::awaitTask;
+using standin::Behaviour;
+using standin::Json;
+using standin::Reply;
+
+namespace {
+MemoryDataProvider &store()
+{
+    return MemoryDataProvider::instance();
+}
+
+QString shownText(QWidget *root, const QString &name)
+{
+    for (GuestText *t : root->findChildren<GuestText *>(name))
+        if (t->isVisibleTo(root))
+            return t->text();
+    return QStringLiteral("<none>");
+}
+
+QStringList shownTexts(QWidget *root, const QString &name)
+{
+    QStringList out;
+    for (GuestText *t : root->findChildren<GuestText *>(name))
+        if (t->isVisibleTo(root))
+            out.append(t->text());
+    return out;
+}
+
+template <typename T = QWidget>
+T *shown(QWidget *root, const QString &name)
+{
+    for (T *w : root->findChildren<T *>(name))
+        if (w->isVisibleTo(root))
+            return w;
+    return nullptr;
+}
+
+QByteArray png(const QColor &color, int w = 40, int h = 30)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A file picker that gives the paths it is told.
+class ScriptedPicker : public FilePicker {
+public:
+    std::optional<QStringList> next;
+    int opened = 0;
+    QCoro::Task<std::optional<QString>> openFile(QWidget *, QString, QString) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<QStringList>> openFiles(QWidget *, QString, QString) override
+    {
+        ++opened;
+        co_return next;
+    }
+};
+} // namespace
+
+class TestDocsNewPage : public QObject {
+    Q_OBJECT
+
+    standin::Backend backend;
+    std::unique_ptr<Navigator> nav;
+    QTemporaryDir dir;
+    MemoryClipboard *clipboard = nullptr;
+    ScriptedPicker *picker = nullptr;
+
+    QString file(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            qFatal("cannot write %s", qPrintable(path));
+        f.write(bytes);
+        return path;
+    }
+
+    void signIn()
+    {
+        const auto session = backend.openSessionFor(QString::fromLatin1(standin::Backend::demoAdminEmail));
+        QVERIFY(session);
+        store().setToken(QString::fromLatin1(session->token));
+        store().setSessionSecret(QString::fromLatin1(session->sessionSecret));
+        AppService app;
+        store().setCurrentFamily(awaitTask(app.getFamily()));
+        store().setCurrentUser(awaitTask(app.getUser()));
+        store().setUsers(awaitTask(app.getUsers()));
+        store().setFilterItems(awaitTask(app.getFilterItems()));
+        store().setDocs(awaitTask(app.getDocs()));
+        backend.server().clearRequests();
+    }
+
+    QList<standin::RecordedRequest> to(const QByteArray &path) { return backend.server().requestsTo(path); }
+
+    DocsNew2Page *open(std::optional<DocModel> doc = std::nullopt, QStringList paths = {}, int width = 1200,
+                       int height = 800)
+    {
+        nav = std::make_unique<Navigator>();
+        nav->resize(width, height);
+        auto *home = new QWidget;
+        home->setObjectName(QStringLiteral("home"));
+        nav->replaceAll(home, Transition::none());
+        auto *page = new DocsNew2Page(std::move(doc), std::move(paths));
+        nav->push(page, Transition::none());
+        nav->show();
+        QTest::qWait(20);
+        return page;
+    }
+
+    void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            QTest::qWait(5);
+        }
+    }
+
+    void shot(QWidget *w, const QString &name)
+    {
+        settle();
+        w->grab().save(hbtest::screenshotPath(QStringLiteral("docs_new_") + name, guestDesign().name,
+                                              store().language(), w->width()));
+    }
+
+    // Three pictures on the screen, a to c.
+    void addThree(DocsNew2Page *page)
+    {
+        QVERIFY(page->addFile(QStringLiteral("a.png"), png(Qt::red)));
+        QVERIFY(page->addFile(QStringLiteral("b.png"), png(Qt::green)));
+        QVERIFY(page->addFile(QStringLiteral("c.png"), png(Qt::blue)));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        Motion::setInstantForTests(true);
+        QVERIFY(dir.isValid());
+        SecureStore::setShared(std::make_shared<MemorySecureStore>());
+        QVERIFY(backend.start());
+        backend.seedDemo();
+        backend.setJobStepMs(3600 * 1000);
+        AppSettings s = AppSettings::defaults();
+        s.apiBase = backend.baseUrl();
+        s.webBase = backend.baseUrl();
+        s.connectivityHost = QStringLiteral("localhost");
+        setAppSettings(s);
+        setConnectivity(std::make_shared<FixedConnectivity>(true));
+    }
+    void init()
+    {
+        MemoryDataProvider::resetForTests();
+        backend.server().clearBehaviours();
+        Delay::setManualForTests(true);
+        auto board = std::make_unique<MemoryClipboard>();
+        clipboard = board.get();
+        Clipboard::setInstance(std::move(board));
+        auto pick = std::make_unique<ScriptedPicker>();
+        picker = pick.get();
+        FilePicker::setInstance(std::move(pick));
+        IncomingShareService::instance().listener.reset();
+        signIn();
+    }
+    void cleanup()
+    {
+        nav.reset();
+        settle();
+        Clipboard::setInstance(nullptr);
+        FilePicker::setInstance(nullptr);
+        Delay::setManualForTests(false);
+    }
+    void cleanupTestCase()
+    {
+        setConnectivity(nullptr);
+        SecureStore::setShared(nullptr);
+    }
+
+    // ---- file intake ----
+
+    void intakeTakesAndRefusesByTypeAndSize()
+    {
+        DocsNew2Page *page = open();
+        // Exactly the limit, with the extension in capitals: a PDF.
+        const QString scan = file(QStringLiteral("scan.PDF"), QByteArray(int(DocsNew2Page::maxFileBytes), 'p'));
+        page->handleDrop({scan});
+        QCOMPARE(page->pdfs().size(), 1);
+        QCOMPARE(page->pdfs().first().name, QStringLiteral("scan.PDF"));
+        QVERIFY(!page->notice());
+        page->handleDrop({file(QStringLiteral("ok.png"), png(Qt::red)), file(QStringLiteral("x.webp"), "RIFF0000WEBP"),
+                          file(QStringLiteral("noext"), "data"), file(QStringLiteral("e.png"), QByteArray())});
+        QCOMPARE(page->notice().value_or(QString()),
+                 QStringLiteral("These files were not added (unsupported type, empty or larger than 25 MB): x.webp, noext, e.png"));
+        QCOMPARE(page->images().size(), 1);
+        QCOMPARE(page->images().first().name, QStringLiteral("ok.png"));
+        settle();
+        QCOMPARE(shownText(page, QStringLiteral("subtitle")), QStringLiteral("2 file(s)"));
+        QCOMPARE(shownText(page, QStringLiteral("noticeText")), *page->notice());
+        QVERIFY(page->isDirty());
+        shot(nav.get(), QStringLiteral("files"));
+
+        // One byte over: refused.
+        page->handleDrop({file(QStringLiteral("big.pdf"), QByteArray(int(DocsNew2Page::maxFileBytes) + 1, 'p'))});
+        QCOMPARE(page->pdfs().size(), 1);
+        QVERIFY(page->notice()->endsWith(QStringLiteral(": big.pdf")));
+    }
+
+    void intakeReadsNothingItRefuses()
+    {
+        // Over the limit, or not a regular file: refused on what the folder
+        // says, before any read (a named pipe would block a read for ever).
+        const QString fifo = dir.filePath(QStringLiteral("pipe.png"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        const QString huge = file(QStringLiteral("huge.png"), QByteArray());
+        QVERIFY(QFile::resize(huge, DocsNew2Page::maxFileBytes + 1));
+        QVERIFY(!DocsNew2Page::readIntakeFile(fifo));
+        QVERIFY(!DocsNew2Page::readIntakeFile(huge));
+        QVERIFY(!DocsNew2Page::readIntakeFile(dir.path()));
+        QVERIFY(!DocsNew2Page::readIntakeFile(dir.filePath(QStringLiteral("missing.png"))));
+        DocsNew2Page *page = open();
+        page->handleDrop({fifo, huge, dir.path()});
+        QVERIFY(page->images().isEmpty());
+        QVERIFY(page->notice()->endsWith(QStringLiteral(": pipe.png, huge.png, ") + QFileInfo(dir.path()).fileName()));
+    }
+
+    void addFileRules_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<bool>("pdf");
+        QTest::newRow("png") << "a.png" << 10 << true << false;
+        QTest::newRow("JPG capitals") << "a.JPG" << 10 << true << false;
+        QTest::newRow("jpeg") << "photo.final.jpeg" << 10 << true << false;
+        QTest::newRow("gif") << "a.gif" << 10 << true << false;
+        QTest::newRow("PDF capitals") << "Bill.PDF" << 10 << true << true;
+        QTest::newRow("webp") << "a.webp" << 10 << false << false;
+        QTest::newRow("no dot") << "README" << 10 << false << false;
+        QTest::newRow("dot at the end") << "a." << 10 << false << false;
+        QTest::newRow("empty") << "a.png" << 0 << false << false;
+        QTest::newRow("the limit") << "a.pdf" << int(DocsNew2Page::maxFileBytes) << true << true;
+        QTest::newRow("over the limit") << "a.pdf" << int(DocsNew2Page::maxFileBytes) + 1 << false << false;
+    }
+    void addFileRules()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, size);
+        QFETCH(bool, taken);
+        QFETCH(bool, pdf);
+        DocsNew2Page *page = open();
+        QCOMPARE(page->addFile(name, QByteArray(size, 'x')), taken);
+        QCOMPARE(page->pdfs().size(), taken && pdf ? 1 : 0);
+        QCOMPARE(page->images().size(), taken && !pdf ? 1 : 0);
+        QCOMPARE(page->isDirty(), taken);
+        if (taken)
+            QCOMPARE(pdf ? page->pdfs().first().name : page->images().first().name, name);
+    }
+
+    void namesAreTheLastPathComponent_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("windows") << "C:\\Scans\\Bill.PDF" << "Bill.PDF";
+        QTest::newRow("forward") << "D:/photos/cat.JPEG" << "cat.JPEG";
+        QTest::newRow("mixed") << "C:\\Users\\ana/Desktop\\x.png" << "x.png";
+        QTest::newRow("plain") << "README" << "README";
+    }
+    void namesAreTheLastPathComponent()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, name);
+        QCOMPARE(DocsNew2Page::fileNameOf(path), name);
+    }
+
+    void aDropOnTheZoneAddsItsFiles()
+    {
+        DocsNew2Page *page = open();
+        settle();
+        auto *zone = shown<DocDropZone>(page, QStringLiteral("dropZone"));
+        QVERIFY(zone);
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(file(QStringLiteral("drop.png"), png(Qt::yellow))),
+                      QUrl::fromLocalFile(file(QStringLiteral("notes.txt"), "hello"))});
+        QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(zone, &enter);
+        QVERIFY(page->isDragging());
+        QCOMPARE(shownText(page, QStringLiteral("dropLine")), QStringLiteral("Release to add your files"));
+        shot(nav.get(), QStringLiteral("dragging"));
+        QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(zone, &drop);
+        QVERIFY(!page->isDragging());
+        QCOMPARE(page->images().size(), 1);
+        QCOMPARE(page->images().first().name, QStringLiteral("drop.png"));
+        QVERIFY(page->notice()->endsWith(QStringLiteral(": notes.txt")));
+    }
+
+    void theFileDialogTakesItsChoice()
+    {
+        DocsNew2Page *page = open();
+        page->setNotice(QStringLiteral("old"));
+        picker->next = QStringList{file(QStringLiteral("p1.png"), png(Qt::red)), file(QStringLiteral("doc.pdf"), "%PDF-1.4"),
+                                   file(QStringLiteral("bad.bmp"), "BM")};
+        awaitTask(page->pickFiles());
+        QCOMPARE(picker->opened, 1);
+        QCOMPARE(page->images().size(), 1);
+        QCOMPARE(page->pdfs().size(), 1);
+        QVERIFY(!page->isBusy());
+        QVERIFY(page->notice()->endsWith(QStringLiteral(": bad.bmp")));
+        // Cancelled: no notice, nothing added.
+        picker->next.reset();
+        awaitTask(page->pickFiles());
+        QVERIFY(!page->notice());
+        QCOMPARE(page->images().size(), 1);
+    }
+
+    void sharedPathsAreTakenAfterTheFirstFrame()
+    {
+        const QString bill = file(QStringLiteral("Bill.PDF"), QByteArray(2 * 1024 * 1024, 'p'));
+        DocsNew2Page *page = open(std::nullopt, {bill, file(QStringLiteral("notes.txt"), "x"),
+                                                 file(QStringLiteral("b.png"), QByteArray()),
+                                                 dir.filePath(QStringLiteral("c.jpg"))});
+        QTRY_COMPARE(page->pdfs().size(), 1);
+        QCOMPARE(page->pdfs().first().name, QStringLiteral("Bill.PDF"));
+        QCOMPARE(page->notice().value_or(QString()),
+                 QStringLiteral("These files were not added (unsupported type, empty or larger than 25 MB): notes.txt, b.png, c.jpg"));
+        // Later paths through the share service; all taken: the notice stays.
+        QVERIFY(IncomingShareService::instance().listener);
+        (*IncomingShareService::instance().listener)({file(QStringLiteral("cat.JPEG"), png(Qt::gray))});
+        QCOMPARE(page->images().size(), 1);
+        QCOMPARE(page->images().first().name, QStringLiteral("cat.JPEG"));
+        QVERIFY(page->notice()->endsWith(QStringLiteral("c.jpg")));
+    }
+
+    // ---- clipboard ----
+
+    void pastePrefersPngAndNamesByTime()
+    {
+        DocsNew2Page *page = open();
+        const QByteArray big(40 * 1000 * 1000, 'i'); // a 40 MB screenshot is taken
+        clipboard->images.insert(int(ClipboardImageFormat::jpeg), "jpeg-bytes");
+        clipboard->images.insert(int(ClipboardImageFormat::png), big);
+        const qint64 before = QDateTime::currentMSecsSinceEpoch();
+        awaitTask(page->pasteFromClipboard());
+        const qint64 after = QDateTime::currentMSecsSinceEpoch();
+        QCOMPARE(page->images().size(), 1);
+        const QString name = page->images().first().name;
+        QVERIFY(name.endsWith(QStringLiteral(".png")));
+        const qint64 stamp = name.chopped(4).toLongLong();
+        QVERIFY(stamp >= before && stamp <= after);
+        QCOMPARE(page->images().first().bytes.size(), big.size());
+        QCOMPARE(page->tab(), 0);
+        QVERIFY(page->isDirty());
+    }
+
+    void pasteFailures_data()
+    {
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("emptyImage");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("no image") << "" << false
+                                  << "No image in the clipboard. Copy an image first (Snipping Tool, Print Screen…).";
+        QTest::newRow("empty image") << "" << true
+                                     << "No image in the clipboard. Copy an image first (Snipping Tool, Print Screen…).";
+        QTest::newRow("read failure") << "access denied" << true << "Error while reading: access denied";
+    }
+    void pasteFailures()
+    {
+        QFETCH(QString, error);
+        QFETCH(bool, emptyImage);
+        QFETCH(QString, notice);
+        DocsNew2Page *page = open();
+        if (emptyImage)
+            clipboard->images.insert(int(ClipboardImageFormat::gif), QByteArray());
+        clipboard->readError = error;
+        awaitTask(page->pasteFromClipboard());
+        QVERIFY(page->images().isEmpty());
+        QCOMPARE(page->notice().value_or(QString()), notice);
+        QVERIFY(!page->isDirty());
+    }
+
+    void theShortcutPastesOnTheTopmostScreenOnly()
+    {
+        DocsNew2Page *lower = open();
+        auto *upper = new DocsNew2Page();
+        nav->push(upper, Transition::none());
+        settle();
+        QCOMPARE(IncomingShareService::instance().listener.get() != nullptr, true);
+        const auto upperListener = IncomingShareService::instance().listener;
+        clipboard->images.insert(int(ClipboardImageFormat::png), png(Qt::red));
+        QTest::keyClick(upper, Qt::Key_V, Qt::ControlModifier);
+        QTRY_COMPARE(upper->images().size(), 1);
+        QCOMPARE(lower->images().size(), 0);
+        // Meta (Windows or Command) too, and Shift does not matter.
+        QTest::keyClick(upper, Qt::Key_V, Qt::MetaModifier | Qt::ShiftModifier);
+        QTRY_COMPARE(upper->images().size(), 2);
+        // V alone and auto-repeats do nothing.
+        QTest::keyClick(upper, Qt::Key_V);
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QStringLiteral("v"), true);
+        QApplication::sendEvent(upper, &repeat);
+        settle();
+        QCOMPARE(upper->images().size(), 2);
+        // Closing the upper screen clears its listener and its key handler;
+        // the lower one pastes again.
+        nav->pop();
+        settle();
+        QVERIFY(!IncomingShareService::instance().listener || IncomingShareService::instance().listener != upperListener);
+        QTest::keyClick(lower, Qt::Key_V, Qt::ControlModifier);
+        QTRY_COMPARE(lower->images().size(), 1);
+    }
+
+    void theShortcutWaitsWhileSomethingLiesAbove()
+    {
+        DocsNew2Page *page = open();
+        clipboard->images.insert(int(ClipboardImageFormat::png), png(Qt::red));
+        page->openHelp();
+        QTRY_VERIFY(qobject_cast<AdminHelp *>(nav->top()));
+        QTest::keyClick(nav->top(), Qt::Key_V, Qt::ControlModifier);
+        settle();
+        QVERIFY(page->images().isEmpty());
+        nav->pop();
+        settle();
+        // The discard question above it blocks the shortcut as well.
+        page->setPrivate(true);
+        page->leave();
+        QTRY_COMPARE(nav->depth(), 3);
+        QTest::keyClick(nav->top(), Qt::Key_V, Qt::ControlModifier);
+        settle();
+        QVERIFY(page->images().isEmpty());
+    }
+
+    void aTextFieldPastesItsTextWhenNoImageIsThere()
+    {
+        DocsNew2Page *page = open();
+        settle();
+        QLineEdit *edit = page->typeField()->lineEdit();
+        QVERIFY(edit && edit->isVisible());
+        edit->setFocus();
+        QApplication::clipboard()->setText(QStringLiteral("Warranty"));
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        settle();
+        QCOMPARE(edit->text(), QStringLiteral("Warranty"));
+        QCOMPARE(page->working().userTypeDocument, QStringLiteral("Warranty"));
+        QVERIFY(!page->notice());
+        QVERIFY(page->images().isEmpty());
+        // With a picture in the clipboard, the picture wins.
+        clipboard->images.insert(int(ClipboardImageFormat::png), png(Qt::red));
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        QTRY_COMPARE(page->images().size(), 1);
+        QCOMPARE(edit->text(), QStringLiteral("Warranty"));
+    }
+
+    // ---- opening ----
+
+    void newModePreselectsTheMember()
+    {
+        const QString me = store().currentUser().name;
+        QList<FilterItemModel> items = store().filterItems();
+        FilterItemModel category{QStringLiteral("cat-me"), QString(), QStringLiteral("categories"), me};
+        FilterItemModel lower{QStringLiteral("p-lower"), QString(), QStringLiteral("persons"), me.toLower()};
+        FilterItemModel exact{QStringLiteral("p-exact"), QString(), QStringLiteral("persons"), me};
+        items.removeIf([&](const FilterItemModel &i) { return i.value.toLower() == me.toLower(); });
+        items.prepend(exact);
+        items.prepend(lower);
+        items.prepend(category);
+        store().setFilterItems(items);
+        DocsNew2Page *page = open();
+        QCOMPARE(page->working().personsKey, QStringList{QStringLiteral("p-lower")});
+        QVERIFY(!page->isDirty());
+        // Leaving at once asks nothing.
+        page->leave();
+        QTRY_COMPARE(nav->depth(), 1);
+    }
+
+    void editModeListsTheStoredFiles()
+    {
+        DocModel doc = newDocModel();
+        doc.keyDoc = QStringLiteral("doc-x");
+        doc.keyAuthor = store().currentUser().keyUser;
+        doc.pictures = {DocImageModel{QStringLiteral("i1"), QStringLiteral("i1-t")},
+                        DocImageModel{QStringLiteral("i2"), QStringLiteral("i2-t")}};
+        doc.pdfs = {DocPdfModel{QStringLiteral("pdf1"), QStringLiteral("lease.pdf"), {}}};
+        DocsNew2Page *page = open(doc);
+        QCOMPARE(page->images().size(), 2);
+        QCOMPARE(page->images()[1].thumbnailKey, QStringLiteral("i2-t"));
+        QVERIFY(page->images()[0].bytes.isEmpty() && page->images()[0].name.isEmpty());
+        QCOMPARE(page->pdfs().size(), 1);
+        QCOMPARE(page->pdfs()[0].name, QStringLiteral("lease.pdf"));
+        QVERIFY(page->pdfs()[0].thumbnailKey.isEmpty());
+        QVERIFY(!page->isDirty());
+        settle();
+        QCOMPARE(shownText(page, QStringLiteral("title")), QStringLiteral("Edit document"));
+        // Removing a stored picture takes it out of the record by its thumbnail.
+        page->removeImage(0);
+        QCOMPARE(page->working().pictures.size(), 1);
+        QCOMPARE(page->working().pictures[0].keyImage, QStringLiteral("i2"));
+        page->removePdf(0);
+        QVERIFY(page->working().pdfs.isEmpty());
+        QVERIFY(page->isDirty());
+    }
+
+    void anotherAuthorsDocumentHidesPrivacyAndSensitiveEditing()
+    {
+        const UserModel other = [] {
+            for (const UserModel &u : store().users())
+                if (u.keyUser != store().currentUser().keyUser)
+                    return u;
+            return UserModel();
+        }();
+        QVERIFY(!other.keyUser.isEmpty());
+        DocModel doc = newDocModel();
+        doc.keyDoc = QStringLiteral("doc-y");
+        doc.keyAuthor = other.keyUser;
+        doc.description = QStringLiteral("enc-blob");
+        doc.isDescriptionEncrypted = true;
+        doc.grokTypeDocument = QStringLiteral("unknown");
+        DocsNew2Page *page = open(doc, {}, 700);
+        page->setTab(1);
+        settle();
+        QVERIFY(!page->isAuthor());
+        QVERIFY(!shown(page, QStringLiteral("privacyCard")));
+        QVERIFY(!shown(page, QStringLiteral("sensitiveButton")));
+        QCOMPARE(shownText(page, QStringLiteral("sensitiveInfo")),
+                 QStringLiteral("This personal sensitive data has been encrypted by %1 and can only be viewed by that person.")
+                     .arg(other.name));
+        QCOMPARE(shownText(page, QStringLiteral("sensitiveShown")), QStringLiteral("Encrypted  ") + QString(12, QChar(0x2022)));
+        QCOMPARE(page->typeField()->hint(), QStringLiteral("Unclassified"));
+        shot(nav.get(), QStringLiteral("details_other_author"));
+    }
+
+    // ---- document type ----
+
+    void typeSuggestionsFollowTheFamilysTypes()
+    {
+        QList<DocModel> docs;
+        for (const QString &type : {QStringLiteral("Invoice"), QStringLiteral("invoice "), QStringLiteral("Passport"),
+                                    QStringLiteral("unknown"), QString()}) {
+            DocModel d = newDocModel();
+            d.userTypeDocument = type;
+            docs.append(d);
+        }
+        const QStringList known = DocsNew2Page::knownTypes(docs);
+        QCOMPARE(known, (QStringList{QStringLiteral("Invoice"), QStringLiteral("Passport")}));
+        QCOMPARE(DocsNew2Page::typeSuggestions(known, QString()), known);
+        QCOMPARE(DocsNew2Page::typeSuggestions(known, QStringLiteral("inv")), QStringList{QStringLiteral("Invoice")});
+        QCOMPARE(DocsNew2Page::typeSuggestions(known, QStringLiteral("invoice")), QStringList());
+        QCOMPARE(DocsNew2Page::normalizeUserType(QStringLiteral(" invoice"), known), QStringLiteral("Invoice"));
+        QCOMPARE(DocsNew2Page::normalizeUserType(QStringLiteral("bank statement"), known), QStringLiteral("Bank statement"));
+        QCOMPARE(DocsNew2Page::normalizeUserType(QStringLiteral("   "), known), QString());
+
+        // On screen: chips follow the field, a chip fills it.
+        store().setDocs(docs);
+        DocsNew2Page *page = open(std::nullopt, {}, 700);
+        page->setTab(1);
+        settle();
+        const auto chipTexts = [&] {
+            QStringList out;
+            for (QWidget *c : page->findChildren<QWidget *>(QStringLiteral("typeChip")))
+                if (c->isVisibleTo(page))
+                    out.append(c->accessibleName());
+            return out;
+        };
+        QCOMPARE(chipTexts(), known);
+        QLineEdit *edit = page->typeField()->lineEdit();
+        QTest::keyClicks(edit, QStringLiteral("inv"));
+        settle();
+        QCOMPARE(chipTexts(), QStringList{QStringLiteral("Invoice")});
+        QVERIFY(page->isDirty());
+        QTest::mouseClick(shown(page, QStringLiteral("typeChip")), Qt::LeftButton);
+        settle();
+        QCOMPARE(edit->text(), QStringLiteral("Invoice"));
+        QCOMPARE(edit->cursorPosition(), 7);
+        QCOMPARE(chipTexts(), QStringList());
+        QCOMPARE(shownText(page, QStringLiteral("typeHelp")),
+                 QStringLiteral("Your choice is kept, even if the AI analyzes the document again."));
+        shot(nav.get(), QStringLiteral("type"));
+        page->setUserType(QString());
+        QCOMPARE(edit->text(), QString());
+        QVERIFY(!shown(page, QStringLiteral("typeHelp")));
+    }
+
+    // ---- details ----
+
+    void thePickersChangeTheRecord()
+    {
+        DocsNew2Page *page = open(std::nullopt, {}, 700);
+        page->setTab(1);
+        settle();
+        // The list picker's keys replace the list; closing it changes nothing.
+        page->editList(QStringLiteral("categories"));
+        QTRY_VERIFY(qobject_cast<EditList2Page *>(nav->top()));
+        auto *picker = qobject_cast<EditList2Page *>(nav->top());
+        QCOMPARE(picker->type(), QStringLiteral("categories"));
+        QCOMPARE(picker->chipColor(), guestDesign().categoriesColor);
+        QCOMPARE(picker->chipTextColor(), guestDesign().chipTextColor);
+        const QString key = store().filterItems().first().keyFilter;
+        nav->pop(QStringList{key});
+        QTRY_COMPARE(page->working().categoriesKey, QStringList{key});
+        QVERIFY(page->isDirty());
+        settle();
+        QVERIFY(shown(page, QStringLiteral("chips_categories")));
+        page->editList(QStringLiteral("categories"));
+        QTRY_VERIFY(qobject_cast<EditList2Page *>(nav->top()));
+        nav->pop();
+        settle();
+        QCOMPARE(page->working().categoriesKey, QStringList{key});
+
+        // The text editor's validate routine sets the full text.
+        page->openFullText();
+        QTRY_VERIFY(qobject_cast<TextEditor2Page *>(nav->top()));
+        auto *editor = qobject_cast<TextEditor2Page *>(nav->top());
+        QCOMPARE(editor->title(), QStringLiteral("Full text"));
+        editor->validate()(QStringLiteral("Line one\nLine two"));
+        nav->pop(QStringLiteral("Line one\nLine two"));
+        QTRY_COMPARE(page->working().fulltext, QStringLiteral("Line one\nLine two"));
+
+        // The sensitive-data screen hands back its copy.
+        page->openSensitive();
+        QTRY_VERIFY(qobject_cast<SensibleData2Page *>(nav->top()));
+        auto *sensitive = qobject_cast<SensibleData2Page *>(nav->top());
+        DocModel copy = sensitive->doc();
+        copy.description = QStringLiteral("cipher");
+        copy.isDescriptionEncrypted = true;
+        sensitive->save()(copy);
+        nav->pop();
+        QTRY_COMPARE(page->working().description, QStringLiteral("cipher"));
+        QVERIFY(page->working().isDescriptionEncrypted);
+        settle();
+        QCOMPARE(shownText(page, QStringLiteral("sensitiveInfo")),
+                 QStringLiteral("Encrypted with your personal key: visible only to you, never read by your AI partner."));
+        page->setPrivate(true);
+        settle();
+        QCOMPARE(shownText(page, QStringLiteral("privateInfo")), QStringLiteral("The entire document will only be visible to you."));
+        shot(nav.get(), QStringLiteral("details"));
+    }
+
+    // ---- leaving ----
+
+    void theDiscardGuardAsksOnBothRoads()
+    {
+        DocsNew2Page *page = open();
+        page->addFile(QStringLiteral("a.png"), png(Qt::red));
+        // The back button asks; Keep editing keeps everything.
+        page->leave();
+        QTRY_COMPARE(nav->depth(), 3);
+        QCOMPARE(shownText(nav->top(), QString()).isEmpty(), false);
+        shot(nav.get(), QStringLiteral("discard"));
+        QTest::mouseClick(shown(nav->top(), QStringLiteral("keepEditing")), Qt::LeftButton);
+        QTRY_COMPARE(nav->depth(), 2);
+        QCOMPARE(page->images().size(), 1);
+        // The system back request asks the same question; Discard leaves.
+        nav->back();
+        QTRY_COMPARE(nav->depth(), 3);
+        QVERIFY(nav->top()->accessibleName() == QStringLiteral("Leave without sending?"));
+        QTest::mouseClick(shown(nav->top(), QStringLiteral("discardButton")), Qt::LeftButton);
+        QTRY_COMPARE(nav->depth(), 1);
+    }
+
+    void editModeAsksItsOwnQuestion()
+    {
+        DocModel doc = newDocModel();
+        doc.keyDoc = QStringLiteral("doc-z");
+        doc.keyAuthor = store().currentUser().keyUser;
+        doc.fulltext = QStringLiteral("text");
+        DocsNew2Page *page = open(doc);
+        page->setPrivate(true);
+        page->leave();
+        QTRY_COMPARE(nav->depth(), 3);
+        QCOMPARE(nav->top()->accessibleName(), QStringLiteral("Discard your changes?"));
+        nav->pop(); // dismissed: answers no
+        settle();
+        QCOMPARE(nav->depth(), 2);
+        QCOMPARE(nav->top(), page);
+    }
+
+    // ---- sending ----
+
+    void nothingToSendSendsNothing()
+    {
+        DocsNew2Page *page = open();
+        awaitTask(page->submit());
+        QCOMPARE(page->errors(), QStringList{QStringLiteral("Please add an image or a PDF of the document, or write a full text.")});
+        settle();
+        QVERIFY(shown(page, QStringLiteral("errorsPanel")));
+        QVERIFY(to("/api/app/postDocNew2/").isEmpty());
+        shot(nav.get(), QStringLiteral("no_content"));
+    }
+
+    void aRetrySendsOnlyWhatFailedInScreenOrder()
+    {
+        DocsNew2Page *page = open();
+        addThree(page);
+        // The stand-in answers the second upload with a server error.
+        backend.server().setBehaviour("/api/app/postImage/", Behaviour::holdRoute());
+        QPointer<DocsNew2Page> self(page);
+        bool ended = false;
+        auto send = [](QPointer<DocsNew2Page> p, bool *done) -> QCoro::Task<void> {
+            co_await p->submit();
+            *done = true;
+        };
+        QCoro::Task<void> sending = send(self, &ended);
+        QTRY_COMPARE(to("/api/app/postImage/").size(), 1);
+        QVERIFY(page->isBusy());
+        QCOMPARE(page->progressTotal(), 3);
+        QCOMPARE(page->status().value_or(QString()), QStringLiteral("Sending your images…"));
+        shot(nav.get(), QStringLiteral("uploading"));
+        backend.server().setBehaviour("/api/app/postImage/", Behaviour::hold(Reply::raw(500, "down", "text/plain")));
+        QCOMPARE(backend.server().release("/api/app/postImage/"), 1);
+        QTRY_COMPARE(to("/api/app/postImage/").size(), 2);
+        backend.server().setBehaviour("/api/app/postImage/", Behaviour::holdRoute());
+        QCOMPARE(backend.server().release("/api/app/postImage/"), 1);
+        QTRY_COMPARE(to("/api/app/postImage/").size(), 3);
+        backend.server().clearBehaviours();
+        QCOMPARE(backend.server().release("/api/app/postImage/"), 1);
+        QTRY_VERIFY(ended);
+
+        QVERIFY(!page->isBusy());
+        QCOMPARE(page->errors(),
+                 (QStringList{QStringLiteral("b.png : "),
+                              QStringLiteral("The document has not been saved. Files already sent will not be sent again: tap Send to retry.")}));
+        QVERIFY(to("/api/app/postDocNew2/").isEmpty());
+        QCOMPARE(page->tab(), 0);
+        QCOMPARE(page->working().pictures.size(), 2);
+        settle();
+        QCOMPARE(shownTexts(page, QStringLiteral("errorLine")).first(), QStringLiteral("•  b.png : "));
+        QCOMPARE(store().inProgress(), QString());
+        shot(nav.get(), QStringLiteral("upload_failed"));
+
+        // Send again: one upload, then the post, pictures in screen order.
+        backend.server().clearRequests();
+        awaitTask(page->submit());
+        QCOMPARE(to("/api/app/postImage/").size(), 1);
+        QVERIFY(to("/api/app/postImage/").first().body.contains("filename=\"b.png\""));
+        QCOMPARE(to("/api/app/postDocNew2/").size(), 1);
+        const Json posted = to("/api/app/postDocNew2/").first().json();
+        QCOMPARE(posted["pictures"].size(), size_t(3));
+        QStringList names;
+        backend.withData([&](standin::FamilyData &d) {
+            for (const Json &p : posted["pictures"])
+                names.append(d.files.value(QString::fromStdString(p["keyImage"].get<std::string>())).name);
+        });
+        QCOMPARE(names, (QStringList{QStringLiteral("a.png"), QStringLiteral("b.png"), QStringLiteral("c.png")}));
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(QString::fromStdString(posted["pictures"][i]["keyImageThumbnail"].get<std::string>()),
+                     page->images()[i].thumbnailKey);
+        // The post went out after the marker and the log record.
+        QCOMPARE(store().inProgress(), QStringLiteral("P"));
+        QTRY_COMPARE(nav->depth(), 1);
+        auto *job = qobject_cast<JobDetailPage *>(nav->top());
+        QVERIFY(job);
+        QVERIFY(job->fullPage());
+        QCOMPARE(job->doneLabel(), QStringLiteral("Back to Dashboard"));
+        QVERIFY(!job->keyJob().isEmpty());
+    }
+
+    void aFailedPostKeepsItsKeyForTheNextSend()
+    {
+        DocsNew2Page *page = open(std::nullopt, {}, 700);
+        QVERIFY(page->addFile(QStringLiteral("only.png"), png(Qt::red)));
+        page->setUserType(QStringLiteral(" invoice"));
+        backend.server().setBehaviour("/api/app/postDocNew2/", Behaviour::answer(500, "{}"));
+        awaitTask(page->submit());
+        QCOMPARE(page->errors(), QStringList{QStringLiteral("A server error occurred. Please try again later.")});
+        QVERIFY(!page->isBusy());
+        QVERIFY(page->isDirty());
+        QCOMPARE(store().inProgress(), QStringLiteral("P"));
+        const QString keyDoc = page->working().keyDoc;
+        QVERIFY(!keyDoc.isEmpty());
+        QCOMPARE(page->working().keyAuthor, store().currentUser().keyUser);
+        settle();
+        shot(nav.get(), QStringLiteral("post_failed"));
+        backend.server().clearBehaviours();
+        awaitTask(page->submit());
+        const auto posts = to("/api/app/postDocNew2/");
+        QCOMPARE(posts.size(), 2);
+        for (const auto &p : posts) {
+            QCOMPARE(QString::fromStdString(p.json()["keyDoc"].get<std::string>()), keyDoc);
+            QCOMPARE(QString::fromStdString(p.json()["userTypeDocument"].get<std::string>()), QStringLiteral("Invoice"));
+            QCOMPARE(QString::fromStdString(p.json()["keyFamily"].get<std::string>()), store().currentFamily().keyFamily);
+        }
+        // One upload only: the picture was stored by the first send.
+        QCOMPARE(to("/api/app/postImage/").size(), 1);
+        int logs = 0;
+        QTRY_VERIFY((logs = int(to("/api/app/postFamilyLog/").size())) >= 2);
+        for (const auto &l : to("/api/app/postFamilyLog/"))
+            QVERIFY(l.body.contains("[DOC_MSG01]"));
+        QTRY_VERIFY(qobject_cast<JobDetailPage *>(nav->top()));
+        QCOMPARE(nav->depth(), 1);
+    }
+
+    void aNewTypeIsWrittenWithACapital()
+    {
+        DocsNew2Page *page = open();
+        page->setUserType(QStringLiteral("bank statement"));
+        DocModel placeholder;
+        awaitTask(page->submit()); // no content yet
+        QVERIFY(to("/api/app/postDocNew2/").isEmpty());
+        page->openFullText();
+        QTRY_VERIFY(qobject_cast<TextEditor2Page *>(nav->top()));
+        qobject_cast<TextEditor2Page *>(nav->top())->validate()(QStringLiteral(" "));
+        nav->pop();
+        QTRY_COMPARE(page->working().fulltext, QStringLiteral(" ")); // a blank counts as content
+        awaitTask(page->submit());
+        QCOMPARE(to("/api/app/postImage/").size(), 0);
+        QCOMPARE(to("/api/app/postDocNew2/").size(), 1);
+        QCOMPARE(QString::fromStdString(to("/api/app/postDocNew2/").first().json()["userTypeDocument"].get<std::string>()),
+                 QStringLiteral("Bank statement"));
+    }
+
+    void editModeWithStoredFilesPostsTheWholeRecord()
+    {
+        const DocModel stored = [] {
+            for (const DocModel &d : store().docs())
+                if (!d.pictures.isEmpty() && d.keyAuthor == store().currentUser().keyUser)
+                    return d;
+            return DocModel();
+        }();
+        QVERIFY(!stored.keyDoc.isEmpty());
+        DocsNew2Page *page = open(stored);
+        page->setPrivate(!stored.isPrivate);
+        settle();
+        QCOMPARE(shown(page, QStringLiteral("sendButton"))->accessibleName(), QStringLiteral("Save"));
+        awaitTask(page->submit());
+        QCOMPARE(to("/api/app/postImage/").size(), 0);
+        QCOMPARE(to("/api/app/postPdf/").size(), 0);
+        const auto edits = to("/api/app/postDocEdit2/false");
+        QCOMPARE(edits.size(), 1);
+        QCOMPARE(QString::fromStdString(edits.first().json()["keyDoc"].get<std::string>()), stored.keyDoc);
+        QCOMPARE(edits.first().json()["pictures"].size(), size_t(stored.pictures.size()));
+        QTRY_VERIFY(qobject_cast<JobDetailPage *>(nav->top()));
+        QTRY_VERIFY(!to("/api/app/postFamilyLog/").isEmpty());
+        QVERIFY(to("/api/app/postFamilyLog/").first().body.contains("[DOC_MSG02]"));
+    }
+
+    void sendingTwiceStartsOneSend()
+    {
+        DocsNew2Page *page = open();
+        QVERIFY(page->addFile(QStringLiteral("doc.pdf"), "%PDF-1.4\n1 0 obj<</Type/Page>>endobj\n%%EOF"));
+        backend.server().setBehaviour("/api/app/postPdf/", Behaviour::holdRoute());
+        page->submit();
+        page->submit();
+        QTRY_COMPARE(to("/api/app/postPdf/").size(), 1);
+        QCOMPARE(page->status().value_or(QString()), QStringLiteral("Sending your PDFs…"));
+        page->submit();
+        backend.server().clearBehaviours();
+        backend.server().release("/api/app/postPdf/");
+        QTRY_VERIFY(qobject_cast<JobDetailPage *>(nav->top()));
+        QCOMPARE(to("/api/app/postPdf/").size(), 1);
+        QCOMPARE(to("/api/app/postDocNew2/").size(), 1);
+    }
+
+    void theJobScreenLeadsHome()
+    {
+        backend.setJobStepMs(0);
+        JobDetailPage::setPollTimingForTests(10, 20);
+        DocsNew2Page *page = open();
+        page->addFile(QStringLiteral("a.png"), png(Qt::red));
+        awaitTask(page->submit());
+        QTRY_VERIFY(qobject_cast<JobDetailPage *>(nav->top()));
+        auto *job = qobject_cast<JobDetailPage *>(nav->top());
+        Delay::advanceForTests(10);
+        QTRY_VERIFY(shown(job, QStringLiteral("doneButton")));
+        shot(nav.get(), QStringLiteral("job_done"));
+        QCOMPARE(store().inProgress(), QStringLiteral("P"));
+        QTest::mouseClick(shown(job, QStringLiteral("doneButton")), Qt::LeftButton);
+        QTRY_VERIFY(nav->top() && nav->top()->objectName() != QLatin1String("JobDetailPage"));
+        QCOMPARE(nav->depth(), 1);
+        QCOMPARE(store().inProgress(), QString());
+        JobDetailPage::setPollTimingForTests(0, 0);
+        backend.setJobStepMs(3600 * 1000);
+    }
+
+    // ---- layouts and labels ----
+
+    void layouts_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("wide");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("wide en") << 1280 << true << "en";
+        QTest::newRow("wide at 1000") << 1000 << true << "en";
+        QTest::newRow("narrow 999 fr") << 999 << false << "fr";
+        QTest::newRow("narrow 420 es") << 420 << false << "es";
+    }
+    void layouts()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, wide);
+        QFETCH(QString, language);
+        store().setLanguage(language);
+        DocsNew2Page *page = open(std::nullopt, {}, width, 820);
+        page->addFile(QStringLiteral("a.png"), png(QColor(0x33, 0x66, 0x99), 300, 200));
+        page->addFile(QStringLiteral("report.pdf"), "%PDF-1.4");
+        settle();
+        QCOMPARE(page->isWide(), wide);
+        QCOMPARE(bool(shown(page, QStringLiteral("tabSwitch"))), !wide);
+        QCOMPARE(bool(shown(page, QStringLiteral("bottomBar"))), !wide);
+        QVERIFY(shown(page, QStringLiteral("sendButton")));
+        QCOMPARE(bool(shown(page, QStringLiteral("detailsSection"))), wide);
+        QCOMPARE(shownText(page, QStringLiteral("title")), DocsNew2Page::t(QStringLiteral("new_document")));
+        shot(nav.get(), QStringLiteral("layout"));
+        if (!wide) {
+            QTest::mouseClick(shown(page, QStringLiteral("detailsButton")), Qt::LeftButton);
+            settle();
+            QCOMPARE(page->tab(), 1);
+            QVERIFY(shown(page, QStringLiteral("detailsSection")));
+            QVERIFY(!shown(page, QStringLiteral("detailsButton")));
+            shot(nav.get(), QStringLiteral("layout_details"));
+        }
+    }
+
+    void theTablesHoldTheSameKeysInOrder()
+    {
+        const auto codes = [](const QList<LabelModel> &rows) {
+            QStringList c;
+            for (const LabelModel &r : rows)
+                c.append(r.code);
+            return c;
+        };
+        QCOMPARE(codes(DocsNew2Page::labelsFR()), codes(DocsNew2Page::labelsEN()));
+        QCOMPARE(codes(DocsNew2Page::labelsES()), codes(DocsNew2Page::labelsEN()));
+        // Every placeholder of an English text stands in the other two.
+        for (int i = 0; i < DocsNew2Page::labelsEN().size(); ++i)
+            for (const QString &ph : {QStringLiteral("{n}"), QStringLiteral("{mb}"), QStringLiteral("{files}"),
+                                      QStringLiteral("{name}"), QStringLiteral("{type}")})
+                if (DocsNew2Page::labelsEN()[i].value.contains(ph)) {
+                    QVERIFY2(DocsNew2Page::labelsFR()[i].value.contains(ph), qPrintable(DocsNew2Page::labelsEN()[i].code));
+                    QVERIFY2(DocsNew2Page::labelsES()[i].value.contains(ph), qPrintable(DocsNew2Page::labelsEN()[i].code));
+                }
+        store().setLanguage(QStringLiteral("de"));
+        QCOMPARE(DocsNew2Page::t(QStringLiteral("submit")), QStringLiteral("Error: submit"));
+        QCOMPARE(DocsNew2Page::t(QStringLiteral("back")), QStringLiteral("Back"));
+    }
+
+    void everyControlHasAName()
+    {
+        DocsNew2Page *page = open(std::nullopt, {}, 1280);
+        page->addFile(QStringLiteral("a.png"), png(Qt::red));
+        settle();
+        for (QAbstractButton *b : page->findChildren<QAbstractButton *>())
+            if (b->isVisibleTo(page))
+                QVERIFY2(!b->accessibleName().isEmpty(), qPrintable(b->objectName()));
+    }
+};
+
+QTEST_MAIN(TestDocsNewPage)
+#include "test_docs_new_page.moc"

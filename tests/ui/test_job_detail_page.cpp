@@ -1,0 +1,510 @@
+// The job-progress screen against the stand-in: the poll timing (first at
+// 3 s, then every 5 s, scaled and on the manual clock), the stop at "D" or
+// "E", late and failed answers, the status card and steps for each status,
+// the done and CANCEL buttons with actions that complete later, the label
+// lookup, and the embedded mode.
+#include <QApplication>
+#include <QStandardPaths>
+#include <QTest>
+
+#include "app/doc/job_detail_page.h"
+#include "guest/guest_ui/guest_controls.h"
+#include "guest/guest_ui/guest_palette.h"
+#include "guest/guest_ui/guest_primary_button.h"
+#include "guest/guest_ui/guest_text.h"
+#include "providers/memory_data_provider.h"
+#include "services/app_service.h"
+#include "services/app_settings.h"
+#include "services/connectivity.h"
+#include "standin/standin_backend.h"
+#include "support/await_task.h"
+#include "support/test_paths.h"
+#include "ui_base/delay.h"
+#include "ui_base/motion.h"
+
+#include <QCoroTimer>
+#include <QVBoxLayout>
+
+using hbtest::awaitTask;
+using standin::Json;
+
+namespace {
+MemoryDataProvider &store()
+{
+    return MemoryDataProvider::instance();
+}
+
+QString shownText(QWidget *root, const QString &name)
+{
+    for (GuestText *t : root->findChildren<GuestText *>(name))
+        if (t->isVisibleTo(root))
+            return t->text();
+    return QStringLiteral("<none>");
+}
+
+template <typename T = QWidget>
+T *shown(QWidget *root, const QString &name)
+{
+    for (T *w : root->findChildren<T *>(name))
+        if (w->isVisibleTo(root))
+            return w;
+    return nullptr;
+}
+
+Json jobJson(const QString &status, int nbrsteps, int reached, const QString &type = QStringLiteral("ANALYZEDOC"),
+             bool errorStep = false)
+{
+    Json job = Json::object();
+    job["keyJob"] = "job-fixed";
+    job["jobId"] = "7";
+    job["keyFamily"] = "";
+    job["keyUser"] = "";
+    job["keyDoc"] = "";
+    job["type"] = type.toStdString();
+    job["nbrsteps"] = nbrsteps;
+    Json progress = Json::array();
+    for (int i = 0; i < reached; ++i)
+        progress.push_back(Json{{"error", errorStep && i == reached - 1},
+                                {"message", ""},
+                                {"label", "Step " + std::to_string(i + 1)},
+                                {"description", ""},
+                                {"startDate", "2026-03-04T10:0" + std::to_string(i) + ":00.000Z"}});
+    job["progress"] = progress;
+    job["status"] = status.toStdString();
+    job["startDate"] = "2026-03-04T10:00:00.000Z";
+    job["endDate"] = "2026-03-04T10:09:00.000Z";
+    return job;
+}
+} // namespace
+
+class TestJobDetailPage : public QObject {
+    Q_OBJECT
+
+    standin::Backend backend;
+    std::unique_ptr<Navigator> nav;
+
+    int jobPolls()
+    {
+        int n = 0;
+        for (const auto &r : backend.server().requests())
+            if (r.path().startsWith("/api/app/getJob/"))
+                ++n;
+        return n;
+    }
+
+    void signIn()
+    {
+        const auto session = backend.openSessionFor(QString::fromLatin1(standin::Backend::demoAdminEmail));
+        QVERIFY(session);
+        store().setToken(QString::fromLatin1(session->token));
+        AppService app;
+        store().setCurrentFamily(awaitTask(app.getFamily()));
+        store().setCurrentUser(awaitTask(app.getUser()));
+    }
+
+    // A real analysis job of the stand-in, for a small new document.
+    QString startJob()
+    {
+        DocModel doc = newDocModel();
+        doc.fulltext = QStringLiteral("Invoice 2026-04-01");
+        const ApiKeyMessageModel answer = awaitTask(AppService().postDocNew2(doc));
+        [&] { QVERIFY2(!answer.error, qPrintable(answer.message)); }();
+        backend.server().clearRequests();
+        return answer.key;
+    }
+
+    // Answers every poll with this job.
+    void answerWith(const Json &job)
+    {
+        backend.server().setBehaviour("/api/app/getJob/*", standin::Behaviour::answer(standin::Reply::json(job)));
+    }
+
+    JobDetailPage *open(const QString &key, bool fullPage = true, int width = 900)
+    {
+        nav = std::make_unique<Navigator>();
+        nav->resize(width, 700);
+        auto *page = new JobDetailPage(key, fullPage, QStringLiteral("Back to Dashboard"), {}, {});
+        nav->replaceAll(page, Transition::none());
+        nav->show();
+        return page;
+    }
+
+    // Moves the manual clock on and lets the requests sent meanwhile answer.
+    void advance(int ms, int expectedPolls)
+    {
+        Delay::advanceForTests(ms);
+        QTRY_COMPARE(jobPolls(), expectedPolls);
+        QTest::qWait(30);
+        QCoreApplication::processEvents();
+    }
+
+    void shot(QWidget *w, const QString &name)
+    {
+        QCoreApplication::processEvents();
+        w->grab().save(hbtest::screenshotPath(QStringLiteral("job_detail_") + name, guestDesign().name,
+                                              store().language(), w->width()));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        Motion::setInstantForTests(true);
+        QVERIFY(backend.start());
+        backend.seedDemo();
+        AppSettings s = AppSettings::defaults();
+        s.apiBase = backend.baseUrl();
+        s.webBase = backend.baseUrl();
+        s.connectivityHost = QStringLiteral("localhost");
+        setAppSettings(s);
+        setConnectivity(std::make_shared<FixedConnectivity>(true));
+    }
+    void init()
+    {
+        MemoryDataProvider::resetForTests();
+        backend.server().clearBehaviours();
+        backend.setJobStepMs(3600 * 1000); // jobs stay running
+        Delay::setManualForTests(true);
+        JobDetailPage::setPollTimingForTests(0, 0);
+        signIn();
+        backend.server().clearRequests();
+    }
+    void cleanup()
+    {
+        nav.reset();
+        Delay::setManualForTests(false);
+        JobDetailPage::setPollTimingForTests(0, 0);
+    }
+    void cleanupTestCase() { setConnectivity(nullptr); }
+
+    // ---- timing ----
+
+    void pollsAtFirstDelayThenEveryInterval()
+    {
+        // Injected timing at a tenth of the real one: 300 ms, then every 500.
+        JobDetailPage::setPollTimingForTests(300, 500);
+        const QString key = startJob();
+        JobDetailPage *page = open(key);
+        QVERIFY(page->isLoading());
+        QVERIFY(shown(page, QStringLiteral("jobLoader")));
+        advance(299, 0);
+        advance(1, 1); // 300: the first poll, which ends the loader
+        QTRY_VERIFY(!page->isLoading());
+        advance(200, 2);  // 500
+        advance(500, 3);  // 1000
+        advance(500, 4);  // 1500
+        QCOMPARE(page->job().keyJob, key);
+        QCOMPARE(page->job().status, QStringLiteral("S"));
+        QVERIFY(page->isPolling());
+        // Every poll asked for this job.
+        for (const auto &r : backend.server().requests())
+            if (r.path().startsWith("/api/app/getJob/"))
+                QCOMPARE(QString::fromUtf8(r.path().mid(16)), key);
+        shot(nav.get(), QStringLiteral("running"));
+    }
+
+    void aJobDoneAtTheFirstPollStopsPolling()
+    {
+        backend.setJobStepMs(0);
+        const QString key = startJob();
+        JobDetailPage *page = open(key);
+        advance(3000, 1);
+        QTRY_COMPARE(page->job().status, QStringLiteral("D"));
+        QVERIFY(!page->isPolling());
+        QVERIFY(shown(page, QStringLiteral("doneButton")));
+        QVERIFY(!shown(page, QStringLiteral("cancelButton")));
+        QCOMPARE(shownText(page, QStringLiteral("stepsText")), QStringLiteral("Steps: 5/5"));
+        QVERIFY(shownText(page, QStringLiteral("endText")).startsWith(QStringLiteral("End: ")));
+        QCOMPARE(shownText(page, QStringLiteral("jobHeaderTitle")), QStringLiteral("Analysis of your document"));
+        // The periodic poll never goes out.
+        Delay::advanceForTests(20000);
+        QTest::qWait(50);
+        QCOMPARE(jobPolls(), 1);
+        shot(nav.get(), QStringLiteral("done"));
+    }
+
+    // ---- what each status shows ----
+
+    void showsEachStatus_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<int>("nbrsteps");
+        QTest::addColumn<int>("reached");
+        QTest::addColumn<QString>("steps");  // the status card's count
+        QTest::addColumn<QString>("chip");   // "" for none
+        QTest::addColumn<QString>("disc");   // the disc's look
+        QTest::addColumn<QString>("button"); // "" for none
+        QTest::addColumn<double>("bar");     // -1: indeterminate
+        QTest::addColumn<bool>("polling");
+        QTest::newRow("started S") << "S" << 5 << 2 << "Steps: 2/5" << "Started" << "statusRunning" << "cancelButton" << 0.4 << true;
+        QTest::newRow("started word") << "started" << 5 << 2 << "Steps: 2/5" << "Started" << "statusRunning" << "" << 0.4 << true;
+        QTest::newRow("error") << "E" << 5 << 3 << "Steps: 3/5" << "Error" << "statusError" << "cancelButton" << 0.6 << false;
+        QTest::newRow("done") << "D" << 5 << 5 << "Steps: 5/5" << "Done" << "statusCheck" << "doneButton" << 1.0 << false;
+        QTest::newRow("running without a step count") << "S" << 0 << 1 << "Steps: 1/0" << "Started" << "statusRunning" << "cancelButton" << -1.0 << true;
+        QTest::newRow("done without a step count") << "D" << 0 << 0 << "Steps: 0/0" << "Done" << "statusCheck" << "doneButton" << 1.0 << false;
+        QTest::newRow("more steps than announced") << "S" << 5 << 6 << "Steps: 6/5" << "Started" << "statusRunning" << "cancelButton" << 1.0 << true;
+        QTest::newRow("unknown status") << "X" << 5 << 1 << "Steps: 1/5" << "Error: X" << "statusCheck" << "" << 0.2 << true;
+    }
+    void showsEachStatus()
+    {
+        QFETCH(QString, status);
+        QFETCH(int, nbrsteps);
+        QFETCH(int, reached);
+        QFETCH(QString, steps);
+        QFETCH(QString, chip);
+        QFETCH(QString, disc);
+        QFETCH(QString, button);
+        QFETCH(double, bar);
+        QFETCH(bool, polling);
+        answerWith(jobJson(status, nbrsteps, reached));
+        JobDetailPage *page = open(QStringLiteral("job-fixed"));
+        advance(3000, 1);
+        QTRY_COMPARE(page->job().status, status);
+        QCOMPARE(shownText(page, QStringLiteral("stepsText")), steps);
+        QCOMPARE(shownText(page, QStringLiteral("nStepsText")), steps.mid(7) + QStringLiteral(" steps"));
+        QWidget *chipWidget = shown(page, QStringLiteral("statusChip"));
+        QCOMPARE(chipWidget ? chipWidget->accessibleName() : QString(), chip);
+        QVERIFY(shown(page, disc));
+        for (const QString &b : {QStringLiteral("doneButton"), QStringLiteral("cancelButton")})
+            QCOMPARE(bool(shown(page, b)), b == button);
+        const std::optional<double> value = JobDetailPage::progressValue(page->job());
+        if (bar < 0)
+            QVERIFY(!value);
+        else
+            QCOMPARE(value.value_or(-1), bar);
+        QCOMPARE(page->isPolling(), polling);
+        QCOMPARE(bool(shown(page, QStringLiteral("endText"))), status == QLatin1String("E") || status == QLatin1String("D"));
+        QCOMPARE(page->findChildren<QWidget *>(QStringLiteral("stepLabel")).size(), reached);
+        QCOMPARE(JobDetailPage::statusColor(status, guestPalette()),
+                 status == QLatin1String("E") ? guestPalette().error
+                 : status == QLatin1String("D") ? JobDetailPage::doneGreen(guestPalette())
+                                                 : (guestPalette().isDark ? QColor(0xFF, 0xC9, 0x4D) : QColor(0xE6, 0x77, 0x00)));
+        if (status == QLatin1String("E"))
+            shot(nav.get(), QStringLiteral("error"));
+    }
+
+    void aFailedStepShowsItsMark()
+    {
+        answerWith(jobJson(QStringLiteral("E"), 4, 2, QStringLiteral("FINDEVENTS"), true));
+        JobDetailPage *page = open(QStringLiteral("job-fixed"));
+        advance(3000, 1);
+        QTRY_COMPARE(page->job().status, QStringLiteral("E"));
+        QCOMPARE(page->findChildren<QWidget *>(QStringLiteral("stepDone")).size(), 1);
+        QCOMPARE(page->findChildren<QWidget *>(QStringLiteral("stepError")).size(), 1);
+        QCOMPARE(shownText(page, QStringLiteral("jobHeaderTitle")), QStringLiteral("Search for all the tasks in your document"));
+    }
+
+    // ---- failed and late answers ----
+
+    void aServiceThatNeverKnowsTheJobKeepsPolling()
+    {
+        backend.server().setBehaviour("/api/app/getJob/*", standin::Behaviour::answer(standin::Reply::notFound()));
+        JobDetailPage *page = open(QStringLiteral("job-missing"));
+        advance(3000, 1);
+        QTRY_VERIFY(!page->isLoading());
+        QVERIFY(page->job().keyJob.isEmpty());
+        QVERIFY(!shown(page, QStringLiteral("statusChip")));
+        QCOMPARE(shownText(page, QStringLiteral("stepsText")), QStringLiteral("Steps: 0/0"));
+        QVERIFY(shown(page, QStringLiteral("statusCheck")));
+        QCOMPARE(JobDetailPage::progressValue(page->job()).value_or(-1), 1.0);
+        QVERIFY(!shown(page, QStringLiteral("cancelButton")) && !shown(page, QStringLiteral("doneButton")));
+        advance(2000, 2);
+        advance(5000, 3);
+    }
+
+    void aFailedPollAfterAKnownJobChangesNothing()
+    {
+        answerWith(jobJson(QStringLiteral("S"), 5, 2));
+        JobDetailPage *page = open(QStringLiteral("job-fixed"));
+        advance(3000, 1);
+        QTRY_COMPARE(page->job().keyJob, QStringLiteral("job-fixed"));
+        QWidget *before = page->findChild<QWidget *>(QStringLiteral("statusCard"));
+        backend.server().setBehaviour("/api/app/getJob/*", standin::Behaviour::answer(500, "{}"));
+        advance(2000, 2);
+        QCOMPARE(page->job().keyJob, QStringLiteral("job-fixed"));
+        QCOMPARE(page->job().progress.size(), 2);
+        // Not even redrawn.
+        QCOMPARE(page->findChild<QWidget *>(QStringLiteral("statusCard")), before);
+        QCOMPARE(shownText(page, QStringLiteral("stepsText")), QStringLiteral("Steps: 2/5"));
+    }
+
+    void aLateRunningAnswerAfterTheEndIsIgnored()
+    {
+        // The first poll is held with a running answer; the tick at 5 s
+        // answers done at once; then the held answer arrives.
+        backend.server().setBehaviour("/api/app/getJob/*",
+                                      standin::Behaviour::hold(standin::Reply::json(jobJson(QStringLiteral("S"), 5, 2))));
+        JobDetailPage *page = open(QStringLiteral("job-fixed"));
+        advance(3000, 1);
+        answerWith(jobJson(QStringLiteral("D"), 5, 5));
+        advance(2000, 2);
+        QTRY_COMPARE(page->job().status, QStringLiteral("D"));
+        QCOMPARE(backend.server().release("/api/app/getJob/*"), 1);
+        QTest::qWait(100);
+        QCOMPARE(page->job().status, QStringLiteral("D"));
+        QVERIFY(shown(page, QStringLiteral("doneButton")));
+        QVERIFY(!page->isLoading());
+    }
+
+    void closingBeforeTheFirstPollDropsItsAnswer()
+    {
+        answerWith(jobJson(QStringLiteral("S"), 5, 2));
+        QPointer<JobDetailPage> page = open(QStringLiteral("job-fixed"));
+        nav->replaceAll(new QWidget, Transition::none());
+        advance(3000, 1); // the pending first poll still goes out
+        QTRY_VERIFY(!page);
+        Delay::advanceForTests(20000);
+        QTest::qWait(30);
+        QCOMPARE(jobPolls(), 1);
+    }
+
+    // ---- the buttons ----
+
+    void theDoneButtonRunsItsActionOnce()
+    {
+        answerWith(jobJson(QStringLiteral("D"), 5, 5));
+        JobDetailPage *page = open(QStringLiteral("job-fixed"));
+        int runs = 0;
+        bool finish = false;
+        auto action = [&]() -> QCoro::Task<void> {
+            ++runs;
+            while (!finish)
+                co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        };
+        page->setAsyncActions(action, action);
+        advance(3000, 1);
+        QTRY_VERIFY(shown(page, QStringLiteral("doneButton")));
+        QTest::mouseClick(shown(page, QStringLiteral("doneButton")), Qt::LeftButton);
+        QTRY_VERIFY(page->isBusy());
+        auto *done = shown<GuestPrimaryButton>(page, QStringLiteral("doneButton"));
+        QVERIFY(done && done->isBusy());
+        QCOMPARE(done->accessibleName(), QStringLiteral("Back to Dashboard"));
+        page->pressDone();
+        page->pressCancel(); // no CANCEL for "D", and busy anyway
+        QTest::qWait(30);
+        QCOMPARE(runs, 1);
+        finish = true;
+        QTRY_VERIFY(!page->isBusy());
+        QVERIFY(!shown<GuestPrimaryButton>(page, QStringLiteral("doneButton"))->isBusy());
+    }
+
+    void cancelIsIgnoredWhileAnActionRuns()
+    {
+        answerWith(jobJson(QStringLiteral("S"), 5, 1));
+        JobDetailPage *page = open(QStringLiteral("job-fixed"));
+        int cancels = 0;
+        bool finish = false;
+        page->setAsyncActions({}, [&]() -> QCoro::Task<void> {
+            ++cancels;
+            while (!finish)
+                co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        });
+        advance(3000, 1);
+        QTRY_VERIFY(shown(page, QStringLiteral("cancelButton")));
+        QTest::mouseClick(shown(page, QStringLiteral("cancelButton")), Qt::LeftButton);
+        QTRY_VERIFY(page->isBusy());
+        QTest::mouseClick(shown(page, QStringLiteral("cancelButton")), Qt::LeftButton);
+        QCOMPARE(cancels, 1);
+        finish = true;
+        QTRY_VERIFY(!page->isBusy());
+        // CANCEL asks nothing of the service.
+        for (const auto &r : backend.server().requests())
+            QVERIFY(r.path().startsWith("/api/app/getJob/"));
+    }
+
+    void plainActionsRunToo()
+    {
+        answerWith(jobJson(QStringLiteral("D"), 2, 2));
+        nav = std::make_unique<Navigator>();
+        nav->resize(800, 600);
+        int done = 0;
+        auto *page = new JobDetailPage(QStringLiteral("job-fixed"), true, QStringLiteral("OK"), [&] { ++done; }, {});
+        nav->replaceAll(page, Transition::none());
+        nav->show();
+        advance(3000, 1);
+        QTRY_VERIFY(shown(page, QStringLiteral("doneButton")));
+        page->pressDone();
+        QTRY_COMPARE(done, 1);
+        QTRY_VERIFY(!page->isBusy());
+    }
+
+    // ---- modes and labels ----
+
+    void embeddedShowsTheTypeInTheCard()
+    {
+        answerWith(jobJson(QStringLiteral("S"), 4, 2, QStringLiteral("FINDEVENTS")));
+        nav = std::make_unique<Navigator>();
+        nav->resize(700, 600);
+        auto *frame = new QWidget;
+        auto *col = new QVBoxLayout(frame);
+        auto *page = new JobDetailPage(QStringLiteral("job-fixed"), false, QStringLiteral("View tasks"), {}, {});
+        col->addWidget(page);
+        nav->replaceAll(frame, Transition::none());
+        nav->show();
+        advance(3000, 1);
+        QTRY_COMPARE(page->job().status, QStringLiteral("S"));
+        QVERIFY(!shown(page, QStringLiteral("jobHeaderTitle")));
+        QCOMPARE(shownText(page, QStringLiteral("jobTypeTitle")), QStringLiteral("Search for all the tasks in your document"));
+        advance(2000, 2);
+        shot(frame, QStringLiteral("embedded"));
+    }
+
+    void labelLookup_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("cancel");
+        QTest::addColumn<QString>("chip");
+        QTest::newRow("en") << "en" << "Steps: 2/5" << "CANCEL" << "Started";
+        QTest::newRow("fr") << "fr" << "Étapes : 2/5" << "ANNULER" << "En cours";
+        QTest::newRow("es") << "es" << "Pasos: 2/5" << "CANCELAR" << "En curso";
+        QTest::newRow("other language") << "de" << "Error: steps2/5" << "Error: cancel" << "Error: S";
+    }
+    void labelLookup()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, steps);
+        QFETCH(QString, cancel);
+        QFETCH(QString, chip);
+        store().setLanguage(language);
+        answerWith(jobJson(QStringLiteral("S"), 5, 2));
+        JobDetailPage *page = open(QStringLiteral("job-fixed"));
+        advance(3000, 1);
+        QTRY_VERIFY(shown(page, QStringLiteral("cancelButton")));
+        QCOMPARE(shownText(page, QStringLiteral("stepsText")), steps);
+        QCOMPARE(shown(page, QStringLiteral("cancelButton"))->accessibleName(), cancel);
+        QCOMPARE(shown(page, QStringLiteral("statusChip"))->accessibleName(), chip);
+        shot(nav.get(), QStringLiteral("lang"));
+    }
+
+    void theTablesHoldTheSameKeysInOrder()
+    {
+        const auto codes = [](const QList<LabelModel> &rows) {
+            QStringList c;
+            for (const LabelModel &r : rows)
+                c.append(r.code);
+            return c;
+        };
+        QCOMPARE(codes(JobDetailPage::labelsFR()), codes(JobDetailPage::labelsEN()));
+        QCOMPARE(codes(JobDetailPage::labelsES()), codes(JobDetailPage::labelsEN()));
+        QCOMPARE(JobDetailPage::labelsEN().size(), 13);
+    }
+
+    void ticksWaitWhileTheScreenIsHidden()
+    {
+        answerWith(jobJson(QStringLiteral("S"), 5, 1));
+        JobDetailPage *page = open(QStringLiteral("job-fixed"));
+        advance(3000, 1);
+        nav->hide();
+        Delay::advanceForTests(20000);
+        QTest::qWait(50);
+        QCOMPARE(jobPolls(), 1); // the tick at 5 s found the screen hidden
+        nav->show();
+        advance(5000, 2); // back on screen: every 5 s again
+        advance(5000, 3);
+        QVERIFY(page->isPolling());
+    }
+};
+
+QTEST_MAIN(TestJobDetailPage)
+#include "test_job_detail_page.moc"
