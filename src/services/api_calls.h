@@ -70,6 +70,24 @@ QCoro::Task<QList<T>> list(ServiceContext ctx, Endpoint endpoint)
     co_return out;
 }
 
+// A JSON array of records, each read on its own: an element that fails its
+// reader is left out and the others are kept (none when the call failed).
+template <typename T>
+QCoro::Task<QList<T>> readableList(ServiceContext ctx, Endpoint endpoint)
+{
+    const Outcome o = co_await call(ctx, std::move(endpoint));
+    QList<T> out;
+    if (!o.ok() || !o.json.is_array())
+        co_return out;
+    for (const Json &element : o.json) {
+        try {
+            out.append(T::fromJson(element));
+        } catch (const std::exception &) {
+        }
+    }
+    co_return out;
+}
+
 // One record, or `emptyForm` on any failure.
 template <typename T>
 QCoro::Task<T> record(ServiceContext ctx, Endpoint endpoint, T emptyForm, Translate translate = Translate::No)

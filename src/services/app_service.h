@@ -101,6 +101,7 @@ public:
     QCoro::Task<QList<DocModel>> getDocsArchived() const;
     QCoro::Task<QList<DocUserFavoriteModel>> getDocFavoriteByUser() const; // the signed-in member's flags
     QCoro::Task<QList<ChatModel>> getChats() const;
+    // Every readable task of the answer; an unreadable one is left out.
     QCoro::Task<QList<TaskModel>> getTasks() const;
     QCoro::Task<QList<PwdModel>> getPwds() const; // values still encrypted
 

@@ -49,7 +49,9 @@ QCoro::Task<QList<ChatModel>> AppService::getChats() const
 
 QCoro::Task<QList<TaskModel>> AppService::getTasks() const
 {
-    return api::list<TaskModel>(m_ctx, api::get(QStringLiteral("/api/app/getTasks/"), JsonHeaders));
+    // One unreadable task must not cut the list short: the task list would
+    // take the tasks before it for the whole list.
+    return api::readableList<TaskModel>(m_ctx, api::get(QStringLiteral("/api/app/getTasks/"), JsonHeaders));
 }
 
 QCoro::Task<QList<PwdModel>> AppService::getPwds() const
