@@ -366,6 +366,7 @@ QList<TaskModel> TaskListRules::apply(const QList<TaskModel> &tasks, const TaskF
     Pass pass;
     pass.today = today();
     QList<TaskModel> out;
+    out.reserve(tasks.size());
     for (const TaskModel &task : tasks)
         if (passes(task, filter, chips, pass))
             out.append(task);
@@ -536,8 +537,17 @@ QList<TaskSection> TaskListRules::sections(const QList<TaskModel> &sortedTasks) 
     for (const QString &key : order)
         all.append(TaskSection{key, {}});
     const QDate now = today();
-    for (const TaskModel &task : sortedTasks)
-        all[order.indexOf(sectionOn(task, now))].tasks.append(task);
+    // Each task's section once; then each section filled at its final size.
+    std::vector<int> of(size_t(sortedTasks.size()));
+    std::vector<qsizetype> sizes(size_t(order.size()), 0);
+    for (qsizetype i = 0; i < sortedTasks.size(); ++i) {
+        of[size_t(i)] = int(order.indexOf(sectionOn(sortedTasks[i], now)));
+        ++sizes[size_t(of[size_t(i)])];
+    }
+    for (qsizetype s = 0; s < all.size(); ++s)
+        all[s].tasks.reserve(sizes[size_t(s)]);
+    for (qsizetype i = 0; i < sortedTasks.size(); ++i)
+        all[of[size_t(i)]].tasks.append(sortedTasks[i]);
     QList<TaskSection> out;
     for (TaskSection &s : all)
         if (!s.tasks.isEmpty())

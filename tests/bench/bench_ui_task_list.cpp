@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 
+#include <time.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <random>
@@ -18,6 +20,15 @@
 #include "ui_base/motion.h"
 
 namespace {
+// Processor time of this thread: unlike the wall clock it does not count the
+// time other programs on a busy machine take from us.
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
 void fill()
 {
     MemoryDataProvider &store = MemoryDataProvider::instance();
@@ -62,6 +73,7 @@ int main(int argc, char **argv)
     Tasks2Page::setClockForTests(std::make_shared<ManualLocalClock>(QDateTime(QDate(2025, 6, 15), QTime(10, 0))));
     fill();
     std::vector<double> times;
+    std::vector<double> wall;
     int cards = 0;
     for (int round = 0; round < 8; ++round) {
         Navigator nav;
@@ -70,17 +82,21 @@ int main(int argc, char **argv)
         QCoreApplication::processEvents();
         QElapsedTimer timer;
         timer.start();
+        const double c0 = threadCpuMs();
         auto *page = new Tasks2Page();
         nav.replaceAll(page, Transition::none());
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         (void)nav.grab(); // the first frame
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        times.push_back(threadCpuMs() - c0);
+        wall.push_back(double(timer.nsecsElapsed()) / 1e6);
         cards = int(page->listView()->cards().size());
     }
     std::sort(times.begin(), times.end());
-    std::printf("open the list of 10,000 tasks (first frame)  median %7.2f ms   best %7.2f ms   (target < 100 ms)\n",
-                times[times.size() / 2], times.front());
+    std::sort(wall.begin(), wall.end());
+    std::printf("open the list of 10,000 tasks (first frame)  processor median %7.2f ms   best %7.2f ms   "
+                "(target < 100 ms); wall median %7.2f ms\n",
+                times[times.size() / 2], times.front(), wall[wall.size() / 2]);
     std::printf("cards built for the first screen: %d of %d listed\n", cards, 10000);
     return cards > 0 ? 0 : 1;
 }

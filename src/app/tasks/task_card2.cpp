@@ -51,11 +51,11 @@ QString firstDescriptionLine(const QString &description)
 
 int statusPillWidth(const QString &text)
 {
-    return QFontMetrics(pillFont()).horizontalAdvance(text) + 20;
+    return QFontMetrics(pillFont()).horizontalAdvance(text) + 24;
 }
 int duePillWidth(const QString &text)
 {
-    return 14 + 5 + QFontMetrics(pillFont()).horizontalAdvance(text) + 20;
+    return 14 + 5 + QFontMetrics(pillFont()).horizontalAdvance(text) + 24;
 }
 
 QString iconOf(TaskGroup2 g)
@@ -138,40 +138,62 @@ TaskCard2::TaskCard2(const GuestPalette &palette, const TaskListRules &rules, Ta
     setTask(std::move(task));
 }
 
+TaskCard2::Measures::Measures() : title(titleFont()), descHeight(QFontMetrics(descFont()).height())
+{
+    // Wider than any due label: a date with its time, or many days late.
+    const QFontMetrics pf(pillFont());
+    int widest = 0;
+    for (const QString &sample : {QStringLiteral("00/00/0000 00:00"), QStringLiteral("88888 d de retraso"),
+                                  QStringLiteral("Sans échéance"), QStringLiteral("Sin fecha límite"),
+                                  QStringLiteral("Aujourd'hui"), QStringLiteral("Dans 6 jours"),
+                                  QStringLiteral("Error: due_today_short")})
+        widest = qMax(widest, pf.horizontalAdvance(sample));
+    widestDuePill = 14 + 5 + widest + 24;
+}
+
 int TaskCard2::heightFor(const TaskListRules &rules, const TaskModel &task, int width, Measures *measures)
 {
     // The same derivation as a card's, without a widget.
+    std::optional<Measures> own;
+    if (!measures) {
+        own.emplace();
+        own->today = rules.today();
+        measures = &*own;
+    }
+    const QFontMetrics &tf = measures->title;
     const QString title = task.title.isEmpty() ? QStringLiteral("—") : task.title;
-    const QFontMetrics tf(titleFont());
     const int textW = qMax(40, width - kTextX - kRight);
     const int star = task.isImportant ? kStarRoom : 0;
-    // Titles that surely fit (or surely do not) are not measured.
+    // Titles that surely fit are not measured.
     int lines = 0;
     if (title.size() * tf.maxWidth() + star <= textW)
         lines = 1;
     else
         lines = tf.horizontalAdvance(title) + star > textW ? 2 : 1;
     int y = kPad + lines * tf.height();
-    if (!task.description.trimmed().isEmpty())
-        y += 3 + QFontMetrics(descFont()).height();
+    bool hasDescription = false;
+    for (QChar c : task.description)
+        if (!c.isSpace()) {
+            hasDescription = true;
+            break;
+        }
+    if (hasDescription)
+        y += 3 + measures->descHeight;
     y += 9;
-    int sw = 0;
-    int dw = 0;
-    if (measures) {
-        auto s = measures->statusPills.constFind(task.status);
-        if (s == measures->statusPills.constEnd())
-            s = measures->statusPills.insert(task.status, statusPillWidth(rules.statusLabel(task.status)));
-        sw = *s;
+    auto s = measures->statusPills.constFind(task.status);
+    if (s == measures->statusPills.constEnd())
+        s = measures->statusPills.insert(task.status, statusPillWidth(rules.statusLabel(task.status)));
+    const int sw = *s;
+    // The due label is worded only when the widest one would not fit.
+    bool oneRow = sw + kPillGap + measures->widestDuePill <= textW;
+    if (!oneRow) {
         const QString due = rules.dueLabel(task, measures->today);
         auto d = measures->duePills.constFind(due);
         if (d == measures->duePills.constEnd())
             d = measures->duePills.insert(due, duePillWidth(due));
-        dw = *d;
-    } else {
-        sw = statusPillWidth(rules.statusLabel(task.status));
-        dw = duePillWidth(rules.dueLabel(task));
+        oneRow = sw + kPillGap + *d <= textW;
     }
-    y += sw + kPillGap + dw <= textW ? kPillH : 2 * kPillH + 6;
+    y += oneRow ? kPillH : 2 * kPillH + 6;
     y += 9 + avatarSize;
     return qMax(y + kPad, kPad + tileSize + kPad);
 }
@@ -381,8 +403,8 @@ void TaskCard2::paintEvent(QPaintEvent *)
     p.setBrush(withOpacity(m_color, 0.14));
     p.drawRoundedRect(sp, sp.height() / 2, sp.height() / 2);
     p.setPen(m_palette.text);
-    p.drawText(sp.adjusted(10, 0, -10, 0), Qt::AlignCenter,
-               pf.elidedText(m_status, Qt::ElideRight, int(sp.width()) - 20));
+    p.drawText(sp.adjusted(8, 0, -8, 0), Qt::AlignCenter,
+               pf.elidedText(m_status, Qt::ElideRight, int(sp.width()) - 16));
     const QColor due = dueColor();
     const QRectF dp = QRectF(l.duePill).adjusted(0.5, 0.5, -0.5, -0.5);
     p.setPen(QPen(withOpacity(due, 0.3), 1));
@@ -390,8 +412,8 @@ void TaskCard2::paintEvent(QPaintEvent *)
     p.drawRoundedRect(dp, dp.height() / 2, dp.height() / 2);
     guestDrawIcon(p, taskIcon(QStringLiteral("calendar")), QPointF(dp.left() + 10, dp.center().y() - 7), 14, due);
     p.setPen(due);
-    p.drawText(dp.adjusted(29, 0, -10, 0), Qt::AlignLeft | Qt::AlignVCenter,
-               pf.elidedText(m_due, Qt::ElideRight, int(dp.width()) - 39));
+    p.drawText(dp.adjusted(29, 0, -6, 0), Qt::AlignLeft | Qt::AlignVCenter,
+               pf.elidedText(m_due, Qt::ElideRight, int(dp.width()) - 35));
 
     // People row: avatars, names, author.
     const qreal py = l.peopleTop;

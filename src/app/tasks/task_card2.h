@@ -11,6 +11,7 @@
 #include "services/task_list_rules.h"
 
 #include <QDate>
+#include <QFontMetrics>
 #include <QHash>
 #include <QStringList>
 
@@ -32,7 +33,11 @@ public:
 
     // Widths measured once per pass over many cards.
     struct Measures {
+        Measures();
         QDate today;
+        QFontMetrics title;
+        int descHeight = 0;
+        int widestDuePill = 0; // no due label is wider
         QHash<QString, int> statusPills; // by status as stored
         QHash<QString, int> duePills;    // by due text
     };

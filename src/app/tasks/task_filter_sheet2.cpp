@@ -194,7 +194,9 @@ void TaskFilterSheet2::redraw()
     const int scrollY = m_scroll->verticalScrollBar()->value();
     if (QWidget *old = m_scroll->takeWidget())
         old->deleteLater();
-    m_scroll->setWidget(buildBody());
+    QWidget *body = buildBody();
+    m_scroll->setWidget(body);
+    body->setAutoFillBackground(false);
     m_scroll->verticalScrollBar()->setValue(scrollY);
     const QString label = m_t(QStringLiteral("show_n")).replace(QStringLiteral("{n}"), QString::number(count()));
     m_show->setLabel(label);

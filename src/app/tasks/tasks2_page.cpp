@@ -92,6 +92,7 @@ public:
         viewport()->setAutoFillBackground(false);
         setFixedHeight(40);
         setWidget(row);
+        row->setAutoFillBackground(false);
         row->adjustSize();
         watch(row);
         viewport()->installEventFilter(this);
@@ -202,6 +203,10 @@ void TaskListView::setSections(QList<TaskSection> sections, bool headings, int c
     m_headings = headings;
     m_columns = qMax(1, columns);
     m_tasks.clear();
+    qsizetype total = 0;
+    for (const TaskSection &s : std::as_const(m_sections))
+        total += s.tasks.size();
+    m_tasks.reserve(total);
     for (const TaskSection &s : std::as_const(m_sections))
         m_tasks.append(s.tasks);
     // A card's key is its task's; a repeated or empty key gets its rank.
@@ -459,7 +464,7 @@ void Tasks2Page::resizeEvent(QResizeEvent *event)
         m_narrow = narrow;
         m_twoColumns = two;
         m_filterWord = word;
-        redraw();
+        scheduleRedraw();
     }
 }
 
@@ -530,9 +535,10 @@ void Tasks2Page::build()
     layout()->addWidget(m_shell);
     m_shell->show();
     m_list->setScrollArea(m_scroll);
-    redraw();
+    // The content comes from the event loop, once the window's width is known.
+    scheduleRedraw();
     if (hadFocus)
-        focusSearch();
+        QMetaObject::invokeMethod(this, &Tasks2Page::focusSearch, Qt::QueuedConnection);
 }
 
 void Tasks2Page::redraw()
@@ -602,6 +608,8 @@ void Tasks2Page::redraw()
         old->deleteLater();
     m_content = outer;
     m_scroll->setWidget(outer);
+    // The frame's background shows through.
+    outer->setAutoFillBackground(false);
     outer->show();
     m_scroll->verticalScrollBar()->setValue(scrollY);
     if (searchFocus && m_searchField)
