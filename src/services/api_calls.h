@@ -70,10 +70,12 @@ QCoro::Task<QList<T>> list(ServiceContext ctx, Endpoint endpoint)
 }
 
 // A list that tells a failure from an empty list: `ok` only when the reply
-// was a JSON array whose every element was read; otherwise `message` is the
-// translated "[NO_INTERNET]" or "[SERVER_ERROR]" and `items` the records
-// read before the failure. Callers that refresh what is shown keep it when
-// `ok` is false.
+// was a JSON array and, unless unreadable elements are to be skipped, every
+// element was read; otherwise `message` is the translated "[NO_INTERNET]" or
+// "[SERVER_ERROR]" and `items` the records read before the failure. Callers
+// that refresh what is shown keep it when `ok` is false.
+enum class Unreadable { Fails, Skipped };
+
 template <typename T>
 struct ListResult {
     QList<T> items;
@@ -82,7 +84,7 @@ struct ListResult {
 };
 
 template <typename T>
-QCoro::Task<ListResult<T>> checkedList(ServiceContext ctx, Endpoint endpoint)
+QCoro::Task<ListResult<T>> checkedList(ServiceContext ctx, Endpoint endpoint, Unreadable unreadable = Unreadable::Fails)
 {
     Outcome o = co_await call(ctx, std::move(endpoint));
     ListResult<T> out;
@@ -94,6 +96,8 @@ QCoro::Task<ListResult<T>> checkedList(ServiceContext ctx, Endpoint endpoint)
             try {
                 out.items.append(T::fromJson(element));
             } catch (const std::exception &) {
+                if (unreadable == Unreadable::Skipped)
+                    continue;
                 out.ok = false;
                 o.failure = Failure::ServerError;
                 break;
@@ -102,6 +106,24 @@ QCoro::Task<ListResult<T>> checkedList(ServiceContext ctx, Endpoint endpoint)
     }
     if (!out.ok)
         out.message = ctx.failureMessage(o);
+    co_return out;
+}
+
+// A JSON array of records, each read on its own: an element that fails its
+// reader is left out and the others are kept (none when the call failed).
+template <typename T>
+QCoro::Task<QList<T>> readableList(ServiceContext ctx, Endpoint endpoint)
+{
+    const Outcome o = co_await call(ctx, std::move(endpoint));
+    QList<T> out;
+    if (!o.ok() || !o.json.is_array())
+        co_return out;
+    for (const Json &element : o.json) {
+        try {
+            out.append(T::fromJson(element));
+        } catch (const std::exception &) {
+        }
+    }
     co_return out;
 }
 

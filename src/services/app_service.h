@@ -104,6 +104,7 @@ public:
     QCoro::Task<QList<DocModel>> getDocsArchived() const;
     QCoro::Task<QList<DocUserFavoriteModel>> getDocFavoriteByUser() const; // the signed-in member's flags
     QCoro::Task<QList<ChatModel>> getChats() const;
+    // Every readable task of the answer; an unreadable one is left out.
     QCoro::Task<QList<TaskModel>> getTasks() const;
     QCoro::Task<api::ListResult<TaskModel>> getTasksChecked() const; // tells a failure from an empty list
     QCoro::Task<QList<PwdModel>> getPwds() const; // values still encrypted

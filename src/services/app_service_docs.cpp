@@ -49,12 +49,16 @@ QCoro::Task<QList<ChatModel>> AppService::getChats() const
 
 QCoro::Task<QList<TaskModel>> AppService::getTasks() const
 {
-    return api::list<TaskModel>(m_ctx, api::get(QStringLiteral("/api/app/getTasks/"), JsonHeaders));
+    // One unreadable task must not cut the list short: the task list would
+    // take the tasks before it for the whole list.
+    return api::readableList<TaskModel>(m_ctx, api::get(QStringLiteral("/api/app/getTasks/"), JsonHeaders));
 }
 
 QCoro::Task<api::ListResult<TaskModel>> AppService::getTasksChecked() const
 {
-    return api::checkedList<TaskModel>(m_ctx, api::get(QStringLiteral("/api/app/getTasks/"), JsonHeaders));
+    // As getTasks: an unreadable task is left out, the others are kept.
+    return api::checkedList<TaskModel>(m_ctx, api::get(QStringLiteral("/api/app/getTasks/"), JsonHeaders),
+                                       api::Unreadable::Skipped);
 }
 
 QCoro::Task<QList<PwdModel>> AppService::getPwds() const

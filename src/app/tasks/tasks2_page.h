@@ -1,21 +1,181 @@
 #pragma once
 
+// The tasks destination of the application frame: the family's tasks that the
+// member may see, with statistics, a search field (Ctrl+K / Cmd+K), group
+// chips, the filter and sort sheet, removable filter tags, a results line and
+// the task cards, listed plainly or under the sections of the smart order.
+//
+// The screen follows the store's task list and draws itself again when it
+// changes; it never loads tasks when it opens. A reload (the refresh button,
+// or an upward wheel turn at the top of the list) never empties a list
+// already shown. The list builds only the cards in view and keeps a card for
+// a task (by its key) while the task stays in view.
+
+#include "services/local_clock.h"
+#include "services/task_list_rules.h"
 #include "ui_base/navigation.h"
 
-#include <QStringList>
+#include <QCoroTask>
+#include <QHash>
+#include <QPointer>
+
+#include <memory>
 
 class AppShell;
+class QLineEdit;
+class QScrollArea;
+class QVBoxLayout;
+class TaskCard2;
+class TaskSearchField;
+class TaskSectionHeading;
+class Tasks2Page;
 
-// The family's task list.
+// The cards of the list, built only where the scroll area shows them. One
+// column, or two equal halves per row; headings before each section.
+class TaskListView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int cardGap = 12;
+
+    TaskListView(Tasks2Page *page, QScrollArea *scroll, QWidget *parent = nullptr);
+
+    // The tasks to list: sections (smart order) or one plain list (no heading).
+    void setSections(QList<TaskSection> sections, bool headings, int columns);
+    void setScrollArea(QScrollArea *scroll);
+    int columns() const { return m_columns; }
+    // The cards built now, and the card of a task key when built.
+    QList<TaskCard2 *> cards() const;
+    TaskCard2 *cardFor(const QString &keyTask) const;
+    QList<TaskSectionHeading *> headings() const { return m_headingWidgets; }
+    // The listed tasks' keys in order.
+    QStringList taskKeys() const;
+    // Builds the cards that the viewport shows now.
+    void updateVisible();
+
+    bool hasHeightForWidth() const override { return false; }
+
+protected:
+    void resizeEvent(QResizeEvent *) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Row {
+        int y = 0;
+        int h = 0;
+        int heading = -1; // index into m_sections
+        int left = -1;    // index into m_tasks
+        int right = -1;
+    };
+    void relayout();
+    // Lays the rows out once the layout around has settled.
+    void scheduleRelayout();
+    QString cardKey(int index) const;
+
+    Tasks2Page *m_page;
+    QPointer<QScrollArea> m_scroll;
+    QList<TaskSection> m_sections;
+    QList<TaskModel> m_tasks;
+    QStringList m_keys;
+    bool m_headings = false;
+    int m_columns = 1;
+    QList<Row> m_rows;
+    int m_laidOutWidth = -1;
+    bool m_relayoutPending = false;
+    QHash<QString, TaskCard2 *> m_cards;
+    QList<TaskSectionHeading *> m_headingWidgets;
+};
+
 class Tasks2Page : public Page {
     Q_OBJECT
 public:
+    static constexpr int narrowBelowWidth = 850;
+    static constexpr int twoColumnsFromWidth = 1200;
+    static constexpr int maxContentWidth = 1280;
+    static constexpr int filterWordFromWidth = 420;
+    // How far the wheel must turn upwards at the top (eighths of a degree,
+    // three notches) to reload.
+    static constexpr int pullToRefreshDelta = 360;
+
     explicit Tasks2Page(QWidget *parent = nullptr);
+    ~Tasks2Page() override;
 
     AppShell *shell() const { return m_shell; }
 
+    // The list's label lookup: the table of the UI language, else the design
+    // kit's common labels, else "Error: " + key.
+    static QString t(const QString &key);
+    // The clock of "today" for screens opened from now on (tests); null puts
+    // the system clock back.
+    static void setClockForTests(std::shared_ptr<LocalClock> clock);
+
+    // ---- state ----
+    const TaskListRules &rules() const { return m_rules; }
+    const TaskFilter2 &filter() const { return m_filter; }
+    std::optional<TaskGroup2> group() const { return m_rules.group; }
+    QString keyword() const { return m_rules.keyword; }
+    bool isRefreshing() const { return m_refreshing; }
+    bool isNarrow() const { return m_narrow; }
+    QLineEdit *searchEdit() const { return m_search; }
+    TaskListView *listView() const { return m_list; }
+    // The tasks listed now, in order.
+    const QList<TaskModel> &listed() const { return m_listed; }
+
+    // ---- actions ----
+    void selectAll();
+    void toggleImportant();
+    void selectGroup(TaskGroup2 group);
+    // "statuses", "due", "assignees" or "important".
+    void removeCriterion(const QString &which);
+    void clearAll();
+    void focusSearch();
+    void openTask(const TaskModel &task);
+    void newTask();
+    QCoro::Task<void> refresh();
+    QCoro::Task<void> openFilters();
+    // Adopts a filter as the sheet's show button does.
+    void adoptFilter(TaskFilter2 filter);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
 private:
     void build();
+    void scheduleBuild();
+    void scheduleRedraw();
+    void redraw();
+    void onSearchChanged();
+    int windowWidth() const;
+    bool stillShown() const;
+    QWidget *header(const TaskStats &stats);
+    QWidget *searchRow();
+    QWidget *chipRow(const TaskChipCounts &counts);
+    QWidget *tagRow();
+    QWidget *resultsLine(int listed, int total, bool filtered);
+    QWidget *noResults(bool filtered);
+    QWidget *emptyPanel();
+
+    std::shared_ptr<LocalClock> m_clock;
+    TaskListRules m_rules;
+    TaskFilter2 m_filter;
+    bool m_refreshing = false;
+    bool m_narrow = false;
+    bool m_twoColumns = false;
+    bool m_filterWord = true;
+    bool m_firstShown = false;
+    bool m_buildPending = false;
+    bool m_redrawPending = false;
+    int m_pull = 0;
+    // What the group chips showed last, for their animation.
+    QString m_lastChip;
 
     AppShell *m_shell = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QWidget *m_content = nullptr;
+    QLineEdit *m_search = nullptr;
+    TaskSearchField *m_searchField = nullptr;
+    TaskListView *m_list = nullptr;
+    QList<TaskModel> m_listed;
 };

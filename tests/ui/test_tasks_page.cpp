@@ -1,0 +1,718 @@
+// The task list screen against the stand-in, with a family of its own in the
+// store and "today" set to Monday 2025-03-10: the chips and the results line,
+// the search (names, statuses in the UI language), the panels, the tags and
+// "Clear filters", the reload that never empties the list, the filter sheet,
+// the cards, the layouts at 849/850 and 1,199/1,200 px, Ctrl+K, the cards
+// built only in view and kept by key, and the detail screen's return.
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QTest>
+
+#include "app/events/analyze_doc_event2_page.h"
+#include "app/shell/app_shell.h"
+#include "app/tasks/task_card2.h"
+#include "app/tasks/task_detail2_page.h"
+#include "app/tasks/task_filter_sheet2.h"
+#include "app/tasks/task_list_widgets.h"
+#include "app/tasks/tasks2_page.h"
+#include "guest/guest_ui/guest_primary_button.h"
+#include "providers/memory_data_provider.h"
+#include "services/app_service.h"
+#include "services/app_settings.h"
+#include "services/connectivity.h"
+#include "standin/standin_backend.h"
+#include "support/await_task.h"
+#include "support/test_paths.h"
+#include "ui_base/delay.h"
+#include "ui_base/motion.h"
+
+using hbtest::awaitTask;
+
+namespace {
+MemoryDataProvider &store()
+{
+    return MemoryDataProvider::instance();
+}
+
+template <typename T = QWidget>
+T *shown(QWidget *root, const QString &name)
+{
+    for (T *w : root->findChildren<T *>(name))
+        if (w->isVisibleTo(root))
+            return w;
+    return nullptr;
+}
+
+DateTime at(int y, int m, int d, int h = 0, int min = 0)
+{
+    return *DateTime::fromFields(y, m, d, h, min);
+}
+
+TaskModel task(const QString &key, const QString &title, const QString &status,
+               std::optional<DateTime> due = std::nullopt, bool important = false, QStringList people = {})
+{
+    TaskModel t = newTaskModel();
+    t.keyTask = key;
+    t.keyFamily = QStringLiteral("fam-1");
+    t.title = title;
+    t.status = status;
+    t.dateNeedToBeDone = due;
+    t.isImportant = important;
+    t.listKeyPerson = std::move(people);
+    return t;
+}
+
+UserModel user(const QString &key, const QString &name)
+{
+    UserModel u;
+    u.keyUser = key;
+    u.name = name;
+    return u;
+}
+
+QString text(QWidget *root, const QString &name)
+{
+    if (auto *label = shown<QLabel>(root, name))
+        return label->text();
+    return QStringLiteral("<none>");
+}
+} // namespace
+
+class TestTasksPage : public QObject {
+    Q_OBJECT
+
+    standin::Backend backend;
+    std::shared_ptr<ManualLocalClock> clock = std::make_shared<ManualLocalClock>();
+    std::unique_ptr<Navigator> nav;
+    QString me;
+
+    int getTasksRequests() { return int(backend.server().requestsTo("/api/app/getTasks/").size()); }
+
+    // The demo administrator's session, with a family of our own: "me"
+    // (admin unless told), Bobby, Carla, Dan, Eve and Fay.
+    void signIn(bool admin = true)
+    {
+        const auto session = backend.openSessionFor(QString::fromLatin1(standin::Backend::demoAdminEmail));
+        QVERIFY(session);
+        store().setToken(QString::fromLatin1(session->token));
+        store().setSessionSecret(QString::fromLatin1(session->sessionSecret));
+        me = session->keyUser;
+        FamilyModel family;
+        family.keyFamily = QStringLiteral("fam-1");
+        QList<UserModel> users = {user(me, QStringLiteral("Ana Lopez"))};
+        for (const char *n : {"Bobby", "Carla", "Dan", "Eve", "Fay"})
+            users.append(user(QStringLiteral("u-") + QString::fromLatin1(n).toLower(), QString::fromLatin1(n)));
+        for (const UserModel &u : users) {
+            FamilyMemberModel m;
+            m.keyUser = u.keyUser;
+            m.admin = u.keyUser == me && admin;
+            m.isActive = true;
+            family.members.append(m);
+        }
+        store().setCurrentFamily(family);
+        store().setCurrentUser(users.first());
+        store().setUsers(users);
+        store().setDocs({});
+    }
+
+    // Ten tasks for "me", three of them important; Bobby is on the first.
+    QList<TaskModel> tenTasks()
+    {
+        QList<TaskModel> out;
+        const QString codes[] = {"TODO", "PENDING", "INPROGRESS", "BLOCKED", "TODO",
+                                 "COMPLETED", "DRAFT", "TODO", "INREVIEW", "TODO"};
+        for (int i = 0; i < 10; ++i) {
+            std::optional<DateTime> due;
+            if (i < 3)
+                due = at(2025, 3, 5 + i * 3); // 03-05, 03-08 overdue, 03-11 upcoming
+            out.append(task(QStringLiteral("t%1").arg(i), QStringLiteral("Task %1").arg(i), codes[i], due, i % 4 == 1,
+                            {me}));
+        }
+        out[0].listKeyPerson.append(QStringLiteral("u-bobby"));
+        return out;
+    }
+
+    Tasks2Page *open(int width = 1280, int height = 800)
+    {
+        nav = std::make_unique<Navigator>();
+        nav->resize(width, height);
+        auto *page = new Tasks2Page();
+        nav->replaceAll(page, Transition::none());
+        nav->show();
+        nav->activateWindow();
+        if (!QTest::qWaitForWindowActive(nav.get()))
+            qWarning("window not active");
+        settle();
+        return page;
+    }
+
+    // Lets queued redraws run.
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    TaskGroupChip *chip(Tasks2Page *page, const QString &name) { return shown<TaskGroupChip>(page, "chip_" + name); }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        Motion::setInstantForTests(true);
+        Delay::setManualForTests(true);
+        QVERIFY(backend.start());
+        backend.seedDemo();
+        AppSettings s = AppSettings::defaults();
+        s.apiBase = backend.baseUrl();
+        s.webBase = backend.baseUrl();
+        s.connectivityHost = QStringLiteral("localhost");
+        setAppSettings(s);
+        setConnectivity(std::make_shared<FixedConnectivity>(true));
+        clock->set(QDateTime(QDate(2025, 3, 10), QTime(9, 0)));
+        Tasks2Page::setClockForTests(clock);
+    }
+    void init()
+    {
+        MemoryDataProvider::resetForTests();
+        backend.server().clearBehaviours();
+        signIn();
+        backend.server().clearRequests();
+    }
+    void cleanup() { nav.reset(); }
+    void cleanupTestCase()
+    {
+        Tasks2Page::setClockForTests(nullptr);
+        setConnectivity(nullptr);
+    }
+
+    // ---- panels, chips, results ----
+
+    void emptyStoreShowsTheEmptyPanel()
+    {
+        Tasks2Page *page = open();
+        QVERIFY(shown(page, "emptyPanel"));
+        QCOMPARE(text(page, "emptyTitle"), QStringLiteral("No tasks yet"));
+        QVERIFY(!shown(page, "groupChips"));
+        QVERIFY(!shown(page, "resultsLine"));
+        QVERIFY(!shown(page, "filterTags"));
+        QCOMPARE(shown<TaskStatPill>(page, "stat_open")->text(), QStringLiteral("0 open"));
+        nav->grab().save(hbtest::screenshotPath("tasks_empty", "dark", "en", 1280));
+        // Opening the screen asked the service for nothing.
+        QCOMPARE(getTasksRequests(), 0);
+        QTest::mouseClick(shown(page, "emptyNewTask"), Qt::LeftButton);
+        QTRY_COMPARE(nav->depth(), 2);
+        auto *wizard = qobject_cast<AnalyzeDocEvent2Page *>(nav->top());
+        QVERIFY(wizard);
+        QVERIFY(!wizard->doc().has_value());
+        QCOMPARE(nav->lastTransitionMs(), 300);
+    }
+
+    void importantChipKeepsTheCounts()
+    {
+        store().setTaks(tenTasks());
+        Tasks2Page *page = open();
+        QCOMPARE(chip(page, "all")->count(), 10);
+        QCOMPARE(chip(page, "important")->count(), 3);
+        QCOMPARE(text(page, "resultsLine"), QStringLiteral("10 task(s)"));
+        QCOMPARE(shown<TaskStatPill>(page, "stat_open")->text(), QStringLiteral("8 open"));
+        QCOMPARE(shown<TaskStatPill>(page, "stat_overdue")->text(), QStringLiteral("2 overdue"));
+        QVERIFY(!shown(page, "stat_today"));
+        QVERIFY(chip(page, "all")->isSelected());
+        QTest::mouseClick(chip(page, "important"), Qt::LeftButton);
+        settle();
+        QCOMPARE(chip(page, "all")->count(), 10);
+        QCOMPARE(chip(page, "important")->count(), 3);
+        QVERIFY(chip(page, "important")->isSelected());
+        QCOMPARE(text(page, "resultsLine"), QStringLiteral("3 of 10 task(s)"));
+        QCOMPARE(page->listed().size(), 3);
+        // The important flag is a criterion: a tag, and the button's badge.
+        QVERIFY(shown(page, "tag_important"));
+        QCOMPARE(shown<TaskFilterButton>(page, "filterButton")->badge(), 1);
+
+        // A group chip switches "Important" off; the same chip again selects "All".
+        page->selectGroup(TaskGroup2::overdue);
+        settle();
+        QVERIFY(!page->filter().important);
+        QVERIFY(chip(page, "overdue")->isSelected());
+        QCOMPARE(text(page, "resultsLine"), QStringLiteral("2 of 10 task(s)"));
+        page->toggleImportant();
+        settle();
+        QVERIFY(!page->group());
+        page->selectGroup(TaskGroup2::blocked);
+        settle();
+        page->selectGroup(TaskGroup2::blocked);
+        settle();
+        QVERIFY(chip(page, "all")->isSelected());
+        QCOMPARE(text(page, "resultsLine"), QStringLiteral("10 task(s)"));
+    }
+
+    void searchFindsNamesAndStatuses_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("found");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("assignee") << "en" << " Bob " << QStringList({"t0"}) << "1 of 10 task(s)";
+        QTest::newRow("status in French") << "fr" << "à faire" << QStringList({"t0", "t4", "t7", "t9"})
+                                          << "4 sur 10 tâche(s)";
+        QTest::newRow("spaces only") << "en" << "   " << QStringList() << "10 task(s)";
+    }
+    void searchFindsNamesAndStatuses()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, found);
+        QFETCH(QString, line);
+        store().setLanguage(language);
+        store().setTaks(tenTasks());
+        Tasks2Page *page = open();
+        page->searchEdit()->setText(typed);
+        settle();
+        QCOMPARE(text(page, "resultsLine"), line);
+        if (!found.isEmpty()) {
+            QStringList keys;
+            for (const TaskModel &t : page->listed())
+                keys.append(t.keyTask);
+            std::sort(keys.begin(), keys.end());
+            QCOMPARE(keys, found);
+        }
+    }
+
+    void memberWithoutTasks()
+    {
+        signIn(false);
+        QList<TaskModel> tasks = tenTasks();
+        for (TaskModel &t : tasks)
+            t.listKeyPerson = {QStringLiteral("u-carla")};
+        store().setTaks(tasks);
+        Tasks2Page *page = open();
+        QCOMPARE(text(page, "noResultsText"), QStringLiteral("No task is assigned to you yet"));
+        QVERIFY(!shown(page, "groupChips"));
+        QVERIFY(!shown(page, "clearAllPanel"));
+        QTest::keyClicks(page->searchEdit(), QStringLiteral("tax"));
+        settle();
+        QCOMPARE(text(page, "noResultsText"), QStringLiteral("No task matches your filters"));
+        QTest::mouseClick(shown(page, "clearAllPanel"), Qt::LeftButton);
+        settle();
+        QCOMPARE(page->searchEdit()->text(), QString());
+        QCOMPARE(text(page, "noResultsText"), QStringLiteral("No task is assigned to you yet"));
+    }
+
+    void tagsAndClearFiltersKeepTheSort()
+    {
+        store().setTaks(tenTasks());
+        Tasks2Page *page = open();
+        TaskFilter2 f;
+        f.sort = TaskSort2::title;
+        f.descending = true;
+        f.statuses = {QStringLiteral("TODO"), QStringLiteral("BLOCKED")};
+        f.due = QStringLiteral("overdue");
+        f.assignees = {QStringLiteral("u-bobby"), me};
+        page->selectGroup(TaskGroup2::overdue);
+        page->adoptFilter(f);
+        settle();
+        // A filter without "important" keeps the group chip.
+        QCOMPARE(page->group(), std::optional(TaskGroup2::overdue));
+        QCOMPARE(shown<TaskFilterTag>(page, "tag_statuses")->text(), QStringLiteral("Status: To Do, Blocked"));
+        QCOMPARE(shown<TaskFilterTag>(page, "tag_due")->text(), QStringLiteral("Due: Overdue"));
+        QCOMPARE(shown<TaskFilterTag>(page, "tag_assignees")->text(), QStringLiteral("Assigned to: Bobby, Ana Lopez"));
+        QCOMPARE(shown<TaskFilterButton>(page, "filterButton")->badge(), 3);
+        QCOMPARE(text(page, "sortLabel"), QStringLiteral("Title"));
+        nav->grab().save(hbtest::screenshotPath("tasks_tags", "dark", "en", 1280));
+        // Closing one tag removes that criterion alone.
+        QTest::mouseClick(shown<TaskFilterTag>(page, "tag_due")->closeButton(), Qt::LeftButton);
+        settle();
+        QVERIFY(page->filter().due.isEmpty());
+        QCOMPARE(page->filter().statuses.size(), 2);
+        QTest::mouseClick(shown(page, "clearAllTags"), Qt::LeftButton);
+        settle();
+        QCOMPARE(page->filter().sort, TaskSort2::title);
+        QVERIFY(page->filter().descending);
+        QVERIFY(!page->filter().isActive());
+        QVERIFY(!page->group());
+        QVERIFY(!shown(page, "filterTags"));
+        auto *button = shown<TaskFilterButton>(page, "filterButton");
+        QVERIFY(button->isHighlighted());
+        QCOMPARE(button->badge(), 0);
+        // Titles descending, listed plainly without sections.
+        QCOMPARE(page->listed().first().title, QStringLiteral("Task 9"));
+        QVERIFY(page->listView()->headings().isEmpty());
+    }
+
+    void filterWithImportantClearsTheGroup()
+    {
+        store().setTaks(tenTasks());
+        Tasks2Page *page = open();
+        page->selectGroup(TaskGroup2::overdue);
+        TaskFilter2 f;
+        f.important = true;
+        page->adoptFilter(f);
+        settle();
+        QVERIFY(!page->group());
+        QVERIFY(chip(page, "important")->isSelected());
+    }
+
+    // ---- reload ----
+
+    void reloadNeverEmptiesTheList()
+    {
+        QList<TaskModel> five = tenTasks().mid(0, 5);
+        store().setTaks(five);
+        Tasks2Page *page = open();
+        QCOMPARE(getTasksRequests(), 0);
+        backend.server().setBehaviour("/api/app/getTasks/",
+                                      standin::Behaviour::answer(standin::Reply::json(Json::array())));
+        awaitTask(page->refresh());
+        QCOMPARE(getTasksRequests(), 1);
+        QCOMPARE(store().tasks().size(), 5);
+        settle();
+        QCOMPARE(text(page, "resultsLine"), QStringLiteral("5 task(s)"));
+        QVERIFY(!page->isRefreshing());
+    }
+
+    void oneReloadAtATime()
+    {
+        store().setTaks(tenTasks());
+        Tasks2Page *page = open();
+        backend.server().setBehaviour("/api/app/getTasks/", standin::Behaviour::holdRoute());
+        bool firstDone = false;
+        auto run = [&]() -> QCoro::Task<void> {
+            co_await page->refresh();
+            firstDone = true;
+        };
+        QCoro::Task<void> first = run();
+        QVERIFY(page->isRefreshing());
+        QVERIFY(shown(page, "refreshRing"));
+        QVERIFY(!shown(page, "refreshButton"));
+        awaitTask(page->refresh()); // returns at once
+        QTRY_COMPARE(getTasksRequests(), 1);
+        backend.server().release("/api/app/getTasks/");
+        QTRY_VERIFY(firstDone);
+        QCOMPARE(getTasksRequests(), 1);
+        QVERIFY(!page->isRefreshing());
+        settle();
+        QVERIFY(shown(page, "refreshButton"));
+        // The family's own tasks from the stand-in replaced ours.
+        QVERIFY(store().tasks().first().keyFamily != QStringLiteral("fam-1"));
+    }
+
+    void unreadableTaskIsLeftOut()
+    {
+        store().setTaks(tenTasks());
+        Tasks2Page *page = open();
+        Json list = Json::array();
+        list.push_back(task(QStringLiteral("r1"), QStringLiteral("One"), QStringLiteral("TODO"), {}, false, {me}).toJson());
+        list.push_back(Json{{"keyTask", "bad"}, {"title", 42}});
+        list.push_back(task(QStringLiteral("r3"), QStringLiteral("Three"), QStringLiteral("TODO"), {}, false, {me}).toJson());
+        backend.server().setBehaviour("/api/app/getTasks/", standin::Behaviour::answer(standin::Reply::json(list)));
+        awaitTask(page->refresh());
+        QStringList keys;
+        for (const TaskModel &t : store().tasks())
+            keys.append(t.keyTask);
+        QCOMPARE(keys, QStringList({"r1", "r3"}));
+    }
+
+    void wheelAtTheTopReloads()
+    {
+        store().setTaks(tenTasks());
+        Tasks2Page *page = open();
+        auto *scroll = shown<QScrollArea>(page, "tasksScroll");
+        QVERIFY(scroll);
+        for (int i = 0; i < 3; ++i) {
+            QWheelEvent wheel(QPointF(100, 100), scroll->viewport()->mapToGlobal(QPointF(100, 100)), QPoint(),
+                              QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(scroll->viewport(), &wheel);
+        }
+        QTRY_COMPARE(getTasksRequests(), 1);
+        QTRY_VERIFY(!page->isRefreshing());
+    }
+
+    // ---- filter sheet ----
+
+    void filterSheet()
+    {
+        QList<TaskModel> tasks;
+        for (int i = 0; i < 12; ++i)
+            tasks.append(task(QStringLiteral("s%1").arg(i), QStringLiteral("Item %1").arg(i),
+                              i < 2 ? QStringLiteral("BLOCKED") : QStringLiteral("TODO"), std::nullopt, false, {me}));
+        store().setTaks(tasks);
+        Tasks2Page *page = open(1280, 900);
+        QTest::mouseClick(shown(page, "filterButton"), Qt::LeftButton);
+        QTRY_COMPARE(nav->depth(), 2);
+        auto *sheet = qobject_cast<TaskFilterSheet2 *>(nav->top());
+        QVERIFY(sheet);
+        settle();
+        QCOMPARE(sheet->showButton()->accessibleName(), QStringLiteral("Show 12 task(s)"));
+        nav->grab().save(hbtest::screenshotPath("tasks_filter_sheet", "dark", "en", 1280));
+        // A status twice: nothing selected and the count back.
+        QTest::mouseClick(shown(sheet, "status_BLOCKED"), Qt::LeftButton);
+        settle();
+        QCOMPARE(sheet->showButton()->accessibleName(), QStringLiteral("Show 2 task(s)"));
+        QTest::mouseClick(shown(sheet, "status_BLOCKED"), Qt::LeftButton);
+        settle();
+        QVERIFY(sheet->filter().statuses.isEmpty());
+        QCOMPARE(sheet->count(), 12);
+        // Title, then Title again: the arrow turns, the count stays.
+        QTest::mouseClick(shown(sheet, "sort_title"), Qt::LeftButton);
+        settle();
+        QCOMPARE(shown<TaskSortRow>(sheet, "sort_title")->arrow(), TaskSortRow::Arrow::up);
+        QTest::mouseClick(shown(sheet, "sort_title"), Qt::LeftButton);
+        settle();
+        QCOMPARE(shown<TaskSortRow>(sheet, "sort_title")->arrow(), TaskSortRow::Arrow::down);
+        QCOMPARE(sheet->count(), 12);
+        QTest::mouseClick(shown(sheet, "sort_created"), Qt::LeftButton);
+        settle();
+        QCOMPARE(shown<TaskSortRow>(sheet, "sort_created")->arrow(), TaskSortRow::Arrow::down);
+        QCOMPARE(shown<TaskSortRow>(sheet, "sort_title")->arrow(), TaskSortRow::Arrow::none);
+        // Two assignees, then Anyone.
+        QTest::mouseClick(shown(sheet, "assignee_u-bobby"), Qt::LeftButton);
+        settle();
+        QTest::mouseClick(shown(sheet, QStringLiteral("assignee_") + me), Qt::LeftButton);
+        settle();
+        QCOMPARE(sheet->filter().assignees.size(), 2);
+        QVERIFY(!shown<TaskChoiceChip>(sheet, "anyone")->isSelected());
+        QTest::mouseClick(shown(sheet, "anyone"), Qt::LeftButton);
+        settle();
+        QVERIFY(sheet->filter().assignees.isEmpty());
+        QVERIFY(shown<TaskChoiceChip>(sheet, "anyone")->isSelected());
+        // Reset, then Cancel: the list's filter as it was.
+        QTest::mouseClick(shown(sheet, "importantSwitch"), Qt::LeftButton);
+        settle();
+        QVERIFY(sheet->filter().important);
+        QTest::mouseClick(shown(sheet, "resetButton"), Qt::LeftButton);
+        settle();
+        QCOMPARE(sheet->filter(), TaskFilter2());
+        QVERIFY(shown<TaskChoiceChip>(sheet, "due_all")->isSelected());
+        QTest::mouseClick(shown(sheet, "cancelButton"), Qt::LeftButton);
+        QTRY_COMPARE(nav->depth(), 1);
+        settle();
+        QCOMPARE(page->filter(), TaskFilter2());
+
+        // The show button hands the edited filter over.
+        QTest::mouseClick(shown(page, "filterButton"), Qt::LeftButton);
+        QTRY_COMPARE(nav->depth(), 2);
+        sheet = qobject_cast<TaskFilterSheet2 *>(nav->top());
+        QTest::mouseClick(shown(sheet, "due_week"), Qt::LeftButton);
+        settle();
+        QCOMPARE(sheet->showButton()->accessibleName(), QStringLiteral("Show 0 task(s)"));
+        QTest::mouseClick(sheet->showButton(), Qt::LeftButton);
+        QTRY_COMPARE(nav->depth(), 1);
+        settle();
+        QCOMPARE(page->filter().due, QStringLiteral("week"));
+        QCOMPARE(text(page, "noResultsText"), QStringLiteral("No task matches your filters"));
+    }
+
+    void sheetWithoutMembersHasNoAssigneeSection()
+    {
+        store().setCurrentFamily(FamilyModel());
+        store().setTaks(tenTasks());
+        Tasks2Page *page = open();
+        startDetachedOpen(page);
+        QTRY_COMPARE(nav->depth(), 2);
+        auto *sheet = qobject_cast<TaskFilterSheet2 *>(nav->top());
+        settle();
+        QVERIFY(!shown(sheet, "section_assignee"));
+        QVERIFY(!shown(sheet, "anyone"));
+        QVERIFY(nav->back());
+        QTRY_COMPARE(nav->depth(), 1);
+    }
+
+    // ---- cards ----
+
+    void cards()
+    {
+        QList<TaskModel> tasks;
+        tasks.append(task(QStringLiteral("five"), QStringLiteral("Five people"), QStringLiteral("TODO"), at(2025, 3, 20),
+                          true,
+                          {me, QStringLiteral("u-bobby"), QStringLiteral("u-carla"), QStringLiteral("u-dan"),
+                           QStringLiteral("u-eve")}));
+        tasks.append(task(QStringLiteral("ghost"), QString(), QStringLiteral("completed"), std::nullopt, false,
+                          {QStringLiteral("u-nobody")}));
+        tasks[1].description = QStringLiteral("\n\n  First line\nsecond line");
+        tasks[1].keyAuthor = QStringLiteral("u-nobody");
+        tasks.append(task(QStringLiteral("late"), QStringLiteral("Late"), QStringLiteral("TODO"), at(2025, 3, 7), false,
+                          {QStringLiteral("u-fay")}));
+        tasks[2].keyAuthor = QStringLiteral("u-bobby");
+        tasks[2].description = QStringLiteral("   \n  ");
+        tasks.append(task(QStringLiteral("cancelled"), QStringLiteral("Cancelled"), QStringLiteral("CANCELLED")));
+        tasks.append(task(QStringLiteral("odd"), QStringLiteral("Odd status"), QStringLiteral("WAITING")));
+        store().setTaks(tasks);
+        Tasks2Page *page = open(1280, 1000);
+        settle();
+        TaskListView *list = page->listView();
+        auto card = [&](const char *key) {
+            TaskCard2 *c = list->cardFor(QString::fromLatin1(key));
+            if (!c)
+                qFatal("no card %s", key);
+            return c;
+        };
+        TaskCard2 *five = card("five");
+        QCOMPARE(five->avatarTexts(), QStringList({"AL", "B", "C", "+2"}));
+        QCOMPARE(five->avatarStripWidth(), 72);
+        QCOMPARE(five->peopleText(), QStringLiteral("Ana Lopez, Bobby, Carla, Dan, Eve"));
+        QCOMPARE(five->dueText(), QStringLiteral("03/20/2025"));
+        QCOMPARE(five->starTooltip(), QStringLiteral("Important"));
+        QCOMPARE(five->starColor(), TaskListRules::importantColor(guestPalette().isDark));
+        QCOMPARE(five->accessibleName(), QStringLiteral("Five people"));
+
+        TaskCard2 *ghost = card("ghost");
+        QCOMPARE(ghost->titleText(), QStringLiteral("—"));
+        QCOMPARE(ghost->avatarTexts(), QStringList());
+        QCOMPARE(ghost->peopleText(), QStringLiteral("No one assigned"));
+        QCOMPARE(ghost->peopleColor(), guestPalette().textSoft);
+        QCOMPARE(ghost->authorText(), QString());
+        QCOMPARE(ghost->descriptionLine(), QStringLiteral("First line"));
+        QCOMPARE(ghost->statusText(), QStringLiteral("Completed"));
+        QVERIFY(ghost->isTitleStruck());
+        QCOMPARE(ghost->titleColor(), guestPalette().textMuted);
+
+        TaskCard2 *late = card("late");
+        QCOMPARE(late->dueText(), QStringLiteral("3 d late"));
+        QCOMPARE(late->dueColor(), TaskListRules::groupColor(TaskGroup2::overdue, guestPalette().isDark));
+        QCOMPARE(late->descriptionLine(), QString());
+        QCOMPARE(late->authorText(), QStringLiteral("by Bobby"));
+
+        TaskCard2 *cancelled = card("cancelled");
+        QCOMPARE(cancelled->group(), TaskGroup2::closed);
+        QVERIFY(!cancelled->isTitleStruck());
+        QCOMPARE(cancelled->titleColor(), guestPalette().textMuted);
+        QVERIFY(!cancelled->thumbnailKey());
+        QCOMPARE(cancelled->dueColor(), guestPalette().textMuted);
+
+        QCOMPARE(card("odd")->statusText(), QStringLiteral("Error: WAITING"));
+        nav->grab().save(hbtest::screenshotPath("tasks_cards", "dark", "en", 1280));
+
+        // A tap opens the detail with the task itself.
+        QTest::mouseClick(five, Qt::LeftButton, {}, QPoint(40, 40));
+        QTRY_COMPARE(nav->depth(), 2);
+        auto *detail = qobject_cast<TaskDetail2Page *>(nav->top());
+        QVERIFY(detail);
+        QCOMPARE(detail->task().keyTask, QStringLiteral("five"));
+        QCOMPARE(nav->lastTransitionMs(), 300);
+        // Changed and deleted meanwhile: the list shows it on return.
+        TaskModel changed = tasks[0];
+        changed.status = QStringLiteral("COMPLETED");
+        store().updateTask(changed);
+        store().removeTask(tasks[2]);
+        nav->pop();
+        QTRY_COMPARE(nav->depth(), 1);
+        settle();
+        QCOMPARE(list->cardFor(QStringLiteral("five"))->statusText(), QStringLiteral("Completed"));
+        QVERIFY(!list->taskKeys().contains(QStringLiteral("late")));
+    }
+
+    void layoutsByWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("narrow");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("849") << 849 << true << 1;
+        QTest::newRow("850") << 850 << false << 1;
+        QTest::newRow("1199") << 1199 << false << 1;
+        QTest::newRow("1200") << 1200 << false << 2;
+    }
+    void layoutsByWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, narrow);
+        QFETCH(int, columns);
+        QList<TaskModel> tasks = tenTasks();
+        tasks[1].description = QStringLiteral("Call the insurer about the claim");
+        tasks[2].title = QStringLiteral("A long title that needs more room than one line gives it on a narrow card");
+        store().setTaks(tasks);
+        Tasks2Page *page = open(width, 900);
+        settle();
+        QCOMPARE(page->isNarrow(), narrow);
+        QCOMPARE(bool(shown(page, "accountButton")), narrow);
+        QCOMPARE(bool(shown(page, "refreshButton")), !narrow);
+        QCOMPARE(shown<TaskSearchField>(page, "searchField")->isHintShown(), !narrow);
+        QCOMPARE(page->listView()->columns(), columns);
+        // Two overdue cards share a row; the blocked section's one card
+        // stands on the left.
+        QCOMPARE(page->listView()->cardFor(QStringLiteral("t3"))->x(), 0);
+        if (columns == 2) {
+            TaskCard2 *a = page->listView()->cardFor(QStringLiteral("t1"));
+            TaskCard2 *b = page->listView()->cardFor(QStringLiteral("t0"));
+            QVERIFY(a && b);
+            QCOMPARE(a->y(), b->y());
+            QVERIFY(a->x() < b->x());
+            QCOMPARE(a->width(), b->width());
+        }
+        nav->grab().save(hbtest::screenshotPath("tasks", "dark", "en", width));
+    }
+
+    void ctrlKFocusesTheSearch()
+    {
+        store().setTaks(tenTasks());
+        Tasks2Page *page = open();
+        settle();
+        QWidget *card = page->listView()->cards().first();
+        card->setFocus();
+        QVERIFY(!page->searchEdit()->hasFocus());
+        QTest::keyClick(card, Qt::Key_K, Qt::ControlModifier);
+        QTRY_VERIFY(page->searchEdit()->hasFocus());
+        page->setFocus();
+        QTest::keyClick(page, Qt::Key_K, Qt::MetaModifier);
+        QTRY_VERIFY(page->searchEdit()->hasFocus());
+    }
+
+    void onlyCardsInViewAndKeptByKey()
+    {
+        QList<TaskModel> tasks;
+        for (int i = 0; i < 300; ++i)
+            tasks.append(task(QStringLiteral("k%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("Task %1").arg(i),
+                              QStringLiteral("TODO"), at(2025, 4, 1 + i % 20), false, {me}));
+        store().setTaks(tasks);
+        Tasks2Page *page = open(1000, 800);
+        settle();
+        TaskListView *list = page->listView();
+        const int built = int(list->cards().size());
+        QVERIFY2(built > 0 && built < 40, qPrintable(QString::number(built)));
+        const QString firstKey = page->listed().first().keyTask;
+        TaskCard2 *first = list->cardFor(firstKey);
+        QVERIFY(first);
+        // Another task changes: the first card is the same widget, refreshed.
+        TaskModel changed = page->listed().first();
+        changed.title = QStringLiteral("Renamed");
+        store().updateTask(changed);
+        settle();
+        QCOMPARE(list->cardFor(firstKey), first);
+        QCOMPARE(first->titleText(), QStringLiteral("Renamed"));
+        // Scrolled to the end: the last cards are built, the first are gone.
+        auto *scroll = shown<QScrollArea>(page, "tasksScroll");
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        settle();
+        QVERIFY(list->cardFor(page->listed().last().keyTask));
+        QTRY_VERIFY(!list->cardFor(firstKey));
+        QVERIFY(list->cards().size() < 40);
+    }
+
+    void labelsFollowTheLanguage()
+    {
+        store().setTaks(tenTasks());
+        store().setLanguage(QStringLiteral("es"));
+        Tasks2Page *page = open();
+        QCOMPARE(text(page, "title"), QStringLiteral("Eventos y tareas"));
+        QCOMPARE(text(page, "resultsLine"), QStringLiteral("10 tarea(s)"));
+        store().setLanguage(QStringLiteral("fr"));
+        settle();
+        QCOMPARE(text(page, "title"), QStringLiteral("Événements et tâches"));
+        nav->grab().save(hbtest::screenshotPath("tasks", "dark", "fr", 1280));
+        // Another language: the common table, else "Error: " + key.
+        store().setLanguage(QStringLiteral("de"));
+        QCOMPARE(Tasks2Page::t(QStringLiteral("page_title")), QStringLiteral("Error: page_title"));
+    }
+
+private:
+    void startDetachedOpen(Tasks2Page *page) { QTest::mouseClick(shown(page, "filterButton"), Qt::LeftButton); }
+};
+
+QTEST_MAIN(TestTasksPage)
+#include "test_tasks_page.moc"
