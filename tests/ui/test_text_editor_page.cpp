@@ -275,6 +275,15 @@ private slots:
 
     // ---- layout and labels ----
 
+    void editorIconsResolve()
+    {
+        for (const char *name : {"add", "add_circle", "arrow_back", "check", "check_circle", "clear_text", "close", "info",
+                                 "key", "key_off", "lock", "lock_person", "paste", "redo", "search", "shield",
+                                 "shield_check", "shield_filled", "undo", "warning"})
+            QVERIFY2(!editorIcon(QString::fromLatin1(name)).pixmap(24, 24).isNull(), name);
+        QVERIFY(editorIcon(QStringLiteral("nothing")).isNull());
+    }
+
     void narrowLayout()
     {
         TextEditor2Page *page = open(QStringLiteral("Narrow"), 480);

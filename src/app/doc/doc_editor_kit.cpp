@@ -17,8 +17,19 @@
 
 using guestcolor::withOpacity;
 
+// At file scope: the resource initialiser is a global function.
+static void initEditorIcons()
+{
+    static const bool done = [] {
+        Q_INIT_RESOURCE(doc_editor_icons);
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
 QIcon editorIcon(const QString &name)
 {
+    initEditorIcons();
     const QString path = QStringLiteral(":/doc_editor/icons/%1.svg").arg(name);
     if (!QFile::exists(path))
         return QIcon();

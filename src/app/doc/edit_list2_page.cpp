@@ -456,6 +456,7 @@ EditList2Page::EditList2Page(QString title, QStringList keys, QString type, quin
     m_columnLayout->setContentsMargins(0, 0, 0, 0);
     m_columnLayout->setSpacing(14);
     scroll->setWidget(host);
+    host->setAutoFillBackground(false);
     col->addWidget(scroll, 1);
     host->setProperty("hostRow", QVariant::fromValue<QObject *>(hostRow));
 

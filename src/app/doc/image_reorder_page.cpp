@@ -56,6 +56,9 @@ public:
         pal.setColor(QPalette::WindowText, style.color);
         text->setPalette(pal);
         text->setAccessibleName(label);
+        QSizePolicy keep = text->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        text->setSizePolicy(keep);
         row->addWidget(text, 1);
         *labelOut = text;
         auto *outer = new QVBoxLayout(this);
@@ -344,6 +347,10 @@ ImageReorderPage::ImageReorderPage(DocModel doc, bool flag, QWidget *parent) : P
     const DesignModel &d = design();
     const QColor text = QColor::fromRgba(d.textColor);
     const QColor background = QColor::fromRgba(d.backgroundColor);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, background);
+    pal.setColor(QPalette::WindowText, text);
+    setPalette(pal);
 
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
@@ -410,6 +417,7 @@ ImageReorderPage::ImageReorderPage(DocModel doc, bool flag, QWidget *parent) : P
     hostCol->addWidget(m_list);
     hostCol->addStretch(1);
     scroll->setWidget(host);
+    host->setAutoFillBackground(false);
     col->addWidget(scroll, 1);
 
     // Bottom bar: Cancel and, twice as wide, Save New Order.

@@ -453,6 +453,7 @@ SensibleData2Page::SensibleData2Page(DocModel doc, std::function<void(const DocM
     m_lockedLayout = new QVBoxLayout(m_lockedHost);
     m_lockedLayout->setContentsMargins(0, 12, 0, 12);
     lockedScroll->setWidget(m_lockedHost);
+    m_lockedHost->setAutoFillBackground(false);
     bodyCol->addWidget(lockedScroll, 1);
     m_lockedHost->setProperty("scroll", QVariant::fromValue<QObject *>(lockedScroll));
 
@@ -566,6 +567,12 @@ void SensibleData2Page::buildLockedCard()
         m_lockedCard->hide();
         m_lockedCard->deleteLater();
         m_lockedCard = nullptr;
+        while (QLayoutItem *item = m_lockedLayout->takeAt(0)) {
+            if (QLayout *inner = item->layout())
+                while (QLayoutItem *child = inner->takeAt(0))
+                    delete child;
+            delete item;
+        }
     }
     if (m_lock == Lock::None)
         return;
@@ -622,7 +629,15 @@ void SensibleData2Page::buildLockedCard()
         button->setAccessibleName(label);
         col->addWidget(button);
     }
-    m_lockedLayout->addWidget(m_lockedCard, 0, Qt::AlignHCenter | Qt::AlignTop);
+    // Centred at most 440 wide; stretches (not alignment) keep the wrapped
+    // texts' heights.
+    m_lockedCard->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(1);
+    row->addWidget(m_lockedCard, 100);
+    row->addStretch(1);
+    m_lockedLayout->addLayout(row);
     m_lockedLayout->addStretch(1);
 }
 
