@@ -193,7 +193,7 @@ TextEditor2Page::TextEditor2Page(QString title, QString text, std::function<void
                                      palette.line.name(QColor::HexArgb), palette.focus.name(QColor::HexArgb)));
     m_editor->setPlainText(m_text);
     m_editor->moveCursor(QTextCursor::End);
-    area->addWidget(m_editor, 1, Qt::AlignHCenter);
+    area->addWidget(m_editor, 1);
     m_editor->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     col->addLayout(area, 1);
 
