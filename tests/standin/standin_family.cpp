@@ -7,6 +7,7 @@
 #include "standin/standin_backend.h"
 #include "standin/standin_json.h"
 
+#include <algorithm>
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QDateTime>
@@ -216,8 +217,12 @@ Reply Backend::postFilterItem(const RecordedRequest &r)
         || (type != u"persons" && type != u"categories" && type != u"locations"))
         return js::badRequest();
     const QString key = str(body, "keyFilter");
-    if (key.isEmpty()) {
-        m_data.filterItems.append(Json{{"keyFilter", text(newKey("flt-"))},
+    // A key that no entry has yet (the pickers make one) creates the entry.
+    const bool known = !key.isEmpty() && std::any_of(m_data.filterItems.cbegin(), m_data.filterItems.cend(), [&](const Json &item) {
+        return str(item, "keyFilter") == key && str(item, "keyFamily") == s->keyFamily;
+    });
+    if (!known) {
+        m_data.filterItems.append(Json{{"keyFilter", text(key.isEmpty() ? newKey("flt-") : key)},
                                        {"keyFamily", text(s->keyFamily)},
                                        {"type", text(type)},
                                        {"value", text(value)}});

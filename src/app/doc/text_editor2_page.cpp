@@ -1,12 +1,117 @@
 #include "app/doc/text_editor2_page.h"
 
-#include "guest/guest_ui/guest_frame.h"
+#include "app/doc/doc_editor_kit.h"
 #include "guest/guest_ui/guest_labels.h"
 #include "guest/guest_ui/guest_palette.h"
+#include "guest/guest_ui/guest_style.h"
+#include "providers/memory_data_provider.h"
+#include "services/clipboard.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 
-// Least form: a back link on the design's background.
+using guestcolor::withOpacity;
+
+namespace {
+constexpr int kEditorMaxWidth = 860;
+constexpr int kSnackMs = 2000;
+constexpr int kSnackActionMs = 4000;
+} // namespace
+
+const QList<LabelModel> &TextEditor2Page::labelsEN()
+{
+    static const QList<LabelModel> rows = labelRows({
+        {"clipboard_empty", "Clipboard is empty"},
+        {"text_pasted", "Text pasted"},
+        {"text_cleared", "Text cleared"},
+        {"paste_clipboard", "Paste from clipboard"},
+        {"clear", "Clear"},
+        {"undo", "Undo"},
+        {"redo", "Redo"},
+        {"submit", "Done"},
+        {"cancel", "Cancel"},
+        {"start_typing", "Start typing…"},
+        {"modified", "Unsaved changes"},
+        {"no_changes", "No changes"},
+        {"words", "{n} words"},
+        {"characters", "{n} characters"},
+        {"shortcuts", "Ctrl+S to validate · Esc to cancel"},
+        {"shortcuts_mac", "⌘S to validate · Esc to cancel"},
+        {"discard_title", "Discard your changes?"},
+        {"discard_text", "You have changes that have not been validated. They will be lost."},
+        {"keep_editing", "Keep editing"},
+        {"discard", "Discard"},
+    });
+    return rows;
+}
+
+const QList<LabelModel> &TextEditor2Page::labelsFR()
+{
+    static const QList<LabelModel> rows = labelRows({
+        {"clipboard_empty", "Le presse-papiers est vide"},
+        {"text_pasted", "Texte collé"},
+        {"text_cleared", "Texte effacé"},
+        {"paste_clipboard", "Coller depuis le presse-papiers"},
+        {"clear", "Effacer"},
+        {"undo", "Annuler"},
+        {"redo", "Rétablir"},
+        {"submit", "Valider"},
+        {"cancel", "Fermer"},
+        {"start_typing", "Commencez à écrire…"},
+        {"modified", "Modifications non validées"},
+        {"no_changes", "Aucune modification"},
+        {"words", "{n} mots"},
+        {"characters", "{n} caractères"},
+        {"shortcuts", "Ctrl+S pour valider · Échap pour fermer"},
+        {"shortcuts_mac", "⌘S pour valider · Échap pour fermer"},
+        {"discard_title", "Abandonner vos modifications ?"},
+        {"discard_text", "Vous avez des modifications non validées. Elles seront perdues."},
+        {"keep_editing", "Continuer"},
+        {"discard", "Abandonner"},
+    });
+    return rows;
+}
+
+const QList<LabelModel> &TextEditor2Page::labelsES()
+{
+    static const QList<LabelModel> rows = labelRows({
+        {"clipboard_empty", "El portapapeles está vacío"},
+        {"text_pasted", "Texto pegado"},
+        {"text_cleared", "Texto borrado"},
+        {"paste_clipboard", "Pegar desde el portapapeles"},
+        {"clear", "Borrar"},
+        {"undo", "Deshacer"},
+        {"redo", "Rehacer"},
+        {"submit", "Aceptar"},
+        {"cancel", "Cerrar"},
+        {"start_typing", "Empieza a escribir…"},
+        {"modified", "Cambios sin validar"},
+        {"no_changes", "Sin cambios"},
+        {"words", "{n} palabras"},
+        {"characters", "{n} caracteres"},
+        {"shortcuts", "Ctrl+S para aceptar · Esc para cerrar"},
+        {"shortcuts_mac", "⌘S para aceptar · Esc para cerrar"},
+        {"discard_title", "¿Descartar tus cambios?"},
+        {"discard_text", "Tienes cambios sin validar. Se perderán."},
+        {"keep_editing", "Seguir editando"},
+        {"discard", "Descartar"},
+    });
+    return rows;
+}
+
+QString TextEditor2Page::t(const QString &key)
+{
+    const auto *table = labelTableFor(MemoryDataProvider::instance().language(), labelsEN(), labelsFR(), labelsES());
+    if (std::optional<QString> v = labelValue(table, key))
+        return *v;
+    return guestT(key);
+}
+
 TextEditor2Page::TextEditor2Page(QString title, QString text, std::function<void(const QString &)> validate, QWidget *parent) : Page(parent), m_title(std::move(title)), m_text(std::move(text)), m_validate(std::move(validate))
 {
     setObjectName(QStringLiteral("TextEditor2Page"));
@@ -14,14 +119,279 @@ TextEditor2Page::TextEditor2Page(QString title, QString text, std::function<void
     const GuestPalette palette = guestPalette();
     QPalette pal = this->palette();
     pal.setColor(QPalette::Window, palette.background);
+    pal.setColor(QPalette::WindowText, palette.text);
     setPalette(pal);
+
     auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(32, 24, 32, 24);
-    auto *back = new GuestBackLink(palette, guestT(QStringLiteral("back")), [this] {
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+
+    // Top bar.
+    auto *bar = new QWidget;
+    bar->setObjectName(QStringLiteral("topBar"));
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(12, 10, 16, 10);
+    row->setSpacing(6);
+    auto *close = new EditorIconButton(editorIcon(QStringLiteral("close")), palette.text, t(QStringLiteral("cancel")));
+    close->setObjectName(QStringLiteral("close"));
+    connect(close, &QAbstractButton::clicked, this, [this] { cancel(); });
+    row->addWidget(close);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    auto *titleLabel = new QLabel;
+    titleLabel->setObjectName(QStringLiteral("title"));
+    titleLabel->setTextFormat(Qt::PlainText);
+    titleLabel->setFont(guestFont(17, 700));
+    titleLabel->setText(m_title);
+    titleLabel->setAccessibleName(m_title);
+    titleLabel->setMinimumWidth(40);
+    titleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    titles->addWidget(titleLabel);
+    m_changeLine = new EditorChangeLine(palette);
+    m_changeLine->setObjectName(QStringLiteral("changeLine"));
+    titles->addWidget(m_changeLine);
+    row->addLayout(titles, 1);
+    m_undo = new EditorIconButton(editorIcon(QStringLiteral("undo")), palette.text, t(QStringLiteral("undo")));
+    m_undo->setObjectName(QStringLiteral("undo"));
+    m_redo = new EditorIconButton(editorIcon(QStringLiteral("redo")), palette.text, t(QStringLiteral("redo")));
+    m_redo->setObjectName(QStringLiteral("redo"));
+    m_paste = new EditorIconButton(editorIcon(QStringLiteral("paste")), palette.text, t(QStringLiteral("paste_clipboard")));
+    m_paste->setObjectName(QStringLiteral("paste"));
+    m_clear = new EditorIconButton(editorIcon(QStringLiteral("clear_text")), palette.text, t(QStringLiteral("clear")));
+    m_clear->setObjectName(QStringLiteral("clear"));
+    m_done = new EditorDoneButton(palette, editorIcon(QStringLiteral("check")), t(QStringLiteral("submit")));
+    m_done->setObjectName(QStringLiteral("done"));
+    for (QWidget *w : {static_cast<QWidget *>(m_undo), static_cast<QWidget *>(m_redo),
+                       static_cast<QWidget *>(m_paste), static_cast<QWidget *>(m_clear)})
+        row->addWidget(w);
+    row->addSpacing(6);
+    row->addWidget(m_done);
+    col->addWidget(bar);
+
+    auto *divider = new QFrame;
+    divider->setFixedHeight(1);
+    divider->setAutoFillBackground(true);
+    QPalette dpal = divider->palette();
+    dpal.setColor(QPalette::Window, palette.line);
+    divider->setPalette(dpal);
+    col->addWidget(divider);
+
+    // Editing area, centred and at most 860 wide.
+    auto *area = new QHBoxLayout;
+    area->setContentsMargins(16, 16, 16, 8);
+    m_editor = new QPlainTextEdit;
+    m_editor->setObjectName(QStringLiteral("editor"));
+    m_editor->setMaximumWidth(kEditorMaxWidth);
+    m_editor->setPlaceholderText(t(QStringLiteral("start_typing")));
+    m_editor->setAccessibleName(m_title);
+    m_editor->setTabChangesFocus(false);
+    m_editor->setFont(guestFont(15.5, 400));
+    m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3; "
+                                           "border-radius: 14px; padding: 12px; }"
+                                           "QPlainTextEdit:focus { border: 2px solid %4; }")
+                                .arg(palette.surface.name(QColor::HexArgb), palette.text.name(QColor::HexArgb),
+                                     palette.line.name(QColor::HexArgb), palette.focus.name(QColor::HexArgb)));
+    m_editor->setPlainText(m_text);
+    m_editor->moveCursor(QTextCursor::End);
+    area->addWidget(m_editor, 1);
+    m_editor->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    col->addLayout(area, 1);
+
+    // Status bar.
+    auto *status = new QWidget;
+    status->setObjectName(QStringLiteral("statusBar"));
+    auto *srow = new QHBoxLayout(status);
+    srow->setContentsMargins(20, 6, 20, 12);
+    srow->setSpacing(0);
+    auto makeStatus = [&](const QString &name) {
+        auto *l = new QLabel;
+        l->setObjectName(name);
+        l->setTextFormat(Qt::PlainText);
+        l->setFont(guestFont(13, 500));
+        QPalette lp = l->palette();
+        lp.setColor(QPalette::WindowText, palette.textMuted);
+        l->setPalette(lp);
+        return l;
+    };
+    m_words = makeStatus(QStringLiteral("words"));
+    m_chars = makeStatus(QStringLiteral("characters"));
+    QLabel *dot = makeStatus(QStringLiteral("separator"));
+    dot->setText(QStringLiteral("  ·  "));
+    m_shortcuts = makeStatus(QStringLiteral("shortcuts"));
+    m_shortcuts->setText(t(QStringLiteral("shortcuts")));
+    m_shortcuts->setAccessibleName(m_shortcuts->text());
+    srow->addWidget(m_words);
+    srow->addWidget(dot);
+    srow->addWidget(m_chars);
+    srow->addStretch(1);
+    srow->addWidget(m_shortcuts);
+    col->addWidget(status);
+
+    m_snack = new EditorSnack(this);
+
+    connect(m_undo, &QAbstractButton::clicked, m_editor, &QPlainTextEdit::undo);
+    connect(m_redo, &QAbstractButton::clicked, m_editor, &QPlainTextEdit::redo);
+    connect(m_paste, &QAbstractButton::clicked, this, [this] { paste(); });
+    connect(m_clear, &QAbstractButton::clicked, this, [this] { clear(); });
+    connect(m_done, &QAbstractButton::clicked, this, [this] { submit(); });
+    connect(m_editor, &QPlainTextEdit::undoAvailable, m_undo, &QWidget::setEnabled);
+    connect(m_editor, &QPlainTextEdit::redoAvailable, m_redo, &QWidget::setEnabled);
+    connect(m_editor, &QPlainTextEdit::textChanged, this, [this] { textChanged(); });
+    m_undo->setEnabled(false);
+    m_redo->setEnabled(false);
+
+    for (const QKeySequence &seq : {QKeySequence(Qt::CTRL | Qt::Key_S), QKeySequence(Qt::META | Qt::Key_S)}) {
+        auto *s = new QShortcut(seq, this);
+        s->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(s, &QShortcut::activated, this, [this] { submit(); });
+    }
+    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    esc->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(esc, &QShortcut::activated, this, [this] { cancel(); });
+
+    updateChrome();
+}
+
+TextEditor2Page::~TextEditor2Page() = default;
+
+QString TextEditor2Page::currentText() const
+{
+    return m_editor->toPlainText();
+}
+
+void TextEditor2Page::textChanged()
+{
+    m_dirty = m_editor->toPlainText() != m_text;
+    updateChrome();
+}
+
+void TextEditor2Page::updateChrome()
+{
+    const QString text = m_editor->toPlainText();
+    m_changeLine->setState(m_dirty, t(m_dirty ? QStringLiteral("modified") : QStringLiteral("no_changes")));
+    m_clear->setVisible(!text.isEmpty());
+    m_redo->setVisible(!m_narrow);
+    m_shortcuts->setVisible(!m_narrow);
+    m_done->setCompact(m_narrow);
+    m_words->setText(t(QStringLiteral("words")).replace(QStringLiteral("{n}"), QString::number(countWords(text))));
+    m_chars->setText(
+        t(QStringLiteral("characters")).replace(QStringLiteral("{n}"), QString::number(countGraphemes(text))));
+    m_words->setAccessibleName(m_words->text());
+    m_chars->setAccessibleName(m_chars->text());
+}
+
+void TextEditor2Page::resizeEvent(QResizeEvent *e)
+{
+    Page::resizeEvent(e);
+    const bool narrow = width() < narrowBelow;
+    if (narrow != m_narrow) {
+        m_narrow = narrow;
+        updateChrome();
+    }
+}
+
+void TextEditor2Page::showEvent(QShowEvent *e)
+{
+    Page::showEvent(e);
+    if (!m_focusedOnce) {
+        m_focusedOnce = true;
+        QPointer<TextEditor2Page> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self)
+                self->m_editor->setFocus(Qt::OtherFocusReason);
+        });
+    }
+}
+
+void TextEditor2Page::submit()
+{
+    const QString text = m_editor->toPlainText();
+    if (m_validate) {
+        try {
+            m_validate(text);
+        } catch (const std::exception &e) {
+            qWarning("TextEditor2Page: the validate routine failed: %s", e.what());
+        } catch (...) {
+            qWarning("TextEditor2Page: the validate routine failed");
+        }
+    }
+    if (Navigator *nav = navigator())
+        nav->pop(text);
+}
+
+void TextEditor2Page::cancel()
+{
+    if (!m_dirty) {
         if (Navigator *nav = navigator())
             nav->pop();
-    });
-    back->setObjectName(QStringLiteral("back"));
-    col->addWidget(back, 0, Qt::AlignLeft);
-    col->addStretch(1);
+        return;
+    }
+    leaveAfterAsking();
+}
+
+void TextEditor2Page::backRefused()
+{
+    leaveAfterAsking();
+}
+
+QCoro::Task<void> TextEditor2Page::leaveAfterAsking()
+{
+    if (m_asking)
+        co_return;
+    m_asking = true;
+    QPointer<TextEditor2Page> self(this);
+    const DiscardTexts texts{t(QStringLiteral("discard_title")), t(QStringLiteral("discard_text")),
+                             t(QStringLiteral("keep_editing")), t(QStringLiteral("discard"))};
+    const bool discard = co_await askDiscard(this, texts);
+    if (!self)
+        co_return;
+    m_asking = false;
+    if (!discard)
+        co_return;
+    Navigator *nav = navigator();
+    if (nav && nav->routes().contains(this)) {
+        // The page pops itself: it must be the top route now.
+        if (nav->top() == this)
+            nav->pop();
+    }
+}
+
+void TextEditor2Page::paste()
+{
+    const QString clip = Clipboard::instance().text();
+    if (clip.isEmpty()) {
+        m_snack->showMessage(t(QStringLiteral("clipboard_empty")), true, kSnackMs);
+        return;
+    }
+    QTextCursor cursor = m_editor->textCursor();
+    cursor.insertText(clip);
+    m_editor->setTextCursor(cursor);
+    m_editor->setFocus(Qt::OtherFocusReason);
+    m_snack->showMessage(t(QStringLiteral("text_pasted")), false, kSnackMs);
+}
+
+void TextEditor2Page::clear()
+{
+    const QString kept = m_editor->toPlainText();
+    const QTextCursor before = m_editor->textCursor();
+    const int anchor = before.anchor();
+    const int position = before.position();
+    QTextCursor all = m_editor->textCursor();
+    all.select(QTextCursor::Document);
+    all.removeSelectedText();
+    m_editor->setTextCursor(all);
+    m_editor->setFocus(Qt::OtherFocusReason);
+    QPointer<TextEditor2Page> self(this);
+    m_snack->showMessage(t(QStringLiteral("text_cleared")), false, kSnackActionMs, t(QStringLiteral("undo")),
+                         [self, kept, anchor, position] {
+                             if (!self)
+                                 return;
+                             QTextCursor c = self->m_editor->textCursor();
+                             c.select(QTextCursor::Document);
+                             c.insertText(kept);
+                             c.setPosition(std::min<int>(anchor, int(kept.size())));
+                             c.setPosition(std::min<int>(position, int(kept.size())), QTextCursor::KeepAnchor);
+                             self->m_editor->setTextCursor(c);
+                             self->m_editor->setFocus(Qt::OtherFocusReason);
+                         });
 }

@@ -1,23 +1,88 @@
 #pragma once
 
+#include "models/label_model.h"
 #include "ui_base/navigation.h"
 
+#include <QCoroTask>
 #include <QString>
 #include <functional>
 
+class EditorChangeLine;
+class EditorDoneButton;
+class EditorIconButton;
+class EditorSnack;
+class QLabel;
+class QPlainTextEdit;
+
 // The full-screen editor of one long plain text; validating calls the routine
 // with the edited text and closes with it, cancelling closes without a call.
+//
+// The top bar shows whether the text differs from the one given, with undo,
+// redo, paste, clear and Done; the status bar counts words and characters.
+// Ctrl+S (or Cmd+S) validates and Esc leaves while the focus is inside the
+// screen; leaving with changes asks first.
 class TextEditor2Page : public Page {
     Q_OBJECT
 public:
+    // Below this width the layout is narrow: no Redo, no shortcut hint and a
+    // Done button without its label.
+    static constexpr int narrowBelow = 600;
+
     explicit TextEditor2Page(QString title, QString text, std::function<void(const QString &)> validate, QWidget *parent = nullptr);
+    ~TextEditor2Page() override;
 
     const QString &title() const { return m_title; }
     const QString &text() const { return m_text; }
     const std::function<void(const QString &)> &validate() const { return m_validate; }
 
+    // The label tables (the same keys in the same order) and the lookup: the
+    // table of the session's language, else the design kit's common labels.
+    static const QList<LabelModel> &labelsEN();
+    static const QList<LabelModel> &labelsFR();
+    static const QList<LabelModel> &labelsES();
+    static QString t(const QString &key);
+
+    bool isDirty() const { return m_dirty; }
+    bool isNarrow() const { return m_narrow; }
+    QString currentText() const;
+    QPlainTextEdit *editor() const { return m_editor; }
+    EditorSnack *snack() const { return m_snack; }
+
+    // The screen's actions, as its controls run them.
+    void submit();
+    void cancel();
+    void paste();
+    void clear();
+
+    bool canPop() const override { return !m_dirty; }
+    void backRefused() override;
+
+protected:
+    void resizeEvent(QResizeEvent *) override;
+    void showEvent(QShowEvent *) override;
+
 private:
+    QCoro::Task<void> leaveAfterAsking();
+    void textChanged();
+    void updateChrome();
+
     QString m_title;
     QString m_text;
     std::function<void(const QString &)> m_validate;
+
+    bool m_dirty = false;
+    bool m_narrow = false;
+    bool m_asking = false;
+    bool m_focusedOnce = false;
+    QPlainTextEdit *m_editor = nullptr;
+    EditorChangeLine *m_changeLine = nullptr;
+    EditorIconButton *m_undo = nullptr;
+    EditorIconButton *m_redo = nullptr;
+    EditorIconButton *m_paste = nullptr;
+    EditorIconButton *m_clear = nullptr;
+    EditorDoneButton *m_done = nullptr;
+    QLabel *m_words = nullptr;
+    QLabel *m_chars = nullptr;
+    QLabel *m_shortcuts = nullptr;
+    EditorSnack *m_snack = nullptr;
 };

@@ -1,0 +1,182 @@
+#pragma once
+
+// Pieces shared by the document's editor screens (list picker, text editor,
+// sensitive data, picture reorder): their icons, the text counts, the top-bar
+// buttons, the change line, the floating message bar and the discard dialog.
+
+#include "guest/guest_ui/guest_palette.h"
+
+#include <QAbstractButton>
+#include <QCoroTask>
+#include <QIcon>
+#include <QLayout>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QVariantAnimation;
+class QPushButton;
+
+// An icon of the editors' set (":/doc_editor/icons/<name>.svg"): add,
+// add_circle, arrow_back, check, check_circle, clear_text, close, drag, info,
+// key, key_off, lock, lock_person, paste, redo, search, shield,
+// shield_check, shield_filled, undo, warning.
+QIcon editorIcon(const QString &name);
+
+// The number of maximal runs of characters that are not white space
+// (line ends, tabs, no-break and other Unicode spaces all separate words).
+int countWords(const QString &text);
+// The number of user-perceived characters (extended grapheme clusters): a
+// letter with combining marks or an emoji sequence joined by U+200D is one.
+int countGraphemes(const QString &text);
+
+// A round flat icon button of the editors' top bars. Its tooltip is also its
+// accessible name; a disabled one is drawn faded.
+class EditorIconButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    EditorIconButton(const QIcon &icon, const QColor &color, const QString &tooltip, QWidget *parent = nullptr);
+    QSize sizeHint() const override { return QSize(40, 40); }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void enterEvent(QEnterEvent *) override;
+    void leaveEvent(QEvent *) override;
+
+private:
+    QColor m_color;
+    bool m_hovered = false;
+};
+
+// The validate button of the top bars: a rounded button in the palette's
+// button colour with an icon and, unless compact, a label; a small turning
+// arc replaces the icon while busy. `faded` draws it at 45 % opacity.
+class EditorDoneButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    EditorDoneButton(const GuestPalette &palette, const QIcon &icon, const QString &label, QWidget *parent = nullptr);
+    void setButtonIcon(const QIcon &icon);
+    void setCompact(bool compact);
+    bool isCompact() const { return m_compact; }
+    void setBusy(bool busy);
+    bool isBusy() const { return m_busy; }
+    void setFaded(bool faded);
+    bool isFaded() const { return m_faded; }
+    QString label() const { return m_label; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void hideEvent(QHideEvent *) override;
+    void showEvent(QShowEvent *) override;
+
+private:
+    void updateSpin();
+
+    GuestPalette m_palette;
+    QIcon m_icon;
+    QString m_label;
+    bool m_compact = false;
+    bool m_busy = false;
+    bool m_faded = false;
+    qreal m_angle = 0;
+    QVariantAnimation *m_spin;
+};
+
+// The line under a top bar's title: a 7 px dot in the accent colour while
+// `on`, in a faded muted colour otherwise, and a text; it cross-fades in
+// 180 ms when the state changes.
+class EditorChangeLine : public QWidget {
+    Q_OBJECT
+public:
+    explicit EditorChangeLine(const GuestPalette &palette, QWidget *parent = nullptr);
+    void setState(bool on, const QString &text);
+    bool isOn() const { return m_on; }
+    QString text() const { return m_text; }
+    QSize sizeHint() const override { return QSize(160, 18); }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    GuestPalette m_palette;
+    bool m_on = false;
+    bool m_set = false;
+    QString m_text;
+    qreal m_opacity = 1;
+    QVariantAnimation *m_fade;
+};
+
+// A floating message at the bottom of a screen. A new message first removes
+// the one showing. An error has white text on the error colour, any other
+// message the text colour on the card colour; an action is drawn in the link
+// colour. A message without an action goes after `ms`; with one it stays
+// after that until the action is used or a newer message replaces it.
+class EditorSnack : public QWidget {
+    Q_OBJECT
+public:
+    explicit EditorSnack(QWidget *screen);
+    void showMessage(const QString &message, bool error, int ms, const QString &actionLabel = {},
+                     std::function<void()> action = {});
+    void dismiss();
+    bool isShowing() const { return isVisible(); }
+    QString message() const;
+    bool isError() const { return m_error; }
+    QPushButton *actionButton() const { return m_actionButton; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    void place();
+
+    QLabel *m_label;
+    QPushButton *m_actionButton;
+    std::function<void()> m_action;
+    bool m_error = false;
+    quint64 m_generation = 0;
+};
+
+// A left-to-right layout that wraps its items onto further lines.
+class EditorFlowLayout : public QLayout {
+public:
+    explicit EditorFlowLayout(QWidget *parent = nullptr, int hSpacing = 8, int vSpacing = 8);
+    ~EditorFlowLayout() override;
+
+    void addItem(QLayoutItem *item) override;
+    int count() const override { return int(m_items.size()); }
+    QLayoutItem *itemAt(int index) const override;
+    QLayoutItem *takeAt(int index) override;
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSize() const override;
+    void setGeometry(const QRect &rect) override;
+
+private:
+    int arrange(const QRect &rect, bool apply) const;
+
+    QList<QLayoutItem *> m_items;
+    int m_hSpacing;
+    int m_vSpacing;
+};
+
+// The texts of the discard dialog, in the screen's language.
+struct DiscardTexts {
+    QString title;
+    QString text;
+    QString keepEditing;
+    QString discard;
+};
+
+// Asks whether unsaved changes are to be discarded, in a dialog over the
+// screen of `from`: true only through the discard button; the keep-editing
+// button and dismissing the dialog answer false. `texts` is read before the
+// first wait only.
+QCoro::Task<bool> askDiscard(QWidget *from, const DiscardTexts &texts);
