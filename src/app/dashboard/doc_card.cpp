@@ -426,21 +426,22 @@ void DocGrid::updateVisible()
     m_updatePending = false;
     if (m_count == 0 || width() <= 0)
         return;
-    // The part of the grid in view: clipped by the scroll area's viewport
-    // when there is one, else the whole grid.
+    // The part of the page in view, in the grid's coordinates (it may lie
+    // above or below the grid): the scroll area's viewport when there is
+    // one, else the whole grid.
     QRect view = rect();
     if (m_scrollArea) {
         QWidget *vp = m_scrollArea->viewport();
-        const QPoint topLeft = mapFrom(vp, QPoint(0, 0));
-        view = QRect(topLeft, vp->size()).intersected(rect());
+        view = QRect(mapFrom(vp, QPoint(0, 0)), vp->size());
     }
     const Metrics m = metrics(m_compact);
     const int cols = columns();
     const int rowH = m.tileHeight + m.gap;
     const int rows = (m_count + cols - 1) / cols;
+    const auto rowAt = [rowH](int y) { return y >= 0 ? y / rowH : -((-y + rowH - 1) / rowH); };
     // One row more on each side, so that a scroll shows cards at once.
-    const int firstRow = qMax(0, view.isEmpty() ? 0 : (view.top() - pad) / rowH - 1);
-    const int lastRow = view.isEmpty() ? -1 : qMin(rows - 1, (view.bottom() - pad) / rowH + 1);
+    const int firstRow = qMax(0, rowAt(view.top() - pad) - 1);
+    const int lastRow = qMin(rows - 1, rowAt(view.bottom() - pad) + 1);
 
     QHash<QString, QWidget *> keep;
     QList<std::pair<int, QString>> wanted;

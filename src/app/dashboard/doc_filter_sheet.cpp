@@ -227,6 +227,7 @@ void DocFilterSheet::rebuild()
 
     delete m_scroll->takeWidget();
     m_scroll->setWidget(body);
+    body->setAutoFillBackground(false);
     m_scroll->verticalScrollBar()->setValue(scrollY);
     const QString main = mainLabel();
     m_main->setLabel(main);

@@ -289,6 +289,9 @@ DocScrollRow::DocScrollRow(int gap, QWidget *parent) : QScrollArea(parent), m_st
     row->setSpacing(gap);
     row->setSizeConstraint(QLayout::SetFixedSize);
     setWidget(m_strip);
+    // The page shows through (setWidget turns the strip's fill on).
+    m_strip->setAutoFillBackground(false);
+    setAutoFillBackground(false);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
