@@ -31,10 +31,24 @@ bool anyIn(const QStringList &wanted, const QStringList &held)
     return false;
 }
 
-// The query is a substring of the text in plain lower case (no folding).
-bool holds(const QString &text, const QString &query)
+bool isAscii(QStringView text)
 {
-    return !text.isEmpty() && text.toLower().contains(query);
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+// The query (lower case) is a substring of the text in plain lower case (no
+// accent folding). An ASCII text against an ASCII query needs no lower-cased
+// copy: ASCII letters fold to their lower case and nothing else does.
+bool holds(const QString &text, const QString &query, bool asciiQuery)
+{
+    if (asciiQuery && isAscii(text))
+        return text.size() >= query.size() && QStringView(text).contains(query, Qt::CaseInsensitive);
+    if (text.isEmpty())
+        return false;
+    return text.toLower().contains(query);
 }
 
 // Everything shared by the tests of one filtering: read once per call.
@@ -47,30 +61,52 @@ struct Tests {
     QSet<QString> ai;
     QSet<QString> types;
     QSet<QString> authors;
+    bool asciiQuery;
+    // The list-item keys whose name holds the query, worked out once.
+    QSet<QString> namedKeys;
+    // Whether a type (as stored) or its label holds the query, per type met.
+    mutable QHash<QString, bool> typeHolds;
 
     Tests(const DocFilter &f, const QString &q)
         : filter(f), query(q), favorites(favoriteKeys()), me(store().currentUser().keyUser),
           ai(f.ai.cbegin(), f.ai.cend()), types(f.type.cbegin(), f.type.cend()),
-          authors(f.authors.cbegin(), f.authors.cend())
+          authors(f.authors.cbegin(), f.authors.cend()), asciiQuery(isAscii(q))
     {
+        if (query.isEmpty())
+            return;
+        for (const FilterItemModel &item : store().filterItems()) {
+            const QString n = names.name(item.keyFilter);
+            if (!n.isEmpty() && holds(n, query, asciiQuery))
+                namedKeys.insert(item.keyFilter);
+        }
     }
 
     bool namesHold(const QStringList &keys) const
     {
         for (const QString &key : keys)
-            if (holds(names.name(key), query))
+            if (namedKeys.contains(key))
                 return true;
         return false;
+    }
+
+    bool typeMatches(const QString &type) const
+    {
+        if (type.isEmpty())
+            return false;
+        auto it = typeHolds.constFind(type);
+        if (it == typeHolds.constEnd())
+            it = typeHolds.insert(type, holds(type, query, asciiQuery) || holds(docTypeText(type), query, asciiQuery));
+        return *it;
     }
 
     bool matchesQuery(const DocModel &d) const
     {
         if (query.isEmpty())
             return true;
-        const QString type = d.typeDocument();
-        return holds(d.description, query) || holds(d.grokLocation, query) || holds(d.grokPeople, query) ||
-               holds(type, query) || holds(docTypeText(type), query) || holds(d.grokSummary, query) ||
-               namesHold(d.personsKey) || namesHold(d.categoriesKey) || namesHold(d.locationsKey);
+        return holds(d.description, query, asciiQuery) || holds(d.grokLocation, query, asciiQuery) ||
+               holds(d.grokPeople, query, asciiQuery) || typeMatches(d.typeDocument()) ||
+               holds(d.grokSummary, query, asciiQuery) || (!namedKeys.isEmpty() &&
+               (namesHold(d.personsKey) || namesHold(d.categoriesKey) || namesHold(d.locationsKey)));
     }
 
     bool passes(const DocModel &d) const
@@ -197,14 +233,17 @@ namespace {
 std::vector<int> sorted(const QList<DocModel> &docs, std::vector<int> order, DocSort sort,
                         const QSet<QString> &favorites)
 {
-    const auto newer = [&docs](int a, int b) { return docs[a].publishedDate > docs[b].publishedDate; };
+    // Instants read once per document, before any comparison.
+    std::vector<qint64> at(docs.size(), 0);
+    for (int i : order)
+        at[i] = docs[i].publishedDate.toMicrosSinceEpoch();
+    const auto newer = [&at](int a, int b) { return at[a] > at[b]; };
     switch (sort) {
     case DocSort::newest:
         std::stable_sort(order.begin(), order.end(), newer);
         break;
     case DocSort::oldest:
-        std::stable_sort(order.begin(), order.end(),
-                         [&docs](int a, int b) { return docs[a].publishedDate < docs[b].publishedDate; });
+        std::stable_sort(order.begin(), order.end(), [&at](int a, int b) { return at[a] < at[b]; });
         break;
     case DocSort::favorites: {
         std::vector<char> fav(docs.size(), 0);
@@ -218,10 +257,17 @@ std::vector<int> sorted(const QList<DocModel> &docs, std::vector<int> order, Doc
         break;
     }
     case DocSort::type: {
-        // Each key once, before any comparison.
+        // Each document's key once, before any comparison (documents of one
+        // type share it).
         std::vector<QString> keys(docs.size());
-        for (int i : order)
-            keys[i] = plainLower(docTypeLabel(docs[i]));
+        QHash<QString, QString> byType;
+        for (int i : order) {
+            const QString type = docs[i].typeDocument();
+            auto it = byType.constFind(type);
+            if (it == byType.constEnd())
+                it = byType.insert(type, plainLower(docTypeText(type)));
+            keys[i] = *it;
+        }
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
             const int c = QString::compare(keys[a], keys[b], Qt::CaseSensitive);
             if (c != 0)

@@ -424,8 +424,11 @@ void DocGrid::resizeEvent(QResizeEvent *)
 void DocGrid::updateVisible()
 {
     m_updatePending = false;
-    if (m_count == 0 || width() <= 0)
+    // Nothing before the grid is shown: its first size may be any, and the
+    // scroll area that clips it is found only then.
+    if (m_count == 0 || width() <= 0 || !isVisible())
         return;
+    watchScrollArea();
     // The part of the page in view, in the grid's coordinates (it may lie
     // above or below the grid): the scroll area's viewport when there is
     // one, else the whole grid.
