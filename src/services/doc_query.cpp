@@ -31,24 +31,41 @@ bool anyIn(const QStringList &wanted, const QStringList &held)
     return false;
 }
 
-bool isAscii(QStringView text)
+// One UTF-16 unit in lower case.
+inline char16_t lowerUnit(char16_t c)
 {
-    for (const QChar c : text)
-        if (c.unicode() >= 0x80)
-            return false;
-    return true;
+    if (c < 0x80)
+        return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+    return char16_t(QChar::toLower(char32_t(c)));
 }
 
-// The query (lower case) is a substring of the text in plain lower case (no
-// accent folding). An ASCII text against an ASCII query needs no lower-cased
-// copy: ASCII letters fold to their lower case and nothing else does.
-bool holds(const QString &text, const QString &query, bool asciiQuery)
+// The query (lower case, not empty) is a substring of the text in plain lower
+// case (no accent folding). Lower-casing goes unit by unit without a copy;
+// the units whose lower case is not one unit of their own (surrogate pairs,
+// the dotted capital I) take the text's full lower-cased copy instead.
+bool holds(const QString &text, const QString &query)
 {
-    if (asciiQuery && isAscii(text))
-        return text.size() >= query.size() && QStringView(text).contains(query, Qt::CaseInsensitive);
-    if (text.isEmpty())
+    const qsizetype n = text.size();
+    const qsizetype m = query.size();
+    const char16_t *t = reinterpret_cast<const char16_t *>(text.utf16());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = t[i];
+        if (c == 0x0130 || (c >= 0xD800 && c <= 0xDFFF))
+            return text.toLower().contains(query);
+    }
+    if (n < m)
         return false;
-    return text.toLower().contains(query);
+    const char16_t *q = reinterpret_cast<const char16_t *>(query.utf16());
+    for (qsizetype i = 0; i + m <= n; ++i) {
+        if (lowerUnit(t[i]) != q[0])
+            continue;
+        qsizetype k = 1;
+        while (k < m && lowerUnit(t[i + k]) == q[k])
+            ++k;
+        if (k == m)
+            return true;
+    }
+    return false;
 }
 
 // Everything shared by the tests of one filtering: read once per call.
@@ -61,7 +78,6 @@ struct Tests {
     QSet<QString> ai;
     QSet<QString> types;
     QSet<QString> authors;
-    bool asciiQuery;
     // The list-item keys whose name holds the query, worked out once.
     QSet<QString> namedKeys;
     // Whether a type (as stored) or its label holds the query, per type met.
@@ -70,13 +86,13 @@ struct Tests {
     Tests(const DocFilter &f, const QString &q)
         : filter(f), query(q), favorites(favoriteKeys()), me(store().currentUser().keyUser),
           ai(f.ai.cbegin(), f.ai.cend()), types(f.type.cbegin(), f.type.cend()),
-          authors(f.authors.cbegin(), f.authors.cend()), asciiQuery(isAscii(q))
+          authors(f.authors.cbegin(), f.authors.cend())
     {
         if (query.isEmpty())
             return;
         for (const FilterItemModel &item : store().filterItems()) {
             const QString n = names.name(item.keyFilter);
-            if (!n.isEmpty() && holds(n, query, asciiQuery))
+            if (!n.isEmpty() && holds(n, query))
                 namedKeys.insert(item.keyFilter);
         }
     }
@@ -95,7 +111,7 @@ struct Tests {
             return false;
         auto it = typeHolds.constFind(type);
         if (it == typeHolds.constEnd())
-            it = typeHolds.insert(type, holds(type, query, asciiQuery) || holds(docTypeText(type), query, asciiQuery));
+            it = typeHolds.insert(type, holds(type, query) || holds(docTypeText(type), query));
         return *it;
     }
 
@@ -103,9 +119,8 @@ struct Tests {
     {
         if (query.isEmpty())
             return true;
-        return holds(d.description, query, asciiQuery) || holds(d.grokLocation, query, asciiQuery) ||
-               holds(d.grokPeople, query, asciiQuery) || typeMatches(d.typeDocument()) ||
-               holds(d.grokSummary, query, asciiQuery) || (!namedKeys.isEmpty() &&
+        return holds(d.description, query) || holds(d.grokLocation, query) || holds(d.grokPeople, query) ||
+               typeMatches(d.typeDocument()) || holds(d.grokSummary, query) || (!namedKeys.isEmpty() &&
                (namesHold(d.personsKey) || namesHold(d.categoriesKey) || namesHold(d.locationsKey)));
     }
 

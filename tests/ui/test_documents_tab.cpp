@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -121,10 +122,14 @@ class TestDocumentsTab : public QObject {
     {
         nav = std::make_unique<Navigator>();
         nav->resize(width, height);
+        // The favourites load of the start check replaces the store's
+        // favourites: tests begin once it has.
+        QSignalSpy favourites(&store(), &MemoryDataProvider::favoritesChanged);
         auto *page = new Dashboard2Page(std::move(ai));
         nav->replaceAll(page, Transition::none());
         nav->show();
         [&] { QTRY_VERIFY(page->isReady()); }();
+        [&] { QTRY_VERIFY(favourites.count() >= 1); }();
         QCoreApplication::processEvents();
         return page;
     }

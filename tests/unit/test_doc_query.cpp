@@ -165,6 +165,16 @@ private slots:
         DocModel accented = doc("a", 1);
         accented.description = QStringLiteral("Écrit à Lyon");
         QTest::newRow("accented description, accented query") << accented << "écrit" << true;
+        DocModel capitals = doc("k", 1);
+        capitals.grokPeople = QStringLiteral("LÉA MARTIN");
+        QTest::newRow("accented capitals") << capitals << "léa m" << true;
+        DocModel dotted = doc("i", 1);
+        dotted.grokLocation = QStringLiteral("İzmir");
+        QTest::newRow("dotted capital I lowers to two units") << dotted << "izmir" << false;
+        QTest::newRow("dotted capital I, its own lower case") << dotted << QString::fromUtf8("i\u0307zmir") << true;
+        DocModel deseret = doc("d", 1);
+        deseret.grokSummary = QString::fromUtf8("\U00010400bc");
+        QTest::newRow("letter beyond the first plane") << deseret << QString::fromUtf8("\U00010428b") << true;
         DocModel category = doc("c", 1);
         category.categoriesKey = QStringList{"c-bank"};
         QTest::newRow("category name") << category << "ban" << true;
