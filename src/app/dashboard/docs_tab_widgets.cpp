@@ -298,8 +298,12 @@ DocScrollRow::DocScrollRow(int gap, QWidget *parent) : QScrollArea(parent), m_st
 void DocScrollRow::add(QWidget *child)
 {
     static_cast<QHBoxLayout *>(m_strip->layout())->addWidget(child);
-    m_strip->adjustSize();
-    setFixedHeight(m_strip->sizeHint().height());
+    // As tall as its tallest child; the strip takes its size when laid out.
+    const int h = child->sizeHint().height() + 6;
+    if (h > m_fitted) {
+        m_fitted = h;
+        setFixedHeight(m_fitted);
+    }
 }
 
 QSize DocScrollRow::sizeHint() const

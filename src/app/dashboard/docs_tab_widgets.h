@@ -129,6 +129,7 @@ protected:
 
 private:
     QWidget *m_strip;
+    int m_fitted = 0;
 };
 
 // An on/off switch in the link colour.

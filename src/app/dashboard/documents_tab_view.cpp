@@ -105,7 +105,7 @@ DocumentsTabView::DocumentsTabView(Dashboard2Page *home, bool compact, QWidget *
     if (!filter.archive) {
         const QList<DocFacet> people = docPeopleFacets(docs);
         if (!people.isEmpty())
-            col->addWidget(padded(peopleRow(docs), pad));
+            col->addWidget(padded(peopleRow(people), pad));
     }
     col->addWidget(padded(chipsRow(docs), pad));
     for (QWidget *banner : home->banners(store().inProgress(), store().newDocsAvailable()))
@@ -179,7 +179,7 @@ QWidget *DocumentsTabView::makeItem(int index)
         });
 }
 
-QWidget *DocumentsTabView::peopleRow(const QList<DocModel> &docs)
+QWidget *DocumentsTabView::peopleRow(const QList<DocFacet> &people)
 {
     const GuestPalette palette = guestPalette();
     auto *box = new QWidget;
@@ -193,7 +193,7 @@ QWidget *DocumentsTabView::peopleRow(const QList<DocModel> &docs)
     auto *row = new DocScrollRow(6);
     const DocFilter &filter = m_home->filter();
     QPointer<Dashboard2Page> home(m_home);
-    for (const DocFacet &f : docPeopleFacets(docs)) {
+    for (const DocFacet &f : people) {
         const QString key = f.key;
         auto *avatar = new DocPersonAvatar(palette, f.label, f.count, filter.persons.contains(key), [home, key] {
             if (!home)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/doc_model.h"
+#include "services/doc_query.h"
 
 #include <QWidget>
 
@@ -26,7 +27,7 @@ public:
     DocGrid *grid() const { return m_grid; }
 
 private:
-    QWidget *peopleRow(const QList<DocModel> &docs);
+    QWidget *peopleRow(const QList<DocFacet> &people);
     QWidget *chipsRow(const QList<DocModel> &docs);
     QWidget *resultsHeader(int results, int total, bool filtered);
     QWidget *sortButton();
