@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -418,6 +419,8 @@ private slots:
         wheel(120);
         wheel(120);
         wheel(-120); // scrolling back down starts the pull again
+        // (the documents make the content taller than the window: back at the top)
+        page->findChild<QScrollArea *>("homeScroll")->verticalScrollBar()->setValue(0);
         wheel(120);
         wheel(120);
         QTest::qWait(20);
@@ -463,7 +466,9 @@ private slots:
         store().setInProgress(MemoryDataProvider::kInProgress);
         Dashboard2Page *page = open(800, 600);
         QVERIFY(shown(page, "processingCard"));
-        QCOMPARE(shown(page, "processingCard")->size(), QSize(240, 252));
+        // A compact tile: at most 240 wide (the columns share the width), 252 high.
+        QCOMPARE(shown(page, "processingCard")->height(), 252);
+        QVERIFY(shown(page, "processingCard")->width() <= 240);
         // A plain reload keeps the marker: only the document refresh clears it.
         awaitTask(page->reload());
         QCOMPARE(store().inProgress(), MemoryDataProvider::kInProgress);

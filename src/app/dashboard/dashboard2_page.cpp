@@ -447,6 +447,7 @@ void Dashboard2Page::rebuildContent()
     else
         m_tab = new PasswordsTab(this, m_compact);
     m_contentColumn->addWidget(m_tab, 1);
+    m_tabRefreshPending = false;
 
     delete m_scroll->takeWidget();
     m_scroll->setWidget(outer);
@@ -460,8 +461,23 @@ void Dashboard2Page::rebuildContent()
         m_pwdSearch->setFocus(Qt::OtherFocusReason);
 }
 
+void Dashboard2Page::scheduleTabRefresh()
+{
+    if (m_tabRefreshPending)
+        return;
+    m_tabRefreshPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_tabRefreshPending)
+                refreshTab();
+        },
+        Qt::QueuedConnection);
+}
+
 void Dashboard2Page::refreshTab()
 {
+    m_tabRefreshPending = false;
     if (!m_ready || !m_contentColumn || !m_tab)
         return;
     QWidget *next = m_selectedTab == 0 ? static_cast<QWidget *>(new DocumentsTabView(this, m_compact))
@@ -669,10 +685,7 @@ void Dashboard2Page::setTab(int index)
 
 void Dashboard2Page::setArchive(bool on)
 {
-    if (m_filter.archive == on)
-        return;
-    m_filter.archive = on;
-    scheduleRefresh();
+    startDetached(switchArchive(on), "archive mode");
 }
 
 void Dashboard2Page::focusSearch()

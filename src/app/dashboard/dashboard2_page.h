@@ -16,6 +16,7 @@
 #include "models/doc_model.h"
 #include "models/label_model.h"
 #include "providers/memory_data_provider.h"
+#include "services/doc_query.h"
 #include "ui_base/navigation.h"
 
 #include <QCoroTask>
@@ -30,16 +31,6 @@ class HomeSearchField;
 class QLineEdit;
 class QScrollArea;
 class QVBoxLayout;
-
-// The filter of the documents tab. The AI-results facet is preset by the
-// family lists page; archive mode lists the archived documents.
-struct DocFilter {
-    QStringList ai;
-    bool archive = false;
-};
-
-// The order of the documents tab.
-enum class DocSort { newest, oldest, type, favorites };
 
 // Whether the personal key is on this device: not yet known, or known.
 enum class KeyPresence { unchecked, absent, present };
@@ -97,8 +88,37 @@ public:
 
     // ---- actions ----
     void setTab(int index);
-    // Leaves (false) or enters (true) archive mode.
+    // Leaves (false) or enters (true) archive mode, without waiting.
     void setArchive(bool on);
+    // Archive mode: entering fetches the archived documents the first time
+    // (a loader shows meanwhile); the mode is on only when they are there.
+    QCoro::Task<void> switchArchive(bool on);
+
+    // ---- the documents tab ----
+    // The documents the tab filters: the archived ones in archive mode (an
+    // empty list while there are none), else the store's.
+    QList<DocModel> baseDocs() const;
+    // The base documents that pass the query and the filter, in the order.
+    QList<DocModel> results() const;
+    // Replaces the filter (its archive flag as given) and rebuilds the tab.
+    void setFilter(DocFilter filter);
+    void setSort(DocSort sort);
+    // Empties the search and the filter; archive mode stays.
+    void clearAll();
+    // How many documents `draft` would show with the current query; unknown
+    // while it asks for archived documents that are not fetched yet.
+    std::optional<int> countFor(const DocFilter &draft) const;
+    // The filter sheet over the store's documents; applies what it returns.
+    QCoro::Task<void> openFilterSheet();
+    // Flips the member's favourite on a document at once; a refusal rolls
+    // back and says so.
+    QCoro::Task<void> toggleDocFavorite(DocModel doc);
+    // Opens the document's detail, then rebuilds (fetching the archived
+    // documents again in archive mode).
+    QCoro::Task<void> openDocument(DocModel doc);
+    // Rebuilds the tab from the event loop (a tapped control is part of
+    // what goes).
+    void scheduleTabRefresh();
     // Opens the assistant with the search text, trimmed.
     void askAi();
     // Focuses the search field of the selected tab (Ctrl+K, Cmd+K).
@@ -181,4 +201,5 @@ private:
     bool m_firstShown = false;
     bool m_buildPending = false;
     bool m_refreshPending = false;
+    bool m_tabRefreshPending = false;
 };

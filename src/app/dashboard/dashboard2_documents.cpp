@@ -1,0 +1,163 @@
+// The home screen's documents: the filter, query and order in force, archive
+// mode, the filter sheet, and the card actions (favourite, opening).
+#include "app/dashboard/dashboard2_page.h"
+
+#include "app/dashboard/doc_filter_sheet.h"
+#include "app/dashboard/home_widgets.h"
+#include "app/doc/doc_detail2_page.h"
+#include "guest/guest_ui/guest_palette.h"
+#include "services/app_service.h"
+#include "services/doc_helpers.h"
+#include "ui_base/ui_helpers.h"
+
+#include <QLineEdit>
+
+namespace {
+MemoryDataProvider &store()
+{
+    return MemoryDataProvider::instance();
+}
+} // namespace
+
+QList<DocModel> Dashboard2Page::baseDocs() const
+{
+    if (m_filter.archive)
+        return m_archivedDocs.value_or(QList<DocModel>());
+    return store().docs();
+}
+
+QList<DocModel> Dashboard2Page::results() const
+{
+    return applyDocFilter(baseDocs(), m_filter, m_docQuery, m_sort);
+}
+
+void Dashboard2Page::setFilter(DocFilter filter)
+{
+    m_filter = std::move(filter);
+    scheduleTabRefresh();
+}
+
+void Dashboard2Page::setSort(DocSort sort)
+{
+    if (sort == m_sort)
+        return;
+    m_sort = sort;
+    scheduleTabRefresh();
+}
+
+void Dashboard2Page::clearAll()
+{
+    // The search text goes without its listener, which would rebuild the tab
+    // at once, under the control that was tapped.
+    {
+        const QSignalBlocker quiet(m_docSearch);
+        m_docSearch->clear();
+    }
+    m_docQuery.clear();
+    if (m_docField)
+        m_docField->setClearShown(false);
+    DocFilter empty;
+    empty.archive = m_filter.archive;
+    m_filter = empty;
+    scheduleTabRefresh();
+}
+
+std::optional<int> Dashboard2Page::countFor(const DocFilter &draft) const
+{
+    if (draft.archive && !m_archivedDocs)
+        return std::nullopt;
+    return countDocFilter(draft.archive ? *m_archivedDocs : store().docs(), draft, m_docQuery);
+}
+
+QCoro::Task<void> Dashboard2Page::switchArchive(bool on)
+{
+    QPointer<Dashboard2Page> self(this);
+    if (on && !m_archivedDocs) {
+        m_archiveLoading = true;
+        scheduleTabRefresh();
+        try {
+            QList<DocModel> archived = co_await AppService().getDocsArchived();
+            if (self)
+                m_archivedDocs = std::move(archived);
+        } catch (const std::exception &e) {
+            if (self)
+                displayErrorMessage(QString::fromUtf8(e.what()));
+        }
+        if (!stillShown(self))
+            co_return;
+        m_archiveLoading = false;
+    }
+    m_filter.archive = on && m_archivedDocs.has_value();
+    scheduleTabRefresh();
+}
+
+QCoro::Task<void> Dashboard2Page::openFilterSheet()
+{
+    Navigator *nav = navigator();
+    if (!nav)
+        co_return;
+    QPointer<Dashboard2Page> self(this);
+    const QList<DocModel> docs = store().docs();
+    DocFilterSheet::Facets facets;
+    facets.persons = docFacets(docs, DocFacetField::persons);
+    facets.categories = docFacets(docs, DocFacetField::categories);
+    facets.locations = docFacets(docs, DocFacetField::locations);
+    facets.types = docTypeFacets(docs);
+    facets.authors = docAuthorFacets();
+    auto *sheet = new DocFilterSheet(guestPalette(), m_filter.copy(), facets,
+                                     [self](const DocFilter &draft) -> std::optional<int> {
+                                         if (!self)
+                                             return std::nullopt;
+                                         return self->countFor(draft);
+                                     });
+    SheetOptions options;
+    options.maxWidth = DocFilterSheet::maxWidth;
+    options.maxHeightFraction = DocFilterSheet::maxHeightFraction;
+    const std::optional<DocFilter> chosen = co_await nav->showBottomSheet<DocFilter>(sheet, options);
+    if (!stillShown(self) || !chosen)
+        co_return;
+    DocFilter applied = *chosen;
+    const bool wantArchive = applied.archive;
+    applied.archive = m_filter.archive;
+    m_filter = applied;
+    scheduleTabRefresh();
+    if (wantArchive != m_filter.archive)
+        co_await switchArchive(wantArchive);
+}
+
+QCoro::Task<void> Dashboard2Page::toggleDocFavorite(DocModel doc)
+{
+    QPointer<Dashboard2Page> self(this);
+    const bool saved = co_await setDocFavorite(doc.keyDoc, !store().isDocFavorite(doc.keyDoc));
+    if (!saved && stillShown(self))
+        displayErrorMessage(t(QStringLiteral("favorite_error")));
+}
+
+QCoro::Task<void> Dashboard2Page::openDocument(DocModel doc)
+{
+    Navigator *nav = navigator();
+    if (!nav)
+        co_return;
+    QPointer<Dashboard2Page> self(this);
+    const bool archive = m_filter.archive;
+    // Archived documents are not in the store, where the detail otherwise
+    // finds the document by its key.
+    std::optional<DocModel> given;
+    if (archive)
+        given = doc;
+    co_await nav->push(new DocDetail2Page(doc.keyDoc, false, given), Transition::fade(400));
+    if (!stillShown(self))
+        co_return;
+    if (archive) {
+        try {
+            QList<DocModel> archived = co_await AppService().getDocsArchived();
+            if (!stillShown(self))
+                co_return;
+            m_archivedDocs = std::move(archived);
+        } catch (const std::exception &) {
+            if (!stillShown(self))
+                co_return;
+        }
+    }
+    scheduleTabRefresh();
+}

@@ -1,0 +1,714 @@
+// The documents tab of the home screen against the stand-in with the demo
+// family signed in: the results header and its counts, the chips and the
+// people row, the filter sheet with its live count, archive mode, the sort
+// menu, the cards (titles, marks, the favourite and its rollback, opening),
+// the grid that builds only what is in view, and screenshots.
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+
+#include "app/dashboard/dashboard2_page.h"
+#include "app/dashboard/doc_card.h"
+#include "app/dashboard/doc_filter_sheet.h"
+#include "app/dashboard/docs_tab_widgets.h"
+#include "app/dashboard/documents_tab_view.h"
+#include "app/dashboard/home_widgets.h"
+#include "app/doc/doc_detail2_page.h"
+#include "guest/guest_ui/guest_palette.h"
+#include "guest/guest_ui/guest_primary_button.h"
+#include "providers/memory_data_provider.h"
+#include "services/app_service.h"
+#include "services/app_settings.h"
+#include "services/connectivity.h"
+#include "services/doc_helpers.h"
+#include "services/secure_store.h"
+#include "standin/standin_backend.h"
+#include "support/await_task.h"
+#include "support/memory_secure_store.h"
+#include "support/test_paths.h"
+#include "ui_base/delay.h"
+#include "ui_base/motion.h"
+#include "widgets/image_widget.h"
+
+using hbtest::awaitTask;
+
+namespace {
+MemoryDataProvider &store()
+{
+    return MemoryDataProvider::instance();
+}
+
+template <typename T = QWidget>
+T *shown(QWidget *root, const QString &name)
+{
+    for (T *w : root->findChildren<T *>(name))
+        if (w->isVisibleTo(root))
+            return w;
+    return nullptr;
+}
+
+QString labelText(QWidget *root, const QString &name)
+{
+    auto *label = shown<QLabel>(root, name);
+    return label ? label->text() : QStringLiteral("<none>");
+}
+
+DocSelectChip *chip(QWidget *root, const QString &name)
+{
+    return shown<DocSelectChip>(root, name);
+}
+
+// A document of the fixture families, published on 2026-01-<day>.
+DocModel fixtureDoc(const QString &key, int day)
+{
+    DocModel d = newDocModel();
+    d.keyDoc = key;
+    d.keyDocAI = key + QStringLiteral("-ai");
+    d.keyAuthor = MemoryDataProvider::instance().currentUser().keyUser;
+    d.grokTypeDocument = QStringLiteral("receipt");
+    d.publishedDate = *DateTime::fromFields(2026, 1, 1 + (day % 28), 12, day / 28 % 60);
+    return d;
+}
+
+bool near(const QColor &a, const QColor &b)
+{
+    return qAbs(a.red() - b.red()) <= 1 && qAbs(a.green() - b.green()) <= 1 && qAbs(a.blue() - b.blue()) <= 1;
+}
+
+const QByteArray kArchived = "/api/app/getDocsArchived/";
+const QByteArray kFavorite = "/api/app/postDocFavorite/";
+} // namespace
+
+class TestDocumentsTab : public QObject {
+    Q_OBJECT
+
+    standin::Backend backend;
+    std::shared_ptr<MemorySecureStore> secure = std::make_shared<MemorySecureStore>();
+    std::unique_ptr<Navigator> nav;
+
+    int countRequests(const QByteArray &path)
+    {
+        int n = 0;
+        for (const auto &r : backend.server().requests())
+            if (r.path() == path)
+                ++n;
+        return n;
+    }
+
+    void signIn()
+    {
+        const auto session = backend.openSessionFor(QString::fromLatin1(standin::Backend::demoAdminEmail));
+        QVERIFY(session);
+        store().setToken(QString::fromLatin1(session->token));
+        store().setSessionSecret(QString::fromLatin1(session->sessionSecret));
+        AppService app;
+        store().setCurrentFamily(awaitTask(app.getFamily()));
+        store().setCurrentUser(awaitTask(app.getUser()));
+        store().setUsers(awaitTask(app.getUsers()));
+        store().setFilterItems(awaitTask(app.getFilterItems()));
+        store().setDocs(awaitTask(app.getDocs()));
+        store().takeDocStamp(awaitTask(app.getLastDocUpdated()));
+        store().setFavorites(awaitTask(app.getDocFavoriteByUser()));
+        QVERIFY(!store().docs().isEmpty());
+        backend.server().clearRequests();
+    }
+
+    Dashboard2Page *open(int width = 1280, int height = 800, QStringList ai = {})
+    {
+        nav = std::make_unique<Navigator>();
+        nav->resize(width, height);
+        // The favourites load of the start check replaces the store's
+        // favourites: tests begin once it has.
+        QSignalSpy favourites(&store(), &MemoryDataProvider::favoritesChanged);
+        auto *page = new Dashboard2Page(std::move(ai));
+        nav->replaceAll(page, Transition::none());
+        nav->show();
+        [&] { QTRY_VERIFY(page->isReady()); }();
+        [&] { QTRY_VERIFY(favourites.count() >= 1); }();
+        QCoreApplication::processEvents();
+        return page;
+    }
+
+    DocumentsTabView *tab(Dashboard2Page *page) { return shown<DocumentsTabView>(page, QStringLiteral("documentsTab")); }
+
+    DocCard *card(Dashboard2Page *page, const QString &keyDoc)
+    {
+        DocumentsTabView *view = tab(page);
+        if (!view || !view->grid())
+            return nullptr;
+        return qobject_cast<DocCard *>(view->grid()->item(keyDoc));
+    }
+
+    // Waits for a rebuild that leaves `check` true.
+    template <typename F>
+    bool settle(F check)
+    {
+        for (int i = 0; i < 200; ++i) {
+            QCoreApplication::processEvents();
+            if (check())
+                return true;
+            QTest::qWait(10);
+        }
+        return false;
+    }
+
+    DocFilterSheet *openSheet(Dashboard2Page *page)
+    {
+        QTest::mouseClick(chip(page, "filtersChip"), Qt::LeftButton);
+        if (!settle([&] { return nav->depth() == 2; }))
+            return nullptr;
+        return qobject_cast<DocFilterSheet *>(nav->top());
+    }
+
+    DocSelectChip *facet(QWidget *sheet, const QString &section, const QString &label)
+    {
+        QWidget *box = shown(sheet, section);
+        if (!box)
+            return nullptr;
+        for (DocSelectChip *c : box->findChildren<DocSelectChip *>())
+            if (c->label() == label)
+                return c;
+        return nullptr;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        Motion::setInstantForTests(true);
+        Delay::setManualForTests(true);
+        SecureStore::setShared(secure);
+        QVERIFY(backend.start());
+        backend.seedDemo();
+        backend.setJobStepMs(0);
+        AppSettings s = AppSettings::defaults();
+        s.apiBase = backend.baseUrl();
+        s.webBase = backend.baseUrl();
+        s.connectivityHost = QStringLiteral("localhost");
+        setAppSettings(s);
+        setConnectivity(std::make_shared<FixedConnectivity>(true));
+    }
+    void init()
+    {
+        MemoryDataProvider::resetForTests();
+        backend.server().clearBehaviours();
+        backend.withData([](standin::FamilyData &d) {
+            d.versionFile = Json{{"version", "1.0.0+37"}, {"url", ""}, {"needToUpgrade", false}, {"messages", Json::array()}};
+        });
+        Dashboard2Page::setUpdateIntervalMs(0);
+        signIn();
+    }
+    void cleanup() { nav.reset(); }
+    void cleanupTestCase()
+    {
+        setConnectivity(nullptr);
+        SecureStore::setShared(nullptr);
+    }
+
+    // ---- the results header ----
+
+    void countsOfTwelveDocuments()
+    {
+        QList<DocModel> docs;
+        for (int i = 0; i < 12; ++i)
+            docs.append(fixtureDoc(QStringLiteral("fx-%1").arg(i), i));
+        store().setDocs(docs);
+        Dashboard2Page *page = open();
+        QCOMPARE(labelText(page, "resultsTitle"), QStringLiteral("Documents"));
+        QCOMPARE(labelText(page, "resultsCount"), QStringLiteral("12 documents"));
+        QVERIFY(!shown(page, "clearAll"));
+
+        // A filter that keeps none.
+        DocFilter none;
+        none.persons = QStringList{"nobody"};
+        page->setFilter(none);
+        QVERIFY(settle([&] { return labelText(page, "resultsCount") == QLatin1String("0 of 12"); }));
+        QCOMPARE(labelText(page, "resultsTitle"), QStringLiteral("Documents"));
+        QVERIFY(shown(page, "noResults"));
+        QCOMPARE(labelText(page, "noResultsTitle"), QStringLiteral("No documents found"));
+        nav->grab().save(hbtest::screenshotPath("documents_no_results", "dark", "en", 1280));
+
+        // Clear all, from the header.
+        QTest::mouseClick(shown(page, "clearAll"), Qt::LeftButton);
+        QVERIFY(settle([&] { return labelText(page, "resultsCount") == QLatin1String("12 documents"); }));
+        QVERIFY(!page->filter().isActive());
+        QVERIFY(!shown(page, "noResults"));
+
+        // A query counts as a filter; Clear all empties the search too.
+        page->documentSearchEdit()->setText(QStringLiteral("  RECEIPT "));
+        QCOMPARE(page->documentQuery(), QStringLiteral("receipt"));
+        QVERIFY(settle([&] { return labelText(page, "resultsCount") == QLatin1String("12 of 12"); }));
+        QTest::mouseClick(shown(page, "clearAll"), Qt::LeftButton);
+        QVERIFY(settle([&] { return labelText(page, "resultsCount") == QLatin1String("12 documents"); }));
+        QCOMPARE(page->documentSearchEdit()->text(), QString());
+
+        // One result, unfiltered.
+        store().setDocs({docs.first()});
+        QVERIFY(settle([&] { return labelText(page, "resultsCount") == QLatin1String("1 document"); }));
+    }
+
+    void emptyVaultKeepsTheFilterAndPrivateChips()
+    {
+        store().setDocs({});
+        store().setFavorites({});
+        Dashboard2Page *page = open();
+        QVERIFY(shown(page, "emptyVault"));
+        QCOMPARE(labelText(page, "emptyTitle"), QStringLiteral("Your family vault is ready"));
+        QVERIFY(chip(page, "filtersChip"));
+        QVERIFY(chip(page, "privateChip"));
+        QVERIFY(!chip(page, "favoritesChip"));
+        QVERIFY(!shown(page, "peopleRow"));
+        QCOMPARE(shown(page, "addFirst")->accessibleName(), QStringLiteral("Add a document"));
+        nav->grab().save(hbtest::screenshotPath("documents_empty", "dark", "en", 1280));
+    }
+
+    // ---- chips ----
+
+    void filtersChipLabel()
+    {
+        Dashboard2Page *page = open(1280, 800, QStringList{"doc-001-ai", "doc-002-ai", "a3", "a4", "a5"});
+        QCOMPARE(chip(page, "filtersChip")->label(), QStringLiteral("Filters · 1"));
+        QVERIFY(chip(page, "filtersChip")->isSelected());
+        QCOMPARE(chip(page, "aiChip")->label(), QStringLiteral("AI results · 5"));
+        QVERIFY(chip(page, "aiChip")->hasClosingMark());
+        QCOMPARE(labelText(page, "resultsCount"), QStringLiteral("2 of 11"));
+        QTest::mouseClick(chip(page, "aiChip"), Qt::LeftButton);
+        QVERIFY(settle([&] { return chip(page, "aiChip") == nullptr; }));
+        QCOMPARE(chip(page, "filtersChip")->label(), QStringLiteral("Filters"));
+        QVERIFY(!chip(page, "filtersChip")->isSelected());
+
+        // Archive mode alone leaves the chip unselected.
+        page->setArchive(true);
+        QVERIFY(settle([&] { return page->filter().archive && shown(page, "archiveBanner"); }));
+        QCOMPARE(chip(page, "filtersChip")->label(), QStringLiteral("Filters"));
+        QVERIFY(!chip(page, "filtersChip")->isSelected());
+    }
+
+    void favouritesAndTypeChips()
+    {
+        Dashboard2Page *page = open();
+        // Two demo favourites among the active documents.
+        QCOMPARE(chip(page, "favoritesChip")->label(), QStringLiteral("Favorites 2"));
+        QTest::mouseClick(chip(page, "favoritesChip"), Qt::LeftButton);
+        QVERIFY(settle([&] { return labelText(page, "resultsCount") == QLatin1String("2 of 11"); }));
+        // The chip stays while its filter is on, even with no favourite left.
+        store().setFavorites({});
+        QVERIFY(settle([&] { return labelText(page, "resultsCount") == QLatin1String("0 of 11"); }));
+        QCOMPARE(chip(page, "favoritesChip")->label(), QStringLiteral("Favorites"));
+        QVERIFY(chip(page, "favoritesChip")->isSelected());
+
+        // At most five type chips, the most frequent first.
+        page->clearAll();
+        QVERIFY(settle([&] { return !chip(page, "favoritesChip"); }));
+        const QList<DocSelectChip *> types = tab(page)->findChildren<DocSelectChip *>("typeChip");
+        QCOMPARE(types.size(), 5);
+        QCOMPARE(types.first()->label(), QStringLiteral("Medical"));
+        QCOMPARE(types.first()->count().value_or(0), 2);
+        QTest::mouseClick(types.first(), Qt::LeftButton);
+        QVERIFY(settle([&] { return labelText(page, "resultsCount") == QLatin1String("2 of 11"); }));
+        QCOMPARE(page->filter().type, QStringList{"medical"});
+    }
+
+    // ---- people ----
+
+    void peopleRowAvatars()
+    {
+        FilterItemModel alice;
+        alice.keyFilter = QStringLiteral("p-alice");
+        alice.type = QStringLiteral("persons");
+        alice.value = QStringLiteral("Alice");
+        store().setFilterItems(QList<FilterItemModel>(store().filterItems()) << alice);
+        QList<DocModel> docs = store().docs();
+        for (int i = 0; i < 3; ++i)
+            docs[i].personsKey.append(QStringLiteral("p-alice"));
+        store().setDocs(docs);
+        Dashboard2Page *page = open();
+        DocPersonAvatar *avatar = nullptr;
+        for (DocPersonAvatar *a : page->findChildren<DocPersonAvatar *>("personAvatar"))
+            if (a->name() == QLatin1String("Alice"))
+                avatar = a;
+        QVERIFY(avatar);
+        QCOMPARE(avatar->accessibleName(), QStringLiteral("Alice (3)"));
+        QVERIFY(!avatar->isSelected());
+        QTest::mouseClick(avatar, Qt::LeftButton, {}, avatar->rect().center());
+        QVERIFY(settle([&] { return labelText(page, "resultsCount") == QLatin1String("3 of 11"); }));
+        QCOMPARE(page->filter().persons, QStringList{"p-alice"});
+
+        // The person colour: one hue whatever the case, two lightnesses.
+        QVERIFY(!GuestPalette::of(designs()[2]).isDark);
+        QVERIFY(GuestPalette::of(designs()[0]).isDark);
+        QVERIFY(near(DocPersonAvatar::color(QStringLiteral("Alice"), false), QColor(0xBC, 0x4E, 0x78)));
+        QVERIFY(near(DocPersonAvatar::color(QStringLiteral("alice"), false), QColor(0xBC, 0x4E, 0x78)));
+        QVERIFY(near(DocPersonAvatar::color(QStringLiteral("Alice"), true), QColor(0x9B, 0x3B, 0x60)));
+        QCOMPARE(DocPersonAvatar::color(QStringLiteral("Zadiv Viviz"), true).hslHue(), 191);
+    }
+
+    // ---- the filter sheet ----
+
+    void sheetCountsLiveAndApplies()
+    {
+        Dashboard2Page *page = open();
+        DocFilterSheet *sheet = openSheet(page);
+        QVERIFY(sheet);
+        QCOMPARE(sheet->mainLabel(), QStringLiteral("Show 11 documents"));
+        QCOMPARE(sheet->mainButton()->accessibleName(), QStringLiteral("Show 11 documents"));
+        // Sections: people, categories, places, types, authors (no counts).
+        for (const char *section : {"sectionPeople", "sectionCategories", "sectionLocations", "sectionTypes", "sectionAuthors"})
+            QVERIFY2(shown(sheet, section), section);
+        for (DocSelectChip *c : shown(sheet, "sectionAuthors")->findChildren<DocSelectChip *>())
+            QVERIFY(!c->count());
+
+        QTest::mouseClick(facet(sheet, "sectionPeople", "Léa"), Qt::LeftButton);
+        QVERIFY(settle([&] { return sheet->mainLabel() == QLatin1String("Show 3 documents"); }));
+        QCOMPARE(sheet->mainButton()->accessibleName(), QStringLiteral("Show 3 documents"));
+        QTest::mouseClick(facet(sheet, "sectionCategories", "School"), Qt::LeftButton);
+        QVERIFY(settle([&] { return sheet->mainLabel() == QLatin1String("Show 1 document"); }));
+        QTest::mouseClick(facet(sheet, "sectionCategories", "Car"), Qt::LeftButton);
+        QVERIFY(settle([&] { return sheet->draft().categories.size() == 2; }));
+        QCOMPARE(sheet->mainLabel(), QStringLiteral("Show 1 document"));
+        nav->grab().save(hbtest::screenshotPath("documents_filter_sheet", "dark", "en", 1280));
+        // The home screen's filter is untouched until the sheet applies.
+        QVERIFY(!page->filter().isActive());
+
+        QTest::mouseClick(shown(sheet, "filterApply"), Qt::LeftButton);
+        QVERIFY(settle([&] { return nav->depth() == 1 && chip(page, "filtersChip"); }));
+        QVERIFY2(settle([&] { return chip(page, "filtersChip")->label() == QStringLiteral("Filters · 3"); }),
+                 qPrintable(chip(page, "filtersChip")->label()));
+        QVERIFY(chip(page, "filtersChip")->isSelected());
+        QCOMPARE(labelText(page, "resultsCount"), QStringLiteral("1 of 11"));
+    }
+
+    void sheetCancelAndReset()
+    {
+        Dashboard2Page *page = open();
+        DocFilter before;
+        before.onlyPrivate = true;
+        before.ai = QStringList{"doc-007-ai"};
+        page->setFilter(before);
+        QVERIFY(settle([&] { return chip(page, "privateChip") && chip(page, "privateChip")->isSelected(); }));
+
+        // Cancel leaves everything as it was.
+        DocFilterSheet *sheet = openSheet(page);
+        QVERIFY(sheet);
+        QCOMPARE(sheet->mainLabel(), QStringLiteral("Show 1 document"));
+        auto *onlyPrivate = shown<DocSwitch>(sheet, "onlyPrivateSwitch");
+        QVERIFY(onlyPrivate->isOn());
+        QTest::mouseClick(onlyPrivate, Qt::LeftButton);
+        QVERIFY(settle([&] { return !sheet->draft().onlyPrivate; }));
+        QTest::mouseClick(shown(sheet, "filterCancel"), Qt::LeftButton);
+        QVERIFY(settle([&] { return nav->depth() == 1; }));
+        QCOMPARE(page->filter(), before);
+
+        // Reset empties the draft, the AI preset included; applied in
+        // archive mode, the tab goes back to the active documents.
+        page->setArchive(true);
+        QVERIFY(settle([&] { return page->filter().archive; }));
+        sheet = openSheet(page);
+        QVERIFY(sheet);
+        QTest::mouseClick(shown(sheet, "filterReset"), Qt::LeftButton);
+        QVERIFY(settle([&] { return sheet->mainLabel() == QLatin1String("Show 11 documents"); }));
+        QVERIFY(!sheet->draft().archive);
+        QTest::mouseClick(shown(sheet, "filterApply"), Qt::LeftButton);
+        QVERIFY(settle([&] { return nav->depth() == 1 && !page->filter().archive; }));
+        QCOMPARE(page->filter(), DocFilter());
+        QVERIFY(settle([&] { return labelText(page, "resultsCount") == QLatin1String("11 documents"); }));
+    }
+
+    void sheetCountsArchivedDocumentsInArchiveMode()
+    {
+        Dashboard2Page *page = open();
+        page->setArchive(true);
+        QVERIFY(settle([&] { return page->filter().archive; }));
+        DocFilterSheet *sheet = openSheet(page);
+        QVERIFY(sheet);
+        QCOMPARE(sheet->mainLabel(), QStringLiteral("Show 1 document"));
+        // Sections come from the active documents.
+        QVERIFY(shown(sheet, "sectionLocations"));
+        nav->pop();
+    }
+
+    // ---- archive mode ----
+
+    void archiveModeFetchesOnce()
+    {
+        Dashboard2Page *page = open();
+        QTest::mouseClick(shown(page, "archivesLink"), Qt::LeftButton);
+        QVERIFY(settle([&] { return page->filter().archive && labelText(page, "resultsTitle") == QLatin1String("Archives"); }));
+        QCOMPARE(countRequests(kArchived), 1);
+        QCOMPARE(labelText(page, "resultsCount"), QStringLiteral("1 document"));
+        QVERIFY(card(page, "doc-012"));
+        QVERIFY(!shown(page, "peopleRow"));
+        QVERIFY(!shown(page, "archivesLink"));
+        // The chips still count the active documents.
+        QCOMPARE(chip(page, "favoritesChip")->label(), QStringLiteral("Favorites 2"));
+
+        QTest::mouseClick(shown<HomeBanner>(page, "archiveBanner")->actionButton(), Qt::LeftButton);
+        QVERIFY(settle([&] { return !page->filter().archive && shown(page, "archivesLink"); }));
+        QTest::mouseClick(shown(page, "archivesLink"), Qt::LeftButton);
+        QVERIFY(settle([&] { return page->filter().archive; }));
+        QCOMPARE(countRequests(kArchived), 1);
+    }
+
+    void archivedDocumentOpensWithItsRecordAndRefetches()
+    {
+        Dashboard2Page *page = open();
+        page->setArchive(true);
+        QVERIFY(settle([&] { return card(page, "doc-012") != nullptr; }));
+        QTest::mouseClick(card(page, "doc-012"), Qt::LeftButton, {}, QPoint(60, 60));
+        QVERIFY(settle([&] { return nav->depth() == 2; }));
+        auto *detail = qobject_cast<DocDetail2Page *>(nav->top());
+        QVERIFY(detail);
+        QCOMPARE(detail->keyDoc(), QStringLiteral("doc-012"));
+        QVERIFY(!detail->readOnly());
+        QVERIFY(detail->doc().has_value());
+        // The document leaves the archives meanwhile: closing the detail fetches again.
+        backend.withData([](standin::FamilyData &d) {
+            for (Json &j : d.docs)
+                if (j["keyDoc"] == "doc-012")
+                    j["archive"] = "";
+        });
+        nav->pop();
+        QVERIFY(settle([&] { return countRequests(kArchived) == 2; }));
+        QVERIFY(settle([&] { return shown(page, "noResults") != nullptr; }));
+        backend.withData([](standin::FamilyData &d) {
+            for (Json &j : d.docs)
+                if (j["keyDoc"] == "doc-012")
+                    j["archive"] = "Y";
+        });
+    }
+
+    void activeDocumentOpensByKey()
+    {
+        Dashboard2Page *page = open();
+        QVERIFY(card(page, "doc-011"));
+        QTest::mouseClick(card(page, "doc-011"), Qt::LeftButton, {}, QPoint(60, 60));
+        QVERIFY(settle([&] { return nav->depth() == 2; }));
+        auto *detail = qobject_cast<DocDetail2Page *>(nav->top());
+        QVERIFY(detail);
+        QCOMPARE(detail->keyDoc(), QStringLiteral("doc-011"));
+        QVERIFY(!detail->doc().has_value());
+        nav->pop();
+        QVERIFY(settle([&] { return nav->depth() == 1; }));
+        QCOMPARE(countRequests(kArchived), 0);
+    }
+
+    // ---- sort ----
+
+    void sortMenuChangesTheOrder()
+    {
+        Dashboard2Page *page = open();
+        QCOMPARE(tab(page)->results().first().keyDoc, QStringLiteral("doc-011"));
+        auto *button = shown<DocSortButton>(page, "sortButton");
+        QVERIFY(!button->isHighlighted());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QMenu *menu = nullptr;
+        QVERIFY(settle([&] {
+            menu = page->findChild<QMenu *>("sortMenu");
+            return menu && menu->isVisible();
+        }));
+        QStringList labels;
+        for (QAction *a : menu->actions())
+            labels.append(a->text());
+        QCOMPARE(labels, (QStringList{"Recently added", "Favorites first", "Oldest first", "Document type (A–Z)"}));
+        QVERIFY(menu->actions().first()->isChecked());
+        QVERIFY(menu->actions().first()->font().bold());
+        nav->window()->grab().save(hbtest::screenshotPath("documents_sort_menu", "dark", "en", 1280));
+        menu->findChild<QAction *>("sort_oldest")->trigger();
+        menu->close();
+        QVERIFY(settle([&] { return tab(page) && tab(page)->results().first().keyDoc == QLatin1String("doc-007"); }));
+        QCOMPARE(page->sort(), DocSort::oldest);
+        QVERIFY(shown<DocSortButton>(page, "sortButton")->isHighlighted());
+
+        page->setSort(DocSort::favorites);
+        QVERIFY(settle([&] { return tab(page)->results().first().keyDoc == QLatin1String("doc-002"); }));
+        QCOMPARE(tab(page)->results().at(1).keyDoc, QStringLiteral("doc-009"));
+    }
+
+    // ---- cards ----
+
+    void cardTitlesAndMarks()
+    {
+        DocModel pics = fixtureDoc(QStringLiteral("pics"), 20);
+        pics.pictures = {DocImageModel{"img-001", "img-001"}, DocImageModel{"img-001", "img-001"}};
+        DocPdfModel pdf;
+        pdf.keyPdf = QStringLiteral("pdf-001");
+        pdf.pages = {DocImageModel{"pdf-001-p1", "pdf-001-p1"}, DocImageModel{"pdf-001-p2", "pdf-001-p2"},
+                     DocImageModel{"pdf-001-p2", "pdf-001-p2"}};
+        pics.pdfs = {pdf};
+        DocModel one = fixtureDoc(QStringLiteral("one"), 19);
+        one.pictures = {DocImageModel{"img-001", "img-001"}};
+        DocModel broken = fixtureDoc(QStringLiteral("broken"), 18);
+        broken.grokTypeDocument.clear();
+        broken.categoriesKey = QStringList{"no-such-category"};
+        broken.description = QStringLiteral("\nabc");
+        DocModel secret = broken;
+        secret.keyDoc = QStringLiteral("secret");
+        secret.isDescriptionEncrypted = true;
+        secret.isPrivate = true;
+        DocModel othersPrivate = fixtureDoc(QStringLiteral("others"), 17);
+        othersPrivate.keyAuthor = QStringLiteral("someone-else");
+        othersPrivate.isPrivate = true;
+        store().setDocs({pics, one, broken, secret, othersPrivate});
+        Dashboard2Page *page = open();
+
+        QCOMPARE(card(page, "pics")->countTag(), QStringLiteral("5"));
+        QVERIFY(card(page, "pics")->info().hasPdf);
+        QCOMPARE(card(page, "one")->countTag(), QString());
+        QCOMPARE(card(page, "broken")->info().title, QString());
+        QCOMPARE(card(page, "secret")->info().title, QStringLiteral("Document"));
+        QCOMPARE(card(page, "secret")->accessibleName(), QStringLiteral("Document"));
+        QVERIFY(card(page, "secret")->info().encrypted);
+        QVERIFY(card(page, "secret")->info().ownPrivate);
+        QVERIFY(!card(page, "others")->info().ownPrivate);
+        QCOMPARE(card(page, "pics")->info().title, QStringLiteral("Receipt"));
+        QVERIFY(card(page, "pics")->picture());
+        QVERIFY(!card(page, "broken")->picture());
+        QCOMPARE(card(page, "one")->info().date, QStringLiteral("01/20/2026"));
+        nav->grab().save(hbtest::screenshotPath("documents_cards", "dark", "en", 1280));
+    }
+
+    void hoverShowsTheStar()
+    {
+        Dashboard2Page *page = open();
+        DocCard *c = card(page, "doc-011");
+        QVERIFY(c);
+        QVERIFY(!c->star()->isVisible());
+        c->setHovered(true);
+        QVERIFY(c->star()->isVisible());
+        QCOMPARE(c->drawnScale(), DocCard::hoverScale);
+        QCOMPARE(c->star()->accessibleName(), QStringLiteral("Add to favorites"));
+        QVERIFY(card(page, "doc-002")->star()->isVisible());
+        QCOMPARE(card(page, "doc-002")->star()->accessibleName(), QStringLiteral("Remove from favorites"));
+        c->setHovered(false);
+        QVERIFY(!c->star()->isVisible());
+        QCOMPARE(c->drawnScale(), 1.0);
+    }
+
+    void favouriteRefusedRollsBack()
+    {
+        Dashboard2Page *page = open();
+        backend.server().setBehaviour(kFavorite, standin::Behaviour::hold(standin::Reply::json(Json::object(), 500)));
+        DocCard *c = card(page, "doc-011");
+        c->setHovered(true);
+        QTest::mouseClick(c->star(), Qt::LeftButton);
+        // Filled at once ...
+        QVERIFY(store().isDocFavorite(QStringLiteral("doc-011")));
+        QVERIFY(settle([&] { return card(page, "doc-011") && card(page, "doc-011")->info().favorite; }));
+        QVERIFY(card(page, "doc-011")->star()->isFavorite());
+        // ... then back when the service refuses.
+        QVERIFY(settle([&] { return countRequests(kFavorite) == 1; }));
+        QCOMPARE(backend.server().release(kFavorite), 1);
+        QVERIFY(settle([&] { return !store().isDocFavorite(QStringLiteral("doc-011")); }));
+        QVERIFY(settle([&] { return card(page, "doc-011") && !card(page, "doc-011")->info().favorite; }));
+        QVERIFY(nav->isNoticeShown());
+        QCOMPARE(nav->noticeWidget()->accessibleDescription(),
+                 QStringLiteral("Unable to update the favorite. Check your connection and try again."));
+    }
+
+    void favouriteAcceptedStays()
+    {
+        Dashboard2Page *page = open();
+        DocCard *c = card(page, "doc-011");
+        c->setHovered(true);
+        QTest::mouseClick(c->star(), Qt::LeftButton);
+        QVERIFY(settle([&] { return countRequests(kFavorite) == 1; }));
+        QTest::qWait(50);
+        QVERIFY(store().isDocFavorite(QStringLiteral("doc-011")));
+        QVERIFY(settle([&] { return chip(page, "favoritesChip") && chip(page, "favoritesChip")->label() == QLatin1String("Favorites 3"); }));
+        QVERIFY(!nav->isNoticeShown());
+        QVERIFY(awaitTask(setDocFavorite(QStringLiteral("doc-011"), false)));
+    }
+
+    // ---- the grid ----
+
+    void gridMetrics_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("maxTile");
+        QTest::addColumn<int>("height");
+        QTest::newRow("1000 px") << 1000 << 272 << 276;
+        QTest::newRow("800 px, compact") << 800 << 240 << 252;
+    }
+    void gridMetrics()
+    {
+        QFETCH(int, width);
+        QFETCH(int, maxTile);
+        QFETCH(int, height);
+        Dashboard2Page *page = open(width, 700);
+        DocGrid *grid = tab(page)->grid();
+        QVERIFY(grid);
+        QVERIFY(grid->tileSize().width() <= maxTile);
+        QVERIFY(grid->tileSize().width() > maxTile / 2);
+        QCOMPARE(grid->tileSize().height(), height);
+        QCOMPARE(grid->columns(), DocGrid::columnsFor(grid->width() - 2 * DocGrid::pad, width < 850));
+        QCOMPARE(page->isCompact(), width < 850);
+    }
+
+    void gridBuildsOnlyWhatIsInView()
+    {
+        QList<DocModel> docs;
+        for (int i = 0; i < 400; ++i)
+            docs.append(fixtureDoc(QStringLiteral("many-%1").arg(i, 3, 10, QLatin1Char('0')), i));
+        store().setDocs(docs);
+        Dashboard2Page *page = open(1280, 800);
+        // The favourites load at opening rebuilds the tab: wait for it.
+        QVERIFY(settle([&] { return countRequests("/api/app/getDocFavoriteByUser/") == 1; }));
+        QTest::qWait(50);
+        QPointer<DocGrid> grid = tab(page)->grid();
+        QCOMPARE(grid->count(), 400);
+        const int built = int(grid->builtItems().size());
+        QVERIFY2(built > 0 && built <= 5 * grid->columns(), qPrintable(QString::number(built)));
+        const QString last = tab(page)->results().last().keyDoc;
+        QVERIFY(!grid->item(last));
+        auto *scroll = page->findChild<QScrollArea *>("homeScroll");
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QVERIFY(settle([&] { return grid->item(last) != nullptr; }));
+        QVERIFY(!grid->item(tab(page)->results().first().keyDoc));
+        QVERIFY(int(grid->builtItems().size()) <= 5 * grid->columns());
+    }
+
+    // ---- screenshots ----
+
+    void screenshots_data()
+    {
+        QTest::addColumn<int>("design");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        const QStringList languages{"en", "fr", "es", "en"};
+        for (int design = 0; design < designs().size(); ++design) {
+            for (const QSize size : {QSize(1280, 800), QSize(800, 700)}) {
+                const QString name = designs()[design].name.toLower();
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(name).arg(size.width())))
+                    << design << languages.value(design, "en") << size;
+            }
+        }
+    }
+    void screenshots()
+    {
+        QFETCH(int, design);
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        store().setDesignIndex(design);
+        store().setLanguage(language);
+        Dashboard2Page *page = open(size.width(), size.height());
+        auto *scroll = page->findChild<QScrollArea *>("homeScroll");
+        // Down to the grid, with the rows above it in view.
+        scroll->verticalScrollBar()->setValue(size.width() < 850 ? 300 : 260);
+        settle([&] {
+            for (ImageWidget *w : page->findChildren<ImageWidget *>("cardPicture"))
+                if (w->isVisible() && w->state() == PictureView::State::Loading)
+                    return false;
+            return true;
+        });
+        QVERIFY(nav->grab().save(hbtest::screenshotPath(QStringLiteral("documents_tab"), designs()[design].name.toLower(),
+                                                        language, size.width())));
+    }
+};
+
+QTEST_MAIN(TestDocumentsTab)
+#include "test_documents_tab.moc"
