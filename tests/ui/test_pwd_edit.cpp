@@ -536,6 +536,39 @@ private slots:
         QCOMPARE(page->fieldText(QStringLiteral("SECURITY")), QString());
     }
 
+    void unknownStoredOptionIsKept()
+    {
+        storeKey();
+        const PwdModel e = storedEntry(QStringLiteral("wifi"), {{"SSID", "Home"}, {"SECURITY", "WPA2-Enterprise"}});
+        PwdEdit2Page *page = open(e);
+        for (PwdChoiceChip *chip : page->chipsOf(QStringLiteral("SECURITY")))
+            QVERIFY2(!chip->isSelected(), qPrintable(chip->label()));
+        click(page->saveButton());
+        QTRY_VERIFY(closed());
+        QCOMPARE(valuesOf(lastPost())["SECURITY"], QStringLiteral("WPA2-Enterprise"));
+    }
+
+    void deleteSpinnerWhileDeleting()
+    {
+        storeKey();
+        const PwdModel e = storedEntry(QStringLiteral("wifi"), {{"SSID", "Home"}});
+        const QByteArray path = "/api/app/deletePwd/" + e.keyPwd.toLatin1();
+        backend.server().setBehaviour(path, standin::Behaviour::holdRoute());
+        PwdEdit2Page *page = open(e);
+        click(page->findChild<QWidget *>("delete"));
+        answer(true);
+        QTRY_VERIFY(page->isDeleting());
+        QTRY_VERIFY(page->findChild<QWidget *>("deleteSpinner"));
+        QVERIFY(!page->saveButton()->isEnabled());
+        // Saving waits for the delete to end.
+        QTest::keyClick(page, Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(!page->isSaving());
+        backend.server().release(path);
+        QTRY_VERIFY(closed());
+        QCOMPARE(closedWith(), std::optional<bool>(true));
+        QVERIFY(backend.server().requestsTo(kPost).isEmpty());
+    }
+
     void frenchSelectsStoreEnglish()
     {
         store().setLanguage(QStringLiteral("fr"));
