@@ -1,0 +1,708 @@
+#include "app/pwd/pwd_view2_page.h"
+
+#include "app/admin/key_setup2_page.h"
+#include "app/pwd/pwd_edit2_page.h"
+#include "app/pwd/pwd_widgets.h"
+#include "guest/guest_ui/guest_ambient.h"
+#include "guest/guest_ui/guest_fields.h"
+#include "guest/guest_ui/guest_labels.h"
+#include "guest/guest_ui/guest_palette.h"
+#include "guest/guest_ui/guest_primary_button.h"
+#include "guest/guest_ui/guest_style.h"
+#include "guest/guest_ui/guest_text.h"
+#include "helpers/helpers.h"
+#include "helpers/pwd_texts.h"
+#include "providers/memory_data_provider.h"
+#include "services/link_launcher.h"
+#include "services/pwd_vault.h"
+#include "services/secret_service.h"
+#include "ui_base/pwd_copy.h"
+#include "ui_base/ui_helpers.h"
+#include "widgets/qr_view.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+using guestcolor::withOpacity;
+
+const QList<LabelModel> &pwdViewLabelsEN()
+{
+    static const QList<LabelModel> rows = labelRows({
+        {"edit", "Edit"},
+        {"open", "Open"},
+        {"call", "Call"},
+        {"send_email", "Send an email"},
+        {"updated", "Updated {date}"},
+        {"wifi_qr", "Wi-Fi QR code"},
+        {"wifi_qr_hint", "Scan with a phone's camera to join this network."},
+        {"wifi_qr_warning", "Anyone who scans this code can join your network."},
+        {"close", "Close"},
+        {"show", "Show"},
+        {"hide", "Hide"},
+        {"copy", "Copy"},
+        {"copied", "Copied"},
+        {"copied_secret", "Copied. The clipboard will be cleared in 30 seconds."},
+        {"nokey_title", "Personal key required"},
+        {"nokey_text",
+         "Your passwords are encrypted with your personal key. Create or import it on this device to continue."},
+        {"setup_key", "Set up my key"},
+        {"wrongkey_title", "This password can't be read on this device"},
+        {"wrongkey_text",
+         "The key on this device is not the one used to encrypt it. Restore the original key to view or edit it. "
+         "Nothing has been changed."},
+        {"add_favorite", "Add to favorites"},
+        {"remove_favorite", "Remove from favorites"},
+        {"favorite_error", "Unable to update the favorite. Check your connection and try again."},
+    });
+    return rows;
+}
+
+const QList<LabelModel> &pwdViewLabelsFR()
+{
+    static const QList<LabelModel> rows = labelRows({
+        {"edit", "Modifier"},
+        {"open", "Ouvrir"},
+        {"call", "Appeler"},
+        {"send_email", "Envoyer un e-mail"},
+        {"updated", "Mis à jour le {date}"},
+        {"wifi_qr", "QR code Wi-Fi"},
+        {"wifi_qr_hint", "Scannez-le avec l'appareil photo d'un téléphone pour rejoindre ce réseau."},
+        {"wifi_qr_warning", "Toute personne qui scanne ce code peut rejoindre votre réseau."},
+        {"close", "Fermer"},
+        {"show", "Afficher"},
+        {"hide", "Masquer"},
+        {"copy", "Copier"},
+        {"copied", "Copié"},
+        {"copied_secret", "Copié. Le presse-papiers sera vidé dans 30 secondes."},
+        {"nokey_title", "Clé personnelle requise"},
+        {"nokey_text",
+         "Vos mots de passe sont chiffrés avec votre clé personnelle. Créez-la ou importez-la sur cet appareil pour "
+         "continuer."},
+        {"setup_key", "Configurer ma clé"},
+        {"wrongkey_title", "Ce mot de passe ne peut pas être lu sur cet appareil"},
+        {"wrongkey_text",
+         "La clé de cet appareil n'est pas celle qui a servi à le chiffrer. Restaurez la clé d'origine pour le voir "
+         "ou le modifier. Rien n'a été modifié."},
+        {"add_favorite", "Ajouter aux favoris"},
+        {"remove_favorite", "Retirer des favoris"},
+        {"favorite_error", "Impossible de mettre à jour le favori. Vérifiez votre connexion et réessayez."},
+    });
+    return rows;
+}
+
+const QList<LabelModel> &pwdViewLabelsES()
+{
+    static const QList<LabelModel> rows = labelRows({
+        {"edit", "Editar"},
+        {"open", "Abrir"},
+        {"call", "Llamar"},
+        {"send_email", "Enviar un correo"},
+        {"updated", "Actualizado el {date}"},
+        {"wifi_qr", "Código QR del Wi-Fi"},
+        {"wifi_qr_hint", "Escanéelo con la cámara de un teléfono para unirse a esta red."},
+        {"wifi_qr_warning", "Cualquiera que escanee este código puede unirse a su red."},
+        {"close", "Cerrar"},
+        {"show", "Mostrar"},
+        {"hide", "Ocultar"},
+        {"copy", "Copiar"},
+        {"copied", "Copiado"},
+        {"copied_secret", "Copiado. El portapapeles se vaciará en 30 segundos."},
+        {"nokey_title", "Se requiere la clave personal"},
+        {"nokey_text",
+         "Sus contraseñas están cifradas con su clave personal. Créela o impórtela en este dispositivo para "
+         "continuar."},
+        {"setup_key", "Configurar mi clave"},
+        {"wrongkey_title", "Esta contraseña no se puede leer en este dispositivo"},
+        {"wrongkey_text",
+         "La clave de este dispositivo no es la que se usó para cifrarla. Restaure la clave original para verla o "
+         "editarla. No se ha cambiado nada."},
+        {"add_favorite", "Añadir a favoritos"},
+        {"remove_favorite", "Quitar de favoritos"},
+        {"favorite_error", "No se pudo actualizar el favorito. Compruebe su conexión e inténtelo de nuevo."},
+    });
+    return rows;
+}
+
+QString pwdViewT(const QString &key)
+{
+    const QList<LabelModel> *rows = labelTableFor(MemoryDataProvider::instance().language(), pwdViewLabelsEN(),
+                                                  pwdViewLabelsFR(), pwdViewLabelsES());
+    if (const std::optional<QString> text = labelValue(rows, key))
+        return *text;
+    return guestT(key);
+}
+
+int pwdWifiQrSide(int shortSide) { return qBound(180, shortSide - 120, 320); }
+
+QUrl pwdFieldLink(const QString &kind, const QString &value)
+{
+    if (kind == pwdkind::url) {
+        const QString text = value.contains(QLatin1String("://")) ? value : QStringLiteral("https://") + value;
+        const QUrl url(text, QUrl::StrictMode);
+        const QString scheme = url.scheme().toLower();
+        if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+            return {};
+        return url;
+    }
+    if (kind == pwdkind::phone) {
+        QString digits;
+        for (const QChar c : value)
+            if ((c >= u'0' && c <= u'9') || c == u'+')
+                digits.append(c);
+        if (digits.isEmpty())
+            return {};
+        QUrl url;
+        url.setScheme(QStringLiteral("tel"));
+        url.setPath(digits);
+        return url;
+    }
+    if (kind == pwdkind::email) {
+        QUrl url;
+        url.setScheme(QStringLiteral("mailto"));
+        url.setPath(value.trimmed());
+        return url.isValid() && !value.trimmed().isEmpty() ? url : QUrl();
+    }
+    return {};
+}
+
+namespace {
+constexpr QRgb kAmber = 0xFFF59E0B;
+const QString kBullets = QStringLiteral("••••••••");
+
+QString rowName(const QString &what, const QString &key) { return what + u'_' + key; }
+} // namespace
+
+PwdView2Page::PwdView2Page(PwdModel entry, QWidget *parent) : Page(parent), m_entry(std::move(entry))
+{
+    setObjectName(QStringLiteral("PwdView2Page"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, guestPalette().background);
+    setPalette(pal);
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    rebuild();
+    QTimer::singleShot(0, this, [this] { load(); });
+}
+
+PwdView2Page::~PwdView2Page()
+{
+    for (QString &v : m_values)
+        wipeBuffer(v);
+}
+
+bool PwdView2Page::isAuthor() const
+{
+    return m_entry.keyUser == MemoryDataProvider::instance().currentUser().keyUser;
+}
+
+QString PwdView2Page::title() const
+{
+    if (m_lock == Lock::none) {
+        const QString t = pwdTitles(m_type, m_values).first;
+        if (!t.isEmpty())
+            return t;
+    }
+    return m_type ? pwdTr(m_type->name) : QString();
+}
+
+bool PwdView2Page::hasRow(const QString &key) const
+{
+    return m_body && m_body->findChild<QWidget *>(rowName(QStringLiteral("row"), key));
+}
+
+QString PwdView2Page::shownValue(const QString &key) const
+{
+    if (!m_body)
+        return {};
+    auto *value = m_body->findChild<QLabel *>(rowName(QStringLiteral("value"), key));
+    return value ? value->text() : QString();
+}
+
+GuestIconButton *PwdView2Page::rowButton(const QString &key, const QString &action) const
+{
+    return m_body ? m_body->findChild<GuestIconButton *>(rowName(action, key)) : nullptr;
+}
+
+void PwdView2Page::closeWith(std::optional<bool> result)
+{
+    Navigator *nav = navigator();
+    if (!nav || !nav->isOnTop(this))
+        return;
+    if (result)
+        nav->pop(*result);
+    else
+        nav->pop();
+}
+
+void PwdView2Page::requestBack() { closeWith(m_changed ? std::optional<bool>(true) : std::nullopt); }
+
+QCoro::Task<void> PwdView2Page::load()
+{
+    QPointer<PwdView2Page> self(this);
+    std::optional<SecretKey> key;
+    bool unreadable = false;
+    try {
+        key = co_await SecretService().getKey();
+        if (key && key->bytes.size() != secretcrypto::keySize)
+            unreadable = true;
+    } catch (const std::exception &e) {
+        qWarning("PwdView2Page: the personal key could not be read: %s", e.what());
+        unreadable = true;
+    }
+    if (!self)
+        co_return;
+    if (!key && !unreadable) {
+        m_lock = Lock::noKey;
+        rebuild();
+        co_return;
+    }
+    m_type = pwdTypeOf(m_entry);
+    if (unreadable) {
+        m_lock = Lock::wrongKey;
+        rebuild();
+        co_return;
+    }
+    PwdValues values;
+    bool readable = true;
+    try {
+        values = co_await pwdDecryptValues(m_entry, std::move(*key));
+    } catch (const std::exception &e) {
+        qWarning("PwdView2Page: an entry value could not be decrypted: %s", e.what());
+        readable = false;
+    }
+    if (!self) {
+        for (QString &v : values)
+            wipeBuffer(v);
+        co_return;
+    }
+    if (readable)
+        m_values = std::move(values);
+    m_lock = readable ? Lock::none : Lock::wrongKey;
+    rebuild();
+}
+
+QCoro::Task<void> PwdView2Page::openKeySetup()
+{
+    Navigator *nav = navigator();
+    if (!nav)
+        co_return;
+    QPointer<PwdView2Page> self(this);
+    co_await nav->push(new KeySetup2Page(), Transition::fade(300));
+    if (!self)
+        co_return;
+    m_lock = Lock::checking;
+    rebuild();
+    co_await load();
+}
+
+void PwdView2Page::toggleReveal(const QString &key)
+{
+    if (!m_revealed.remove(key))
+        m_revealed.insert(key);
+    rebuild();
+}
+
+void PwdView2Page::copyField(const QString &key)
+{
+    const PwdField *field = m_type ? m_type->field(key) : nullptr;
+    if (!field)
+        return;
+    pwdCopy(m_values.value(key), pwdViewT(QStringLiteral("copied_secret")), pwdViewT(QStringLiteral("copied")),
+            field->hidden);
+}
+
+void PwdView2Page::launch(const QString &key)
+{
+    const PwdField *field = m_type ? m_type->field(key) : nullptr;
+    if (!field)
+        return;
+    const QUrl url = pwdFieldLink(field->kind, m_values.value(key));
+    if (!url.isValid())
+        return;
+    try {
+        LinkLauncher::instance().launch(url);
+    } catch (const std::exception &e) {
+        qWarning("PwdView2Page: the link could not be opened: %s", e.what());
+    }
+}
+
+QCoro::Task<void> PwdView2Page::toggleFavorite()
+{
+    if (m_busy || m_lock != Lock::none || !isAuthor())
+        co_return;
+    m_busy = true;
+    rebuild();
+    QPointer<PwdView2Page> self(this);
+    // The entry is sent from a copy: the page may close while it waits.
+    auto sent = std::make_shared<PwdModel>(m_entry.deepCopy());
+    const bool wanted = !sent->isFavorite;
+    bool stored = false;
+    try {
+        stored = co_await pwdSetFavorite(*sent, wanted);
+    } catch (const std::exception &e) {
+        qWarning("PwdView2Page: the favourite could not be changed: %s", e.what());
+    }
+    if (!self)
+        co_return;
+    m_busy = false;
+    if (stored) {
+        m_entry.isFavorite = wanted;
+        m_changed = true;
+    } else {
+        displayErrorMessage(pwdViewT(QStringLiteral("favorite_error")));
+    }
+    rebuild();
+}
+
+QCoro::Task<void> PwdView2Page::edit()
+{
+    Navigator *nav = navigator();
+    if (!nav || m_lock != Lock::none || !isAuthor())
+        co_return;
+    QPointer<PwdView2Page> self(this);
+    const std::optional<bool> saved = co_await nav->push<bool>(new PwdEdit2Page(m_entry), Transition::fade(300));
+    if (self && saved.value_or(false))
+        closeWith(true);
+}
+
+void PwdView2Page::showWifiQr()
+{
+    Navigator *nav = navigator();
+    const QString ssid = m_values.value(QStringLiteral("SSID")).trimmed();
+    if (!nav || ssid.isEmpty())
+        return;
+    const bool hidden = m_values.value(QStringLiteral("HIDDEN")).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+    const QString payload = pwdWifiQrPayload(ssid, m_values.value(QStringLiteral("PASSWORD")),
+                                             m_values.value(QStringLiteral("SECURITY")), hidden);
+    QWidget *window = nav->window();
+    const int side = pwdWifiQrSide(qMin(window->width(), window->height()));
+
+    // White whatever the design, so that a camera reads it.
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("wifiQrDialog"));
+    content->setAccessibleName(pwdViewT(QStringLiteral("wifi_qr")));
+    content->setAutoFillBackground(true);
+    QPalette pal = content->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    content->setPalette(pal);
+    auto *col = new QVBoxLayout(content);
+    col->setContentsMargins(24, 22, 24, 18);
+    col->setSpacing(12);
+    const QColor ink(0x11, 0x18, 0x27);
+    auto *heading = new GuestText(pwdViewT(QStringLiteral("wifi_qr")), guestFont(19, 750), ink, 1.25, content);
+    heading->setAlignment(Qt::AlignHCenter);
+    col->addWidget(heading);
+    auto *qr = new QrView(payload, side, content);
+    qr->setObjectName(QStringLiteral("wifiQr"));
+    qr->setFixedSize(side, side);
+    col->addWidget(qr, 0, Qt::AlignHCenter);
+    auto *name = new GuestText(ssid, guestFont(16, 750), ink, 1.25, content);
+    name->setObjectName(QStringLiteral("wifiQrName"));
+    name->setAlignment(Qt::AlignHCenter);
+    col->addWidget(name);
+    auto *hint = new GuestText(pwdViewT(QStringLiteral("wifi_qr_hint")), guestFont(13.5, 500), QColor(0x4B, 0x55, 0x63),
+                               1.35, content);
+    hint->setAlignment(Qt::AlignHCenter);
+    col->addWidget(hint);
+    auto *warning = new PwdCard(QColor(0xFF, 0xF7, 0xE0), QColor(0xF5, 0xD0, 0x8A), 12, content);
+    auto *wrow = new QHBoxLayout(warning);
+    wrow->setContentsMargins(12, 10, 12, 10);
+    wrow->setSpacing(10);
+    wrow->addWidget(new GuestTintedIcon(pwdIcon(QStringLiteral("warning_triangle")), 18, QColor(0xB4, 0x53, 0x09),
+                                        warning),
+                    0, Qt::AlignTop);
+    wrow->addWidget(new GuestText(pwdViewT(QStringLiteral("wifi_qr_warning")), guestFont(13, 600),
+                                  QColor(0x78, 0x35, 0x0F), 1.35, warning),
+                    1);
+    col->addWidget(warning);
+    const QString closeLabel = pwdViewT(QStringLiteral("close"));
+    auto *close = new GuestLinkButton(guestPalette(), closeLabel, [content] {
+        if (Navigator *n = Navigator::of(content))
+            n->pop();
+    });
+    close->setObjectName(QStringLiteral("wifiQrClose"));
+    close->setAccessibleName(closeLabel);
+    col->addWidget(close, 0, Qt::AlignRight);
+    DialogOptions options;
+    options.maxWidth = side + 48;
+    options.background = Qt::white;
+    nav->showDialog(content, options);
+}
+
+// ------------------------------------------------------------------ widgets
+
+void PwdView2Page::rebuild()
+{
+    int scroll = 0;
+    if (m_body)
+        if (auto *area = qobject_cast<QScrollArea *>(m_body))
+            scroll = area->verticalScrollBar()->value();
+    for (QWidget **w : {&m_topBar, &m_body}) {
+        if (*w) {
+            m_column->removeWidget(*w);
+            (*w)->hide();
+            (*w)->deleteLater();
+            *w = nullptr;
+        }
+    }
+    m_topBar = buildTopBar();
+    m_column->addWidget(m_topBar);
+    m_body = buildBody();
+    m_column->addWidget(m_body, 1);
+    if (auto *area = qobject_cast<QScrollArea *>(m_body)) {
+        area->widget()->adjustSize();
+        area->verticalScrollBar()->setValue(scroll);
+    }
+}
+
+QWidget *PwdView2Page::buildTopBar()
+{
+    const GuestPalette palette = guestPalette();
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("topBar"));
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(12, 10, 16, 10);
+    row->setSpacing(6);
+    auto *back = new GuestIconButton(palette, pwdIcon(QStringLiteral("arrow_back")), 22, palette.text, 44,
+                                     guestT(QStringLiteral("back")), [this] { requestBack(); });
+    back->setObjectName(QStringLiteral("back"));
+    row->addWidget(back);
+    auto *heading = new GuestText(title(), guestFont(20, 750), palette.text, 1.2, bar);
+    heading->setObjectName(QStringLiteral("title"));
+    heading->setMaxLines(1);
+    row->addWidget(heading, 1, Qt::AlignVCenter);
+    if (m_lock == Lock::none && isAuthor()) {
+        const bool favorite = m_entry.isFavorite;
+        auto *star = new GuestIconButton(
+            palette, pwdIcon(favorite ? QStringLiteral("star_filled") : QStringLiteral("star")), 22,
+            favorite ? QColor::fromRgba(kAmber) : palette.textMuted, 44,
+            pwdViewT(favorite ? QStringLiteral("remove_favorite") : QStringLiteral("add_favorite")),
+            [this] { toggleFavorite(); });
+        star->setObjectName(QStringLiteral("favorite"));
+        star->setEnabled(!m_busy);
+        row->addWidget(star);
+        auto *editButton = new GuestIconButton(palette, pwdIcon(QStringLiteral("edit")), 21, palette.text, 44,
+                                               pwdViewT(QStringLiteral("edit")), [this] { edit(); });
+        editButton->setObjectName(QStringLiteral("edit"));
+        row->addWidget(editButton);
+    }
+    return bar;
+}
+
+QWidget *PwdView2Page::buildBody()
+{
+    const GuestPalette palette = guestPalette();
+    if (m_lock == Lock::checking) {
+        auto *holder = new QWidget(this);
+        holder->setObjectName(QStringLiteral("checking"));
+        auto *col = new QVBoxLayout(holder);
+        auto *loader = new GuestOrbitLoader(palette.accent, 64, holder);
+        loader->setObjectName(QStringLiteral("spinner"));
+        loader->setAccessibleName(pwdTr(m_type ? m_type->name : QString()));
+        col->addWidget(loader, 0, Qt::AlignCenter);
+        return holder;
+    }
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("bodyScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QPalette pal = scroll->palette();
+    pal.setColor(QPalette::Window, palette.background);
+    scroll->setPalette(pal);
+    auto *content = new QWidget;
+    content->setAutoFillBackground(true);
+    content->setPalette(pal);
+    auto *col = new QVBoxLayout(content);
+    const int side = width() > 0 && width() < 600 ? 16 : 24;
+    col->setContentsMargins(side, 8, side, 32);
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    QWidget *inner = nullptr;
+    int maxWidth = 720;
+    if (m_lock == Lock::none) {
+        inner = buildEntry();
+    } else {
+        inner = buildLockedCard(m_lock == Lock::noKey);
+        maxWidth = 520;
+        col->addStretch(1);
+    }
+    inner->setMaximumWidth(maxWidth);
+    row->addWidget(inner, 100);
+    row->addStretch(1);
+    col->addLayout(row);
+    col->addStretch(m_lock == Lock::none ? 1 : 2);
+    scroll->setWidget(content);
+    return scroll;
+}
+
+QWidget *PwdView2Page::buildLockedCard(bool noKey)
+{
+    const GuestPalette palette = guestPalette();
+    auto *card = new PwdCard(palette.card, palette.line, 20);
+    card->setObjectName(noKey ? QStringLiteral("noKeyCard") : QStringLiteral("wrongKeyCard"));
+    const QString title = pwdViewT(noKey ? QStringLiteral("nokey_title") : QStringLiteral("wrongkey_title"));
+    card->setAccessibleName(title);
+    auto *col = new QVBoxLayout(card);
+    col->setContentsMargins(28, 28, 28, 28);
+    col->setSpacing(12);
+    col->addWidget(
+        new GuestIconBadge(palette, pwdIcon(noKey ? QStringLiteral("key_off") : QStringLiteral("person_lock")), card), 0,
+        Qt::AlignLeft);
+    col->addWidget(new GuestText(title, guestFont(21, 750), palette.text, 1.25, card));
+    col->addWidget(new GuestText(pwdViewT(noKey ? QStringLiteral("nokey_text") : QStringLiteral("wrongkey_text")),
+                                 guestFont(14.5, 500), palette.textMuted, 1.45, card));
+    col->addSpacing(10);
+    const QString setup = pwdViewT(QStringLiteral("setup_key"));
+    auto *button = new GuestPrimaryButton(palette, setup, [this] { openKeySetup(); }, card);
+    button->setObjectName(QStringLiteral("setupKey"));
+    button->setAccessibleName(setup);
+    button->setButtonIcon(pwdIcon(QStringLiteral("key")));
+    col->addWidget(button);
+    return card;
+}
+
+QWidget *PwdView2Page::buildEntry()
+{
+    const GuestPalette palette = guestPalette();
+    auto *entry = new QWidget;
+    entry->setObjectName(QStringLiteral("entry"));
+    auto *col = new QVBoxLayout(entry);
+    col->setContentsMargins(0, 8, 0, 0);
+    col->setSpacing(14);
+    if (!m_type)
+        return entry;
+
+    const QColor color = QColor::fromRgba(m_type->color);
+    auto *header = new PwdCard(withOpacity(color, palette.isDark ? 0.16 : 0.10), withOpacity(color, 0.35), 18);
+    header->setObjectName(QStringLiteral("typeHeader"));
+    header->setAccessibleName(pwdTr(m_type->name));
+    auto *hrow = new QHBoxLayout(header);
+    hrow->setContentsMargins(16, 14, 16, 14);
+    hrow->setSpacing(14);
+    auto *iconBox = new PwdCard(withOpacity(color, palette.isDark ? 0.28 : 0.18), Qt::transparent, 12, header);
+    iconBox->setFixedSize(44, 44);
+    auto *il = new QVBoxLayout(iconBox);
+    il->setContentsMargins(0, 0, 0, 0);
+    il->addWidget(new GuestTintedIcon(pwdIcon(m_type->icon), 24, color, iconBox), 0, Qt::AlignCenter);
+    hrow->addWidget(iconBox, 0, Qt::AlignVCenter);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(new GuestText(pwdTr(m_type->name), guestFont(17, 750), palette.text, 1.25, header));
+    auto *updated = new GuestText(pwdViewT(QStringLiteral("updated")).replace(QStringLiteral("{date}"),
+                                                                              formatDate(m_entry.updatedAt)),
+                                  guestFont(13, 500), palette.textMuted, 1.3, header);
+    updated->setObjectName(QStringLiteral("updated"));
+    texts->addWidget(updated);
+    hrow->addLayout(texts, 1);
+    col->addWidget(header);
+
+    if (m_type->code == QLatin1String("wifi") && !m_values.value(QStringLiteral("SSID")).trimmed().isEmpty()) {
+        const QString label = pwdViewT(QStringLiteral("wifi_qr"));
+        auto *qr = new GuestSecondaryButton(palette, pwdIcon(QStringLiteral("qr_code")), label, [this] { showWifiQr(); },
+                                            entry);
+        qr->setObjectName(QStringLiteral("wifiQrButton"));
+        qr->setAccessibleName(label);
+        col->addWidget(qr);
+    }
+
+    QList<QWidget *> rows;
+    for (const PwdField &field : pwdSortedFields(*m_type))
+        if (!m_values.value(field.key).isEmpty())
+            rows.append(buildRow(field));
+    if (!rows.isEmpty()) {
+        auto *card = new PwdCard(palette.card, palette.line, 18);
+        card->setObjectName(QStringLiteral("fieldsCard"));
+        card->setAccessibleName(pwdTr(m_type->name));
+        auto *rcol = new QVBoxLayout(card);
+        rcol->setContentsMargins(16, 6, 10, 6);
+        rcol->setSpacing(0);
+        for (int i = 0; i < rows.size(); ++i) {
+            if (i > 0) {
+                auto *divider = new QFrame(card);
+                divider->setFixedHeight(1);
+                divider->setAutoFillBackground(true);
+                QPalette dp = divider->palette();
+                dp.setColor(QPalette::Window, palette.line);
+                divider->setPalette(dp);
+                rcol->addWidget(divider);
+            }
+            rcol->addWidget(rows[i]);
+        }
+        col->addWidget(card);
+    }
+    return entry;
+}
+
+QWidget *PwdView2Page::buildRow(const PwdField &field)
+{
+    const GuestPalette palette = guestPalette();
+    const QString key = field.key;
+    const QString value = m_values.value(key);
+    auto *row = new QWidget;
+    row->setObjectName(rowName(QStringLiteral("row"), key));
+    row->setAccessibleName(pwdTr(field.label));
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 12, 0, 12);
+    line->setSpacing(12);
+    line->addWidget(new GuestTintedIcon(pwdIcon(field.icon), 20, palette.textMuted, row), 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(3);
+    texts->addWidget(new GuestText(pwdTr(field.label), guestFont(12.5, 600, 0.1), palette.textMuted, 1.25, row));
+    const bool masked = field.hidden && !m_revealed.contains(key);
+    auto *shown = new QLabel(row);
+    shown->setObjectName(rowName(QStringLiteral("value"), key));
+    shown->setTextFormat(Qt::PlainText);
+    shown->setWordWrap(true);
+    shown->setAccessibleName(pwdTr(field.label));
+    QPalette lp = shown->palette();
+    lp.setColor(QPalette::WindowText, palette.text);
+    shown->setPalette(lp);
+    if (masked) {
+        shown->setText(kBullets);
+        shown->setFont(guestFont(15.5, 600, 1.5));
+    } else {
+        shown->setText(field.kind == pwdkind::select ? pwdTr(value) : value);
+        shown->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        if (field.kind == pwdkind::secret) {
+            QFont mono = guestFont(15, 700, 0.6);
+            mono.setFamilies({QStringLiteral("Consolas"), QStringLiteral("Menlo"), QStringLiteral("Courier New"),
+                              QStringLiteral("monospace")});
+            mono.setStyleHint(QFont::Monospace);
+            shown->setFont(mono);
+        } else {
+            shown->setFont(guestFont(15.5, 500));
+        }
+    }
+    texts->addWidget(shown);
+    line->addLayout(texts, 1);
+
+    auto addButton = [&](const QString &action, const QString &icon, const QString &tip, std::function<void()> fn) {
+        auto *b = new GuestIconButton(palette, pwdIcon(icon), 20, palette.textMuted, 38, tip, std::move(fn), row);
+        b->setObjectName(rowName(action, key));
+        line->addWidget(b, 0, Qt::AlignVCenter);
+    };
+    if (field.hidden)
+        addButton(QStringLiteral("reveal"), masked ? QStringLiteral("visibility") : QStringLiteral("visibility_off"),
+                  pwdViewT(masked ? QStringLiteral("show") : QStringLiteral("hide")), [this, key] { toggleReveal(key); });
+    if (field.copyable)
+        addButton(QStringLiteral("copy"), QStringLiteral("copy"), pwdViewT(QStringLiteral("copy")),
+                  [this, key] { copyField(key); });
+    if (field.kind == pwdkind::url)
+        addButton(QStringLiteral("open"), QStringLiteral("open_link"), pwdViewT(QStringLiteral("open")),
+                  [this, key] { launch(key); });
+    else if (field.kind == pwdkind::phone)
+        addButton(QStringLiteral("call"), QStringLiteral("telephone"), pwdViewT(QStringLiteral("call")),
+                  [this, key] { launch(key); });
+    else if (field.kind == pwdkind::email)
+        addButton(QStringLiteral("send_email"), QStringLiteral("envelope"), pwdViewT(QStringLiteral("send_email")),
+                  [this, key] { launch(key); });
+    return row;
+}

@@ -1,0 +1,133 @@
+#pragma once
+
+// Pieces of the vault screens: the vault's icons, tinted cards, the type
+// cards of the type picker and their grid, the round choice chips and their
+// wrapping row, and the two-button question dialog.
+
+#include <QIcon>
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+
+#include "guest/guest_ui/guest_controls.h"
+#include "models/pwd_types.h"
+
+class GuestText;
+
+// An icon of the vault's set (":/pwd/icons/<name>.svg"): every icon that the
+// entry types name, and arrow_back, autorenew, check, copy, delete, key_off,
+// lock_small, person_lock, visibility, visibility_off. Null when unknown.
+QIcon pwdIcon(const QString &name);
+
+// A rounded box with a fill and a 1-px border; its children are laid out by
+// the layout set on it.
+class PwdCard : public QWidget {
+    Q_OBJECT
+public:
+    PwdCard(const QColor &fill, const QColor &border, qreal radius, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QColor m_fill;
+    QColor m_border;
+    qreal m_radius;
+};
+
+// One type of the picker: icon on a tint of the type's colour, name and
+// description (two lines at most), both in the UI language.
+class PwdTypeCard : public GuestTappable {
+    Q_OBJECT
+public:
+    static constexpr int cardHeight = 150;
+    PwdTypeCard(const GuestPalette &palette, const PwdType &type, std::function<void()> onTap,
+                QWidget *parent = nullptr);
+    QString code() const { return m_code; }
+
+protected:
+    QPainterPath shape() const override;
+    void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
+
+private:
+    QString m_code;
+    QColor m_color;
+    GuestText *m_name;
+    GuestText *m_description;
+};
+
+// Cards of equal width in rows: 4 columns from 860 px, 3 from 540 px, else 2,
+// with 12-px gaps; every card is 150 px high.
+class PwdTypeGrid : public QWidget {
+    Q_OBJECT
+public:
+    explicit PwdTypeGrid(QWidget *parent = nullptr);
+    void addCard(QWidget *card);
+    static int columnsFor(int width);
+    int columns() const { return columnsFor(width()); }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return QSize(200, sizeHint().height()); }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void resizeEvent(QResizeEvent *) override;
+
+private:
+    void place();
+    QList<QWidget *> m_cards;
+};
+
+// A round choice chip; a selected chip shows a check mark, the accent border
+// and an accent tint.
+class PwdChoiceChip : public GuestTappable {
+    Q_OBJECT
+public:
+    PwdChoiceChip(const GuestPalette &palette, const QString &label, bool selected, std::function<void()> onTap,
+                  QWidget *parent = nullptr);
+    bool isSelected() const { return m_selected; }
+    QString label() const { return m_label; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    QPainterPath shape() const override;
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QString m_label;
+    bool m_selected;
+};
+
+// Children in rows, left to right, wrapped at the width (8-px gaps).
+class PwdWrap : public QWidget {
+    Q_OBJECT
+public:
+    explicit PwdWrap(QWidget *parent = nullptr);
+    void addItem(QWidget *item);
+    QList<QWidget *> items() const { return m_items; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void resizeEvent(QResizeEvent *) override;
+
+private:
+    int arrange(int width, bool apply) const;
+    QList<QWidget *> m_items;
+};
+
+// The content of a question dialog: title, text and two buttons, the
+// cancelling one first (closes with false) and the confirming one in the
+// error colour (closes with true).
+class PwdQuestion : public QWidget {
+    Q_OBJECT
+public:
+    PwdQuestion(const GuestPalette &palette, const QString &title, const QString &text, const QString &cancelLabel,
+                const QString &confirmLabel, QWidget *parent = nullptr);
+};

@@ -1,0 +1,880 @@
+// The vault entry editor against the stand-in with the demo family signed
+// in: the key checks and their cards (the road through the key set-up, an
+// unreadable key, a key that cannot read the entry), the type picker, the
+// form of every type, validation, encryption on save and the request body,
+// the service's refusals, loading an entry, delete, the discard question, the
+// save shortcut, the generator, and the editor's own clipboard clearing.
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTest>
+
+#include "app/admin/key_setup2_page.h"
+#include "app/pwd/pwd_edit2_labels.h"
+#include "app/pwd/pwd_edit2_page.h"
+#include "app/pwd/pwd_widgets.h"
+#include "guest/guest_ui/guest_fields.h"
+#include "guest/guest_ui/guest_primary_button.h"
+#include "helpers/secret_key.h"
+#include "providers/memory_data_provider.h"
+#include "services/app_service.h"
+#include "services/app_settings.h"
+#include "services/clipboard.h"
+#include "services/connectivity.h"
+#include "services/secret_clipboard.h"
+#include "services/storage_service.h"
+#include "standin/standin_backend.h"
+#include "support/await_task.h"
+#include "support/memory_secure_store.h"
+#include "support/test_paths.h"
+#include "ui_base/delay.h"
+#include "ui_base/motion.h"
+#include "ui_base/pwd_copy.h"
+
+using hbtest::awaitTask;
+
+namespace {
+
+MemoryDataProvider &store() { return MemoryDataProvider::instance(); }
+
+const QString kDataKey = QStringLiteral("mTiy/W3LlpMwwzWogQI4Umdc8yb4tGlc04EyMAZ3jBU=");
+const QString kHunter2 = QStringLiteral("enc1:AAECAwQFBgcICQoLeIFPpCYfAO6/vFVlIBy9Y1BfJ3lhbE0=");
+const QByteArray kPost = "/api/app/postPwd/";
+
+KeyBytes dataKeyBytes() { return KeyBytes(QByteArray::fromBase64(kDataKey.toLatin1())); }
+
+QString decrypt(const QString &stored)
+{
+    if (!stored.startsWith(QLatin1String("enc1:")))
+        return QStringLiteral("<not encrypted>");
+    return secretcrypto::decryptText(dataKeyBytes(), stored.mid(5));
+}
+
+QString str(const Json &j) { return j.is_string() ? QString::fromStdString(j.get<std::string>()) : QString(); }
+
+// The values of a request body by code.
+QMap<QString, QString> valuesOf(const Json &body)
+{
+    QMap<QString, QString> out;
+    for (const Json &v : body["lstValues"])
+        out.insert(str(v["code"]), str(v["value"]));
+    return out;
+}
+
+} // namespace
+
+class TestPwdEdit : public QObject {
+    Q_OBJECT
+
+    standin::Backend backend;
+    std::shared_ptr<MemorySecureStore> secure = std::make_shared<MemorySecureStore>();
+    std::shared_ptr<ManualOneShotTimers> timers;
+    MemoryClipboard *board = nullptr;
+    std::unique_ptr<Navigator> nav;
+    std::optional<RouteResult<bool>> result;
+
+    void signIn()
+    {
+        const auto session = backend.openSessionFor(QString::fromLatin1(standin::Backend::demoAdminEmail));
+        QVERIFY(session);
+        store().setToken(QString::fromLatin1(session->token));
+        store().setSessionSecret(QString::fromLatin1(session->sessionSecret));
+        AppService app;
+        store().setCurrentFamily(awaitTask(app.getFamily()));
+        store().setCurrentUser(awaitTask(app.getUser()));
+        QVERIFY(!store().currentUser().keyUser.isEmpty());
+        backend.server().clearRequests();
+    }
+
+    void storeKey(const QString &dataKey = kDataKey)
+    {
+        const QString user = store().currentUser().keyUser;
+        secure->entries.insert(StorageService::secretPrefix + user, QStringLiteral("c2VjdXJpdHk="));
+        secure->entries.insert(StorageService::phrasePrefix + user, QStringLiteral("phrase"));
+        secure->entries.insert(StorageService::dataKeyPrefix + user, dataKey);
+    }
+
+    PwdEdit2Page *open(std::optional<PwdModel> entry = std::nullopt, QSize size = QSize(1000, 800))
+    {
+        nav = std::make_unique<Navigator>();
+        nav->resize(size);
+        nav->replaceAll(new Page, Transition::none());
+        nav->show();
+        nav->activateWindow();
+        [&] { QVERIFY(QTest::qWaitForWindowActive(nav.get())); }();
+        auto *page = new PwdEdit2Page(std::move(entry));
+        result.emplace(nav->push<bool>(page, Transition::none()));
+        [&] { QTRY_VERIFY(!isOpen(page) || page->lock() != PwdEdit2Page::Lock::checking); }();
+        QCoreApplication::processEvents();
+        return page;
+    }
+
+    bool isOpen(QWidget *page) const { return nav && nav->routes().contains(page); }
+    bool closed() const { return result && result->isFinished(); }
+    std::optional<bool> closedWith() const { return result->await_resume(); }
+    QString notice() const { return nav->noticeWidget() ? nav->noticeWidget()->accessibleDescription() : QString(); }
+
+    void click(QWidget *w)
+    {
+        QVERIFY(w);
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
+        QCoreApplication::processEvents();
+    }
+    void choose(PwdEdit2Page *page, const QString &type)
+    {
+        click(page->findChild<QWidget *>(QStringLiteral("type_") + type));
+        QVERIFY(page->type());
+        QCOMPARE(page->type()->code, type);
+    }
+    void type(PwdEdit2Page *page, const QString &key, const QString &text)
+    {
+        GuestField *f = page->fieldWidget(key);
+        QVERIFY2(f, qPrintable(key));
+        f->editor()->setFocus();
+        QTest::keyClicks(f->editor(), text);
+    }
+    void clear(PwdEdit2Page *page, const QString &key)
+    {
+        GuestField *f = page->fieldWidget(key);
+        QVERIFY(f);
+        f->editor()->setFocus();
+        if (f->lineEdit())
+            f->lineEdit()->selectAll();
+        else
+            f->textEdit()->selectAll();
+        QTest::keyClick(f->editor(), Qt::Key_Delete);
+    }
+    void answer(bool yes)
+    {
+        QTRY_VERIFY(nav->top() && nav->top()->objectName() == QLatin1String("pwdQuestion"));
+        click(nav->top()->findChild<QWidget *>(yes ? "questionConfirm" : "questionCancel"));
+    }
+    QString questionTitle()
+    {
+        QWidget *top = nav->top();
+        return top && top->objectName() == QLatin1String("pwdQuestion") ? top->accessibleName() : QString();
+    }
+    Json lastPost()
+    {
+        const auto sent = backend.server().requestsTo(kPost);
+        return sent.isEmpty() ? Json() : sent.last().json();
+    }
+    void shoot(const QString &screen, const QString &language = QStringLiteral("en"))
+    {
+        QCoreApplication::processEvents();
+        QVERIFY(nav->grab().save(hbtest::screenshotPath(screen, QStringLiteral("default"), language, nav->width())));
+    }
+    // An entry stored in the stand-in for the signed-in member.
+    PwdModel storedEntry(const QString &type, const QList<std::pair<QString, QString>> &values)
+    {
+        PwdModel e = newPwdModel();
+        e.keyUser = store().currentUser().keyUser;
+        e.keyFamily = store().currentFamily().keyFamily;
+        e.keyPwdType = type;
+        for (const auto &[k, v] : values)
+            e.lstValues.append(LabelModel{k, v});
+        const ApiKeyMessageModel reply = awaitTask(AppService().postPwd(e));
+        e.keyPwd = reply.key;
+        backend.server().clearRequests();
+        return e;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        Motion::setInstantForTests(true);
+        Delay::setManualForTests(true);
+        SecureStore::setShared(secure);
+        QVERIFY(backend.start());
+        backend.seedDemo();
+        AppSettings s = AppSettings::defaults();
+        s.apiBase = backend.baseUrl();
+        s.webBase = backend.baseUrl();
+        s.connectivityHost = QStringLiteral("localhost");
+        setAppSettings(s);
+        setConnectivity(std::make_shared<FixedConnectivity>(true));
+    }
+    void init()
+    {
+        MemoryDataProvider::resetForTests();
+        secure->entries.clear();
+        secure->failing = false;
+        backend.server().clearBehaviours();
+        Delay::setManualForTests(true);
+        timers = std::make_shared<ManualOneShotTimers>();
+        SecretClipboardSlot::setSharedTimers(timers);
+        auto clipboard = std::make_unique<MemoryClipboard>();
+        board = clipboard.get();
+        Clipboard::setInstance(std::move(clipboard));
+        signIn();
+    }
+    void cleanup()
+    {
+        result.reset();
+        nav.reset();
+    }
+    void cleanupTestCase()
+    {
+        SecretClipboardSlot::setSharedTimers(nullptr);
+        Clipboard::setInstance(nullptr);
+        setConnectivity(nullptr);
+        SecureStore::setShared(nullptr);
+    }
+
+    // ---- labels and icons ----
+
+    void labelTablesMatch()
+    {
+        const QList<LabelModel> &en = pwdEditLabelsEN();
+        const QList<LabelModel> &fr = pwdEditLabelsFR();
+        const QList<LabelModel> &es = pwdEditLabelsES();
+        QCOMPARE(fr.size(), en.size());
+        QCOMPARE(es.size(), en.size());
+        for (int i = 0; i < en.size(); ++i) {
+            QCOMPARE(fr[i].code, en[i].code);
+            QCOMPARE(es[i].code, en[i].code);
+        }
+        store().setLanguage(QStringLiteral("es"));
+        QCOMPARE(pwdEditT(QStringLiteral("err_max"), 32), QStringLiteral("Máximo 32 caracteres"));
+        store().setLanguage(QStringLiteral("de"));
+        QCOMPARE(pwdEditT(QStringLiteral("title_new")), QStringLiteral("Error: title_new"));
+    }
+
+    void everyTypeIconExists()
+    {
+        for (const PwdType &t : pwdTypes()) {
+            QVERIFY2(!pwdIcon(t.icon).isNull(), qPrintable(t.icon));
+            for (const PwdField &f : t.fields)
+                QVERIFY2(!pwdIcon(f.icon).isNull(), qPrintable(f.icon));
+        }
+    }
+
+    // ---- the key ----
+
+    void noKeyRoadThroughKeySetup()
+    {
+        PwdEdit2Page *page = open();
+        QCOMPARE(page->lock(), PwdEdit2Page::Lock::noKey);
+        QWidget *card = page->findChild<QWidget *>("noKeyCard");
+        QVERIFY(card && card->isVisible());
+        QCOMPARE(card->accessibleName(), QStringLiteral("Personal key required"));
+        shoot(QStringLiteral("pwd_edit_nokey"));
+        // Nothing to save, nothing to leave unsaved.
+        QTest::keyClick(page, Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(!page->isSaving());
+        click(page->findChild<QWidget *>("setupKey"));
+        QTRY_VERIFY(qobject_cast<KeySetup2Page *>(nav->top()));
+        QCOMPARE(nav->lastTransitionMs(), 300);
+        storeKey();
+        nav->pop();
+        QTRY_COMPARE(page->lock(), PwdEdit2Page::Lock::none);
+        QVERIFY(page->findChild<QWidget *>("typePicker"));
+        QVERIFY(backend.server().requestsTo(kPost).isEmpty());
+    }
+
+    void unreadableKeyShowsWrongKeyCard_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::newRow("secure store fails") << 0;
+        QTest::newRow("not strict Base64") << 1;
+        QTest::newRow("16 bytes") << 2;
+    }
+    void unreadableKeyShowsWrongKeyCard()
+    {
+        QFETCH(int, how);
+        if (how == 0) {
+            storeKey();
+            secure->failing = true;
+        } else if (how == 1) {
+            storeKey(QStringLiteral("mTiy/W3LlpMwwzWogQI4Umdc8yb4tGlc04EyMAZ3jBU"));
+        } else {
+            storeKey(QString::fromLatin1(QByteArray(16, 'k').toBase64()));
+        }
+        PwdEdit2Page *page = open();
+        QCOMPARE(page->lock(), PwdEdit2Page::Lock::wrongKey);
+        QVERIFY(page->findChild<QWidget *>("wrongKeyCard"));
+        QCOMPARE(notice(), QStringLiteral("The personal key on this device can't be read."));
+        QVERIFY(isOpen(page));
+    }
+
+    void entryOfAnotherKeyShowsWrongKeyCard()
+    {
+        storeKey(QString::fromLatin1(QByteArray(32, 'x').toBase64()));
+        const PwdModel e = storedEntry(QStringLiteral("wifi"), {{"SSID", "Home"}, {"PASSWORD", kHunter2}});
+        PwdEdit2Page *page = open(e);
+        QCOMPARE(page->lock(), PwdEdit2Page::Lock::wrongKey);
+        QCOMPARE(page->findChild<QWidget *>("wrongKeyCard")->accessibleName(),
+                 QStringLiteral("This password can't be read on this device"));
+        QVERIFY(!page->findChild<QWidget *>("delete"));
+        shoot(QStringLiteral("pwd_edit_wrongkey"));
+        QTest::keyClick(page, Qt::Key_Escape);
+        QTRY_VERIFY(closed());
+        QVERIFY(!closedWith());
+    }
+
+    void unknownTypeCloses()
+    {
+        storeKey();
+        PwdModel e = storedEntry(QStringLiteral("bogus"), {{"X", "y"}});
+        open(e);
+        QTRY_VERIFY(closed());
+        QVERIFY(!closedWith());
+        QCOMPARE(notice(), QStringLiteral("Unknown password type: bogus"));
+    }
+
+    // ---- a new entry ----
+
+    void newEntryIsEncryptedAndSent()
+    {
+        storeKey();
+        PwdEdit2Page *page = open();
+        QCOMPARE(page->lock(), PwdEdit2Page::Lock::none);
+        QVERIFY(!page->type());
+        shoot(QStringLiteral("pwd_edit_picker"));
+        choose(page, QStringLiteral("website"));
+        type(page, QStringLiteral("URL"), QStringLiteral("  example.com  "));
+        type(page, QStringLiteral("PASSWORD"), QStringLiteral("hunter2"));
+        click(page->saveButton());
+        QTRY_VERIFY(closed());
+        QCOMPARE(closedWith(), std::optional<bool>(true));
+        QCOMPARE(notice(), QStringLiteral("Password saved"));
+
+        const Json body = lastPost();
+        QStringList keys;
+        for (auto it = body.begin(); it != body.end(); ++it)
+            keys << QString::fromStdString(it.key());
+        QCOMPARE(keys, QStringList({"keyPwd", "keyFamily", "keyUser", "keyPwdType", "lstValues", "sharedKeyUsers",
+                                    "neverShare", "isFavorite", "createdAt", "updatedAt"}));
+        QCOMPARE(str(body["keyPwd"]), QString());
+        QCOMPARE(str(body["keyUser"]), store().currentUser().keyUser);
+        QCOMPARE(str(body["keyFamily"]), store().currentFamily().keyFamily);
+        QCOMPARE(str(body["keyPwdType"]), QStringLiteral("website"));
+        for (const char *date : {"createdAt", "updatedAt"})
+            QVERIFY2(str(body[date]).endsWith(u'Z'), qPrintable(str(body[date])));
+        const QMap<QString, QString> values = valuesOf(body);
+        QCOMPARE(values.keys(), QStringList({"PASSWORD", "URL"}));
+        QCOMPARE(values["URL"], QStringLiteral("example.com")); // trimmed, in clear
+        const QString sealed = values["PASSWORD"];
+        QVERIFY(QRegularExpression(QRegularExpression::anchoredPattern("enc1:[A-Za-z0-9+/]{47}=")).match(sealed).hasMatch());
+        QCOMPARE(decrypt(sealed), QStringLiteral("hunter2"));
+        // The order of the stored values is the form's.
+        QCOMPARE(str(body["lstValues"][0]["code"]), QStringLiteral("URL"));
+
+        // A second save of the same text seals it under a fresh nonce.
+        page = open();
+        choose(page, QStringLiteral("website"));
+        type(page, QStringLiteral("PASSWORD"), QStringLiteral("hunter2"));
+        QTest::keyClick(page->fieldWidget("PASSWORD")->editor(), Qt::Key_S, Qt::ControlModifier);
+        QTRY_VERIFY(closed());
+        const QString second = valuesOf(lastPost())["PASSWORD"];
+        QCOMPARE(decrypt(second), QStringLiteral("hunter2"));
+        QVERIFY(second != sealed);
+    }
+
+    void emptyKeyMarksPickedEntryAsNew()
+    {
+        storeKey();
+        PwdModel given = newPwdModel();
+        given.keyUser = QStringLiteral("someone-else");
+        given.keyPwdType = QStringLiteral("wifi");
+        PwdEdit2Page *page = open(given);
+        QVERIFY(!page->isEdit());
+        QVERIFY(page->findChild<QWidget *>("typePicker"));
+        choose(page, QStringLiteral("secure_note"));
+        type(page, QStringLiteral("TITLE"), QStringLiteral("Will"));
+        type(page, QStringLiteral("CONTENT"), QStringLiteral("In the drawer"));
+        click(page->saveButton());
+        QTRY_VERIFY(closed());
+        const Json body = lastPost();
+        QCOMPARE(str(body["keyUser"]), store().currentUser().keyUser);
+        QCOMPARE(decrypt(valuesOf(body)["TITLE"]), QStringLiteral("Will"));
+    }
+
+    void refusedSaveStays_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("no error, empty key") << QByteArray(R"({"key":"","error":false,"message":""})")
+                                             << "Unable to save. Check your connection and try again.";
+        QTest::newRow("error with a message") << QByteArray(R"({"key":"","error":true,"message":"Not yours"})")
+                                              << "Not yours";
+        QTest::newRow("error without a message") << QByteArray(R"({"key":"k","error":true,"message":""})")
+                                                 << "Unable to save. Check your connection and try again.";
+    }
+    void refusedSaveStays()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, shown);
+        storeKey();
+        backend.server().setBehaviour(kPost, standin::Behaviour::answer(200, reply));
+        PwdEdit2Page *page = open();
+        choose(page, QStringLiteral("wifi"));
+        type(page, QStringLiteral("SSID"), QStringLiteral("Home"));
+        click(page->saveButton());
+        QTRY_COMPARE(backend.server().requestsTo(kPost).size(), 1);
+        QTRY_VERIFY(!page->isSaving());
+        QCOMPARE(notice(), shown);
+        QVERIFY(!closed());
+        QCOMPARE(page->fieldText(QStringLiteral("SSID")), QStringLiteral("Home"));
+        QVERIFY(page->isDirty());
+    }
+
+    void busyWhileSaving()
+    {
+        storeKey();
+        backend.server().setBehaviour(kPost, standin::Behaviour::holdRoute());
+        PwdEdit2Page *page = open();
+        choose(page, QStringLiteral("wifi"));
+        type(page, QStringLiteral("SSID"), QStringLiteral("Home"));
+        click(page->saveButton());
+        QTRY_VERIFY(backend.server().requestsTo(kPost).size() == 1);
+        QVERIFY(page->isSaving());
+        QVERIFY(page->saveButton()->isBusy());
+        QVERIFY(!page->findChild<QWidget *>("changeType")->isEnabled());
+        // Neither the shortcut nor the button sends it again.
+        QTest::keyClick(page, Qt::Key_S, Qt::ControlModifier);
+        click(page->saveButton());
+        QTest::qWait(50);
+        QCOMPARE(backend.server().requestsTo(kPost).size(), 1);
+        shoot(QStringLiteral("pwd_edit_saving"));
+        backend.server().release(kPost);
+        QTRY_VERIFY(closed());
+        QCOMPARE(closedWith(), std::optional<bool>(true));
+    }
+
+    // ---- validation ----
+
+    void validation_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("error"); // "" when valid
+        QTest::newRow("required of spaces") << "en" << "secure_note" << "TITLE" << "   " << "Required";
+        QTest::newRow("secret of spaces kept") << "en" << "physical_code" << "CODE" << "  " << "";
+        QTest::newRow("too short") << "en" << "bank_card" << "LAST4" << "12" << "At least 4 characters";
+        QTest::newRow("too short, French") << "fr" << "bank_card" << "LAST4" << "12" << "Au moins 4 caractères";
+        QTest::newRow("pattern") << "en" << "bank_card" << "LAST4" << "12ab" << "Invalid format";
+        QTest::newRow("optional with minimum, empty") << "en" << "bank_card" << "CARD_NUMBER" << "" << "";
+        QTest::newRow("optional with minimum, short") << "es" << "bank_card" << "CARD_NUMBER" << "1234"
+                                                      << "Al menos 12 caracteres";
+        QTest::newRow("email") << "en" << "email" << "EMAIL" << "not-an-email" << "Invalid format";
+        QTest::newRow("required in Spanish") << "es" << "secure_note" << "TITLE" << " " << "Obligatorio";
+    }
+    void validation()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, type);
+        QFETCH(QString, key);
+        QFETCH(QString, text);
+        QFETCH(QString, error);
+        store().setLanguage(language);
+        storeKey();
+        PwdEdit2Page *page = open();
+        choose(page, type);
+        if (!text.isEmpty())
+            this->type(page, key, text);
+        click(page->saveButton());
+        QCOMPARE(page->fieldError(key).value_or(QString()), error);
+        if (!error.isEmpty()) {
+            GuestField *f = page->fieldWidget(key);
+            QCOMPARE(f->errorText().value_or(QString()), error);
+            // Typing clears the error.
+            QTest::keyClicks(f->editor(), QStringLiteral("x"));
+            QVERIFY(!page->fieldError(key));
+            QVERIFY(!page->fieldWidget(key)->errorText());
+        }
+        QVERIFY(!closed() || error.isEmpty());
+    }
+
+    void tooLongStoredValueInSpanish()
+    {
+        store().setLanguage(QStringLiteral("es"));
+        storeKey();
+        const PwdModel e = storedEntry(QStringLiteral("wifi"), {{"SSID", QString(40, u'n')}});
+        PwdEdit2Page *page = open(e);
+        QCOMPARE(page->fieldText(QStringLiteral("SSID")).size(), 40);
+        click(page->saveButton());
+        QCOMPARE(page->fieldError(QStringLiteral("SSID")), std::optional<QString>(QStringLiteral("Máximo 32 caracteres")));
+        QVERIFY(backend.server().requestsTo(kPost).isEmpty());
+        shoot(QStringLiteral("pwd_edit_errors"), QStringLiteral("es"));
+    }
+
+    void selects()
+    {
+        storeKey();
+        PwdEdit2Page *page = open();
+        choose(page, QStringLiteral("device"));
+        // A required select has no "None" chip; saving without a choice fails under it.
+        QList<PwdChoiceChip *> chips = page->chipsOf(QStringLiteral("DEVICE_TYPE"));
+        QCOMPARE(chips.size(), 5);
+        QCOMPARE(chips.first()->label(), QStringLiteral("Phone"));
+        click(page->saveButton());
+        QCOMPARE(page->fieldError(QStringLiteral("DEVICE_TYPE")), std::optional<QString>(QStringLiteral("Required")));
+        QVERIFY(page->findChild<QWidget *>("error_DEVICE_TYPE"));
+        click(page->chipsOf(QStringLiteral("DEVICE_TYPE")).at(2));
+        QCOMPARE(page->fieldText(QStringLiteral("DEVICE_TYPE")), QStringLiteral("Computer"));
+        QVERIFY(!page->fieldError(QStringLiteral("DEVICE_TYPE")));
+        // Choosing it again keeps it.
+        click(page->chipsOf(QStringLiteral("DEVICE_TYPE")).at(2));
+        QCOMPARE(page->fieldText(QStringLiteral("DEVICE_TYPE")), QStringLiteral("Computer"));
+        QVERIFY(page->chipsOf(QStringLiteral("DEVICE_TYPE")).at(2)->isSelected());
+        // An optional select starts on "None" and goes back to it.
+        page->changeType();
+        choose(page, QStringLiteral("wifi"));
+        chips = page->chipsOf(QStringLiteral("SECURITY"));
+        QCOMPARE(chips.size(), 5);
+        QCOMPARE(chips.first()->label(), QStringLiteral("None"));
+        QVERIFY(chips.first()->isSelected());
+        click(chips.at(2));
+        QCOMPARE(page->fieldText(QStringLiteral("SECURITY")), QStringLiteral("WPA2"));
+        click(page->chipsOf(QStringLiteral("SECURITY")).first());
+        QCOMPARE(page->fieldText(QStringLiteral("SECURITY")), QString());
+    }
+
+    void unknownStoredOptionIsKept()
+    {
+        storeKey();
+        const PwdModel e = storedEntry(QStringLiteral("wifi"), {{"SSID", "Home"}, {"SECURITY", "WPA2-Enterprise"}});
+        PwdEdit2Page *page = open(e);
+        for (PwdChoiceChip *chip : page->chipsOf(QStringLiteral("SECURITY")))
+            QVERIFY2(!chip->isSelected(), qPrintable(chip->label()));
+        click(page->saveButton());
+        QTRY_VERIFY(closed());
+        QCOMPARE(valuesOf(lastPost())["SECURITY"], QStringLiteral("WPA2-Enterprise"));
+    }
+
+    void deleteSpinnerWhileDeleting()
+    {
+        storeKey();
+        const PwdModel e = storedEntry(QStringLiteral("wifi"), {{"SSID", "Home"}});
+        const QByteArray path = "/api/app/deletePwd/" + e.keyPwd.toLatin1();
+        backend.server().setBehaviour(path, standin::Behaviour::holdRoute());
+        PwdEdit2Page *page = open(e);
+        click(page->findChild<QWidget *>("delete"));
+        answer(true);
+        QTRY_VERIFY(page->isDeleting());
+        QTRY_VERIFY(page->findChild<QWidget *>("deleteSpinner"));
+        QVERIFY(!page->saveButton()->isEnabled());
+        // Saving waits for the delete to end.
+        QTest::keyClick(page, Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(!page->isSaving());
+        backend.server().release(path);
+        QTRY_VERIFY(closed());
+        QCOMPARE(closedWith(), std::optional<bool>(true));
+        QVERIFY(backend.server().requestsTo(kPost).isEmpty());
+    }
+
+    void frenchSelectsStoreEnglish()
+    {
+        store().setLanguage(QStringLiteral("fr"));
+        storeKey();
+        PwdEdit2Page *page = open();
+        choose(page, QStringLiteral("bank_account"));
+        type(page, QStringLiteral("BANK"), QStringLiteral("Banque Populaire"));
+        QList<PwdChoiceChip *> chips = page->chipsOf(QStringLiteral("ACCOUNT_TYPE"));
+        QCOMPARE(chips.at(1)->label(), QStringLiteral("Compte courant"));
+        QCOMPARE(chips.first()->label(), QStringLiteral("Aucun"));
+        click(chips.at(1));
+        shoot(QStringLiteral("pwd_edit_bank_account"), QStringLiteral("fr"));
+        click(page->saveButton());
+        QTRY_VERIFY(closed());
+        QCOMPARE(valuesOf(lastPost())["ACCOUNT_TYPE"], QStringLiteral("Checking"));
+    }
+
+    // ---- an existing entry ----
+
+    void editingLoadsAndSaves()
+    {
+        storeKey();
+        const PwdModel e = storedEntry(QStringLiteral("website"), {{"URL", kHunter2}, // encrypted, not by the table
+                                                                   {"LOGIN", "old@example.com"},
+                                                                   {"LOGIN", "ana@example.com"},
+                                                                   {"PASSWORD", kHunter2},
+                                                                   {"NOTES", "notes"},
+                                                                   {"STRAY", "gone"}});
+        PwdEdit2Page *page = open(e);
+        QCOMPARE(page->lock(), PwdEdit2Page::Lock::none);
+        QVERIFY(page->isEdit());
+        QCOMPARE(page->type()->code, QStringLiteral("website"));
+        QVERIFY(!page->findChild<QWidget *>("changeType"));
+        QVERIFY(page->findChild<QWidget *>("delete"));
+        QCOMPARE(page->fieldText(QStringLiteral("URL")), QStringLiteral("hunter2"));
+        QCOMPARE(page->fieldText(QStringLiteral("LOGIN")), QStringLiteral("ana@example.com"));
+        QCOMPARE(page->fieldText(QStringLiteral("PASSWORD")), QStringLiteral("hunter2"));
+        QVERIFY(page->fieldWidget(QStringLiteral("PASSWORD"))->isObscure());
+        QVERIFY(!page->isDirty());
+        shoot(QStringLiteral("pwd_edit_existing"));
+        // Typed away and back again: not changed.
+        type(page, QStringLiteral("LOGIN"), QStringLiteral("x"));
+        QVERIFY(page->isDirty());
+        QTest::keyClick(page->fieldWidget("LOGIN")->editor(), Qt::Key_Backspace);
+        QVERIFY(!page->isDirty());
+        // Clearing an optional field removes its value.
+        clear(page, QStringLiteral("NOTES"));
+        QVERIFY(page->isDirty());
+        click(page->saveButton());
+        QTRY_VERIFY(closed());
+        QCOMPARE(closedWith(), std::optional<bool>(true));
+        const Json body = lastPost();
+        QCOMPARE(str(body["keyPwd"]), e.keyPwd);
+        const QMap<QString, QString> values = valuesOf(body);
+        QCOMPARE(values.keys(), QStringList({"LOGIN", "PASSWORD", "URL"}));
+        QCOMPARE(values["URL"], QStringLiteral("hunter2")); // saved by the field's flag: in clear
+        QCOMPARE(decrypt(values["PASSWORD"]), QStringLiteral("hunter2"));
+        QCOMPARE(str(body["createdAt"]), QString::fromStdString(e.toJson()["createdAt"].get<std::string>()));
+        QCOMPARE(e.lstValues.size(), 6); // the given entry is unchanged
+    }
+
+    void backupCodesAreEncrypted()
+    {
+        storeKey();
+        const PwdModel e = storedEntry(QStringLiteral("website"), {{"PASSWORD", kHunter2}, {"BACKUP_CODES", "1111\n2222"}});
+        PwdEdit2Page *page = open(e);
+        // Masked: one line; shown: a text area.
+        QVERIFY(page->fieldWidget("BACKUP_CODES")->lineEdit());
+        click(page->actionButton(QStringLiteral("BACKUP_CODES"), QStringLiteral("reveal")));
+        QVERIFY(page->isRevealed(QStringLiteral("BACKUP_CODES")));
+        GuestField *codes = page->fieldWidget("BACKUP_CODES");
+        QVERIFY(codes->textEdit());
+        QCOMPARE(codes->textEdit()->toPlainText(), QStringLiteral("1111\n2222"));
+        QVERIFY(codes->minimumLines() == 3 && codes->maximumLines() == 6);
+        click(page->saveButton());
+        QTRY_VERIFY(closed());
+        QCOMPARE(decrypt(valuesOf(lastPost())["BACKUP_CODES"]), QStringLiteral("1111\n2222"));
+    }
+
+    void deleteAsksFirst()
+    {
+        storeKey();
+        const PwdModel e = storedEntry(QStringLiteral("wifi"), {{"SSID", "Home"}});
+        PwdEdit2Page *page = open(e);
+        click(page->findChild<QWidget *>("delete"));
+        QTRY_COMPARE(questionTitle(), QStringLiteral("Delete this password?"));
+        shoot(QStringLiteral("pwd_edit_delete_question"));
+        answer(false);
+        QTRY_COMPARE(nav->top(), page);
+        QVERIFY(backend.server().requestsTo("/api/app/deletePwd/" + e.keyPwd.toLatin1()).isEmpty());
+        click(page->findChild<QWidget *>("delete"));
+        answer(true);
+        QTRY_VERIFY(closed());
+        QCOMPARE(closedWith(), std::optional<bool>(true));
+        QCOMPARE(backend.server().requestsTo("/api/app/deletePwd/" + e.keyPwd.toLatin1()).size(), 1);
+        QCOMPARE(notice(), QStringLiteral("Password deleted"));
+        for (const PwdModel &left : awaitTask(AppService().getPwds()))
+            QVERIFY(left.keyPwd != e.keyPwd);
+    }
+
+    void refusedDeleteStays()
+    {
+        storeKey();
+        PwdModel e = storedEntry(QStringLiteral("wifi"), {{"SSID", "Home"}});
+        backend.server().setBehaviour("/api/app/deletePwd/" + e.keyPwd.toLatin1(),
+                                      standin::Behaviour::answer(200, R"({"error":true,"message":""})"));
+        PwdEdit2Page *page = open(e);
+        click(page->findChild<QWidget *>("delete"));
+        answer(true);
+        QTRY_COMPARE(notice(), QStringLiteral("Unable to delete. Check your connection and try again."));
+        QTRY_VERIFY(!page->isDeleting());
+        QVERIFY(page->findChild<QWidget *>("delete"));
+        QVERIFY(!closed());
+    }
+
+    // ---- leaving ----
+
+    void backAsksOnlyAfterTyping()
+    {
+        storeKey();
+        PwdEdit2Page *page = open();
+        choose(page, QStringLiteral("wifi"));
+        QVERIFY(!page->isDirty());
+        click(page->findChild<QWidget *>("back"));
+        QTRY_VERIFY(closed());
+        QVERIFY(!closedWith());
+
+        page = open();
+        choose(page, QStringLiteral("wifi"));
+        type(page, QStringLiteral("LOCATION"), QStringLiteral("A"));
+        QVERIFY(page->isDirty());
+        click(page->findChild<QWidget *>("back"));
+        QTRY_COMPARE(questionTitle(), QStringLiteral("Leave without saving?"));
+        shoot(QStringLiteral("pwd_edit_discard"));
+        answer(false);
+        QTRY_COMPARE(nav->top(), page);
+        // Escape asks the same.
+        nav->back();
+        QTRY_COMPARE(questionTitle(), QStringLiteral("Leave without saving?"));
+        answer(true);
+        QTRY_VERIFY(closed());
+        QVERIFY(!closedWith());
+        QVERIFY(backend.server().requestsTo(kPost).isEmpty());
+    }
+
+    void changeTypeDropsTextsOnNextChoice()
+    {
+        storeKey();
+        PwdEdit2Page *page = open();
+        choose(page, QStringLiteral("wifi"));
+        type(page, QStringLiteral("SSID"), QStringLiteral("Home"));
+        click(page->findChild<QWidget *>("changeType"));
+        QVERIFY(!page->type());
+        QVERIFY(page->findChild<QWidget *>("typePicker"));
+        QVERIFY(!page->isDirty());
+        choose(page, QStringLiteral("wifi"));
+        QCOMPARE(page->fieldText(QStringLiteral("SSID")), QString());
+    }
+
+    void saveShortcutIgnoredOnPicker()
+    {
+        storeKey();
+        PwdEdit2Page *page = open();
+        QTest::keyClick(page, Qt::Key_S, Qt::ControlModifier);
+        QTest::keyClick(page, Qt::Key_S, Qt::MetaModifier);
+        QTest::qWait(20);
+        QVERIFY(!page->isSaving());
+        QVERIFY(page->findChild<QWidget *>("typePicker"));
+        QVERIFY(backend.server().requestsTo(kPost).isEmpty());
+        // On the form, the Meta key variant saves too.
+        choose(page, QStringLiteral("wifi"));
+        type(page, QStringLiteral("SSID"), QStringLiteral("Home"));
+        QTest::keyClick(page->fieldWidget("SSID")->editor(), Qt::Key_S, Qt::MetaModifier);
+        QTRY_VERIFY(closed());
+        QCOMPARE(backend.server().requestsTo(kPost).size(), 1);
+    }
+
+    // ---- generator and clipboard ----
+
+    void generatorFillsTwentyShownCharacters()
+    {
+        storeKey();
+        PwdEdit2Page *page = open();
+        choose(page, QStringLiteral("wifi"));
+        QVERIFY(page->actionButton(QStringLiteral("PASSWORD"), QStringLiteral("generate")));
+        QVERIFY(page->actionButton(QStringLiteral("ROUTER_ADMIN"), QStringLiteral("generate")));
+        QVERIFY(!page->actionButton(QStringLiteral("SSID"), QStringLiteral("generate")));
+        click(page->actionButton(QStringLiteral("PASSWORD"), QStringLiteral("generate")));
+        const QString generated = page->fieldText(QStringLiteral("PASSWORD"));
+        QCOMPARE(generated.size(), 20);
+        for (const QChar c : generated)
+            QVERIFY(PwdEdit2Page::passwordAlphabet().contains(c));
+        QVERIFY(page->isRevealed(QStringLiteral("PASSWORD")));
+        GuestField *field = page->fieldWidget(QStringLiteral("PASSWORD"));
+        QVERIFY(!field->isObscure());
+        QCOMPARE(field->lineEdit()->text(), generated);
+        QCOMPARE(field->lineEdit()->echoMode(), QLineEdit::Normal);
+        QCOMPARE(PwdEdit2Page::passwordAlphabet().size(), 69);
+        shoot(QStringLiteral("pwd_edit_generated"));
+    }
+
+    void copyClearsAfterThirtySeconds()
+    {
+        storeKey();
+        PwdEdit2Page *page = open();
+        choose(page, QStringLiteral("wifi"));
+        GuestIconButton *copy = page->actionButton(QStringLiteral("PASSWORD"), QStringLiteral("copy"));
+        QVERIFY(copy && !copy->isEnabled());
+        type(page, QStringLiteral("PASSWORD"), QStringLiteral("s3cret"));
+        QVERIFY(copy->isEnabled());
+        click(copy);
+        QCOMPARE(board->value, QStringLiteral("s3cret"));
+        QCOMPARE(notice(), QStringLiteral("Copied. The clipboard will be cleared in 30 seconds."));
+        QVERIFY(page->fieldWidget(QStringLiteral("PASSWORD"))->isObscure());
+        timers->advance(29999);
+        QCOMPARE(board->value, QStringLiteral("s3cret"));
+        timers->advance(1);
+        QCOMPARE(board->value, QString());
+
+        // A plain copy says so and arms nothing.
+        type(page, QStringLiteral("SSID"), QStringLiteral("Home"));
+        click(page->actionButton(QStringLiteral("SSID"), QStringLiteral("copy")));
+        QCOMPARE(board->value, QStringLiteral("Home"));
+        QCOMPARE(notice(), QStringLiteral("Copied"));
+        QCOMPARE(timers->pending(), 0);
+
+        // Another text copied meanwhile is kept, also after the editor closed.
+        click(page->actionButton(QStringLiteral("PASSWORD"), QStringLiteral("copy")));
+        board->setText(QStringLiteral("something else"));
+        page->requestBack();
+        answer(true);
+        QTRY_VERIFY(closed());
+        timers->advance(30000);
+        QCOMPARE(board->value, QStringLiteral("something else"));
+
+        // And a secret still there after the editor closed goes.
+        page = open();
+        choose(page, QStringLiteral("wifi"));
+        type(page, QStringLiteral("PASSWORD"), QStringLiteral("again"));
+        click(page->actionButton(QStringLiteral("PASSWORD"), QStringLiteral("copy")));
+        nav.reset();
+        timers->advance(30000);
+        QCOMPARE(board->value, QString());
+    }
+
+    // The vault helpers' copy: its own slot, its caller's messages.
+    void vaultCopy()
+    {
+        storeKey();
+        open();
+        pwdCopy(QString(), QStringLiteral("hidden"), QStringLiteral("plain"), true);
+        QCOMPARE(board->writes, 0);
+        QCOMPARE(notice(), QString());
+        QVERIFY(!SecretClipboardSlot::vault().isArmed());
+        pwdCopy(QStringLiteral("pin"), QStringLiteral("hidden"), QStringLiteral("plain"), true);
+        QCOMPARE(board->value, QStringLiteral("pin"));
+        QCOMPARE(notice(), QStringLiteral("hidden"));
+        QVERIFY(SecretClipboardSlot::vault().isArmed());
+        QVERIFY(!SecretClipboardSlot::editor().isArmed());
+        pwdCopy(QStringLiteral("name"), QStringLiteral("hidden"), QStringLiteral("plain"), false);
+        QCOMPARE(notice(), QStringLiteral("plain"));
+        QVERIFY(SecretClipboardSlot::vault().isArmed());
+        timers->advance(30000);
+        QCOMPARE(board->value, QStringLiteral("name"));
+        QVERIFY(!SecretClipboardSlot::vault().isArmed());
+    }
+
+    // ---- screenshots ----
+
+    void screenshots_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("width");
+        const QStringList languages{"en", "fr", "es"};
+        int i = 0;
+        for (const PwdType &t : pwdTypes()) {
+            const QString language = languages[i % 3];
+            const int width = i % 2 ? 600 : 1000;
+            QTest::newRow(qPrintable(t.code)) << t.code << language << width;
+            ++i;
+        }
+    }
+    void screenshots()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, language);
+        QFETCH(int, width);
+        store().setLanguage(language);
+        storeKey();
+        PwdEdit2Page *page = open(std::nullopt, QSize(width, 900));
+        if (type == QLatin1String("website"))
+            shoot(QStringLiteral("pwd_edit_picker_") + QString::number(width), language);
+        choose(page, type);
+        for (const PwdField &f : page->type()->fields) {
+            if (f.kind == pwdkind::select && f.required)
+                click(page->chipsOf(f.key).first());
+            else if (f.key == QLatin1String("NOTES"))
+                this->type(page, f.key, QStringLiteral("Some notes"));
+        }
+        shoot(QStringLiteral("pwd_edit_") + type, language);
+        // Every control of the form has an accessible name.
+        for (QAbstractButton *b : page->findChildren<QAbstractButton *>())
+            QVERIFY2(!b->accessibleName().isEmpty(), qPrintable(b->objectName()));
+    }
+};
+
+QTEST_MAIN(TestPwdEdit)
+#include "test_pwd_edit.moc"
