@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -383,6 +384,23 @@ private slots:
         QVERIFY(launcher->launched.first().isLocalFile());
         QCOMPARE(QFileInfo(launcher->launched.first().toLocalFile()).fileName(), certificates(*downloads).first());
         QCOMPARE(notice(), u"Your PDF certificate is in your Downloads folder."_qs);
+
+        // The page passes the stored key, the member's name, the date and its
+        // pictures (seal and watermark) to the certificate.
+        const QString pdf = downloads->filePath(certificates(*downloads).first());
+        if (!QStandardPaths::findExecutable(u"pdftotext"_qs).isEmpty()) {
+            QProcess text;
+            text.start(u"pdftotext"_qs, {pdf, u"-"_qs});
+            QVERIFY(text.waitForFinished(30000));
+            const QString content = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+            QVERIFY2(content.contains(u"Issued to: Ana Lima"_qs), qPrintable(content));
+            QVERIFY(content.contains(u"Issued on: March 5, 2025"_qs));
+            QVERIFY(content.contains(keytext::readable(security)));
+            QVERIFY(content.contains(u"my own phrase"_qs));
+            QVERIFY(!content.contains(u"SECURE"_qs)); // the seal shows its picture
+            QProcess::execute(u"pdftoppm"_qs, {u"-png"_qs, u"-r"_qs, u"80"_qs, u"-singlefile"_qs, pdf,
+                                               QDir(hbtest::screenshotDir()).filePath(u"certificate_recovery_page"_qs)});
+        }
 
         click(QStringLiteral("closeKeys"));
         QVERIFY(waitFor(AdminKeyPage::Status::display));

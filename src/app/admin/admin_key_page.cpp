@@ -546,8 +546,12 @@ QWidget *AdminKeyPage::card(QList<QWidget *> children, int spacing)
     auto *col = new QVBoxLayout(c);
     col->setContentsMargins(20, 18, 20, 20);
     col->setSpacing(spacing);
-    for (QWidget *w : children)
+    for (QWidget *w : children) {
         col->addWidget(w);
+        // The card is named by its first text.
+        if (c->accessibleName().isEmpty() && !w->accessibleName().isEmpty())
+            c->setAccessibleName(w->accessibleName());
+    }
     return c;
 }
 
