@@ -1,0 +1,828 @@
+#include "app/admin/admin_key_page.h"
+
+#include "app/help/help_link_button.h"
+#include "guest/guest_ui/guest_ambient.h"
+#include "guest/guest_ui/guest_controls.h"
+#include "guest/guest_ui/guest_fields.h"
+#include "guest/guest_ui/guest_labels.h"
+#include "guest/guest_ui/guest_or_divider.h"
+#include "guest/guest_ui/guest_primary_button.h"
+#include "guest/guest_ui/guest_style.h"
+#include "helpers/personal_key.h"
+#include "providers/memory_data_provider.h"
+#include "services/clipboard.h"
+#include "services/key_certificates.h"
+#include "services/link_launcher.h"
+#include "services/secret_service.h"
+#include "services/storage_service.h"
+#include "services/user_folders.h"
+#include "ui_base/navigation.h"
+#include "ui_base/ui_helpers.h"
+#include "widgets/app_assets.h"
+#include "widgets/confirm_message_widget.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollArea>
+#include <QUrl>
+#include <QVBoxLayout>
+
+static void initKeyIcons()
+{
+    static const bool done = [] {
+        Q_INIT_RESOURCE(key_icons);
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
+namespace {
+
+QString tr_(const char *key) { return AdminKeyPage::translate(QString::fromLatin1(key)); }
+
+// The kit's icons first, then the page's own.
+QIcon icon(const QString &name)
+{
+    QIcon kit = guestIcon(name);
+    if (!kit.isNull())
+        return kit;
+    initKeyIcons();
+    return QIcon(QStringLiteral(":/admin/key/icons/%1.svg").arg(name));
+}
+
+// A rounded card on the design's surface.
+class KeyCard : public QFrame {
+public:
+    KeyCard(const GuestPalette &palette, QWidget *parent = nullptr) : QFrame(parent), m_palette(palette) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(m_palette.line, 1));
+        p.setBrush(m_palette.card);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+    }
+
+private:
+    GuestPalette m_palette;
+};
+
+// A pill: tinted background, icon and text in one colour.
+class KeyPill : public QWidget {
+public:
+    KeyPill(const QIcon &icon, const QString &text, const QColor &color, QWidget *parent = nullptr)
+        : QWidget(parent), m_color(color)
+    {
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 6, 14, 6);
+        row->setSpacing(8);
+        row->addWidget(new GuestTintedIcon(icon, 16, color));
+        row->addWidget(guestTextLabel(text, guestFont(13, 600), color));
+        setAccessibleName(text);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(guestcolor::withOpacity(m_color, 0.12));
+        p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    }
+
+private:
+    QColor m_color;
+};
+
+QString memberName()
+{
+    return MemoryDataProvider::instance().currentUser().name;
+}
+
+// The PNG bytes of an application picture; none when it cannot be loaded.
+std::optional<QByteArray> pictureBytes(const QString &asset)
+{
+    const QPixmap pm = appAssetPixmap(asset, 512, 1);
+    if (pm.isNull())
+        return std::nullopt;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !pm.save(&buffer, "PNG"))
+        return std::nullopt;
+    return bytes;
+}
+
+// Derives the data key and stores the three entries, in their order. Runs to
+// its end even when the page is gone.
+QCoro::Task<void> activate(RecoveryMaterial material)
+{
+    KeyBytes dataKey = co_await personalkey::deriveDataKeyInBackground(material.secretKey, material.phrase);
+    StorageService storage;
+    QByteArray secret = material.secretKey.view().toByteArray().toBase64();
+    QByteArray data = dataKey.view().toByteArray().toBase64();
+    co_await storage.postSecret(QString::fromLatin1(secret));
+    co_await storage.postPhrase(material.phrase);
+    co_await storage.postData(QString::fromLatin1(data));
+    wipeBuffer(secret);
+    wipeBuffer(data);
+}
+
+QString failureText(const std::exception &e) { return QString::fromUtf8(e.what()); }
+
+} // namespace
+
+AdminKeyPage::AdminKeyPage(bool showTitle, QWidget *parent)
+    : QWidget(parent), m_showTitle(showTitle), m_palette(guestPalette())
+{
+    setObjectName(QStringLiteral("AdminKeyPage"));
+    m_root = new QVBoxLayout(this);
+    m_root->setContentsMargins(0, 0, 0, 0);
+    redraw();
+    init();
+}
+
+AdminKeyPage::~AdminKeyPage()
+{
+    wipeBuffer(m_createField.text);
+    wipeBuffer(m_importKeyField.text);
+    wipeBuffer(m_importPhraseField.text);
+    wipeBuffer(m_reprintField.text);
+}
+
+void AdminKeyPage::setStatus(Status status)
+{
+    m_status = status;
+    redraw();
+    emit statusChanged();
+}
+
+QCoro::Task<void> AdminKeyPage::init()
+{
+    QPointer<AdminKeyPage> self(this);
+    std::optional<QString> secret, phrase, data;
+    try {
+        StorageService storage;
+        secret = co_await storage.getSecret();
+        phrase = co_await storage.getPhrase();
+        data = co_await storage.getData();
+    } catch (const std::exception &e) {
+        qWarning("AdminKeyPage: the secure store could not be read");
+        if (self)
+            displayErrorMessage(failureText(e));
+        secret.reset();
+    }
+    if (!self)
+        co_return;
+    if (!secret || !phrase || !data) {
+        setPhrase(personalkey::generateSecretPhrase(MemoryDataProvider::instance().language()));
+        setStatus(Status::empty);
+        co_return;
+    }
+    // An entry this page did not write may not decode; the key still counts
+    // as present (the data key is what decrypts) and only the one-time view,
+    // which is not shown from here, would use these bytes.
+    const std::optional<QByteArray> bytes = secretcrypto::decodeBase64(*secret);
+    m_material = RecoveryMaterial{KeyBytes(bytes.value_or(QByteArray())), *phrase};
+    setStatus(Status::display);
+}
+
+void AdminKeyPage::setPhrase(const QString &phrase)
+{
+    m_createField.text = phrase;
+    m_createField.error.reset();
+    if (m_status == Status::empty && m_view) {
+        if (auto *field = m_view->findChild<GuestField *>(QStringLiteral("createPhrase"))) {
+            field->setText(phrase);
+            field->setErrorText(std::nullopt);
+        }
+    }
+}
+
+void AdminKeyPage::createKey()
+{
+    if (m_status != Status::empty)
+        return;
+    m_createField.error.reset();
+    const QString phrase = m_createField.text.trimmed();
+    if (phrase.isEmpty()) {
+        m_createField.error = tr_("phrase_required");
+        redraw();
+        return;
+    }
+    setStatus(Status::loading);
+    runCreate(phrase);
+}
+
+QCoro::Task<void> AdminKeyPage::runCreate(QString phrase)
+{
+    QPointer<AdminKeyPage> self(this);
+    try {
+        RecoveryMaterial material{secretcrypto::randomBytes(personalkey::securityKeySize), phrase};
+        co_await activate(material);
+        if (!self)
+            co_return;
+        m_material = material;
+        setStatus(Status::tmp);
+    } catch (const std::exception &e) {
+        qWarning("AdminKeyPage: the personal key could not be created");
+        displayErrorMessage(failureText(e));
+        if (self)
+            setStatus(Status::empty);
+    }
+}
+
+void AdminKeyPage::import()
+{
+    if (m_status != Status::import)
+        return;
+    m_importKeyField.error.reset();
+    m_importPhraseField.error.reset();
+    if (m_importKeyField.text.isEmpty())
+        m_importKeyField.error = tr_("key_required");
+    const QString phrase = m_importPhraseField.text.trimmed();
+    if (phrase.isEmpty())
+        m_importPhraseField.error = tr_("phrase_required");
+    std::optional<KeyBytes> key;
+    if (!m_importKeyField.error) {
+        key = personalkey::readSecurityKey(m_importKeyField.text);
+        if (!key)
+            m_importKeyField.error = tr_("key_invalid");
+    }
+    redraw();
+    if (!key || m_importPhraseField.error)
+        return;
+    setStatus(Status::loading);
+    runImport(*key, phrase);
+}
+
+QCoro::Task<void> AdminKeyPage::runImport(KeyBytes key, QString phrase)
+{
+    QPointer<AdminKeyPage> self(this);
+    try {
+        RecoveryMaterial material{std::move(key), phrase};
+        co_await activate(material);
+        if (!self)
+            co_return;
+        m_material = material;
+        setStatus(Status::tmp);
+    } catch (const std::exception &e) {
+        qWarning("AdminKeyPage: the personal key could not be imported");
+        displayErrorMessage(failureText(e));
+        if (self)
+            setStatus(Status::import);
+    }
+}
+
+void AdminKeyPage::runPdf(bool checkPhrase)
+{
+    if (m_busy)
+        return;
+    if (checkPhrase) {
+        m_reprintField.error.reset();
+        if (m_reprintField.text.trimmed().isEmpty()) {
+            m_reprintField.error = tr_("phrase_required");
+            redraw();
+            return;
+        }
+        if (m_view)
+            if (auto *field = m_view->findChild<GuestField *>(QStringLiteral("reprintPhrase")))
+                field->setErrorText(std::nullopt);
+    }
+    runCertificate(checkPhrase);
+}
+
+QCoro::Task<void> AdminKeyPage::runCertificate(bool checkPhrase)
+{
+    QPointer<AdminKeyPage> self(this);
+    m_busy = true;
+    if (m_pdfButton)
+        m_pdfButton->setBusy(true);
+    const QString typed = m_reprintField.text.trimmed();
+    const QString language = MemoryDataProvider::instance().language();
+    const QString holder = memberName();
+    try {
+        bool go = true;
+        if (checkPhrase) {
+            const std::optional<QString> stored = co_await StorageService().getPhrase();
+            if (!stored || *stored != typed) {
+                displayErrorMessage(tr_("phrase_incorrect"));
+                go = false;
+            }
+        }
+        if (go) {
+            const std::optional<QByteArray> watermark = pictureBytes(QStringLiteral("assets/images/logo2.png"));
+            const std::optional<QByteArray> seal = pictureBytes(QStringLiteral("assets/images/key.png"));
+            std::optional<RecoveryMaterial> material = co_await SecretService().getRecoveryMaterial();
+            if (material) {
+                const QString path =
+                    co_await Pdf::generateKeySensitiveData(*material, seal, language, watermark, holder);
+                if (!LinkLauncher::instance().launch(QUrl::fromLocalFile(path)))
+                    throw std::runtime_error("The certificate could not be opened.");
+                const QString downloads = UserFolders::instance().downloads();
+                const bool inDownloads = !downloads.isEmpty()
+                    && QFileInfo(QFileInfo(path).absolutePath()) == QFileInfo(QDir(downloads).absolutePath());
+                displaySuccessMessage(AdminKeyPage::translate(
+                    inDownloads ? QStringLiteral("pdf_in_downloads") : QStringLiteral("pdf_in_documents"), language));
+            }
+        }
+    } catch (const std::exception &e) {
+        qWarning("AdminKeyPage: the certificate could not be produced");
+        displayErrorMessage(failureText(e));
+    }
+    if (!self)
+        co_return;
+    m_busy = false;
+    if (m_pdfButton)
+        m_pdfButton->setBusy(false);
+    emit pdfFinished();
+}
+
+void AdminKeyPage::confirmDelete()
+{
+    runDelete();
+}
+
+QCoro::Task<void> AdminKeyPage::runDelete()
+{
+    QPointer<AdminKeyPage> self(this);
+    Navigator *nav = Navigator::of(this);
+    if (!nav)
+        co_return;
+    QPointer<Navigator> navigator(nav);
+    const DesignModel &design = guestDesign();
+    auto *confirm = new ConfirmMessageWidget(tr_("delete_keys_title"), tr_("delete_keys_message"), true,
+                                             tr_("delete"), design.logo, [navigator] {
+                                                 if (navigator)
+                                                     navigator->pop(true);
+                                             });
+    confirm->setObjectName(QStringLiteral("deleteKeysConfirm"));
+    const std::optional<bool> confirmed = co_await nav->push<bool>(confirm);
+    if (!confirmed || !*confirmed)
+        co_return;
+    try {
+        StorageService storage;
+        co_await storage.delSecret();
+        co_await storage.delPhrase();
+        co_await storage.delData();
+    } catch (const std::exception &e) {
+        qWarning("AdminKeyPage: the personal key could not be deleted");
+        displayErrorMessage(failureText(e));
+        co_return;
+    }
+    if (!self)
+        co_return;
+    m_material.reset();
+    setPhrase(personalkey::generateSecretPhrase(MemoryDataProvider::instance().language()));
+    wipeBuffer(m_reprintField.text);
+    m_reprintField = FieldModel{};
+    setStatus(Status::empty);
+}
+
+void AdminKeyPage::paste(FieldModel *model, GuestField *field)
+{
+    const QString text = Clipboard::instance().text();
+    if (text.isEmpty())
+        return;
+    model->text = text;
+    model->error.reset();
+    if (field) {
+        field->setText(text);
+        field->setErrorText(std::nullopt);
+        if (field->lineEdit())
+            field->lineEdit()->setCursorPosition(int(text.size()));
+    }
+}
+
+void AdminKeyPage::copy(const QString &text)
+{
+    Clipboard::instance().setText(text);
+    displaySuccessMessage(tr_("copied"));
+}
+
+// ------------------------------------------------------------------ views
+
+void AdminKeyPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_column && m_column->layout()) {
+        const int side = sidePadding(width());
+        m_column->layout()->setContentsMargins(side, 16, side, 32);
+    }
+}
+
+void AdminKeyPage::redraw()
+{
+    // Keep the keyboard focus on the field that had it.
+    QString focused;
+    if (QWidget *f = QApplication::focusWidget(); f && m_view && m_view->isAncestorOf(f))
+        for (QWidget *w = f; w && w != m_view; w = w->parentWidget())
+            if (qobject_cast<GuestField *>(w)) {
+                focused = w->objectName();
+                break;
+            }
+
+    if (m_view) {
+        m_view->hide();
+        m_view->deleteLater();
+    }
+    m_pdfButton = nullptr;
+    QWidget *content = nullptr;
+    switch (m_status) {
+    case Status::loading: content = buildLoading(); break;
+    case Status::empty: content = buildEmpty(); break;
+    case Status::import: content = buildImport(); break;
+    case Status::tmp: content = buildTmp(); break;
+    case Status::display: content = buildDisplay(); break;
+    }
+    if (m_status == Status::loading) {
+        m_view = content;
+        m_column = nullptr;
+    } else {
+        auto *scroll = new QScrollArea;
+        scroll->setObjectName(QStringLiteral("keyScroll"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // The page's own background shows through.
+        QPalette clear = scroll->palette();
+        clear.setColor(QPalette::Window, Qt::transparent);
+        clear.setColor(QPalette::Base, Qt::transparent);
+        scroll->setPalette(clear);
+        scroll->setAutoFillBackground(false);
+        scroll->viewport()->setPalette(clear);
+        scroll->viewport()->setAutoFillBackground(false);
+        auto *inner = new QWidget;
+        inner->setPalette(clear);
+        inner->setAutoFillBackground(false);
+        auto *row = new QHBoxLayout(inner);
+        row->setContentsMargins(0, 0, 0, 0);
+        auto *column = new QWidget;
+        column->setMaximumWidth(columnMaxWidth);
+        auto *col = new QVBoxLayout(column);
+        const int side = sidePadding(width());
+        col->setContentsMargins(side, 16, side, 32);
+        col->setSpacing(0);
+        col->addWidget(content);
+        col->addStretch(1);
+        row->addStretch(0);
+        row->addWidget(column, 1);
+        row->addStretch(0);
+        scroll->setWidget(inner);
+        m_view = scroll;
+        m_column = column;
+    }
+    m_root->addWidget(m_view);
+    m_view->show();
+    if (!focused.isEmpty())
+        if (auto *field = m_view->findChild<GuestField *>(focused); field && field->editor())
+            field->editor()->setFocus();
+}
+
+QWidget *AdminKeyPage::buildLoading()
+{
+    auto *box = new QWidget;
+    box->setObjectName(QStringLiteral("keyLoading"));
+    auto *lay = new QVBoxLayout(box);
+    auto *loader = new GuestOrbitLoader(m_palette.accent, 56);
+    loader->setObjectName(QStringLiteral("keyLoader"));
+    lay->addStretch(1);
+    lay->addWidget(loader, 0, Qt::AlignCenter);
+    lay->addStretch(1);
+    return box;
+}
+
+QWidget *AdminKeyPage::header(const QString &title, const QString &subtitle, bool help, std::function<void()> onBack)
+{
+    auto *card = new KeyCard(m_palette);
+    card->setObjectName(QStringLiteral("keyHeader"));
+    card->setAccessibleName(title.isEmpty() ? subtitle : title);
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(16, 14, 16, 14);
+    row->setSpacing(14);
+    if (onBack) {
+        auto *back = new GuestIconButton(m_palette, guestIcon(QStringLiteral("arrow_back")), 22, m_palette.text, 40,
+                                         guestT(QStringLiteral("back")), std::move(onBack));
+        back->setObjectName(QStringLiteral("importBack"));
+        row->addWidget(back, 0, Qt::AlignVCenter);
+    }
+    auto *picture = new AppAssetImage(QStringLiteral("assets/images/key.png"), 68);
+    picture->setFixedSize(68, 68);
+    row->addWidget(picture, 0, Qt::AlignVCenter);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    texts->addStretch(1);
+    if (!title.isEmpty()) {
+        QLabel *t = guestTextLabel(title, guestFont(22, 700), m_palette.text);
+        t->setObjectName(QStringLiteral("keyTitle"));
+        texts->addWidget(t);
+    }
+    if (!subtitle.isEmpty()) {
+        QLabel *s = guestTextLabel(subtitle, guestFont(14.5, 400), m_palette.textMuted);
+        s->setObjectName(QStringLiteral("keySubtitle"));
+        texts->addWidget(s);
+    }
+    if (help) {
+        auto *link = new HelpLinkButton(HelpTopic::personalKey);
+        texts->addWidget(link, 0, Qt::AlignRight);
+    }
+    texts->addStretch(1);
+    row->addLayout(texts, 1);
+    return card;
+}
+
+QWidget *AdminKeyPage::card(QList<QWidget *> children, int spacing)
+{
+    auto *c = new KeyCard(m_palette);
+    auto *col = new QVBoxLayout(c);
+    col->setContentsMargins(20, 18, 20, 20);
+    col->setSpacing(spacing);
+    for (QWidget *w : children) {
+        col->addWidget(w);
+        // The card is named by its first text.
+        if (c->accessibleName().isEmpty() && !w->accessibleName().isEmpty())
+            c->setAccessibleName(w->accessibleName());
+    }
+    return c;
+}
+
+QWidget *AdminKeyPage::iconLine(const QString &iconName, const QString &text, const QColor &iconColor, qreal textPx,
+                                const QColor &textColor)
+{
+    auto *w = new QWidget;
+    w->setAccessibleName(text);
+    auto *row = new QHBoxLayout(w);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    row->addWidget(new GuestTintedIcon(icon(iconName), 22, iconColor), 0, Qt::AlignTop);
+    QLabel *label = guestTextLabel(text, guestFont(textPx, 400), textColor.isValid() ? textColor : m_palette.text);
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
+    row->addWidget(label, 1);
+    return w;
+}
+
+GuestField *AdminKeyPage::phraseField(FieldModel *model, const QString &name, bool obscured, bool *hiddenFlag,
+                                      std::function<void()> onSubmit, QWidget *extraButton)
+{
+    auto *trailing = new QWidget;
+    auto *buttons = new QHBoxLayout(trailing);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(0);
+    if (extraButton)
+        buttons->addWidget(extraButton);
+    GuestFieldOptions options;
+    options.icon = icon(QStringLiteral("key"));
+    options.obscure = obscured;
+    options.sensitive = true;
+    options.keyboardType = GuestKeyboard::visiblePassword;
+    options.textInputAction = GuestInputAction::done;
+    options.errorText = model->error;
+    options.trailing = trailing;
+    auto *field = new GuestField(m_palette, tr_("secret_phrase"), options);
+    field->setObjectName(name);
+    field->setAccessibleName(tr_("secret_phrase"));
+    field->setText(model->text);
+    QPointer<GuestField> guard(field);
+    field->setOnChanged([model, guard](const QString &text) {
+        model->text = text;
+        if (model->error) {
+            model->error.reset();
+            if (guard)
+                guard->setErrorText(std::nullopt);
+        }
+    });
+    field->setOnSubmitted([onSubmit](const QString &) { onSubmit(); });
+    if (hiddenFlag) {
+        auto *eye = new GuestIconButton(m_palette, guestIcon(*hiddenFlag ? u"visibility"_qs : u"visibility_off"_qs),
+                                        20, m_palette.textMuted, 36,
+                                        guestT(*hiddenFlag ? u"show_password"_qs : u"hide_password"_qs), {});
+        eye->setObjectName(name + QStringLiteral("Show"));
+        QPointer<GuestIconButton> eyeGuard(eye);
+        eye->setAction([hiddenFlag, guard, eyeGuard] {
+            *hiddenFlag = !*hiddenFlag;
+            if (guard)
+                guard->setObscure(*hiddenFlag);
+            if (eyeGuard) {
+                eyeGuard->setButtonIcon(guestIcon(*hiddenFlag ? u"visibility"_qs : u"visibility_off"_qs));
+                eyeGuard->setTooltipText(guestT(*hiddenFlag ? u"show_password"_qs : u"hide_password"_qs));
+            }
+        });
+        buttons->addWidget(eye);
+    }
+    if (name != u"createPhrase") {
+        auto *pasteButton = new GuestIconButton(m_palette, guestIcon(QStringLiteral("paste")), 20, m_palette.textMuted,
+                                                36, guestT(QStringLiteral("paste_code")), {});
+        pasteButton->setObjectName(name + QStringLiteral("Paste"));
+        pasteButton->setAction([this, model, guard] { paste(model, guard); });
+        buttons->addWidget(pasteButton);
+    }
+    return field;
+}
+
+QWidget *AdminKeyPage::buildEmpty()
+{
+    auto *view = new QWidget;
+    view->setObjectName(QStringLiteral("keyEmpty"));
+    auto *col = new QVBoxLayout(view);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(16);
+    col->addWidget(header(m_showTitle ? tr_("title") : QString(), tr_("subtitle"), true, {}));
+    col->addWidget(card({iconLine(QStringLiteral("shield"), tr_("intro"), m_palette.accent)}));
+
+    auto *pill = new KeyPill(icon(QStringLiteral("key_off")), tr_("no_keys"), m_palette.error);
+    auto *pillRow = new QWidget;
+    auto *pl = new QHBoxLayout(pillRow);
+    pl->setContentsMargins(0, 0, 0, 0);
+    pl->addWidget(pill);
+    pl->addStretch(1);
+
+    auto *refresh = new GuestIconButton(m_palette, icon(QStringLiteral("refresh")), 20, m_palette.link, 36,
+                                        tr_("new_phrase_tooltip"), [this] {
+                                            setPhrase(personalkey::generateSecretPhrase(
+                                                MemoryDataProvider::instance().language()));
+                                        });
+    refresh->setObjectName(QStringLiteral("newPhrase"));
+    GuestField *field = phraseField(&m_createField, QStringLiteral("createPhrase"), false, nullptr,
+                                    [this] { createKey(); }, refresh);
+    field->setSupportText(tr_("phrase_examples"));
+    // The suggestion is shown in clear, in a monospace face.
+    if (field->lineEdit()) {
+        QFont mono(QStringLiteral("monospace"));
+        mono.setStyleHint(QFont::TypeWriter);
+        mono.setPointSizeF(field->lineEdit()->font().pointSizeF());
+        field->lineEdit()->setFont(mono);
+    }
+
+    auto *create = new GuestPrimaryButton(m_palette, tr_("create_key"), [this] { createKey(); });
+    create->setObjectName(QStringLiteral("createKey"));
+    create->setButtonIcon(icon(QStringLiteral("key")));
+    create->setAccessibleName(tr_("create_key"));
+    auto *importButton = new GuestSecondaryButton(m_palette, icon(QStringLiteral("qr_scanner")), tr_("import_keys"),
+                                                  [this] { setStatus(Status::import); });
+    importButton->setObjectName(QStringLiteral("importKeys"));
+    importButton->setAccessibleName(tr_("import_keys"));
+    col->addWidget(card({pillRow, field, create, new GuestOrDivider(m_palette), importButton}, 16));
+
+    col->addWidget(iconLine(QStringLiteral("people"), tr_("each_member"), m_palette.textMuted, 13.5,
+                            m_palette.textMuted));
+    col->addWidget(iconLine(QStringLiteral("no_account"), tr_("not_for_login"), m_palette.textMuted, 13.5,
+                            m_palette.textMuted));
+    return view;
+}
+
+QWidget *AdminKeyPage::buildImport()
+{
+    auto *view = new QWidget;
+    view->setObjectName(QStringLiteral("keyImport"));
+    auto *col = new QVBoxLayout(view);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(16);
+    col->addWidget(header(tr_("import_title"), QString(), true, [this] { setStatus(Status::empty); }));
+    auto *notice = new GuestNotice(m_palette, guestIcon(QStringLiteral("info")), tr_("import_intro"));
+    notice->setAccessibleName(tr_("import_intro"));
+    col->addWidget(notice);
+
+    auto *keyTrailing = new QWidget;
+    auto *kt = new QHBoxLayout(keyTrailing);
+    kt->setContentsMargins(0, 0, 0, 0);
+    GuestFieldOptions options;
+    options.icon = icon(QStringLiteral("qr_code"));
+    options.monospace = true;
+    options.textInputAction = GuestInputAction::next;
+    options.errorText = m_importKeyField.error;
+    options.trailing = keyTrailing;
+    auto *keyField = new GuestField(m_palette, tr_("security_key"), options);
+    keyField->setObjectName(QStringLiteral("importKey"));
+    keyField->setAccessibleName(tr_("security_key"));
+    keyField->setText(m_importKeyField.text);
+    QPointer<GuestField> keyGuard(keyField);
+    keyField->setOnChanged([this, keyGuard](const QString &text) {
+        m_importKeyField.text = text;
+        if (m_importKeyField.error) {
+            m_importKeyField.error.reset();
+            if (keyGuard)
+                keyGuard->setErrorText(std::nullopt);
+        }
+    });
+    auto *keyPaste = new GuestIconButton(m_palette, guestIcon(QStringLiteral("paste")), 20, m_palette.textMuted, 36,
+                                         guestT(QStringLiteral("paste_code")),
+                                         [this, keyGuard] { paste(&m_importKeyField, keyGuard); });
+    keyPaste->setObjectName(QStringLiteral("importKeyPaste"));
+    kt->addWidget(keyPaste);
+
+    GuestField *phrase = phraseField(&m_importPhraseField, QStringLiteral("importPhrase"), m_importPhraseHidden,
+                                     &m_importPhraseHidden, [this] { import(); });
+    keyField->setOnSubmitted([phraseGuard = QPointer<GuestField>(phrase)](const QString &) {
+        if (phraseGuard && phraseGuard->editor())
+            phraseGuard->editor()->setFocus();
+    });
+
+    auto *save = new GuestPrimaryButton(m_palette, tr_("save"), [this] { import(); });
+    save->setObjectName(QStringLiteral("importSave"));
+    save->setAccessibleName(tr_("save"));
+    col->addWidget(card({keyField, phrase,
+                         iconLine(QStringLiteral("phone"), tr_("save_on_device"), m_palette.textMuted, 13.5,
+                                  m_palette.textMuted),
+                         save},
+                        16));
+    return view;
+}
+
+QWidget *AdminKeyPage::keyTile(const QString &iconName, const QString &caption, const QString &value,
+                               const QString &name)
+{
+    auto *tile = new KeyCard(m_palette);
+    tile->setObjectName(name);
+    tile->setAccessibleName(caption);
+    auto *row = new QHBoxLayout(tile);
+    row->setContentsMargins(16, 14, 10, 14);
+    row->setSpacing(14);
+    row->addWidget(new GuestTintedIcon(icon(iconName), 24, m_palette.accent), 0, Qt::AlignVCenter);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    texts->addWidget(guestTextLabel(caption, guestFont(13, 600), m_palette.textMuted));
+    QFont mono(QStringLiteral("monospace"));
+    mono.setStyleHint(QFont::TypeWriter);
+    mono.setPixelSize(17);
+    mono.setWeight(QFont::DemiBold);
+    QLabel *v = guestTextLabel(value, mono, m_palette.text);
+    v->setObjectName(name + QStringLiteral("Value"));
+    v->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    v->setAccessibleName(caption);
+    texts->addWidget(v);
+    row->addLayout(texts, 1);
+    auto *copyButton = new GuestIconButton(m_palette, guestIcon(QStringLiteral("copy")), 20, m_palette.link, 40,
+                                           guestT(QStringLiteral("copy")), [this, value] { copy(value); });
+    copyButton->setObjectName(name + QStringLiteral("Copy"));
+    row->addWidget(copyButton, 0, Qt::AlignVCenter);
+    return tile;
+}
+
+QWidget *AdminKeyPage::buildTmp()
+{
+    auto *view = new QWidget;
+    view->setObjectName(QStringLiteral("keyTmp"));
+    auto *col = new QVBoxLayout(view);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(16);
+    col->addWidget(header(tr_("title"), QString(), false, {}));
+    auto *notice = new GuestNotice(m_palette, guestIcon(QStringLiteral("warning")), tr_("keys_shown_once"));
+    notice->setAccessibleName(tr_("keys_shown_once"));
+    col->addWidget(notice);
+    const QString readable = m_material ? m_material->secretKeyReadable() : QString();
+    const QString phrase = m_material ? m_material->phrase : QString();
+    col->addWidget(keyTile(QStringLiteral("key"), tr_("security_key"), readable, QStringLiteral("tmpKey")));
+    col->addWidget(keyTile(QStringLiteral("password"), tr_("your_secret_phrase"), phrase, QStringLiteral("tmpPhrase")));
+    auto *pdf = new GuestPrimaryButton(m_palette, tr_("generate_pdf"), [this] { runPdf(false); });
+    pdf->setObjectName(QStringLiteral("generatePdf"));
+    pdf->setButtonIcon(icon(QStringLiteral("pdf")));
+    pdf->setAccessibleName(tr_("generate_pdf"));
+    pdf->setBusy(m_busy);
+    m_pdfButton = pdf;
+    col->addWidget(pdf);
+    auto *close = new GuestSecondaryButton(m_palette, guestIcon(QStringLiteral("check")), tr_("close"),
+                                           [this] { setStatus(Status::display); });
+    close->setObjectName(QStringLiteral("closeKeys"));
+    close->setAccessibleName(tr_("close"));
+    col->addWidget(close);
+    return view;
+}
+
+QWidget *AdminKeyPage::buildDisplay()
+{
+    auto *view = new QWidget;
+    view->setObjectName(QStringLiteral("keyDisplay"));
+    auto *col = new QVBoxLayout(view);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(16);
+    col->addWidget(header(m_showTitle ? tr_("title") : QString(), QString(), true, {}));
+    col->addWidget(card({iconLine(QStringLiteral("verified"), tr_("keys_active"), m_palette.accent)}));
+
+    GuestField *field = phraseField(&m_reprintField, QStringLiteral("reprintPhrase"), m_reprintPhraseHidden,
+                                    &m_reprintPhraseHidden, [this] { runPdf(true); });
+    auto *pdf = new GuestPrimaryButton(m_palette, tr_("reprint_pdf"), [this] { runPdf(true); });
+    pdf->setObjectName(QStringLiteral("reprintPdf"));
+    pdf->setButtonIcon(icon(QStringLiteral("pdf")));
+    pdf->setAccessibleName(tr_("reprint_pdf"));
+    pdf->setBusy(m_busy);
+    m_pdfButton = pdf;
+    col->addWidget(card({iconLine(QStringLiteral("print"), tr_("reprint_info"), m_palette.text), field, pdf}, 16));
+
+    GuestPalette danger = m_palette;
+    danger.link = m_palette.error;
+    auto *remove = new GuestLinkButton(danger, tr_("delete_keys_link"), [this] { confirmDelete(); },
+                                       icon(QStringLiteral("delete")));
+    remove->setObjectName(QStringLiteral("deleteKeys"));
+    remove->setAccessibleName(tr_("delete_keys_link"));
+    col->addWidget(remove, 0, Qt::AlignHCenter);
+    return view;
+}
