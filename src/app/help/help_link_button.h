@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/help/admin_help.h"
+#include "app/admin/admin_help.h"
 #include "guest/guest_ui/guest_controls.h"
 
 // The small "Need help?" link of a page's header: opens the help on its
