@@ -228,7 +228,7 @@ void DocPillButton::paintEvent(QPaintEvent *)
 
 // ------------------------------------------------------------------ card
 
-DocCard::DocCard(const GuestPalette &palette, const QIcon &icon, const QString &title, QWidget *button, QWidget *parent)
+DocsNewCard::DocsNewCard(const GuestPalette &palette, const QIcon &icon, const QString &title, QWidget *button, QWidget *parent)
     : QWidget(parent), m_palette(palette)
 {
     setAccessibleName(title);
@@ -249,7 +249,7 @@ DocCard::DocCard(const GuestPalette &palette, const QIcon &icon, const QString &
     col->addLayout(m_body);
 }
 
-void DocCard::paintEvent(QPaintEvent *)
+void DocsNewCard::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -287,7 +287,7 @@ void DocChip::paintEvent(QPaintEvent *)
 
 // ------------------------------------------------------------------ switch
 
-DocSwitch::DocSwitch(const GuestPalette &palette, bool on, std::function<void(bool)> onToggled, QWidget *parent)
+DocsNewSwitch::DocsNewSwitch(const GuestPalette &palette, bool on, std::function<void(bool)> onToggled, QWidget *parent)
     : QAbstractButton(parent), m_palette(palette)
 {
     setCheckable(true);
@@ -301,7 +301,7 @@ DocSwitch::DocSwitch(const GuestPalette &palette, bool on, std::function<void(bo
     });
 }
 
-void DocSwitch::paintEvent(QPaintEvent *)
+void DocsNewSwitch::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

@@ -92,10 +92,10 @@ private:
 
 // A card of the details section: an icon, a title, an optional button at
 // the end of the title row, then its body.
-class DocCard : public QWidget {
+class DocsNewCard : public QWidget {
     Q_OBJECT
 public:
-    DocCard(const GuestPalette &palette, const QIcon &icon, const QString &title, QWidget *button = nullptr,
+    DocsNewCard(const GuestPalette &palette, const QIcon &icon, const QString &title, QWidget *button = nullptr,
             QWidget *parent = nullptr);
     QVBoxLayout *body() const { return m_body; }
 
@@ -125,10 +125,10 @@ private:
 };
 
 // An on/off switch.
-class DocSwitch : public QAbstractButton {
+class DocsNewSwitch : public QAbstractButton {
     Q_OBJECT
 public:
-    DocSwitch(const GuestPalette &palette, bool on, std::function<void(bool)> onToggled, QWidget *parent = nullptr);
+    DocsNewSwitch(const GuestPalette &palette, bool on, std::function<void(bool)> onToggled, QWidget *parent = nullptr);
     QSize sizeHint() const override { return QSize(46, 26); }
 
 protected:

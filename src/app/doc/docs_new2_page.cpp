@@ -818,7 +818,7 @@ QWidget *DocsNew2Page::tabs(const GuestPalette &palette)
 
 QWidget *DocsNew2Page::errorsPanel(const GuestPalette &palette)
 {
-    auto *panel = new DocCard(palette, docNewIcon(QStringLiteral("error")), t(QStringLiteral("errors_title")),
+    auto *panel = new DocsNewCard(palette, docNewIcon(QStringLiteral("error")), t(QStringLiteral("errors_title")),
                               [this, &palette] {
                                   QPointer<DocsNew2Page> self(this);
                                   auto *close = new GuestIconButton(palette, docNewIcon(QStringLiteral("close")), 18,
@@ -1064,7 +1064,7 @@ QWidget *DocsNew2Page::detailsSection(const GuestPalette &palette)
 
 QWidget *DocsNew2Page::typeCard(const GuestPalette &palette)
 {
-    auto *card = new DocCard(palette, docNewIcon(QStringLiteral("label")), t(QStringLiteral("doc_type")));
+    auto *card = new DocsNewCard(palette, docNewIcon(QStringLiteral("label")), t(QStringLiteral("doc_type")));
     card->setObjectName(QStringLiteral("typeCard"));
     GuestField *field = typeField();
     card->body()->addWidget(field);
@@ -1091,7 +1091,7 @@ QWidget *DocsNew2Page::fullTextCard(const GuestPalette &palette)
     auto *button = cardButton(palette, empty ? QStringLiteral("add") : QStringLiteral("edit"),
                               t(empty ? QStringLiteral("write") : QStringLiteral("edit")), open,
                               QStringLiteral("fullTextButton"));
-    auto *card = new DocCard(palette, docNewIcon(QStringLiteral("notes")), t(QStringLiteral("full_text_title")), button);
+    auto *card = new DocsNewCard(palette, docNewIcon(QStringLiteral("notes")), t(QStringLiteral("full_text_title")), button);
     card->setObjectName(QStringLiteral("fullTextCard"));
     auto *box = new TapBox(palette, open);
     box->setObjectName(QStringLiteral("fullTextBox"));
@@ -1122,7 +1122,7 @@ QWidget *DocsNew2Page::sensitiveCard(const GuestPalette &palette)
                                     self->openSensitive();
                             },
                             QStringLiteral("sensitiveButton"));
-    auto *card = new DocCard(palette, docNewIcon(QStringLiteral("shield")), t(QStringLiteral("sensitive_title")), button);
+    auto *card = new DocsNewCard(palette, docNewIcon(QStringLiteral("shield")), t(QStringLiteral("sensitive_title")), button);
     card->setObjectName(QStringLiteral("sensitiveCard"));
     auto *box = new SurfaceBox(palette);
     auto *row = new QHBoxLayout(box);
@@ -1164,7 +1164,7 @@ QWidget *DocsNew2Page::sensitiveCard(const GuestPalette &palette)
 
 QWidget *DocsNew2Page::categorizeCard(const GuestPalette &palette)
 {
-    auto *card = new DocCard(palette, docNewIcon(QStringLiteral("category")), t(QStringLiteral("categorize")));
+    auto *card = new DocsNewCard(palette, docNewIcon(QStringLiteral("category")), t(QStringLiteral("categorize")));
     card->setObjectName(QStringLiteral("categorizeCard"));
     const DesignModel &design = guestDesign();
     struct Group {
@@ -1219,13 +1219,13 @@ QWidget *DocsNew2Page::categorizeCard(const GuestPalette &palette)
 QWidget *DocsNew2Page::privacyCard(const GuestPalette &palette)
 {
     QPointer<DocsNew2Page> self(this);
-    auto *toggle = new DocSwitch(palette, m_working.isPrivate, [self](bool on) {
+    auto *toggle = new DocsNewSwitch(palette, m_working.isPrivate, [self](bool on) {
         if (self)
             self->setPrivate(on);
     });
     toggle->setObjectName(QStringLiteral("privateSwitch"));
     toggle->setAccessibleName(t(QStringLiteral("is_doc_private")));
-    auto *card = new DocCard(palette, docNewIcon(QStringLiteral("lock")), t(QStringLiteral("is_doc_private")), toggle);
+    auto *card = new DocsNewCard(palette, docNewIcon(QStringLiteral("lock")), t(QStringLiteral("is_doc_private")), toggle);
     card->setObjectName(QStringLiteral("privacyCard"));
     card->body()->addWidget(text(t(m_working.isPrivate ? QStringLiteral("private_on") : QStringLiteral("private_off")),
                                  13, 500, palette.textSoft, QStringLiteral("privateInfo")));
