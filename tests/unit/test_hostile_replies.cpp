@@ -180,6 +180,11 @@ private slots:
         const QList<DocModel> docs = QCoro::waitFor(api::list<DocModel>(appContext(), api::get("/x", api::HeaderSet::Json)));
         const qint64 grown = peakResident() - before;
         QVERIFY(docs.isEmpty());
+#if defined(__SANITIZE_ADDRESS__)
+        // AddressSanitizer's redzones and quarantine make every allocation
+        // larger: only the outcome is checked there.
+        return;
+#endif
         if (before > 0)
             QVERIFY2(grown < 200 * 1024 * 1024, qPrintable(QStringLiteral("%1 MB").arg(grown >> 20)));
     }
