@@ -22,6 +22,7 @@ const QStringList &sourceLayers()
         QStringLiteral("guest"),     // the design kit and the guest screens
         QStringLiteral("widgets"),   // shared widgets built on the kit
         QStringLiteral("app"),       // the signed-in screens and the frame
+        QStringLiteral("engine"),    // the desktop host's engine interface
         QStringLiteral("main"),      // the entry point
     };
     return layers;
