@@ -54,6 +54,7 @@ private slots:
         QTest::newRow("app area") << "app/login/login2_page.cpp" << "app";
         QTest::newRow("constants header") << "constants.h" << "constants";
         QTest::newRow("entry point") << "main.cpp" << "main";
+        QTest::newRow("engine interface") << "engine/qt_engine.cpp" << "engine";
         QTest::newRow("unknown folder") << "misc/thing.h" << "";
         QTest::newRow("unknown top file") << "extra.cpp" << "";
     }
@@ -88,6 +89,13 @@ private slots:
                                       {"providers/s.h", blank},
                                       {"app/x/y.h", blank}}
             << QStringList{"models/a.h:1", "models/a.h:2"};
+        QTest::newRow("a screen reaches the engine interface")
+            << FileTree{{"app/start/r.cpp", "#include \"engine/qt_engine.h\"\n"}, {"engine/qt_engine.h", blank}}
+            << QStringList{"app/start/r.cpp:1"};
+        QTest::newRow("the engine interface starts the application")
+            << FileTree{{"engine/e.cpp", "#include \"app/start/my_app.h\"\n"}, {"app/start/my_app.h", blank},
+                        {"main.cpp", "#include \"engine/e.h\"\n"}, {"engine/e.h", blank}}
+            << QStringList{};
         QTest::newRow("file in a folder of no layer")
             << FileTree{{"misc/thing.h", blank}} << QStringList{"misc/thing.h:0"};
         QTest::newRow("downward and sideways includes pass")
