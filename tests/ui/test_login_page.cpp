@@ -1059,6 +1059,9 @@ private slots:
         typeInto(page, QStringLiteral("regPassword"), QStringLiteral("maison"));
         click(page, QStringLiteral("signUp"));
         settle();
+        // The long password rule stands whole under its field.
+        auto *pwd = child<GuestPasswordField>(page, QStringLiteral("regPassword"));
+        QTRY_VERIFY(pwd->field()->messageLine()->height() >= pwd->field()->messageLine()->targetHeight());
         nav->grab().save(hbtest::screenshotPath("login_register_form", "dark", language, width));
         page->show(View::forgot);
         settle();

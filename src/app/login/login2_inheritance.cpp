@@ -1,6 +1,7 @@
 // The sign-in with the two inheritance keys, a view of the sign-in screen.
 #include "app/login/login2_page.h"
 
+#include "app/login/login2_parts.h"
 #include "app/login/signin_assets.h"
 #include "guest/guest_ui/guest_assets.h"
 #include "guest/guest_ui/guest_controls.h"
@@ -132,16 +133,8 @@ QWidget *Login2Page::buildInheritanceView()
     const GuestPalette pal = guestPalette();
     auto *view = new QWidget;
     view->setObjectName(QStringLiteral("view_inheritance"));
-    auto *col = new QVBoxLayout(view);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    auto *back = new GuestBackLink(pal, label("button_sign_in_nav"), [this] { show(View::signIn); });
-    back->setObjectName(QStringLiteral("backLink"));
-    col->addWidget(back, 0, Qt::AlignLeft);
-    col->addSpacing(22);
-    col->addWidget(new GuestIconBadge(pal, guestIcon(QStringLiteral("key"))), 0, Qt::AlignLeft);
-    col->addSpacing(18);
-    col->addWidget(new GuestHeading(pal, label("title_inheritance_keys"), label("info_inheritance_keys")));
+    QVBoxLayout *col = loginSubViewHead(view, pal, guestIcon(QStringLiteral("key")), label("title_inheritance_keys"),
+                                        label("info_inheritance_keys"), [this] { show(View::signIn); });
     col->addSpacing(24);
     col->addWidget(keyField(1));
     col->addSpacing(16);

@@ -1,6 +1,7 @@
 #include "app/login/login2_page.h"
 
 #include "app/login/login2_labels.h"
+#include "app/login/login2_parts.h"
 #include "app/login/signin_assets.h"
 #include "guest/guest_ui/guest_ambient.h"
 #include "guest/guest_ui/guest_assets.h"
@@ -639,18 +640,9 @@ QWidget *Login2Page::buildOtpView()
     const GuestPalette pal = guestPalette();
     auto *view = new QWidget;
     view->setObjectName(QStringLiteral("view_otp"));
-    auto *col = new QVBoxLayout(view);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-
-    auto *back = new GuestBackLink(pal, t(QStringLiteral("button_sign_in_nav")), [this] { show(View::signIn); });
-    back->setObjectName(QStringLiteral("backLink"));
-    col->addWidget(back, 0, Qt::AlignLeft);
-    col->addSpacing(22);
-    col->addWidget(new GuestIconBadge(pal, signinIcon(QStringLiteral("mark_email_unread"))), 0, Qt::AlignLeft);
-    col->addSpacing(18);
-    col->addWidget(new GuestHeading(pal, t(QStringLiteral("title_verify_email")),
-                                    t(QStringLiteral("info_otp_sent_instruction"))));
+    QVBoxLayout *col = loginSubViewHead(view, pal, signinIcon(QStringLiteral("mark_email_unread")),
+                                        t(QStringLiteral("title_verify_email")),
+                                        t(QStringLiteral("info_otp_sent_instruction")), [this] { show(View::signIn); });
     col->addSpacing(18);
     if (!m_signInEmail.text.isEmpty()) {
         auto *chip = new EmailChip(pal, m_signInEmail.text.toLower());

@@ -2,6 +2,7 @@
 // the clearing of this machine's settings.
 #include "app/login/login2_page.h"
 
+#include "app/login/login2_parts.h"
 #include "app/login/signin_assets.h"
 #include "app/onboarding/onboarding2_page.h"
 #include "guest/guest_ui/guest_assets.h"
@@ -38,6 +39,22 @@ std::optional<QString> Login2Page::passwordError(const QString &text)
 }
 
 // ---- views -------------------------------------------------------------------------
+
+QVBoxLayout *loginSubViewHead(QWidget *view, const GuestPalette &palette, const QIcon &badge, const QString &title,
+                              const QString &subtitle, std::function<void()> back)
+{
+    auto *col = new QVBoxLayout(view);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    auto *link = new GuestBackLink(palette, label("button_sign_in_nav"), std::move(back));
+    link->setObjectName(QStringLiteral("backLink"));
+    col->addWidget(link, 0, Qt::AlignLeft);
+    col->addSpacing(22);
+    col->addWidget(new GuestIconBadge(palette, badge), 0, Qt::AlignLeft);
+    col->addSpacing(18);
+    col->addWidget(new GuestHeading(palette, title, subtitle));
+    return col;
+}
 
 QWidget *Login2Page::buildRegisterView()
 {
@@ -148,16 +165,9 @@ QWidget *Login2Page::buildForgotView()
     const GuestPalette pal = guestPalette();
     auto *view = new QWidget;
     view->setObjectName(QStringLiteral("view_forgot"));
-    auto *col = new QVBoxLayout(view);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    auto *back = new GuestBackLink(pal, label("button_sign_in_nav"), [this] { show(View::signIn); });
-    back->setObjectName(QStringLiteral("backLink"));
-    col->addWidget(back, 0, Qt::AlignLeft);
-    col->addSpacing(22);
-    col->addWidget(new GuestIconBadge(pal, signinIcon(QStringLiteral("lock_reset"))), 0, Qt::AlignLeft);
-    col->addSpacing(18);
-    col->addWidget(new GuestHeading(pal, label("title_forgot_password_page"), label("info_forgot_password_instruction_1")));
+    QVBoxLayout *col = loginSubViewHead(view, pal, signinIcon(QStringLiteral("lock_reset")),
+                                        label("title_forgot_password_page"), label("info_forgot_password_instruction_1"),
+                                        [this] { show(View::signIn); });
     col->addSpacing(24);
 
     GuestFieldOptions emailOptions;
