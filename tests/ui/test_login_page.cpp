@@ -1036,6 +1036,9 @@ private slots:
             QVERIFY2(scroll->viewport()->rect().contains(inView), qPrintable(w->objectName()));
         }
         nav->grab().save(hbtest::screenshotPath(QStringLiteral("login_signin_end_%1").arg(height), "dark", language, width));
+        // The next view starts at its top.
+        click(page, QStringLiteral("inheritanceTile"));
+        QCOMPARE(scroll->verticalScrollBar()->value(), 0);
     }
 
     void newViewScreenshots_data()

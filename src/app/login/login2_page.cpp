@@ -29,6 +29,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -509,6 +511,9 @@ void Login2Page::buildView(bool animate)
     m_viewWidget = view;
     m_formLayout->addWidget(view);
     view->show();
+    // A new view starts at its top, not where the last one was scrolled to.
+    if (m_shell && m_shell->scrollArea())
+        m_shell->scrollArea()->verticalScrollBar()->setValue(0);
 
     const int ms = animate ? animationMs(kViewFadeMs) : 0;
     if (ms <= 0)
