@@ -17,6 +17,16 @@ const char *const usage =
     "  --job-step-ms N  how long each step of a document or event job takes (default 1500)\n"
     "  --help     show this text\n";
 
+// A key's bytes as upper-case hexadecimal in groups of four joined by "-".
+QString readableKey(const QByteArray &key)
+{
+    QString readable;
+    const QString hex = QString::fromLatin1(key.toHex().toUpper());
+    for (qsizetype i = 0; i < hex.size(); i += 4)
+        readable += (i ? QStringLiteral("-") : QString()) + hex.mid(i, 4);
+    return readable;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -80,13 +90,14 @@ int main(int argc, char *argv[])
         std::printf("  lea@demo-family.test  member who has not registered yet\n");
         // The administrator's vault opens once this personal key is imported.
         const QByteArray key = standin::Backend::demoSecurityKey();
-        QString readable;
-        const QString hex = QString::fromLatin1(key.toHex().toUpper());
-        for (qsizetype i = 0; i < hex.size(); i += 4)
-            readable += (i ? QStringLiteral("-") : QString()) + hex.mid(i, 4);
+        const QString readable = readableKey(key);
         std::printf("demo personal key of %s:\n  security key %s\n  QR text SF1:%s\n  secret phrase \"%s\"\n",
                     standin::Backend::demoAdminEmail, qPrintable(readable),
                     key.toBase64(QByteArray::Base64UrlEncoding).constData(), qPrintable(standin::Backend::demoPhrase()));
+        std::printf("demo inheritance keys of the family (sign in with both):\n");
+        for (const QByteArray &k : standin::Backend::demoInheritanceKeys())
+            std::printf("  %s  (QR text SF1:%s)\n", qPrintable(readableKey(k)),
+                        k.toBase64(QByteArray::Base64UrlEncoding).constData());
     }
     // The stand-in sends no e-mail: what it would send is printed here.
     backend.setMailObserver([](const standin::Mail &mail) {

@@ -159,6 +159,7 @@ void Backend::seedDemo()
         // Documents with their pictures and PDF files, favourites, a
         // conversation, tasks and vault entries.
         seedDemoDocs(d);
+        seedDemoInheritance(d);
     });
 }
 

@@ -223,6 +223,9 @@ public:
     // vault's secret fields are encrypted with the key derived from them.
     static QByteArray demoSecurityKey();
     static QString demoPhrase();
+    // The demo family's two inheritance keys (16 bytes each), in the order
+    // their hash was registered.
+    static QList<QByteArray> demoInheritanceKeys();
     // ---- end of documents, assistant, tasks, vault and jobs ----
 
     // ---- Accounts, sessions and administration (standin_auth.cpp) ----
@@ -287,6 +290,7 @@ private:
     void registerAuthRoutes();
     void registerFamilyRoutes();
     void seedDemoAccounts();
+    void seedDemoInheritance(FamilyData &d);
     qint64 now() const { return m_now(); }
     QString nowText() const;
     static bool acceptablePassword(const QString &password);

@@ -6,6 +6,7 @@
 // by hearthbox-standin --demo), so that they can be read once that key is
 // imported on the client.
 
+#include "helpers/secret_key.h"
 #include "standin/standin_backend.h"
 #include "standin/standin_json.h"
 #include "standin/standin_media.h"
@@ -181,6 +182,23 @@ Json vaultEntry(const char *key, const char *owner, const char *type, Json value
 QByteArray Backend::demoSecurityKey()
 {
     return QByteArray::fromHex("3f6c2a91d05e47b8a1c9e02f7d4b6a15");
+}
+
+QList<QByteArray> Backend::demoInheritanceKeys()
+{
+    return {QByteArray::fromHex("8d2e5b7a0c4f6913e7a2d5c8b1f04e69"), QByteArray::fromHex("51c7e093a6b24d8f0e3a9c6d2b7f1485")};
+}
+
+void Backend::seedDemoInheritance(FamilyData &d)
+{
+    // The hash the administrator's client registers when it makes the keys:
+    // the domain label, the first key's hex, "|" and the second key's hex.
+    const QList<QByteArray> keys = demoInheritanceKeys();
+    const QString text = inheritanceHashLabel() + QString::fromLatin1(keys[0].toHex()) + QLatin1Char('|')
+        + QString::fromLatin1(keys[1].toHex());
+    Family &family = d.families[QString::fromLatin1(demoFamily)];
+    family.inheritanceKey = secretcrypto::sha256Hex(text.toUtf8());
+    family.inheritanceKeyUser = QString::fromLatin1(ana);
 }
 
 QString Backend::demoPhrase()

@@ -4,12 +4,17 @@
 // second factor first for the members who need it), validation, the
 // no-connection and failed-request texts, the code view's paste and length
 // rules, back handling, a reply that arrives after the screen closed, the
-// label tables and screenshots.
+// registration up to the second-factor offer, the password-reset request,
+// the clearing of the settings, the inheritance-key sign-in, the label
+// tables and screenshots.
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTest>
 
 #include "app/dashboard/dashboard2_page.h"
+#include "app/onboarding/onboarding2_page.h"
 #include "app/login/login2_labels.h"
 #include "app/login/login2_page.h"
 #include "app/twofactor/otp_code2_page.h"
@@ -22,15 +27,18 @@
 #include "guest/guest_ui/guest_primary_button.h"
 #include "guest/guest_ui/guest_style.h"
 #include "guest/guest_ui/guest_text.h"
+#include "helpers/secret_key.h"
 #include "providers/memory_data_provider.h"
 #include "services/app_lock_service.h"
 #include "services/app_settings.h"
 #include "services/clipboard.h"
 #include "services/connectivity.h"
 #include "services/secure_store.h"
+#include "services/share_service.h"
 #include "standin/standin_backend.h"
 #include "support/memory_secure_store.h"
 #include "support/scripted_device_authenticator.h"
+#include "support/await_task.h"
 #include "support/test_paths.h"
 #include "ui_base/delay.h"
 #include "ui_base/motion.h"
@@ -51,6 +59,34 @@ const QByteArray kSendCodePath = "/api/auth/sendOTPCode/";
 const QByteArray kCodeSignInPath = "/api/auth/signInOTPCode/";
 const QByteArray kStatusPath = "/api/auth/checkCodeOTPGoogle";
 const QByteArray kLogPath = "/api/app/postFamilyLog/";
+const QByteArray kRegisterPath = "/api/auth/register/";
+const QByteArray kForgotPath = "/api/auth/forgotEmailPassword/";
+const QByteArray kInheritancePath = "/api/auth/checkInheritanceKey/";
+
+QStringList keysOf(const Json &object)
+{
+    QStringList out;
+    for (auto it = object.begin(); it != object.end(); ++it)
+        out.append(QString::fromStdString(it.key()));
+    return out;
+}
+QString str(const Json &object, const char *key)
+{
+    return QString::fromStdString(object.value(key, std::string()));
+}
+// The demo family's inheritance keys in their printed forms.
+QByteArray demoKey(int i)
+{
+    return standin::Backend::demoInheritanceKeys().at(i);
+}
+QString readableForm(const QByteArray &key)
+{
+    return InheritanceKey{KeyBytes(key)}.readable();
+}
+QString qrForm(const QByteArray &key)
+{
+    return InheritanceKey{KeyBytes(key)}.qrPayload();
+}
 
 QStringList codes(const QList<LabelModel> &rows)
 {
@@ -589,6 +625,461 @@ private slots:
         backend.server().release("/api/app/getTasks/");
         QTest::qWait(200);
         QVERIFY(!sessionKept());
+    }
+
+    // ---- registration ----
+
+    void registrationReachesTheSecondFactorOffer_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("email");
+        QTest::newRow("fr") << "fr" << "Zoe Lambert" << "zoe.fr@new-family.test";
+        // Surrounding spaces: the address goes out trimmed, the name as typed.
+        QTest::newRow("es") << "es" << " Inigo Ruiz " << " inigo.es@new-family.test ";
+    }
+    void registrationReachesTheSecondFactorOffer()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, name);
+        QFETCH(QString, email);
+        store().setLanguage(language);
+        Login2Page *page = open(false);
+        typeInto(page, QStringLiteral("regName"), name);
+        typeInto(page, QStringLiteral("regEmail"), email);
+        typeInto(page, QStringLiteral("regPassword"), QStringLiteral("Maison-2026!"));
+        click(page, QStringLiteral("signUp"));
+        QTRY_VERIFY(qobject_cast<OtpCode2Page *>(nav->top()));
+        auto *otp = static_cast<OtpCode2Page *>(nav->top());
+        QCOMPARE(otp->origin(), QStringLiteral("login"));
+        // A new member has no authenticator: the screen offers to set one up.
+        QTRY_COMPARE(otp->step(), OtpCode2Page::Step::ask);
+
+        const auto sent = backend.server().requestsTo(kRegisterPath);
+        QCOMPARE(sent.size(), 1);
+        const Json body = sent[0].json();
+        QCOMPARE(keysOf(body), (QStringList{"accessCode", "name", "email", "defaultLanguage", "pwd"}));
+        QCOMPARE(str(body, "defaultLanguage"), language);
+        QCOMPARE(str(body, "name"), name);
+        QCOMPARE(str(body, "email"), email.trimmed());
+        QCOMPARE(str(body, "pwd"), QStringLiteral("Maison-2026!"));
+        QVERIFY(!str(body, "accessCode").isEmpty());
+        // The e-mail check came first.
+        QCOMPARE(backend.server().requestsTo(kCheckEmailPath).size(), 1);
+        // The new family is loaded; the session stays in memory until the
+        // second factor lets the member through.
+        QCOMPARE(store().currentUser().email, email.trimmed());
+        QVERIFY(!store().currentFamily().keyFamily.isEmpty());
+        QVERIFY(!sessionKept());
+        QCoreApplication::processEvents();
+        QVERIFY(loggedActions().isEmpty());
+    }
+
+    void registrationErrors_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("nameError");
+        QTest::addColumn<QString>("emailError");
+        QTest::addColumn<QString>("passwordError");
+        QTest::addColumn<QString>("notice");
+        const QString required = QStringLiteral("* is required!");
+        const QString weak = QStringLiteral(
+            "Your password must be at least 8 characters long and include at least one uppercase letter, one "
+            "lowercase letter, one number, and one special character.");
+        QTest::newRow("empty") << "" << "" << "" << required << required << required << "";
+        QTest::newRow("invalid address, no special character")
+            << "Zoe" << "zoe.new-family.test" << "Maison2026" << "" << "Your email is invalid!" << weak << "";
+        QTest::newRow("too short") << "Zoe" << "zoe@new-family.test" << "Ma-2026" << "" << "" << weak << "";
+        QTest::newRow("existing account") << "Ana" << kAna << "Maison-2026!" << "" << "" << ""
+                                          << "An account already exists for this email: " + kAna;
+    }
+    void registrationErrors()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, email);
+        QFETCH(QString, password);
+        QFETCH(QString, nameError);
+        QFETCH(QString, emailError);
+        QFETCH(QString, passwordError);
+        QFETCH(QString, notice);
+        Login2Page *page = open(false);
+        typeInto(page, QStringLiteral("regName"), name);
+        typeInto(page, QStringLiteral("regEmail"), email);
+        typeInto(page, QStringLiteral("regPassword"), password);
+        click(page, QStringLiteral("signUp"));
+        if (!notice.isEmpty())
+            QTRY_COMPARE(this->notice(), notice);
+        QTRY_COMPARE(page->view(), View::registration);
+        QVERIFY(!page->isBusy());
+        auto *nameField = child<GuestField>(page, QStringLiteral("regName"));
+        auto *emailField = child<GuestField>(page, QStringLiteral("regEmail"));
+        auto *pwdField = child<GuestPasswordField>(page, QStringLiteral("regPassword"));
+        QCOMPARE(nameField->errorText().value_or(QString()), nameError);
+        QCOMPARE(emailField->errorText().value_or(QString()), emailError);
+        QCOMPARE(pwdField->field()->errorText().value_or(QString()), passwordError);
+        QCOMPARE(nameField->text(), name);
+        QCOMPARE(emailField->text(), email);
+        QCOMPARE(pwdField->text(), password);
+        // Nothing is registered; without a notice nothing at all was sent.
+        QCOMPARE(backend.server().requestsTo(kRegisterPath).size(), 0);
+        if (notice.isEmpty())
+            QCOMPARE(backend.server().requestCount(), 0);
+    }
+
+    void registrationLiveValidation()
+    {
+        Login2Page *page = open(false);
+        // Emptying the name shows the error at once; typing takes it away.
+        typeInto(page, QStringLiteral("regName"), QStringLiteral("Z"));
+        auto *name = child<GuestField>(page, QStringLiteral("regName"));
+        QVERIFY(!name->errorText());
+        QTest::keyClick(name->lineEdit(), Qt::Key_Backspace);
+        QCOMPARE(name->errorText().value_or(QString()), QStringLiteral("* is required!"));
+        QTest::keyClicks(name->lineEdit(), QStringLiteral("   "));
+        QVERIFY(!name->errorText()); // spaces pass the required check
+
+        // The address and the password are checked again only once they show an error.
+        typeInto(page, QStringLiteral("regEmail"), QStringLiteral("zoe"));
+        auto *email = child<GuestField>(page, QStringLiteral("regEmail"));
+        QVERIFY(!email->errorText());
+        click(page, QStringLiteral("signUp"));
+        QCOMPARE(email->errorText().value_or(QString()), QStringLiteral("Your email is invalid!"));
+        QTest::keyClicks(email->lineEdit(), QStringLiteral("@new-family.test"));
+        QVERIFY(!email->errorText());
+        auto *pwd = child<GuestPasswordField>(page, QStringLiteral("regPassword"));
+        QCOMPARE(pwd->field()->errorText().value_or(QString()), QStringLiteral("* is required!"));
+        QTest::keyClicks(pwd->field()->lineEdit(), QStringLiteral("maison"));
+        QVERIFY(pwd->field()->errorText().value_or(QString()).startsWith(QStringLiteral("Your password must")));
+        QTest::keyClicks(pwd->field()->lineEdit(), QStringLiteral("-2026A"));
+        QVERIFY(!pwd->field()->errorText());
+        // The form stays through a visit to the sign-in view.
+        click(page, QStringLiteral("segmentSignIn"));
+        click(page, QStringLiteral("segmentRegister"));
+        QCOMPARE(child<GuestField>(page, QStringLiteral("regEmail"))->text(), QStringLiteral("zoe@new-family.test"));
+        QCOMPARE(child<GuestPasswordField>(page, QStringLiteral("regPassword"))->text(), QStringLiteral("maison-2026A"));
+        QCOMPARE(backend.server().requestCount(), 0);
+    }
+
+    // ---- forgotten password ----
+
+    void forgotPasswordPrefill_data()
+    {
+        QTest::addColumn<QString>("signInEmail");
+        QTest::addColumn<QString>("typedBefore");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("invalid sign-in address") << "ana@" << "" << "";
+        QTest::newRow("valid sign-in address") << (" " + kAna + " ") << "" << kAna;
+        QTest::newRow("typed earlier") << kAna << "ben@" << "ben@";
+    }
+    void forgotPasswordPrefill()
+    {
+        QFETCH(QString, signInEmail);
+        QFETCH(QString, typedBefore);
+        QFETCH(QString, expected);
+        Login2Page *page = open();
+        if (!typedBefore.isEmpty()) {
+            click(page, QStringLiteral("forgotLink"));
+            typeInto(page, QStringLiteral("forgotEmail"), typedBefore);
+            click(page, QStringLiteral("backLink"));
+        }
+        typeInto(page, QStringLiteral("email"), signInEmail);
+        click(page, QStringLiteral("forgotLink"));
+        QCOMPARE(page->view(), View::forgot);
+        QCOMPARE(child<GuestField>(page, QStringLiteral("forgotEmail"))->text(), expected);
+    }
+
+    void forgotPasswordSendsTheLink()
+    {
+        Login2Page *page = open();
+        typeInto(page, QStringLiteral("email"), kBen);
+        click(page, QStringLiteral("forgotLink"));
+        click(page, QStringLiteral("submit"));
+        QTRY_COMPARE(notice(), QStringLiteral("Password Reset Email Sent"));
+        QCOMPARE(page->view(), View::forgot);
+        const auto sent = backend.server().requestsTo(kForgotPath);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(keysOf(sent[0].json()), (QStringList{"accessCode", "email"}));
+        QCOMPARE(str(sent[0].json(), "email"), kBen);
+        const std::optional<standin::Mail> mail = backend.lastMailTo(kBen);
+        QVERIFY(mail && mail->link.contains(QStringLiteral("/reset-password/")));
+        // The field is emptied: a second press asks for the address again.
+        auto *field = child<GuestField>(page, QStringLiteral("forgotEmail"));
+        QCOMPARE(field->text(), QString());
+        click(page, QStringLiteral("submit"));
+        QCOMPARE(field->errorText().value_or(QString()), QStringLiteral("* is required!"));
+        QCOMPARE(backend.server().requestsTo(kForgotPath).size(), 1);
+        // Live: a valid address takes the error away.
+        QTest::keyClicks(field->lineEdit(), QStringLiteral("zoe@"));
+        QCOMPARE(field->errorText().value_or(QString()), QStringLiteral("Your email is invalid!"));
+        QTest::keyClicks(field->lineEdit(), QStringLiteral("nowhere.test"));
+        QVERIFY(!field->errorText());
+        // A refusal keeps the address (Enter submits).
+        QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+        QTRY_COMPARE(notice(), QStringLiteral("No account was found for this email address."));
+        QTRY_COMPARE(page->view(), View::forgot);
+        QCOMPARE(child<GuestField>(page, QStringLiteral("forgotEmail"))->text(), QStringLiteral("zoe@nowhere.test"));
+        QCOMPARE(backend.server().requestsTo(kForgotPath).size(), 2);
+    }
+
+    // ---- clearing the settings ----
+
+    void clearAllSettingsKeepsTheKeys()
+    {
+        store().setLanguage(QStringLiteral("es"));
+        store().setDesignIndex(2);
+        store().setToken(QStringLiteral("tok"));
+        ShareSettingModel record;
+        record.language = QStringLiteral("es");
+        hbtest::awaitTask(ShareService().postCurrentSetting(QString::fromStdString(record.toJson().dump())));
+        QVERIFY(hbtest::awaitTask(ShareService().getCurrentSetting()));
+        const QMap<QString, QString> kept{{QStringLiteral("needtwoauth_usr-ana"), QStringLiteral("YES")},
+                                          {QStringLiteral("sf_secret_usr-ana"), QStringLiteral("s")},
+                                          {QStringLiteral("sf_phrase_usr-ana"), QStringLiteral("p")}};
+        secure->entries = kept;
+        secure->entries[QStringLiteral("token")] = QStringLiteral("tok");
+        secure->entries[QStringLiteral("sessionSecret")] = QStringLiteral("sec");
+
+        Login2Page *page = open(false);
+        QCOMPARE(child<QAbstractButton>(page, QStringLiteral("clearAllSettings"))->text(), QStringLiteral("Borrar todos los ajustes"));
+        click(page, QStringLiteral("clearAllSettings"));
+        QTRY_VERIFY(qobject_cast<Onboarding2Page *>(nav->top()));
+        QCOMPARE(notice(), QStringLiteral("All your settings have been deleted."));
+        QCOMPARE(store().language(), QStringLiteral("en"));
+        QCOMPARE(store().designIndex(), 0);
+        QVERIFY(store().token().isEmpty());
+        QCOMPARE(secure->entries, kept);
+        QVERIFY(!hbtest::awaitTask(ShareService().getCurrentSetting()));
+        QCOMPARE(backend.server().requestCount(), 0);
+        settle();
+        nav->grab().save(hbtest::screenshotPath("login_cleared_intro", "dark", "en", 1280));
+    }
+
+    // ---- inheritance keys ----
+
+    void inheritanceKeyErrors_data()
+    {
+        QTest::addColumn<QString>("key1");
+        QTest::addColumn<QString>("key2");
+        QTest::addColumn<QString>("error1");
+        QTest::addColumn<QString>("error2");
+        const QString required = QStringLiteral("* is required!");
+        const QString invalid = QStringLiteral("Invalid key: it must contain 32 characters (0-9, A-F).");
+        const QString readable = readableForm(demoKey(0));
+        QTest::newRow("one key in both forms")
+            << (" " + qrForm(demoKey(0)) + "  ") << readable.toLower().remove(QLatin1Char('-')) << ""
+            << "The two keys must be different.";
+        QTest::newRow("31 digits") << readable.chopped(1) << readableForm(demoKey(1)) << invalid << "";
+        QTest::newRow("empty and spaces") << "" << "   " << required << required;
+        QTest::newRow("QR of 15 bytes") << readable << "SF1:" + QString::fromLatin1(QByteArray(15, 'k').toBase64(QByteArray::Base64UrlEncoding))
+                                        << "" << invalid;
+    }
+    void inheritanceKeyErrors()
+    {
+        QFETCH(QString, key1);
+        QFETCH(QString, key2);
+        QFETCH(QString, error1);
+        QFETCH(QString, error2);
+        Login2Page *page = open();
+        click(page, QStringLiteral("inheritanceTile"));
+        QCOMPARE(page->view(), View::inheritance);
+        typeInto(page, QStringLiteral("key1"), key1);
+        typeInto(page, QStringLiteral("key2"), key2);
+        click(page, QStringLiteral("submit"));
+        QCOMPARE(page->view(), View::inheritance);
+        auto *field1 = child<GuestField>(page, QStringLiteral("key1"));
+        auto *field2 = child<GuestField>(page, QStringLiteral("key2"));
+        QCOMPARE(field1->errorText().value_or(QString()), error1);
+        QCOMPARE(field2->errorText().value_or(QString()), error2);
+        QCoreApplication::processEvents();
+        QCOMPARE(backend.server().requestCount(), 0);
+        // Typing in a field takes its error away without checking it.
+        GuestField *shown = error1.isEmpty() ? field2 : field1;
+        QTest::keyClicks(shown->lineEdit(), QStringLiteral("x"));
+        QVERIFY(!shown->errorText());
+        if (QTest::currentDataTag() == QByteArray("one key in both forms")) {
+            settle();
+            nav->grab().save(hbtest::screenshotPath("login_inheritance_errors", "dark", "en", 1280));
+        }
+    }
+
+    void inheritanceSignInGoesHome()
+    {
+        // No device entry: a password sign-in would ask for the second factor.
+        const QString a = QStringLiteral("  ") + readableForm(demoKey(0)).toLower() + QStringLiteral(" ");
+        const QString b = QStringLiteral("\n") + qrForm(demoKey(1)) + QStringLiteral(" \n");
+        QStringList hashes;
+        // The readable key typed, the QR text pasted; then the other way round.
+        for (const bool swapped : {false, true}) {
+            secure->entries.clear();
+            backend.server().clearRequests();
+            Login2Page *page = open();
+            click(page, QStringLiteral("inheritanceTile"));
+            const QString typedField = swapped ? QStringLiteral("key2") : QStringLiteral("key1");
+            const QString pastedField = swapped ? QStringLiteral("key1") : QStringLiteral("key2");
+            typeInto(page, typedField, a);
+            clipboard->value = b;
+            click(page, swapped ? QStringLiteral("pasteKey1") : QStringLiteral("pasteKey2"));
+            QCOMPARE(child<GuestField>(page, pastedField)->text(), b.trimmed());
+            QCOMPARE(child<GuestField>(page, typedField)->text(), a);
+            QTest::keyClick(child<GuestField>(page, QStringLiteral("key2"))->lineEdit(), Qt::Key_Return);
+            QTRY_VERIFY(qobject_cast<Dashboard2Page *>(nav->top()));
+            QTRY_COMPARE(loggedActions(), QStringList{QStringLiteral("[LOGIN_MSG05]")});
+            // The second factor is neither asked for nor checked.
+            QCOMPARE(backend.server().requestsTo(kStatusPath).size(), 0);
+            QCOMPARE(store().currentUser().keyUser, QStringLiteral("usr-ana"));
+            QCOMPARE(secure->entries.value(QStringLiteral("token")), store().token());
+            const auto sent = backend.server().requestsTo(kInheritancePath);
+            QCOMPARE(sent.size(), 1);
+            const Json body = sent[0].json();
+            QCOMPARE(keysOf(body), (QStringList{"accessCode", "inheritanceKey1", "inheritanceKey2", "inheritanceKeyUser"}));
+            QCOMPARE(str(body, "inheritanceKeyUser"), QString());
+            hashes.append(str(body, "inheritanceKey1"));
+            hashes.append(str(body, "inheritanceKey2"));
+        }
+        // Swapping the keys swaps the two hashes; they differ from each other
+        // and from the keys.
+        QCOMPARE(hashes[2], hashes[1]);
+        QCOMPARE(hashes[3], hashes[0]);
+        QVERIFY(hashes[0] != hashes[1]);
+        QCOMPARE(hashes[0].size(), 64);
+        QVERIFY(!hashes[0].contains(QString::fromLatin1(demoKey(0).toHex()), Qt::CaseInsensitive));
+    }
+
+    void inheritanceRefusals_data()
+    {
+        QTest::addColumn<QByteArray>("reply"); // empty: the service's own answer
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("unknown keys") << QByteArray() << "No family was found for this inheritance key.";
+        QTest::newRow("refused without a message")
+            << QByteArray(R"({"token":"","sessionSecret":"","error":true,"message":""})")
+            << "Unable to verify the inheritance keys.";
+        QTest::newRow("server error") << QByteArray("500") << "A server error occurred. Please try again later.";
+    }
+    void inheritanceRefusals()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, notice);
+        if (reply == "500")
+            backend.server().setBehaviour(kInheritancePath, standin::Behaviour::answer(500, "{}"));
+        else if (!reply.isEmpty())
+            backend.server().setBehaviour(kInheritancePath, standin::Behaviour::answer(200, reply));
+        Login2Page *page = open();
+        click(page, QStringLiteral("inheritanceTile"));
+        const QString other = readableForm(QByteArray(16, '\x5a'));
+        typeInto(page, QStringLiteral("key1"), readableForm(demoKey(0)));
+        typeInto(page, QStringLiteral("key2"), other);
+        click(page, QStringLiteral("submit"));
+        QTRY_COMPARE(this->notice(), notice);
+        QTRY_COMPARE(page->view(), View::inheritance);
+        QCOMPARE(child<GuestField>(page, QStringLiteral("key1"))->text(), readableForm(demoKey(0)));
+        QCOMPARE(child<GuestField>(page, QStringLiteral("key2"))->text(), other);
+        QVERIFY(!sessionKept());
+        // An empty clipboard pastes nothing.
+        clipboard->value.clear();
+        click(page, QStringLiteral("pasteKey1"));
+        QCOMPARE(child<GuestField>(page, QStringLiteral("key1"))->text(), readableForm(demoKey(0)));
+    }
+
+    void inheritanceInfoPanel()
+    {
+        store().setLanguage(QStringLiteral("fr"));
+        Login2Page *page = open();
+        page->show(View::inheritance);
+        const QStringList lines = Login2Page::t(QStringLiteral("info_inheritance_concept")).split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 3);
+        auto *title = child<GuestText>(page, QStringLiteral("infoTitle"));
+        QCOMPARE(title->text(), lines[0]);
+        QVERIFY(title->textFont().weight() >= QFont::Bold);
+        QCOMPARE(child<GuestText>(page, QStringLiteral("infoBody"))->text(), lines.mid(1).join(QLatin1Char('\n')));
+        QCOMPARE(child(page, QStringLiteral("pasteKey1"))->accessibleName(), QStringLiteral("Coller le code"));
+    }
+
+    void signInViewShowsEveryLabelWhole_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        for (const char *lang : {"en", "fr", "es"}) {
+            QTest::addRow("%s 1280x720", lang) << lang << 1280 << 720;
+            QTest::addRow("%s 420x900", lang) << lang << 420 << 900;
+            QTest::addRow("%s 360x640", lang) << lang << 360 << 640;
+        }
+    }
+    void signInViewShowsEveryLabelWhole()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        store().setLanguage(language);
+        Login2Page *page = open(true, QSize(width, height));
+        settle();
+        // The inheritance tile wraps a long label instead of cutting it.
+        auto *tile = child<GuestActionTile>(page, QStringLiteral("inheritanceTile"));
+        QVERIFY(tile);
+        QVERIFY(tile->hasHeightForWidth());
+        QVERIFY(tile->height() >= tile->heightForWidth(tile->width()));
+
+        // "e-mail" never breaks at its hyphen; readers still hear the label.
+        auto *receive = child<GuestSecondaryButton>(page, QStringLiteral("receiveCode"));
+        QCOMPARE(receive->accessibleName(), Login2Page::t(QStringLiteral("button_receive_otp_email")));
+        QVERIFY(!receive->text().contains(QStringLiteral("e-mail")));
+        QCOMPARE(QString(receive->text()).replace(QChar(0x2011), QLatin1Char('-')), receive->accessibleName());
+        // Scrolled to the end, the last lines of the form are whole in view.
+        QScrollArea *scroll = page->shell()->scrollArea();
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        settle();
+        for (QWidget *w : {child(page, QStringLiteral("otpAlternative")), static_cast<QWidget *>(tile)}) {
+            QVERIFY(w->height() >= w->heightForWidth(w->width()));
+            const QRect inView(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size());
+            QVERIFY2(scroll->viewport()->rect().contains(inView), qPrintable(w->objectName()));
+        }
+        nav->grab().save(hbtest::screenshotPath(QStringLiteral("login_signin_end_%1").arg(height), "dark", language, width));
+        // The next view starts at its top.
+        click(page, QStringLiteral("inheritanceTile"));
+        QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+    }
+
+    void newViewScreenshots_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        for (const char *lang : {"en", "fr", "es"}) {
+            QTest::addRow("%s wide", lang) << lang << 1280 << 860;
+            QTest::addRow("%s compact", lang) << lang << 400 << 860;
+        }
+    }
+    void newViewScreenshots()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        store().setLanguage(language);
+        Login2Page *page = open(false, QSize(width, height));
+        typeInto(page, QStringLiteral("regName"), QStringLiteral("Zoe Lambert"));
+        typeInto(page, QStringLiteral("regPassword"), QStringLiteral("maison"));
+        click(page, QStringLiteral("signUp"));
+        settle();
+        // The long password rule stands whole under its field.
+        auto *pwd = child<GuestPasswordField>(page, QStringLiteral("regPassword"));
+        QTRY_VERIFY(pwd->field()->messageLine()->height() >= pwd->field()->messageLine()->targetHeight());
+        nav->grab().save(hbtest::screenshotPath("login_register_form", "dark", language, width));
+        page->show(View::forgot);
+        settle();
+        nav->grab().save(hbtest::screenshotPath("login_forgot", "dark", language, width));
+        page->show(View::inheritance);
+        settle();
+        nav->grab().save(hbtest::screenshotPath("login_inheritance", "dark", language, width));
+        // Every control of the three views has a name to announce.
+        for (View v : {View::registration, View::forgot, View::inheritance}) {
+            page->show(v);
+            for (QAbstractButton *b : page->viewWidget()->findChildren<QAbstractButton *>())
+                QVERIFY2(!b->accessibleName().isEmpty() || !b->text().isEmpty(), qPrintable(b->objectName()));
+            for (QLineEdit *e : page->viewWidget()->findChildren<QLineEdit *>())
+                QVERIFY(!e->accessibleName().isEmpty());
+        }
     }
 
     void labelTablesMatch()

@@ -1,6 +1,7 @@
 #include "app/login/login2_page.h"
 
 #include "app/login/login2_labels.h"
+#include "app/login/login2_parts.h"
 #include "app/login/signin_assets.h"
 #include "guest/guest_ui/guest_ambient.h"
 #include "guest/guest_ui/guest_assets.h"
@@ -28,9 +29,12 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <QtMath>
 
 #include <algorithm>
 #include <cmath>
@@ -220,6 +224,69 @@ protected:
         p.drawPixmap(QRectF(rect()), pm, QRectF(pm.rect()));
     }
 };
+
+// The sign-in view's tile: the kit's action tile with a label that wraps
+// onto more lines, the tile growing, instead of being cut when the label is
+// too long for one line (the French and Spanish ones often are).
+class WrappingActionTile : public GuestActionTile
+{
+public:
+    WrappingActionTile(const GuestPalette &palette, const QIcon &icon, const QString &label, std::function<void()> onTap)
+        : GuestActionTile(palette, icon, label, std::move(onTap)), m_label(label, guestFont(15, 600), 1.3, Qt::AlignLeft)
+    {
+        QSizePolicy sp(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        sp.setHeightForWidth(true);
+        setSizePolicy(sp);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        return qCeil(qMax(2 * kPad + kSquare, m_label.layout(labelWidth(width)) + 2 * kPad));
+    }
+    QSize sizeHint() const override
+    {
+        const int w = GuestActionTile::sizeHint().width();
+        return QSize(w, heightForWidth(w));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const GuestPalette &pal = guestPalette();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(withOpacity(pal.accent, 0.24), 1));
+        p.setBrush(withOpacity(pal.accent, 0.08));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+        const QRectF square(kPad, (height() - kSquare) / 2, kSquare, kSquare);
+        p.setPen(Qt::NoPen);
+        p.setBrush(withOpacity(pal.accent, 0.16));
+        p.drawRoundedRect(square, 12, 12);
+        guestDrawIcon(p, icon(), square.center() - QPointF(10, 10), 20, pal.accent);
+        const qreal textHeight = m_label.layout(labelWidth(width()));
+        m_label.draw(p, QPointF(square.right() + kGap, (height() - textHeight) / 2), pal.text);
+        guestDrawIcon(p, guestIcon(QStringLiteral("chevron_right")),
+                      QPointF(width() - kPad - kChevron, (height() - kChevron) / 2), kChevron, pal.textSoft);
+        paintInk(p, pal.text);
+        paintFocus(p);
+    }
+
+private:
+    static constexpr qreal kPad = 14, kSquare = 40, kGap = 12, kChevron = 20;
+    static qreal labelWidth(int width) { return qMax<qreal>(40, width - 2 * kPad - kSquare - kGap - 8 - kChevron); }
+
+    mutable GuestTextBlock m_label;
+};
+
+// A hyphen between two letters ("e-mail") shown as a non-breaking hyphen,
+// so that a wrapped label never splits the word there.
+QString unbrokenHyphens(QString text)
+{
+    for (qsizetype i = 1; i + 1 < text.size(); ++i)
+        if (text[i] == QLatin1Char('-') && text[i - 1].isLetter() && text[i + 1].isLetter())
+            text[i] = QChar(0x2011);
+    return text;
+}
 
 QString noConnectionText()
 {
@@ -413,6 +480,12 @@ void Login2Page::buildView(bool animate)
     m_emailField = nullptr;
     m_passwordField = nullptr;
     m_otpInput = nullptr;
+    m_regNameField = nullptr;
+    m_regEmailField = nullptr;
+    m_regPasswordField = nullptr;
+    m_forgotField = nullptr;
+    m_key1Field = nullptr;
+    m_key2Field = nullptr;
 
     QWidget *view = nullptr;
     switch (m_view) {
@@ -438,6 +511,9 @@ void Login2Page::buildView(bool animate)
     m_viewWidget = view;
     m_formLayout->addWidget(view);
     view->show();
+    // A new view starts at its top, not where the last one was scrolled to.
+    if (m_shell && m_shell->scrollArea())
+        m_shell->scrollArea()->verticalScrollBar()->setValue(0);
 
     const int ms = animate ? animationMs(kViewFadeMs) : 0;
     if (ms <= 0)
@@ -523,7 +599,7 @@ QWidget *Login2Page::buildSignInView()
     col->addSpacing(16);
 
     auto *forgot = new GuestLinkButton(pal, t(QStringLiteral("link_forgot_password_query")),
-                                       [this] { show(View::forgot); }, {}, true);
+                                       [this] { goForgot(); }, {}, true);
     forgot->setObjectName(QStringLiteral("forgotLink"));
     GuestPasswordFieldOptions pwdOptions;
     pwdOptions.labelTrailing = forgot;
@@ -547,36 +623,20 @@ QWidget *Login2Page::buildSignInView()
     col->addWidget(new GuestOrDivider(pal));
     col->addSpacing(18);
 
-    auto *receive = new GuestSecondaryButton(pal, guestIcon(QStringLiteral("mail")),
-                                             t(QStringLiteral("button_receive_otp_email")), [this] { sendOtp(true); });
+    const QString receiveLabel = t(QStringLiteral("button_receive_otp_email"));
+    auto *receive = new GuestSecondaryButton(pal, guestIcon(QStringLiteral("mail")), unbrokenHyphens(receiveLabel),
+                                             [this] { sendOtp(true); });
     receive->setObjectName(QStringLiteral("receiveCode"));
+    receive->setAccessibleName(receiveLabel);
     col->addWidget(receive);
     col->addSpacing(12);
     col->addWidget(smallCentredText(pal, t(QStringLiteral("info_otp_alternative_instruction")),
                                     QStringLiteral("otpAlternative")));
     col->addSpacing(20);
-    auto *tile = new GuestActionTile(pal, guestIcon(QStringLiteral("key")), t(QStringLiteral("link_inheritance_keys")),
-                                     [this] { show(View::inheritance); });
+    auto *tile = new WrappingActionTile(pal, guestIcon(QStringLiteral("key")), t(QStringLiteral("link_inheritance_keys")),
+                                        [this] { show(View::inheritance); });
     tile->setObjectName(QStringLiteral("inheritanceTile"));
     col->addWidget(tile);
-    return view;
-}
-
-QWidget *Login2Page::buildRegisterView()
-{
-    // The registration form itself comes with the registration road; the
-    // view shows its switch and heading.
-    const GuestPalette pal = guestPalette();
-    auto *view = new QWidget;
-    view->setObjectName(QStringLiteral("view_register"));
-    auto *col = new QVBoxLayout(view);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    QWidget *sw = segmentSwitch(false);
-    view->setProperty("segment", 1);
-    col->addWidget(sw);
-    col->addSpacing(26);
-    col->addWidget(new GuestHeading(pal, t(QStringLiteral("title_register_user_page"))));
     return view;
 }
 
@@ -585,18 +645,9 @@ QWidget *Login2Page::buildOtpView()
     const GuestPalette pal = guestPalette();
     auto *view = new QWidget;
     view->setObjectName(QStringLiteral("view_otp"));
-    auto *col = new QVBoxLayout(view);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-
-    auto *back = new GuestBackLink(pal, t(QStringLiteral("button_sign_in_nav")), [this] { show(View::signIn); });
-    back->setObjectName(QStringLiteral("backLink"));
-    col->addWidget(back, 0, Qt::AlignLeft);
-    col->addSpacing(22);
-    col->addWidget(new GuestIconBadge(pal, signinIcon(QStringLiteral("mark_email_unread"))), 0, Qt::AlignLeft);
-    col->addSpacing(18);
-    col->addWidget(new GuestHeading(pal, t(QStringLiteral("title_verify_email")),
-                                    t(QStringLiteral("info_otp_sent_instruction"))));
+    QVBoxLayout *col = loginSubViewHead(view, pal, signinIcon(QStringLiteral("mark_email_unread")),
+                                        t(QStringLiteral("title_verify_email")),
+                                        t(QStringLiteral("info_otp_sent_instruction")), [this] { show(View::signIn); });
     col->addSpacing(18);
     if (!m_signInEmail.text.isEmpty()) {
         auto *chip = new EmailChip(pal, m_signInEmail.text.toLower());
@@ -629,44 +680,6 @@ QWidget *Login2Page::buildOtpView()
     col->addWidget(resend, 0, Qt::AlignHCenter);
     col->addSpacing(10);
     col->addWidget(smallCentredText(pal, t(QStringLiteral("info_otp_delay_instruction")), QStringLiteral("otpDelay")));
-    return view;
-}
-
-QWidget *Login2Page::buildForgotView()
-{
-    // The form comes with the password-reset road.
-    const GuestPalette pal = guestPalette();
-    auto *view = new QWidget;
-    view->setObjectName(QStringLiteral("view_forgot"));
-    auto *col = new QVBoxLayout(view);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    auto *back = new GuestBackLink(pal, t(QStringLiteral("button_sign_in_nav")), [this] { show(View::signIn); });
-    back->setObjectName(QStringLiteral("backLink"));
-    col->addWidget(back, 0, Qt::AlignLeft);
-    col->addSpacing(22);
-    col->addWidget(new GuestHeading(pal, t(QStringLiteral("title_forgot_password_page")),
-                                    t(QStringLiteral("info_forgot_password_instruction_1"))));
-    return view;
-}
-
-QWidget *Login2Page::buildInheritanceView()
-{
-    // The form comes with the inheritance-key road.
-    const GuestPalette pal = guestPalette();
-    auto *view = new QWidget;
-    view->setObjectName(QStringLiteral("view_inheritance"));
-    auto *col = new QVBoxLayout(view);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    auto *back = new GuestBackLink(pal, t(QStringLiteral("button_sign_in_nav")), [this] { show(View::signIn); });
-    back->setObjectName(QStringLiteral("backLink"));
-    col->addWidget(back, 0, Qt::AlignLeft);
-    col->addSpacing(22);
-    col->addWidget(new GuestIconBadge(pal, guestIcon(QStringLiteral("key"))), 0, Qt::AlignLeft);
-    col->addSpacing(18);
-    col->addWidget(new GuestHeading(pal, t(QStringLiteral("title_inheritance_keys")),
-                                    t(QStringLiteral("info_inheritance_keys"))));
     return view;
 }
 

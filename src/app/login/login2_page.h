@@ -12,6 +12,7 @@ class GuestField;
 class GuestOtpInput;
 class GuestPasswordField;
 class GuestShell;
+struct InheritanceKey;
 class QVBoxLayout;
 class QVariantAnimation;
 
@@ -46,12 +47,25 @@ public:
     QString otpChallenge() const { return m_otpKey; }
     const Field &signInEmail() const { return m_signInEmail; }
     const Field &signInPassword() const { return m_signInPassword; }
+    const Field &regName() const { return m_regName; }
+    const Field &regEmail() const { return m_regEmail; }
+    const Field &regPassword() const { return m_regPassword; }
+    const Field &forgotEmail() const { return m_forgotEmail; }
+    const Field &key1() const { return m_key1; }
+    const Field &key2() const { return m_key2; }
 
     // The label lookup of this screen.
     static QString t(const QString &key);
     // "* is required!" for an empty text, "Your email is invalid!" for an
     // address the validator refuses, else none.
     static std::optional<QString> emailError(const QString &text);
+    // "* is required!" for an empty text, the password rule for a password
+    // the validator refuses, else none.
+    static std::optional<QString> passwordError(const QString &text);
+    // An inheritance key typed or pasted in either form: the QR text
+    // ("SF1:" and Base64url of 16 bytes) or 32 hexadecimal digits, whatever
+    // the groups, dashes and case. None for an empty or malformed text.
+    static std::optional<InheritanceKey> parseInheritanceKey(const QString &text);
 
     using QWidget::show;
     // Makes `view` current (clearing the busy flag) while the screen exists.
@@ -64,6 +78,17 @@ public:
     void sendOtp(bool validateEmail = false);
     void verifyOtp();
     void pasteOtp();
+    // The actions of the registration, forgotten-password and inheritance
+    // views.
+    void submitRegister();
+    void goForgot();
+    void submitForgot();
+    // Clears the session, the stored session and the display settings of
+    // this machine, then starts the introduction again.
+    void clearAllSettings();
+    void submitInheritance();
+    // Pastes the clipboard's text, trimmed, into key field 1 or 2.
+    void pasteKey(int which);
 
     // Opens the session of a successful sign-in: the token and secret into
     // the session store, the family's data loaded, then the second-factor
@@ -106,6 +131,11 @@ private:
     QCoro::Task<void> runSubmitSignIn();
     QCoro::Task<void> runSendOtp(bool validateEmail);
     QCoro::Task<void> runVerifyOtp();
+    QCoro::Task<void> runSubmitRegister();
+    QCoro::Task<void> runSubmitForgot();
+    QCoro::Task<void> runClearAllSettings();
+    QCoro::Task<void> runSubmitInheritance();
+    QWidget *keyField(int which);
     // The connection check of a submit: false (the no-connection notice
     // shown) when offline or when the screen closed meanwhile.
     QCoro::Task<bool> connected();
@@ -122,7 +152,9 @@ private:
     Field m_signInEmail;
     QString m_signInEmailTyped; // as typed, for the field when it is built again
     Field m_signInPassword;
+    QString m_regEmailTyped;
     Field m_forgotEmail;
+    QString m_forgotEmailTyped;
     Field m_key1;
     Field m_key2;
 
@@ -138,5 +170,11 @@ private:
     QPointer<GuestField> m_emailField;
     QPointer<GuestPasswordField> m_passwordField;
     QPointer<GuestOtpInput> m_otpInput;
+    QPointer<GuestField> m_regNameField;
+    QPointer<GuestField> m_regEmailField;
+    QPointer<GuestPasswordField> m_regPasswordField;
+    QPointer<GuestField> m_forgotField;
+    QPointer<GuestField> m_key1Field;
+    QPointer<GuestField> m_key2Field;
     bool m_compactLarge = true; // the compact title's size follows the window
 };
