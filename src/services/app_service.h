@@ -138,7 +138,9 @@ public:
     QCoro::Task<ApiMessageModel> deleteTask(const QString &keyTask) const;
     // `key`: the key of the event-analysis job that the service starts.
     QCoro::Task<ApiKeyMessageModel> findAllEvents2(const QString &keyDoc) const;
-    // The events found by that job; the empty result (error false) on failure.
+    // The events found by that job. When the result cannot be fetched (no
+    // connection, another status than 200, an unreadable body): no items,
+    // error true and the translated "[NO_INTERNET]" or "[SERVER_ERROR]".
     QCoro::Task<TaskEventModel> getTaskJob(const QString &key) const;
     // The job's state, each step's label translated; the empty job on failure.
     QCoro::Task<JobModel> getJob(const QString &keyJob) const;

@@ -163,8 +163,8 @@ QCoro::Task<ApiKeyMessageModel> AppService::findAllEvents2(const QString &keyDoc
 
 QCoro::Task<TaskEventModel> AppService::getTaskJob(const QString &key) const
 {
-    return api::record<TaskEventModel>(m_ctx, api::get(QStringLiteral("/api/app/getTaskJob/"), OriginHeaders, {key}),
-                                       newTaskEventModel(), api::Translate::Yes);
+    return api::action<TaskEventModel>(m_ctx, api::get(QStringLiteral("/api/app/getTaskJob/"), OriginHeaders, {key}),
+                                       newTaskEventModel());
 }
 
 QCoro::Task<JobModel> AppService::getJob(const QString &keyJob) const

@@ -72,7 +72,7 @@ QString describe(const TaskModel &t)
 }
 QString describe(const TaskEventModel &e)
 {
-    return QStringLiteral("record error=%1 message=%2 items=%3").arg(yes(e.error), e.message).arg(e.items.size());
+    return QStringLiteral("action error=%1 message=%2 items=%3").arg(yes(e.error), e.message).arg(e.items.size());
 }
 QString describe(const JobModel &j)
 {
@@ -242,8 +242,8 @@ class TestAppServiceDocs : public QObject {
              "/api/app/findAllEvents2/doc-002", "origin", {},
              QStringLiteral("action error=false key=job-.+ message=Your events analysis is in the job queue\\."), keyFail},
             {"getTaskJob", run<TaskEventModel>([job] { return AppService().getTaskJob(job); }), "GET",
-             "/api/app/getTaskJob/" + job.toLatin1(), "origin", {}, QStringLiteral("record error=false message= items=3"),
-             QStringLiteral("record error=false message= items=0")},
+             "/api/app/getTaskJob/" + job.toLatin1(), "origin", {}, QStringLiteral("action error=false message= items=3"),
+             QStringLiteral("action error=true message=") + kServerError + QStringLiteral(" items=0")},
             {"getJob", run<JobModel>([job] { return AppService().getJob(job); }), "GET", "/api/app/getJob/" + job.toLatin1(),
              "origin", {}, QStringLiteral("record keyJob=") + QRegularExpression::escape(job) + QStringLiteral(" status=D steps=4"),
              QStringLiteral("record keyJob= status= steps=0")},
@@ -391,13 +391,27 @@ private slots:
         QVERIFY(!p.message.isEmpty() && !p.message.contains(QLatin1String("[MSG053]")));
     }
 
-    void getTaskJobAnswered500HasNoError()
+    // A result that cannot be fetched is an error, never an empty result
+    // that reads as "nothing found"; the items of a refused reply are dropped.
+    void getTaskJobFailureIsAnError_data()
     {
-        server().setBehaviour("/api/app/getTaskJob/*",
-                              Behaviour::answer(Reply::json(Json{{"error", true}, {"message", "[MSG013]"}, {"items", Json::array({Json::object()})}}, 500)));
+        QTest::addColumn<int>("status"); // 0: the connection is closed
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("500 with items") << 500 << QByteArray(R"({"error":false,"message":"[MSG013]","items":[{}]})") << kServerError;
+        QTest::newRow("unreadable body") << 200 << QByteArray(R"({"items": [)") << kServerError;
+        QTest::newRow("items of the wrong type") << 200 << QByteArray(R"({"error":false,"items":"none"})") << kServerError;
+        QTest::newRow("connection closed") << 0 << QByteArray() << QStringLiteral("No Internet connection.");
+    }
+    void getTaskJobFailureIsAnError()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, message);
+        server().setBehaviour("/api/app/getTaskJob/*", status ? Behaviour::answer(status, body) : Behaviour::close());
         const TaskEventModel e = QCoro::waitFor(AppService().getTaskJob(eventsJob));
-        QCOMPARE(e.error, false);
-        QCOMPARE(e.message, QString());
+        QCOMPARE(e.error, true);
+        QCOMPARE(e.message, message);
         QVERIFY(e.items.isEmpty());
     }
 
