@@ -3,6 +3,7 @@
 #include <QConicalGradient>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPath>
 #include <QRadialGradient>
 
 #include <cmath>
@@ -209,10 +210,17 @@ void GuestHaloPainter::paintMoving(QPainter &p, const QSizeF &size, double t) co
     // Ticks.
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.3f), 1.2, Qt::SolidLine, Qt::RoundCap));
+    // One path for the sixty ticks: one stroke instead of sixty, each arc
+    // as QPainter::drawArc would make it.
     const QRectF tickCircle = haloCircle(c, 0.94 * r);
     const double tickSpan = 0.036651914291880916;
-    for (int i = 0; i < 60; ++i)
-        p.drawArc(tickCircle, qtAngle16(theta + 2 * pi * i / 60), qtAngle16(tickSpan));
+    QPainterPath ticks;
+    for (int i = 0; i < 60; ++i) {
+        const qreal start = qtAngle16(theta + 2 * pi * i / 60) / 16.0, span = qtAngle16(tickSpan) / 16.0;
+        ticks.arcMoveTo(tickCircle, start);
+        ticks.arcTo(tickCircle, start, span);
+    }
+    p.drawPath(ticks);
 
     // Ring: the sweep runs clockwise from the angle −2θ, transparent up to
     // 0.55 of the turn, then to the full colour. Qt's conical gradient runs
@@ -227,8 +235,12 @@ void GuestHaloPainter::paintMoving(QPainter &p, const QSizeF &size, double t) co
     // Links and nodes.
     const auto nodes = guestgeometry::haloNodes(size, t);
     p.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.16f), 1.0));
-    for (int i = 0; i < 7; ++i)
-        p.drawLine(nodes[i], nodes[(i + 1) % 7]);
+    QPainterPath links;
+    for (int i = 0; i < 7; ++i) {
+        links.moveTo(nodes[i]);
+        links.lineTo(nodes[(i + 1) % 7]);
+    }
+    p.drawPath(links);
     p.setPen(Qt::NoPen);
     for (int j = 0; j < 7; ++j) {
         p.setBrush(opacity(color, 0.1 + 0.2 * (0.5 + 0.5 * std::sin(j + 2 * theta))));
