@@ -9,6 +9,7 @@
 #include "guest/guest_ui/guest_ambient.h"
 #include "guest/guest_ui/guest_painters.h"
 #include "guest/guest_ui/guest_palette.h"
+#include "models/design_model.h"
 #include "ui_base/motion.h"
 
 namespace {
@@ -25,6 +26,18 @@ QImage canvas(int w, int h, QColor fill = Qt::black)
     QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
     img.fill(fill);
     return img;
+}
+
+// The largest difference of one colour channel between two images of one size.
+int maxChannelDifference(const QImage &a, const QImage &b)
+{
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            worst = std::max({worst, qAbs(qRed(p) - qRed(q)), qAbs(qGreen(p) - qGreen(q)), qAbs(qBlue(p) - qBlue(q))});
+        }
+    return worst;
 }
 
 double angleMod(double a)
@@ -49,6 +62,11 @@ private slots:
     void repaintOnlyForNewColours();
     void ambientFollowsReducedMotion();
     void loaderRunsWhileShown();
+    void ambientRunsOnlyWhileAViewIsShown_data();
+    void ambientRunsOnlyWhileAViewIsShown();
+    void ambientTicksAtTheRateItsViewsNeed();
+    void backdropRepaintsPartsFromItsKeptFrame();
+    void haloFromItsStillLayerMatchesThePainter();
 };
 
 void TestGuestPainters::orbitGeometry()
@@ -283,6 +301,172 @@ void TestGuestPainters::loaderRunsWhileShown()
     QVERIFY(loader.isRunning());
     loader.hide();
     QVERIFY(!loader.isRunning());
+}
+
+void TestGuestPainters::ambientRunsOnlyWhileAViewIsShown_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("its page under another page") << "page hidden";
+    QTest::newRow("the window minimised") << "window minimised";
+    QTest::newRow("the window hidden") << "window hidden";
+}
+
+void TestGuestPainters::ambientRunsOnlyWhileAViewIsShown()
+{
+    QFETCH(QString, how);
+    const GuestPalette pal = GuestPalette::of(designs()[0]);
+    QWidget window;
+    window.resize(400, 300);
+    auto *page = new QWidget(&window);
+    page->setGeometry(window.rect());
+    GuestAmbientAnimation ambient(GuestAmbientAnimation::guestCycleMs);
+    auto *backdrop = new GuestBackdrop(&ambient, pal, page);
+    backdrop->setGeometry(page->rect());
+    auto *halo = new GuestHalo(&ambient, pal.accent, 120, nullptr, page);
+    ambient.start();
+    QVERIFY(!ambient.isRunning()); // nothing of it on screen yet
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(ambient.isRunning());
+
+    const auto leave = [&] {
+        if (how == QLatin1String("page hidden"))
+            page->hide();
+        else if (how == QLatin1String("window minimised"))
+            window.showMinimized();
+        else
+            window.hide();
+    };
+    const auto comeBack = [&] {
+        if (how == QLatin1String("page hidden"))
+            page->show();
+        else
+            window.showNormal();
+    };
+    QTRY_VERIFY(ambient.value() > 0);
+    leave();
+    QVERIFY(!ambient.isRunning());
+    const double stoodAt = ambient.value();
+    const int painted = backdrop->paintCount() + halo->paintCount();
+    QTest::qWait(300);
+    QCOMPARE(ambient.value(), stoodAt);
+    QCOMPARE(backdrop->paintCount() + halo->paintCount(), painted);
+
+    comeBack();
+    QVERIFY(ambient.isRunning());
+    QTRY_VERIFY(ambient.value() > stoodAt);
+    // It resumes where it stood, not where the clock would have taken it.
+    QVERIFY2(ambient.value() - stoodAt < 0.02, qPrintable(QString::number(ambient.value() - stoodAt)));
+
+    // A view that goes no longer holds it; the last one stops it.
+    delete halo;
+    QVERIFY(ambient.isRunning());
+    backdrop->hide();
+    QVERIFY(!ambient.isRunning());
+}
+
+void TestGuestPainters::ambientTicksAtTheRateItsViewsNeed()
+{
+    const GuestPalette pal = GuestPalette::of(designs()[0]);
+    QWidget window;
+    window.resize(700, 700);
+    GuestAmbientAnimation ambient(GuestAmbientAnimation::guestCycleMs);
+    auto *backdrop = new GuestBackdrop(&ambient, pal, &window);
+    backdrop->setGeometry(0, 0, 612, 692);
+    auto *halo = new GuestHalo(&ambient, pal.accent, 230, nullptr, backdrop);
+    halo->move(190, 230);
+    ambient.start();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    // A slow drift of soft blobs: a few frames a second; the halo's ticks
+    // need more, and the animation ticks as often as its fastest view.
+    QVERIFY2(backdrop->frameMs() >= 100 && backdrop->frameMs() <= 160, qPrintable(QString::number(backdrop->frameMs())));
+    QVERIFY2(halo->frameMs() >= 40 && halo->frameMs() < backdrop->frameMs(), qPrintable(QString::number(halo->frameMs())));
+    QCOMPARE(ambient.frameMs(), halo->frameMs());
+
+    QSignalSpy ticks(&ambient, &GuestAmbientAnimation::valueChanged);
+    const int composed = backdrop->composeCount(), haloPainted = halo->paintCount();
+    QTest::qWait(1000);
+    const int perSecond = ticks.size();
+    QVERIFY2(perSecond >= 1000 / halo->frameMs() / 2 && perSecond <= 1000 / halo->frameMs() + 2,
+             qPrintable(QString::number(perSecond)));
+    const int frames = backdrop->composeCount() - composed;
+    QVERIFY2(frames >= 2 && frames <= 1000 / backdrop->frameMs() + 3, qPrintable(QString::number(frames)));
+    // The halo paints on its ticks, and with the backdrop it lies on.
+    QVERIFY2(halo->paintCount() - haloPainted <= perSecond + frames + 2,
+             qPrintable(QString::number(halo->paintCount() - haloPainted)));
+
+    // The halo hidden, the backdrop alone sets the pace.
+    halo->hide();
+    QCOMPARE(ambient.frameMs(), backdrop->frameMs());
+    // The 28-second cycle holds: one second moves the value by 1/28.
+    const double from = ambient.value();
+    QTest::qWait(1000);
+    double moved = ambient.value() - from;
+    if (moved < 0)
+        moved += 1;
+    QVERIFY2(qAbs(moved - 1.0 / 28) < 0.012, qPrintable(QString::number(moved)));
+}
+
+void TestGuestPainters::backdropRepaintsPartsFromItsKeptFrame()
+{
+    const GuestPalette pal = GuestPalette::of(designs()[0]);
+    GuestAmbientAnimation ambient(GuestAmbientAnimation::guestCycleMs);
+    GuestBackdrop backdrop(&ambient, pal);
+    backdrop.resize(360, 240);
+    ambient.setValue(0.3);
+    backdrop.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&backdrop));
+    ambient.stop();
+    QTRY_VERIFY(backdrop.paintCount() > 0);
+    QTest::qWait(50);
+
+    // Part of it repainted (a child moving over it): no new frame.
+    const int composed = backdrop.composeCount(), painted = backdrop.paintCount();
+    backdrop.repaint(QRect(50, 40, 80, 60));
+    QCOMPARE(backdrop.paintCount(), painted + 1);
+    QCOMPARE(backdrop.composeCount(), composed);
+
+    // What it shows, in whole or in part, is the frame of its value.
+    ambient.setValue(0.62);
+    QImage exact = canvas(360, 240);
+    {
+        GuestBackdrop fresh(nullptr, pal);
+        QPainter p(&exact);
+        fresh.paintFrame(p, QSizeF(360, 240), 0.62);
+    }
+    const QImage whole = backdrop.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QCOMPARE(maxChannelDifference(whole, exact), 0);
+    const QRect part(50, 40, 80, 60);
+    const QImage piece = backdrop.grab(part).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QCOMPARE(maxChannelDifference(piece, exact.copy(part)), 0);
+}
+
+void TestGuestPainters::haloFromItsStillLayerMatchesThePainter()
+{
+    const GuestPalette pal = GuestPalette::of(designs()[0]);
+    GuestAmbientAnimation ambient(GuestAmbientAnimation::guestCycleMs);
+    QWidget holder;
+    holder.resize(180, 180);
+    QPalette black = holder.palette();
+    black.setColor(QPalette::Window, Qt::black);
+    holder.setPalette(black);
+    holder.setAutoFillBackground(true);
+    auto *halo = new GuestHalo(&ambient, pal.accent, 180, nullptr, &holder);
+    for (const double t : {0.0, 0.3, 0.77}) {
+        ambient.setValue(t);
+        const QImage shown = holder.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QImage exact = canvas(180, 180);
+        {
+            QPainter p(&exact);
+            GuestHaloPainter{pal.accent}.paint(p, QSizeF(180, 180), t);
+        }
+        // The glow goes through an image of its own: rounding only.
+        const int d = maxChannelDifference(shown, exact);
+        QVERIFY2(d <= 2, qPrintable(QStringLiteral("t %1: %2").arg(t).arg(d)));
+    }
+    QVERIFY(halo->paintCount() >= 3);
 }
 
 QTEST_MAIN(TestGuestPainters)

@@ -1,9 +1,11 @@
 #include "guest/guest_ui/guest_ambient.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -16,24 +18,19 @@
 
 // --- Ambient animation ----------------------------------------------------
 
-class GuestAmbientAnimation::Driver : public QAbstractAnimation
+namespace {
+// A frame interval for motion of `pxPerMs` that should move at most `step`
+// pixels a frame, within [minMs, maxMs].
+int intervalFor(double pxPerMs, double step, int minMs, int maxMs)
 {
-public:
-    explicit Driver(GuestAmbientAnimation *owner) : QAbstractAnimation(owner), m_owner(owner)
-    {
-        setLoopCount(-1);
-    }
-    int duration() const override { return m_owner->m_cycleMs; }
-
-protected:
-    void updateCurrentTime(int currentTime) override { m_owner->drive(currentTime); }
-
-private:
-    GuestAmbientAnimation *m_owner;
-};
+    if (pxPerMs <= 0)
+        return maxMs;
+    return qBound(minMs, int(step / pxPerMs), maxMs);
+}
+} // namespace
 
 GuestAmbientAnimation::GuestAmbientAnimation(int cycleMs, QObject *parent)
-    : QObject(parent), m_cycleMs(qMax(1, cycleMs)), m_driver(new Driver(this))
+    : QObject(parent), m_cycleMs(qMax(1, cycleMs))
 {
     connect(Motion::instance(), &Motion::changed, this, &GuestAmbientAnimation::follow);
 }
@@ -41,9 +38,9 @@ GuestAmbientAnimation::GuestAmbientAnimation(int cycleMs, QObject *parent)
 void GuestAmbientAnimation::setValue(double t)
 {
     t = t - std::floor(t);
-    if (m_driver->state() == QAbstractAnimation::Running) {
-        m_driver->setCurrentTime(int(std::lround(t * m_cycleMs)) % m_cycleMs);
-        return;
+    if (isRunning()) {
+        m_origin = t;
+        m_clock.restart();
     }
     if (t == m_value)
         return;
@@ -63,28 +60,85 @@ void GuestAmbientAnimation::stop()
     follow();
 }
 
-bool GuestAmbientAnimation::isRunning() const
+int GuestAmbientAnimation::frameMs() const
 {
-    return m_driver->state() == QAbstractAnimation::Running;
+    int ms = 0;
+    for (const View &v : m_views)
+        if (v.shown && (ms == 0 || v.frameMs < ms))
+            ms = v.frameMs;
+    return ms > 0 ? ms : defaultFrameMs;
+}
+
+void GuestAmbientAnimation::join(QWidget *view, int frameMs)
+{
+    frameMs = qMax(1, frameMs);
+    for (View &v : m_views) {
+        if (v.object == view) {
+            v.frameMs = frameMs;
+            follow();
+            return;
+        }
+    }
+    m_views.append(View{view, frameMs, view->isVisible()});
+    view->installEventFilter(this);
+    connect(view, &QObject::destroyed, this, [this](QObject *gone) {
+        m_views.removeIf([gone](const View &v) { return v.object == gone; });
+        follow();
+    });
+    follow();
+}
+
+bool GuestAmbientAnimation::eventFilter(QObject *watched, QEvent *event)
+{
+    // A minimised window sends its widgets hide events (and show events when
+    // it comes back) while they stay "visible".
+    if (event->type() == QEvent::Show)
+        setViewShown(watched, true);
+    else if (event->type() == QEvent::Hide)
+        setViewShown(watched, false);
+    return false;
+}
+
+void GuestAmbientAnimation::setViewShown(QObject *view, bool shown)
+{
+    for (View &v : m_views) {
+        if (v.object == view && v.shown != shown) {
+            v.shown = shown;
+            follow();
+            return;
+        }
+    }
 }
 
 void GuestAmbientAnimation::follow()
 {
-    const bool run = m_wanted && !Motion::reducedMotion();
-    if (run == isRunning())
+    const bool anyShown = m_views.isEmpty()
+        || std::any_of(m_views.cbegin(), m_views.cend(), [](const View &v) { return v.shown; });
+    const bool run = m_wanted && anyShown && !Motion::reducedMotion();
+    if (!run) {
+        m_timer.stop();
         return;
-    if (run) {
-        const double from = m_value;
-        m_driver->start();
-        m_driver->setCurrentTime(int(std::lround(from * m_cycleMs)) % m_cycleMs);
-    } else {
-        m_driver->stop();
     }
+    const int ms = frameMs();
+    if (isRunning() && ms == m_timerMs)
+        return;
+    if (!isRunning()) {
+        // Resume from the value where it stopped.
+        m_origin = m_value;
+        m_clock.start();
+    }
+    m_timerMs = ms;
+    m_timer.start(ms, Qt::PreciseTimer, this);
 }
 
-void GuestAmbientAnimation::drive(int elapsedMs)
+void GuestAmbientAnimation::timerEvent(QTimerEvent *event)
 {
-    const double t = double(elapsedMs % m_cycleMs) / m_cycleMs;
+    if (event->timerId() != m_timer.timerId()) {
+        QObject::timerEvent(event);
+        return;
+    }
+    double t = m_origin + double(m_clock.elapsed()) / m_cycleMs;
+    t -= std::floor(t);
     if (t == m_value)
         return;
     m_value = t;
@@ -100,8 +154,42 @@ GuestBackdrop::GuestBackdrop(GuestAmbientAnimation *animation, const GuestPalett
     m_aurora.colors = palette.auroraColors;
     setAttribute(Qt::WA_OpaquePaintEvent);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    if (animation)
-        connect(animation, &GuestAmbientAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    if (animation) {
+        m_shownT = animation->value();
+        connect(animation, &GuestAmbientAnimation::valueChanged, this, &GuestBackdrop::onValue);
+        animation->join(this, frameMs());
+    }
+}
+
+int GuestBackdrop::frameMs() const
+{
+    // The fastest blob centre moves about 0.2 x 2π of the longer side per
+    // cycle; the blobs are hundreds of pixels wide and soft, so 4 pixels a
+    // frame cannot be seen.
+    const int cycle = m_animation ? m_animation->cycleMs() : GuestAmbientAnimation::guestCycleMs;
+    const double speed = 0.2 * 2 * M_PI * qMax(width(), height()) / cycle;
+    return intervalFor(speed, 4.0, 40, 250);
+}
+
+void GuestBackdrop::onValue(double t)
+{
+    // Ticks come at the pace of the fastest view of the animation; this one
+    // moves on when the aurora has moved by its own interval. A jump while
+    // the animation stands still always shows.
+    double d = std::fabs(t - m_shownT);
+    d = qMin(d, 1.0 - d);
+    const bool running = m_animation && m_animation->isRunning();
+    if (running && d * m_animation->cycleMs() < 0.9 * frameMs())
+        return;
+    m_shownT = t;
+    update();
+}
+
+void GuestBackdrop::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    if (m_animation)
+        m_animation->join(this, frameMs());
 }
 
 void GuestBackdrop::setGuestPalette(const GuestPalette &palette)
@@ -109,8 +197,10 @@ void GuestBackdrop::setGuestPalette(const GuestPalette &palette)
     GuestAuroraPainter next{palette.backdropBase, palette.auroraColors};
     const bool repaint = next.shouldRepaint(m_aurora);
     m_aurora = std::move(next);
-    if (repaint)
+    if (repaint) {
+        m_frameT = -1;
         update();
+    }
 }
 
 void GuestBackdrop::setCornerRadius(qreal radius)
@@ -216,15 +306,12 @@ void upscale4(const QImage &src, QImage &dst)
 
 } // namespace
 
-void GuestBackdrop::paintFrame(QPainter &p, const QSizeF &size, double t)
+void GuestBackdrop::compose(const QSizeF &size, qreal dpr, double t)
 {
-    if (size.isEmpty())
-        return;
-    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
     const QSize pixels(qCeil(size.width() * dpr), qCeil(size.height() * dpr));
     // The aurora holds nothing but soft gradients, so it is painted at a
     // quarter of the device resolution and enlarged bilinearly: the same
-    // picture for a fraction of the work on every tick.
+    // picture for a fraction of the work.
     const QSize lowRes((pixels.width() + 3) / 4, (pixels.height() + 3) / 4);
     if (m_auroraImage.size() != lowRes)
         m_auroraImage = QImage(lowRes, QImage::Format_RGB32);
@@ -237,13 +324,29 @@ void GuestBackdrop::paintFrame(QPainter &p, const QSizeF &size, double t)
     }
     if (m_frameImage.size() != pixels)
         m_frameImage = QImage(pixels, QImage::Format_RGB32);
+    m_frameImage.setDevicePixelRatio(1.0);
     upscale4(m_auroraImage, m_frameImage);
     m_frameImage.setDevicePixelRatio(dpr);
-    p.drawImage(QPointF(0, 0), m_frameImage);
-    p.drawImage(QPointF(0, 0), grainLayer(size.toSize(), dpr));
+    {
+        QPainter fp(&m_frameImage);
+        fp.drawImage(QPointF(0, 0), grainLayer(size.toSize(), dpr));
+    }
+    m_frameT = t;
+    m_frameSize = size;
+    ++m_composeCount;
 }
 
-void GuestBackdrop::paintEvent(QPaintEvent *)
+void GuestBackdrop::paintFrame(QPainter &p, const QSizeF &size, double t)
+{
+    if (size.isEmpty())
+        return;
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    if (t != m_frameT || size != m_frameSize || m_frameImage.devicePixelRatio() != dpr)
+        compose(size, dpr, t);
+    p.drawImage(QPointF(0, 0), m_frameImage);
+}
+
+void GuestBackdrop::paintEvent(QPaintEvent *e)
 {
     ++m_paintCount;
     QPainter p(this);
@@ -253,7 +356,18 @@ void GuestBackdrop::paintEvent(QPaintEvent *)
         clip.addRoundedRect(QRectF(rect()), m_cornerRadius, m_cornerRadius);
         p.setClipPath(clip);
     }
-    paintFrame(p, QSizeF(size()), m_animation ? m_animation->value() : 0.0);
+    const double t = m_animation ? m_shownT : 0.0;
+    const qreal dpr = devicePixelRatioF();
+    const QSizeF s(size());
+    if (s.isEmpty())
+        return;
+    if (t != m_frameT || s != m_frameSize || m_frameImage.devicePixelRatio() != dpr)
+        compose(s, dpr, t);
+    // Only the part asked for: a child moving over the backdrop repaints its
+    // own rectangle.
+    const QRect area = e->rect();
+    const QRectF source(area.x() * dpr, area.y() * dpr, area.width() * dpr, area.height() * dpr);
+    p.drawImage(QRectF(area), m_frameImage, source);
 }
 
 // --- Halo -------------------------------------------------------------------
@@ -267,8 +381,18 @@ GuestHalo::GuestHalo(GuestAmbientAnimation *animation, const QColor &color, int 
         child->setParent(this);
         child->show();
     }
-    if (animation)
+    if (animation) {
         connect(animation, &GuestAmbientAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+        animation->join(this, frameMs());
+    }
+}
+
+int GuestHalo::frameMs() const
+{
+    const int cycle = m_animation ? m_animation->cycleMs() : GuestAmbientAnimation::guestCycleMs;
+    // The tick ring (0.94 of the radius) turns once per cycle.
+    const double speed = 0.94 * (m_size / 2.0) * 2 * M_PI / cycle;
+    return intervalFor(speed, 1.5, 33, 125);
 }
 
 void GuestHalo::setColor(const QColor &color)
@@ -276,14 +400,18 @@ void GuestHalo::setColor(const QColor &color)
     GuestHaloPainter next{color};
     const bool repaint = next.shouldRepaint(m_painter);
     m_painter = next;
-    if (repaint)
+    if (repaint) {
+        m_still = QImage();
         update();
+    }
 }
 
 void GuestHalo::setHaloSize(int size)
 {
     m_size = size;
     setFixedSize(size, size);
+    if (m_animation)
+        m_animation->join(this, frameMs());
     update();
 }
 
@@ -295,8 +423,18 @@ QSize GuestHalo::sizeHint() const
 void GuestHalo::paintEvent(QPaintEvent *)
 {
     ++m_paintCount;
+    const qreal dpr = devicePixelRatioF();
+    const QSize pixels = size() * dpr;
+    if (m_still.size() != pixels || m_still.devicePixelRatio() != dpr) {
+        m_still = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_still.setDevicePixelRatio(dpr);
+        m_still.fill(Qt::transparent);
+        QPainter sp(&m_still);
+        m_painter.paintStill(sp, QSizeF(size()));
+    }
     QPainter p(this);
-    m_painter.paint(p, QSizeF(size()), m_animation ? m_animation->value() : 0.0);
+    p.drawImage(QPointF(0, 0), m_still);
+    m_painter.paintMoving(p, QSizeF(size()), m_animation ? m_animation->value() : 0.0);
 }
 
 void GuestHalo::resizeEvent(QResizeEvent *)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAbstractAnimation>
+#include <QBasicTimer>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
@@ -15,12 +17,20 @@ class QVariantAnimation;
 // screen's greeting 40. The screen creates it with itself and calls start();
 // it then runs unless the platform asks to disable animations, stops (keeping
 // its value) when that happens and resumes from there when it ends.
+//
+// The views that paint it join it with the frame interval their motion needs
+// (a slow drift does not need 60 frames a second): it ticks at the shortest
+// interval among its shown views, and stops, keeping its value, while none of
+// them is shown (its page under another page, the window hidden or
+// minimised). An animation that no view has joined runs whenever the screen
+// wants it, at defaultFrameMs.
 class GuestAmbientAnimation : public QObject
 {
     Q_OBJECT
 public:
     static constexpr int guestCycleMs = 28000;
     static constexpr int homeCycleMs = 40000;
+    static constexpr int defaultFrameMs = 40;
 
     explicit GuestAmbientAnimation(int cycleMs, QObject *parent = nullptr);
 
@@ -33,25 +43,50 @@ public:
     void start();
     // The screen no longer wants it running; the value stays.
     void stop();
-    bool isRunning() const;
+    bool isRunning() const { return m_timer.isActive(); }
+    // The time between two ticks while running.
+    int frameMs() const;
+
+    // `view` paints this animation and needs a frame every `frameMs` while
+    // it is shown; it follows the view's show and hide events from now on
+    // (and forgets it when it is destroyed). Called again, it changes the
+    // interval.
+    void join(QWidget *view, int frameMs);
 
 signals:
     void valueChanged(double t);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+
 private:
-    class Driver;
+    struct View {
+        QObject *object;
+        int frameMs;
+        bool shown;
+    };
     void follow();
-    void drive(int elapsedMs);
+    void setViewShown(QObject *view, bool shown);
 
     int m_cycleMs;
     double m_value = 0;
     bool m_wanted = false;
-    Driver *m_driver;
+    QBasicTimer m_timer;
+    int m_timerMs = 0;
+    // The value and clock time of the last start or jump, from which ticks
+    // derive the value (so a late tick does not slow the cycle down).
+    double m_origin = 0;
+    QElapsedTimer m_clock;
+    QList<View> m_views;
 };
 
 // The animated coloured background: aurora below, grain and vignette above.
-// It fills the space its parent gives it; the aurora repaints on every tick,
-// the grain layer is drawn once per size.
+// It fills the space its parent gives it. A frame (the aurora at the current
+// value with the grain layer, drawn once per size, over it) is composed once
+// and kept: a repaint of part of the backdrop (a child moving over it) copies
+// that part of it, and a new frame is composed only when the aurora has moved
+// by a frame interval, which follows the blobs' speed: about 4 pixels a frame.
 class GuestBackdrop : public QWidget
 {
     Q_OBJECT
@@ -68,12 +103,20 @@ public:
     void paintFrame(QPainter &p, const QSizeF &size, double t);
 
     int paintCount() const { return m_paintCount; }
+    // How many frames were composed (each paint of a new value, size or
+    // palette); the other paints copy the kept frame.
+    int composeCount() const { return m_composeCount; }
+    // The interval between frames for the current size and cycle.
+    int frameMs() const;
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
 
 private:
     const QImage &grainLayer(const QSize &size, qreal dpr);
+    void compose(const QSizeF &size, qreal dpr, double t);
+    void onValue(double t);
 
     QPointer<GuestAmbientAnimation> m_animation;
     GuestAuroraPainter m_aurora;
@@ -81,12 +124,19 @@ private:
     QImage m_grainImage;
     QImage m_auroraImage;
     QImage m_frameImage;
+    // The value shown, and the value, size and palette m_frameImage holds.
+    double m_shownT = 0;
+    double m_frameT = -1;
+    QSizeF m_frameSize;
     qreal m_cornerRadius = 0;
     int m_paintCount = 0;
+    int m_composeCount = 0;
 };
 
 // The animated illustration behind a hero picture: a `size` square painted by
 // GuestHaloPainter with the screen's ambient animation, `child` centred on top.
+// Its still parts are kept in an image; its frame interval follows the speed
+// of the tick ring (about 1.5 pixels a frame).
 class GuestHalo : public QWidget
 {
     Q_OBJECT
@@ -100,6 +150,8 @@ public:
 
     QSize sizeHint() const override;
     int paintCount() const { return m_paintCount; }
+    // The interval between frames for the current size and cycle.
+    int frameMs() const;
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -112,6 +164,7 @@ private:
     GuestHaloPainter m_painter;
     int m_size;
     QPointer<QWidget> m_child;
+    QImage m_still;
     int m_paintCount = 0;
 };
 

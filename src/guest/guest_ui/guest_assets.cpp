@@ -1,6 +1,7 @@
 #include "guest/guest_ui/guest_assets.h"
 
 #include <QFile>
+#include <QHash>
 
 static void initGuestAssets()
 {
@@ -30,8 +31,17 @@ QString resourceOf(const QString &assetPath)
 
 QIcon guestAssetIcon(const QString &assetPath)
 {
+    // One icon per asset for the run: copies share its engine, which keeps
+    // the pictures it has drawn, so a view that paints an asset on every
+    // frame of an animation does not decode and draw it again each time.
+    static QHash<QString, QIcon> icons;
+    const auto known = icons.constFind(assetPath);
+    if (known != icons.constEnd())
+        return *known;
     const QString path = resourceOf(assetPath);
-    return path.isEmpty() ? QIcon() : QIcon(path);
+    const QIcon icon = path.isEmpty() ? QIcon() : QIcon(path);
+    icons.insert(assetPath, icon);
+    return icon;
 }
 
 bool guestAssetExists(const QString &assetPath)

@@ -3,6 +3,7 @@
 #include <QConicalGradient>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPath>
 #include <QRadialGradient>
 
 #include <cmath>
@@ -164,13 +165,19 @@ void GuestGrainPainter::paint(QPainter &p, const QSizeF &size) const
     p.restore();
 }
 
-void GuestHaloPainter::paint(QPainter &p, const QSizeF &size, double t) const
+namespace {
+QRectF haloCircle(const QPointF &c, double radius)
+{
+    return QRectF(c.x() - radius, c.y() - radius, 2 * radius, 2 * radius);
+}
+} // namespace
+
+void GuestHaloPainter::paintStill(QPainter &p, const QSizeF &size) const
 {
     const QPointF c(size.width() / 2, size.height() / 2);
     const double r = qMin(size.width(), size.height()) / 2;
     if (r <= 0)
         return;
-    const double theta = 2 * pi * t;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
 
@@ -183,17 +190,37 @@ void GuestHaloPainter::paint(QPainter &p, const QSizeF &size, double t) const
     p.setBrush(glow);
     p.drawEllipse(c, r, r);
 
-    auto circle = [&c](double radius) {
-        return QRectF(c.x() - radius, c.y() - radius, 2 * radius, 2 * radius);
-    };
+    // Inner circle (clear of the ticks and the ring, which pass outside it).
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.14f), 1.0));
+    p.drawEllipse(haloCircle(c, 0.66 * r));
+    p.restore();
+}
+
+void GuestHaloPainter::paintMoving(QPainter &p, const QSizeF &size, double t) const
+{
+    const QPointF c(size.width() / 2, size.height() / 2);
+    const double r = qMin(size.width(), size.height()) / 2;
+    if (r <= 0)
+        return;
+    const double theta = 2 * pi * t;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
 
     // Ticks.
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.3f), 1.2, Qt::SolidLine, Qt::RoundCap));
-    const QRectF tickCircle = circle(0.94 * r);
+    // One path for the sixty ticks: one stroke instead of sixty, each arc
+    // as QPainter::drawArc would make it.
+    const QRectF tickCircle = haloCircle(c, 0.94 * r);
     const double tickSpan = 0.036651914291880916;
-    for (int i = 0; i < 60; ++i)
-        p.drawArc(tickCircle, qtAngle16(theta + 2 * pi * i / 60), qtAngle16(tickSpan));
+    QPainterPath ticks;
+    for (int i = 0; i < 60; ++i) {
+        const qreal start = qtAngle16(theta + 2 * pi * i / 60) / 16.0, span = qtAngle16(tickSpan) / 16.0;
+        ticks.arcMoveTo(tickCircle, start);
+        ticks.arcTo(tickCircle, start, span);
+    }
+    p.drawPath(ticks);
 
     // Ring: the sweep runs clockwise from the angle −2θ, transparent up to
     // 0.55 of the turn, then to the full colour. Qt's conical gradient runs
@@ -203,17 +230,17 @@ void GuestHaloPainter::paint(QPainter &p, const QSizeF &size, double t) const
     sweep.setColorAt(0.45, opacity(color, 0));
     sweep.setColorAt(1, opacity(color, 0));
     p.setPen(QPen(QBrush(sweep), 2.4, Qt::SolidLine, Qt::RoundCap));
-    p.drawEllipse(circle(0.8 * r));
-
-    // Inner circle.
-    p.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.14f), 1.0));
-    p.drawEllipse(circle(0.66 * r));
+    p.drawEllipse(haloCircle(c, 0.8 * r));
 
     // Links and nodes.
     const auto nodes = guestgeometry::haloNodes(size, t);
     p.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.16f), 1.0));
-    for (int i = 0; i < 7; ++i)
-        p.drawLine(nodes[i], nodes[(i + 1) % 7]);
+    QPainterPath links;
+    for (int i = 0; i < 7; ++i) {
+        links.moveTo(nodes[i]);
+        links.lineTo(nodes[(i + 1) % 7]);
+    }
+    p.drawPath(links);
     p.setPen(Qt::NoPen);
     for (int j = 0; j < 7; ++j) {
         p.setBrush(opacity(color, 0.1 + 0.2 * (0.5 + 0.5 * std::sin(j + 2 * theta))));

@@ -73,6 +73,14 @@ struct GuestGrainPainter {
 // seven linked, pulsing nodes.
 struct GuestHaloPainter {
     QColor color;
-    void paint(QPainter &p, const QSizeF &size, double t) const;
+    void paint(QPainter &p, const QSizeF &size, double t) const
+    {
+        paintStill(p, size);
+        paintMoving(p, size, t);
+    }
+    // The parts that do not move (glow and inner circle), which a view keeps
+    // in an image, and the parts that do, drawn over them.
+    void paintStill(QPainter &p, const QSizeF &size) const;
+    void paintMoving(QPainter &p, const QSizeF &size, double t) const;
     bool shouldRepaint(const GuestHaloPainter &old) const { return old.color != color; }
 };
