@@ -222,6 +222,20 @@ int Dashboard2Page::updateIntervalMs()
     return g_updateIntervalMs;
 }
 
+namespace {
+// Takes a widget off the screen at once and deletes it once the current
+// event is over: hidden first, so that the accessibility cache and screen
+// readers hear it leave while its parents are whole, and never destroyed in
+// the middle of a call that may come from one of its own controls.
+void retireWidget(QWidget *widget)
+{
+    if (!widget)
+        return;
+    widget->hide();
+    widget->deleteLater();
+}
+} // namespace
+
 Dashboard2Page::Dashboard2Page(QStringList keyDocAI, QWidget *parent) : Page(parent), m_keyDocAI(std::move(keyDocAI))
 {
     setObjectName(QStringLiteral("Dashboard2Page"));
@@ -366,7 +380,11 @@ void Dashboard2Page::build()
     // language or design).
     keepSearchFields();
     const bool hadFocus = m_docSearch->hasFocus() || m_pwdSearch->hasFocus();
-    delete m_shell;
+    // The old frame leaves from the event loop (this runs, among others, at
+    // the moment sign-in hands over to home).
+    if (m_shell)
+        layout()->removeWidget(m_shell);
+    retireWidget(m_shell);
     m_hero = nullptr;
     m_tab = nullptr;
     m_scroll = nullptr;
@@ -449,7 +467,7 @@ void Dashboard2Page::rebuildContent()
     m_contentColumn->addWidget(m_tab, 1);
     m_tabRefreshPending = false;
 
-    delete m_scroll->takeWidget();
+    retireWidget(m_scroll->takeWidget());
     m_scroll->setWidget(outer);
     // The frame's background shows through.
     outer->setAutoFillBackground(false);
@@ -483,7 +501,7 @@ void Dashboard2Page::refreshTab()
     QWidget *next = m_selectedTab == 0 ? static_cast<QWidget *>(new DocumentsTabView(this, m_compact))
                                        : static_cast<QWidget *>(new PasswordsTab(this, m_compact));
     delete m_contentColumn->replaceWidget(m_tab, next);
-    delete m_tab;
+    retireWidget(m_tab);
     m_tab = next;
     m_contentColumn->setStretchFactor(m_tab, 1);
     m_tab->show();
