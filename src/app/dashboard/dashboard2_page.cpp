@@ -222,20 +222,6 @@ int Dashboard2Page::updateIntervalMs()
     return g_updateIntervalMs;
 }
 
-namespace {
-// Takes a widget off the screen at once and deletes it once the current
-// event is over: hidden first, so that the accessibility cache and screen
-// readers hear it leave while its parents are whole, and never destroyed in
-// the middle of a call that may come from one of its own controls.
-void retireWidget(QWidget *widget)
-{
-    if (!widget)
-        return;
-    widget->hide();
-    widget->deleteLater();
-}
-} // namespace
-
 Dashboard2Page::Dashboard2Page(QStringList keyDocAI, QWidget *parent) : Page(parent), m_keyDocAI(std::move(keyDocAI))
 {
     setObjectName(QStringLiteral("Dashboard2Page"));
@@ -380,11 +366,7 @@ void Dashboard2Page::build()
     // language or design).
     keepSearchFields();
     const bool hadFocus = m_docSearch->hasFocus() || m_pwdSearch->hasFocus();
-    // The old frame leaves from the event loop (this runs, among others, at
-    // the moment sign-in hands over to home).
-    if (m_shell)
-        layout()->removeWidget(m_shell);
-    retireWidget(m_shell);
+    delete m_shell;
     m_hero = nullptr;
     m_tab = nullptr;
     m_scroll = nullptr;
@@ -467,7 +449,7 @@ void Dashboard2Page::rebuildContent()
     m_contentColumn->addWidget(m_tab, 1);
     m_tabRefreshPending = false;
 
-    retireWidget(m_scroll->takeWidget());
+    delete m_scroll->takeWidget();
     m_scroll->setWidget(outer);
     // The frame's background shows through.
     outer->setAutoFillBackground(false);
@@ -501,7 +483,7 @@ void Dashboard2Page::refreshTab()
     QWidget *next = m_selectedTab == 0 ? static_cast<QWidget *>(new DocumentsTabView(this, m_compact))
                                        : static_cast<QWidget *>(new PasswordsTab(this, m_compact));
     delete m_contentColumn->replaceWidget(m_tab, next);
-    retireWidget(m_tab);
+    delete m_tab;
     m_tab = next;
     m_contentColumn->setStretchFactor(m_tab, 1);
     m_tab->show();
