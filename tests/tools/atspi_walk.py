@@ -64,7 +64,7 @@ def act(node, what):
     if what == "press":
         action = node.queryAction()
         for i in range(action.nActions):
-            if action.getName(i) in ("Press", "press", "click", "SetFocus") and action.getName(i) != "SetFocus":
+            if action.getName(i) in ("Press", "press", "click"):
                 return action.doAction(i)
         return action.doAction(0)
     if what.startswith("type:"):
