@@ -18,9 +18,17 @@ static void initAppResources()
 
 namespace {
 
+// The picture an asset path names: the file itself when the resources hold
+// it (a design's logo is the same picture on every screen), else its
+// drawing of the same name.
 QString assetResource(const QString &asset)
 {
     initAppResources();
+    if (!asset.isEmpty() && !asset.endsWith(QLatin1String(".svg"))) {
+        const QString exact = QStringLiteral(":/") + asset;
+        if (QFile::exists(exact))
+            return exact;
+    }
     const QString base = QFileInfo(asset).completeBaseName();
     if (base.isEmpty())
         return {};
@@ -43,6 +51,15 @@ QPixmap appAssetPixmap(const QString &asset, qreal height, qreal dpr)
     const QString path = assetResource(asset);
     if (path.isEmpty() || height <= 0)
         return {};
+    if (!path.endsWith(QLatin1String(".svg"))) {
+        const QImage source(path);
+        if (source.isNull() || source.height() <= 0)
+            return {};
+        const int px = qMax(1, qRound(height * dpr));
+        QImage img = source.scaledToHeight(px, Qt::SmoothTransformation);
+        img.setDevicePixelRatio(dpr);
+        return QPixmap::fromImage(std::move(img));
+    }
     QSvgRenderer renderer(path);
     if (!renderer.isValid())
         return {};

@@ -48,7 +48,9 @@ private:
     int m_size;
 };
 
-// A column of at most `maxWidth`, centred in its parent.
+// A column of at most `maxWidth`, centred in its parent. It takes that
+// width whenever the window has it (no horizontal alignment, which would
+// shrink it to its size hint and wrap the title in a wide window).
 QWidget *centredColumn(QWidget *parent, int maxWidth, QVBoxLayout **column)
 {
     auto *outer = new QVBoxLayout(parent);
@@ -58,7 +60,7 @@ QWidget *centredColumn(QWidget *parent, int maxWidth, QVBoxLayout **column)
     auto *col = new QVBoxLayout(box);
     col->setContentsMargins(0, 0, 0, 0);
     outer->addStretch(1);
-    outer->addWidget(box, 0, Qt::AlignHCenter);
+    outer->addWidget(box);
     outer->addStretch(1);
     *column = col;
     return box;

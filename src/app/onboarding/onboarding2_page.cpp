@@ -439,7 +439,13 @@ GuestShell *Onboarding2Page::shell() const
 
 int Onboarding2Page::compactBandHeight() const
 {
-    return qMax(160, qRound(qMin(0.42 * height(), 330.0)));
+    // The band gives up height in a short window before the progress bar and
+    // Next go below the fold: the sheet's text (the longest slide, in
+    // French), progress, buttons and link need about kCompactBodyRoom under
+    // it; the brand row and a small illustration still fit in kMinBand.
+    constexpr int kCompactBodyRoom = 600;
+    constexpr int kMinBand = 120;
+    return qMax(kMinBand, qRound(std::min({0.42 * height(), 330.0, qreal(height() - kCompactBodyRoom)})));
 }
 
 void Onboarding2Page::rebuild()

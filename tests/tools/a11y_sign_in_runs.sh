@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Signs in to Hearthbox under a screen reader's load, several times over:
+# each run starts the demo stand-in, then the application on a virtual
+# display with accessibility on and the AT-SPI bus of a private D-Bus session
+# (with a throw-away keyring), while tests/tools/atspi_walk.py walks the
+# accessible tree every 250 ms and drives the window through it (the steps
+# file). The application's exit status of each run is reported; 139 is a
+# crash (SIGSEGV).
+#
+#   tests/tools/a11y_sign_in_runs.sh [RUNS] [STEPS_FILE]
+#
+# Needs xvfb, at-spi2-core, python3-pyatspi, dbus and gnome-keyring (the
+# last from scripts/setup), and a build of hearthbox and hearthbox-standin
+# in build/ (or HB_BUILD_DIR).
+set -uo pipefail
+cd "$(dirname "$0")/../.."
+
+runs="${1:-6}"
+steps="${2:-tests/tools/a11y_sign_in.steps}"
+build="${HB_BUILD_DIR:-build}"
+here="$PWD"
+
+if [ "${1:-}" = "--one-run" ]; then
+    # Inside the private D-Bus session and the virtual display.
+    scratch="$2"; steps="$3"
+    "$here/$build/tests/standin/hearthbox-standin" --demo >"$scratch/standin.log" 2>&1 &
+    standin=$!
+    base=""
+    for _ in $(seq 1 100); do
+        base=$(sed -n 's/^hearthbox-standin listening on \(http:[^ ]*\).*/\1/p' "$scratch/standin.log" | head -n 1)
+        [ -n "$base" ] && break
+        sleep 0.1
+    done
+    env HEARTHBOX_API_BASE="$base" HEARTHBOX_WEB_BASE="$base" HEARTHBOX_CONNECTIVITY_HOST=localhost \
+        XDG_CONFIG_HOME="$scratch/config" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 \
+        "$here/$build/src/hearthbox" >"$scratch/app.log" 2>&1 &
+    app=$!
+    /usr/bin/python3 "$here/tests/tools/atspi_walk.py" --seconds "${HB_RUN_SECONDS:-40}" --steps "$steps" ${HB_WALK_ARGS:-} \
+        >"$scratch/walk.log" 2>&1 &
+    walker=$!
+    wait "$walker"
+    if kill -0 "$app" 2>/dev/null; then
+        kill "$app"
+        wait "$app"
+        status=0  # still alive when the walk ended
+    else
+        wait "$app"
+        status=$?
+    fi
+    kill "$standin" 2>/dev/null
+    wait "$standin" 2>/dev/null
+    exit "$status"
+fi
+
+crashes=0
+for run in $(seq 1 "$runs"); do
+    scratch=$(mktemp -d "${TMPDIR:-/tmp}/hb-a11y.XXXXXX")
+    mkdir -p "$scratch/config"
+    xvfb-run -a -s '-screen 0 1280x800x24' \
+        scripts/with-keyring "$0" --one-run "$scratch" "$here/$steps"
+    status=$?
+    left=$(sed -n 's/.*walks, \([0-9]*\) steps left.*/\1/p' "$scratch/walk.log")
+    walks=$(sed -n 's/^atspi_walk: \([0-9]*\) walks.*/\1/p' "$scratch/walk.log")
+    echo "run $run: exit status $status, ${walks:-?} walks, ${left:-?} steps left (logs in $scratch)"
+    [ "$status" -ge 128 ] && crashes=$((crashes + 1))
+done
+echo "$crashes crashes in $runs runs"
+[ "$crashes" -eq 0 ]

@@ -1,0 +1,150 @@
+#!/usr/bin/python3
+"""Walks the accessible tree of a running Hearthbox over AT-SPI the way a
+screen reader does: the whole tree again every 250 ms, reading each node's
+name, role, states and children.
+
+With --steps it also drives the window through the same tree, one step per
+walk: each step names the control to act on (its role and accessible name)
+and what to do with it ("press", or "type:TEXT", typed with xdotool); a step waits until its
+control is showing. Used by scripts/a11y-stress.
+
+    atspi_walk.py [--app NAME] [--seconds N] [--dump] [--steps FILE]
+
+Exit status: 0 when the application was walked until it ended or the time
+ran out, 2 when it never appeared on the bus.
+"""
+import argparse
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+
+def find_app(name):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        try:
+            app = desktop.getChildAtIndex(i)
+            if app is not None and app.name.lower() == name.lower():
+                return app
+        except Exception:
+            pass
+    return None
+
+
+def walk(root, limit=20000):
+    """Every node under root as (node, role, name, showing); iterative, so a
+    deep tree cannot exhaust Python's stack."""
+    out = []
+    pending = [root]
+    while pending and len(out) < limit:
+        node = pending.pop()
+        try:
+            role = node.getRoleName()
+            name = node.name or ""
+            states = node.getState()
+            showing = states.contains(pyatspi.STATE_SHOWING)
+            node.description  # read as a reader would
+            count = node.childCount
+        except Exception:
+            continue  # gone between two calls: readers see that too
+        out.append((node, role, name, showing))
+        for i in range(count - 1, -1, -1):
+            try:
+                child = node.getChildAtIndex(i)
+            except Exception:
+                continue
+            if child is not None:
+                pending.append(child)
+    return out
+
+
+def act(node, what):
+    if what == "press":
+        action = node.queryAction()
+        for i in range(action.nActions):
+            if action.getName(i) in ("Press", "press", "click"):
+                return action.doAction(i)
+        return action.doAction(0)
+    if what.startswith("type:"):
+        # Typed on the keyboard (xdotool), as a member would: the field
+        # reacts to typing, not to a text set from outside.
+        node.queryComponent().grabFocus()
+        time.sleep(0.2)
+        subprocess.run(["xdotool", "type", "--delay", "15", what[5:]], check=True)
+        return True
+    raise ValueError(what)
+
+
+def read_steps(path):
+    steps = []
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.rstrip("\n")
+            if not line or line.startswith("#"):
+                continue
+            role, name, what = line.split("\t")
+            steps.append((role, name, what))
+    return steps
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--app", default="hearthbox")
+    p.add_argument("--seconds", type=float, default=60)
+    p.add_argument("--interval", type=float, default=0.25)
+    p.add_argument("--dump", action="store_true", help="print the showing named nodes of each walk")
+    p.add_argument("--steps", help="a file of TAB-separated lines: role, name, press | type:TEXT")
+    args = p.parse_args()
+
+    steps = read_steps(args.steps) if args.steps else []
+    app = None
+    start = time.monotonic()
+    while app is None and time.monotonic() - start < 30:
+        app = find_app(args.app)
+        if app is None:
+            time.sleep(0.2)
+    if app is None:
+        desktop = pyatspi.Registry.getDesktop(0)
+        names = [desktop.getChildAtIndex(i).name for i in range(desktop.childCount)]
+        print("atspi_walk: %s did not appear on the accessibility bus (seen: %s)" % (args.app, names), file=sys.stderr)
+        return 2
+
+    walks = 0
+    while time.monotonic() - start < args.seconds:
+        try:
+            nodes = walk(app)
+        except Exception as e:  # the application went away
+            print("atspi_walk: walk ended: %s" % e, file=sys.stderr)
+            break
+        if not nodes:
+            if find_app(args.app) is None:
+                break
+        walks += 1
+        if args.dump:
+            print("-- walk %d: %d nodes" % (walks, len(nodes)))
+            for _, role, name, showing in nodes:
+                if showing and name:
+                    print("   %s: %s" % (role, name))
+        if steps:
+            role, name, what = steps[0]
+            # The last match in reading order: the form's own button comes after
+            # the header's one of the same name.
+            for node, r, n, showing in reversed(nodes):
+                if showing and (role == "*" or r == role) and n == name:
+                    try:
+                        act(node, what)
+                        print("atspi_walk: %s %r: %s" % (role, name, what.split(":")[0]), flush=True)
+                        steps.pop(0)
+                    except Exception as e:
+                        print("atspi_walk: %s %r (%s) failed: %r" % (role, name, r, e), file=sys.stderr)
+                    break
+        sys.stdout.flush()
+        time.sleep(args.interval)
+    print("atspi_walk: %d walks, %d steps left" % (walks, len(steps)), flush=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

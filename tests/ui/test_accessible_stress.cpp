@@ -1,0 +1,231 @@
+// A screen reader's load, in-process: the whole accessible tree is walked
+// again and again from a zero-interval timer, the way an AT-SPI or UI
+// Automation client does (from the application's root down, and back
+// through the interfaces it kept from its last walk), while the demo
+// administrator signs in with a stored "Don't ask me again" (so sign-in goes
+// straight home), visits every other destination and comes back, opens and
+// closes the account sheet and signs out: fifty rounds against the stand-in.
+// The sanitizer build builds and runs this test too (HB_UI_TESTS), where a
+// walk that reaches a widget that is gone is a use after free.
+#include <QAccessible>
+#include <QLineEdit>
+#include <QStandardPaths>
+#include <QTest>
+
+#include "app/dashboard/dashboard2_page.h"
+#include "app/login/login2_page.h"
+#include "app/shell/app_shell.h"
+#include "guest/guest_ui/guest_fields.h"
+#include "guest/guest_ui/guest_primary_button.h"
+#include "providers/memory_data_provider.h"
+#include "services/app_lock_service.h"
+#include "services/app_settings.h"
+#include "services/connectivity.h"
+#include "services/secure_store.h"
+#include "standin/standin_backend.h"
+#include "support/memory_secure_store.h"
+#include "ui_base/motion.h"
+#include "ui_base/navigation.h"
+#include "widgets/confirm_message_widget.h"
+
+namespace {
+
+// Reads what a screen reader reads of every node, from the application's
+// root; first it goes back to the nodes of the previous walk by their ids,
+// as a client that cached them does.
+class TreeWalker : public QObject {
+public:
+    TreeWalker()
+    {
+        m_timer.setInterval(0);
+        connect(&m_timer, &QTimer::timeout, this, [this] { walk(); });
+    }
+    void start() { m_timer.start(); }
+    void stop() { m_timer.stop(); }
+    int walks() const { return m_walks; }
+    qint64 nodes() const { return m_nodes; }
+
+    void walk()
+    {
+        ++m_walks;
+        for (QAccessible::Id id : std::exchange(m_seen, {})) {
+            QAccessibleInterface *iface = QAccessible::accessibleInterface(id);
+            if (iface && iface->isValid())
+                read(iface, false);
+        }
+        QList<QAccessibleInterface *> pending{QAccessible::queryAccessibleInterface(qApp)};
+        while (!pending.isEmpty()) {
+            QAccessibleInterface *iface = pending.takeLast();
+            if (!iface || !iface->isValid())
+                continue;
+            ++m_nodes;
+            m_seen.append(QAccessible::uniqueId(iface));
+            read(iface, true);
+            for (int i = iface->childCount() - 1; i >= 0; --i)
+                pending.append(iface->child(i));
+        }
+    }
+
+private:
+    static void read(QAccessibleInterface *iface, bool withRelations)
+    {
+        QString sink = iface->text(QAccessible::Name) + iface->text(QAccessible::Description);
+        sink += QString::number(int(iface->role())) + QString::number(iface->state().invisible);
+        sink += QString::number(iface->rect().width());
+        if (QAccessibleInterface *parent = iface->parent())
+            sink += QString::number(parent->indexOfChild(iface));
+        if (QAccessibleInterface *focus = iface->focusChild())
+            sink += focus->text(QAccessible::Name);
+        if (withRelations) {
+            for (const auto &relation : iface->relations())
+                if (relation.first && relation.first->isValid())
+                    sink += relation.first->text(QAccessible::Name);
+        }
+        if (QAccessibleActionInterface *actions = iface->actionInterface())
+            sink += actions->actionNames().join(QLatin1Char(','));
+        if (QAccessibleTextInterface *text = iface->textInterface())
+            sink += QString::number(text->characterCount());
+        Q_UNUSED(sink);
+    }
+
+    QTimer m_timer;
+    QList<QAccessible::Id> m_seen;
+    int m_walks = 0;
+    qint64 m_nodes = 0;
+};
+
+const QString kAna = QString::fromLatin1(standin::Backend::demoAdminEmail);
+const QString kPassword = QString::fromLatin1(standin::Backend::demoPassword);
+
+} // namespace
+
+class TestAccessibleStress : public QObject {
+    Q_OBJECT
+
+    standin::Backend backend;
+    std::shared_ptr<MemorySecureStore> secure = std::make_shared<MemorySecureStore>();
+    std::unique_ptr<Navigator> nav;
+
+    QWidget *top() const { return nav ? nav->top() : nullptr; }
+    template <typename T>
+    T *topAs() const
+    {
+        return qobject_cast<T *>(top());
+    }
+
+    static void typeInto(QWidget *view, const QString &name, const QString &text)
+    {
+        QLineEdit *line = nullptr;
+        for (QWidget *w : view->findChildren<QWidget *>(name)) {
+            if (!w->isVisibleTo(view))
+                continue;
+            if (auto *f = qobject_cast<GuestField *>(w))
+                line = f->lineEdit();
+            else if (auto *p = qobject_cast<GuestPasswordField *>(w))
+                line = p->field()->lineEdit();
+        }
+        QVERIFY2(line, qPrintable(name));
+        line->clear();
+        QTest::keyClicks(line, text);
+    }
+
+    void signIn()
+    {
+        QTRY_VERIFY(topAs<Login2Page>());
+        Login2Page *page = topAs<Login2Page>();
+        QTRY_VERIFY(page->viewWidget());
+        typeInto(page->viewWidget(), QStringLiteral("email"), kAna);
+        typeInto(page->viewWidget(), QStringLiteral("password"), kPassword);
+        QWidget *logIn = nullptr;
+        for (QWidget *w : page->viewWidget()->findChildren<QWidget *>(QStringLiteral("logIn")))
+            if (w->isVisibleTo(page))
+                logIn = w;
+        QVERIFY(logIn);
+        QTest::mouseClick(logIn, Qt::LeftButton, {}, logIn->rect().center());
+        QTRY_VERIFY_WITH_TIMEOUT(topAs<Dashboard2Page>() && topAs<Dashboard2Page>()->isReady(), 10000);
+    }
+
+    void visit(AppDestination dest, const char *className)
+    {
+        appNavigate(dest, AppDestination::home);
+        QTRY_VERIFY(top() && top()->inherits(className));
+        QTest::qWait(5);
+        appNavigate(AppDestination::home, dest);
+        QTRY_VERIFY(topAs<Dashboard2Page>() && topAs<Dashboard2Page>()->isReady());
+    }
+
+    void accountSheetOpensAndCloses()
+    {
+        [](QWidget *p) -> QCoro::Task<void> { co_await showAppAccountSheet(p, [] {}); }(top());
+        QTRY_COMPARE(top()->objectName(), QStringLiteral("accountSheet"));
+        QTest::qWait(5);
+        nav->pop();
+        QTRY_VERIFY(topAs<Dashboard2Page>());
+    }
+
+    void signOut()
+    {
+        appLogout();
+        QTRY_VERIFY(topAs<ConfirmMessageWidget>());
+        ConfirmMessageWidget *confirm = topAs<ConfirmMessageWidget>();
+        QTest::qWait(5);
+        QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton, {}, confirm->confirmButton()->rect().center());
+        QTRY_VERIFY_WITH_TIMEOUT(topAs<Login2Page>(), 10000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        Motion::setInstantForTests(true);
+        QVERIFY(backend.start());
+        backend.seedDemo();
+        AppSettings s = AppSettings::defaults();
+        s.apiBase = backend.baseUrl();
+        s.webBase = backend.baseUrl();
+        s.connectivityHost = QStringLiteral("localhost");
+        setAppSettings(s);
+        setConnectivity(std::make_shared<FixedConnectivity>(true));
+        SecureStore::setShared(secure);
+        MemoryDataProvider::resetForTests();
+        AppLockService::resetForTests();
+        // The offer of a second factor was declined on this machine before.
+        secure->entries[QStringLiteral("needtwoauth_usr-ana")] = QStringLiteral("YES");
+    }
+    void cleanupTestCase()
+    {
+        nav.reset();
+        setConnectivity(nullptr);
+    }
+
+    void walkingTheTreeWhileScreensChange()
+    {
+        nav = std::make_unique<Navigator>();
+        nav->resize(1280, 720);
+        nav->replaceAll(new Login2Page(true), Transition::none());
+        nav->show();
+        QVERIFY(QTest::qWaitForWindowExposed(nav.get()));
+
+        TreeWalker walker;
+        walker.start();
+        for (int round = 0; round < 50; ++round) {
+            signIn();
+            if (QTest::currentTestFailed())
+                QFAIL(qPrintable(QStringLiteral("round %1: sign-in").arg(round)));
+            visit(AppDestination::tasks, "Tasks2Page");
+            visit(AppDestination::ask, "Ask2Page");
+            visit(AppDestination::settings, "AdminPage");
+            accountSheetOpensAndCloses();
+            signOut();
+            if (QTest::currentTestFailed())
+                QFAIL(qPrintable(QStringLiteral("round %1").arg(round)));
+        }
+        walker.stop();
+        // The walker ran between the steps, not only around them.
+        QVERIFY2(walker.walks() > 50 * 10, qPrintable(QString::number(walker.walks())));
+        QVERIFY(walker.nodes() > walker.walks());
+    }
+};
+
+QTEST_MAIN(TestAccessibleStress)
+#include "test_accessible_stress.moc"
