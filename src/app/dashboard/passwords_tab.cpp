@@ -108,6 +108,29 @@ private:
     QBoxLayout *m_layout;
 };
 
+// A centred message: an icon, a title, an optional text and a link.
+QWidget *message(const QString &name, const QIcon &icon, const QString &title, const QString &text,
+                 const QString &link, const QString &linkName, std::function<void()> onLink)
+{
+    const GuestPalette palette = guestPalette();
+    auto *box = new QWidget;
+    box->setObjectName(name);
+    auto *col = new QVBoxLayout(box);
+    col->setContentsMargins(16, 40, 16, 24);
+    col->setSpacing(10);
+    col->addWidget(new GuestTintedIcon(icon, 48, palette.textMuted), 0, Qt::AlignHCenter);
+    auto *heading = guestTextLabel(title, guestFont(text.isEmpty() ? 16 : 19, 800), palette.text, Qt::AlignHCenter);
+    heading->setObjectName(name + QStringLiteral("Text"));
+    col->addWidget(heading);
+    if (!text.isEmpty())
+        col->addWidget(guestTextLabel(text, guestFont(14.5, 500), palette.textMuted, Qt::AlignHCenter));
+    auto *button = new GuestLinkButton(palette, link, std::move(onLink));
+    button->setObjectName(linkName);
+    button->setAccessibleName(link);
+    col->addWidget(button, 0, Qt::AlignHCenter);
+    return box;
+}
+
 QWidget *centred(QWidget *inner, int top = 32)
 {
     auto *box = new QWidget;
@@ -351,26 +374,12 @@ QWidget *PasswordsTab::noKey(bool compact)
 
 QWidget *PasswordsTab::loadError()
 {
-    const GuestPalette palette = guestPalette();
     QPointer<Dashboard2Page> home(m_home);
-    auto *box = new QWidget;
-    box->setObjectName(QStringLiteral("pwdLoadError"));
-    auto *col = new QVBoxLayout(box);
-    col->setContentsMargins(16, 40, 16, 32);
-    col->setSpacing(12);
-    col->addWidget(new GuestTintedIcon(tabIcon(QStringLiteral("cloud_off")), 48, palette.textMuted), 0,
-                   Qt::AlignHCenter);
-    auto *text = guestTextLabel(t("pwd_load_error"), guestFont(16, 700), palette.text, Qt::AlignHCenter);
-    text->setObjectName(QStringLiteral("pwdLoadErrorText"));
-    col->addWidget(text);
-    auto *reload = new GuestLinkButton(palette, t("reload"), [home] {
-        if (home)
-            startDetached(home->refreshPasswords(), "password refresh");
-    });
-    reload->setObjectName(QStringLiteral("pwdReload"));
-    reload->setAccessibleName(t("reload"));
-    col->addWidget(reload, 0, Qt::AlignHCenter);
-    return box;
+    return message(QStringLiteral("pwdLoadError"), tabIcon(QStringLiteral("cloud_off")), t("pwd_load_error"), QString(),
+                   t("reload"), QStringLiteral("pwdReload"), [home] {
+                       if (home)
+                           startDetached(home->refreshPasswords(), "password refresh");
+                   });
 }
 
 QWidget *PasswordsTab::empty()
@@ -516,27 +525,12 @@ QWidget *PasswordsTab::card(const PwdListItem &item)
 
 QWidget *PasswordsTab::noResults()
 {
-    const GuestPalette palette = guestPalette();
     QPointer<Dashboard2Page> home(m_home);
-    auto *box = new QWidget;
-    box->setObjectName(QStringLiteral("pwdNoResults"));
-    auto *col = new QVBoxLayout(box);
-    col->setContentsMargins(16, 32, 16, 24);
-    col->setSpacing(10);
-    col->addWidget(new GuestTintedIcon(docsIcon(QStringLiteral("search_off")), 48, palette.textMuted), 0,
-                   Qt::AlignHCenter);
-    auto *title = guestTextLabel(t("pwd_no_results_title"), guestFont(19, 800), palette.text, Qt::AlignHCenter);
-    title->setObjectName(QStringLiteral("pwdNoResultsTitle"));
-    col->addWidget(title);
-    col->addWidget(guestTextLabel(t("no_results_text"), guestFont(14.5, 500), palette.textMuted, Qt::AlignHCenter));
-    auto *clear = new GuestLinkButton(palette, t("clear_all"), [home] {
-        if (home)
-            home->clearPwdFilters();
-    });
-    clear->setObjectName(QStringLiteral("pwdClearAll"));
-    clear->setAccessibleName(t("clear_all"));
-    col->addWidget(clear, 0, Qt::AlignHCenter);
-    return box;
+    return message(QStringLiteral("pwdNoResults"), docsIcon(QStringLiteral("search_off")), t("pwd_no_results_title"),
+                   t("no_results_text"), t("clear_all"), QStringLiteral("pwdClearAll"), [home] {
+                       if (home)
+                           home->clearPwdFilters();
+                   });
 }
 
 QWidget *PasswordsTab::exportLink(const QList<PwdListItem> &items)
