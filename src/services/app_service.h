@@ -108,6 +108,9 @@ public:
     QCoro::Task<QList<TaskModel>> getTasks() const;
     QCoro::Task<api::ListResult<TaskModel>> getTasksChecked() const; // tells a failure from an empty list
     QCoro::Task<QList<PwdModel>> getPwds() const; // values still encrypted
+    // The same list, telling a failure (an unreadable entry included) from
+    // an empty vault.
+    QCoro::Task<api::ListResult<PwdModel>> getPwdsChecked() const;
 
     // `key`: the stored flag record's key.
     QCoro::Task<ApiKeyMessageModel> postDocFavorite(const DocUserFavoriteModel &favorite) const;

@@ -66,6 +66,11 @@ QCoro::Task<QList<PwdModel>> AppService::getPwds() const
     return api::list<PwdModel>(m_ctx, api::get(QStringLiteral("/api/app/getPwds/"), JsonHeaders));
 }
 
+QCoro::Task<api::ListResult<PwdModel>> AppService::getPwdsChecked() const
+{
+    return api::checkedList<PwdModel>(m_ctx, api::get(QStringLiteral("/api/app/getPwds/"), JsonHeaders));
+}
+
 // ---------------------------------------------------------------------------
 // Documents and files
 

@@ -829,26 +829,3 @@ QCoro::Task<void> Dashboard2Page::reload()
     m_reloading = false;
     scheduleRefresh();
 }
-
-QCoro::Task<void> Dashboard2Page::checkKey()
-{
-    QPointer<Dashboard2Page> self(this);
-    KeyPresence presence = KeyPresence::absent;
-    try {
-        presence = (co_await SecretService().getKey()).has_value() ? KeyPresence::present : KeyPresence::absent;
-    } catch (const std::exception &e) {
-        qWarning("Dashboard2: personal key unreadable: %s", e.what());
-    }
-    if (!self)
-        co_return;
-    if (presence != m_keyPresence) {
-        m_keyPresence = presence;
-        if (m_selectedTab == 1)
-            scheduleRefresh();
-    }
-}
-
-QCoro::Task<void> Dashboard2Page::refreshPasswords()
-{
-    co_await checkKey();
-}

@@ -12,6 +12,7 @@
 // while the store's processing marker is "P". The periodic check runs on
 // Delay::after, so tests move its clock by hand; it stops with the screen.
 
+#include "app/dashboard/password_items.h"
 #include "models/api_models.h"
 #include "models/doc_model.h"
 #include "models/label_model.h"
@@ -134,6 +135,32 @@ public:
     QCoro::Task<void> checkKey();
     QCoro::Task<void> refreshPasswords();
 
+    // ---- the passwords tab (dashboard2_passwords.cpp) ----
+    // The loaded entries in the service's order; none until the first load.
+    const std::optional<QList<PwdListItem>> &pwdItems() const { return m_pwdItems; }
+    bool isPwdLoading() const { return m_pwdLoading; }
+    // The last count or load could not read the vault: the tab shows the
+    // load-error view rather than an empty vault.
+    bool hasPwdLoadError() const { return m_pwdLoadError || m_vaultCountFailed; }
+    // The trimmed, lower-cased password search text in force.
+    QString passwordQuery() const { return m_pwdQuery; }
+    QString pwdTypeFilter() const { return m_pwdType; }
+    bool pwdFavoritesOnly() const { return m_pwdFavoritesOnly; }
+    // Change the filters and rebuild the tab.
+    void setPwdTypeFilter(const QString &code);
+    void setPwdFavoritesOnly(bool on);
+    // Empties the password search text and both filters.
+    void clearPwdFilters();
+    // Drops a type filter and favourites-only that nothing matches any more.
+    void dropStalePwdFilters();
+    // Fetches and decrypts the visible fields of every entry; does nothing
+    // while a load runs.
+    QCoro::Task<void> loadPasswords();
+    // Flips the entry's favourite at once; a refusal puts it back and says so.
+    QCoro::Task<void> togglePwdFavorite(QString keyPwd);
+    QCoro::Task<void> openPassword(PwdModel entry);
+    QCoro::Task<void> openKeySetup();
+
     // The notices of the documents tab (archive mode, new documents), in
     // order; none takes no room.
     QList<QWidget *> banners(const QString &inProgress, bool newDocsAvailable);
@@ -195,6 +222,12 @@ private:
     std::optional<int> m_vaultCount;
     QLineEdit *m_pwdSearch = nullptr;
     QString m_pwdQuery;
+    bool m_vaultCountFailed = false;
+    std::optional<QList<PwdListItem>> m_pwdItems;
+    bool m_pwdLoading = false;
+    bool m_pwdLoadError = false;
+    QString m_pwdType;
+    bool m_pwdFavoritesOnly = false;
 
     int m_pull = 0;
     bool m_compact = false;

@@ -1,0 +1,219 @@
+// The home screen's passwords tab: the key check, the vault count, the load
+// that decrypts the visible fields of every entry, the filters, the
+// favourite and the roads to the viewer and the key set-up.
+#include "app/dashboard/dashboard2_page.h"
+
+#include "app/admin/key_setup2_page.h"
+#include "app/pwd/pwd_view2_page.h"
+#include "helpers/pwd_texts.h"
+#include "services/app_service.h"
+#include "services/pwd_vault.h"
+#include "services/secret_service.h"
+#include "ui_base/ui_helpers.h"
+
+#include <QLineEdit>
+#include <QSignalBlocker>
+
+namespace {
+// The personal key on this device, or none; an unreadable store counts as
+// no key.
+QCoro::Task<std::optional<SecretKey>> personalKey()
+{
+    try {
+        co_return co_await SecretService().getKey();
+    } catch (const std::exception &e) {
+        qWarning("Dashboard2: personal key unreadable: %s", e.what());
+    }
+    co_return std::nullopt;
+}
+
+// The entry as the tab lists it: its visible fields decrypted, titled and
+// made searchable; unreadable when one of them does not open with `key`.
+QCoro::Task<PwdListItem> listItem(PwdModel entry, SecretKey key)
+{
+    PwdListItem item;
+    item.type = findPwdType(entry.keyPwdType);
+    item.entry = std::move(entry);
+    try {
+        const PwdValues values = co_await pwdDecryptValues(item.entry, key, true);
+        const auto [title, subtitle] = pwdTitles(item.type, values);
+        QStringList words = values.values();
+        for (const QString &v : values)
+            words.append(pwdTr(v));
+        item.title = title;
+        item.subtitle = subtitle;
+        item.searchText = words.join(QLatin1Char(' ')).toLower();
+        item.readable = true;
+    } catch (const std::exception &) {
+        // Another key or a damaged value: listed as unreadable.
+        item.readable = false;
+    }
+    co_return item;
+}
+} // namespace
+
+QCoro::Task<void> Dashboard2Page::checkKey()
+{
+    QPointer<Dashboard2Page> self(this);
+    const bool present = (co_await personalKey()).has_value();
+    // The count is the number of entries the service lists; a failed read
+    // is no count, told apart from an empty vault.
+    std::optional<int> count;
+    bool countFailed = false;
+    if (present) {
+        const api::ListResult<PwdModel> list = co_await AppService().getPwdsChecked();
+        if (list.ok)
+            count = int(list.items.size());
+        else
+            countFailed = true;
+    }
+    if (!self)
+        co_return;
+    m_keyPresence = present ? KeyPresence::present : KeyPresence::absent;
+    if (count)
+        m_vaultCount = count;
+    m_vaultCountFailed = countFailed;
+    if (m_selectedTab == 1)
+        scheduleRefresh();
+}
+
+QCoro::Task<void> Dashboard2Page::refreshPasswords()
+{
+    QPointer<Dashboard2Page> self(this);
+    co_await checkKey();
+    if (!stillShown(self))
+        co_return;
+    if (m_keyPresence == KeyPresence::present && m_vaultCount.value_or(0) > 0 && !m_vaultCountFailed) {
+        co_await loadPasswords();
+    } else {
+        m_pwdItems = QList<PwdListItem>();
+        scheduleRefresh();
+    }
+}
+
+QCoro::Task<void> Dashboard2Page::loadPasswords()
+{
+    if (m_pwdLoading)
+        co_return;
+    QPointer<Dashboard2Page> self(this);
+    m_pwdLoading = true;
+    m_pwdLoadError = false;
+    const std::optional<SecretKey> key = co_await personalKey();
+    if (!key) {
+        if (stillShown(self)) {
+            m_keyPresence = KeyPresence::absent;
+            m_pwdLoading = false;
+            scheduleRefresh();
+        } else if (self) {
+            m_pwdLoading = false;
+        }
+        co_return;
+    }
+    const api::ListResult<PwdModel> list = co_await AppService().getPwdsChecked();
+    // One after another, in the service's order.
+    QList<PwdListItem> items;
+    if (list.ok)
+        for (const PwdModel &entry : list.items)
+            items.append(co_await listItem(entry, *key));
+    if (!self)
+        co_return;
+    m_pwdLoading = false;
+    if (!stillShown(self))
+        co_return;
+    m_pwdLoadError = !list.ok;
+    if (list.ok) {
+        m_pwdItems = std::move(items);
+        m_vaultCount = int(list.items.size());
+        m_vaultCountFailed = false;
+    } else if (!m_pwdItems) {
+        m_pwdItems = QList<PwdListItem>();
+    }
+    scheduleRefresh();
+}
+
+void Dashboard2Page::setPwdTypeFilter(const QString &code)
+{
+    m_pwdType = code;
+    // From the event loop: the tapped chip is part of what goes.
+    scheduleTabRefresh();
+}
+
+void Dashboard2Page::setPwdFavoritesOnly(bool on)
+{
+    m_pwdFavoritesOnly = on;
+    scheduleTabRefresh();
+}
+
+void Dashboard2Page::clearPwdFilters()
+{
+    m_pwdType.clear();
+    m_pwdFavoritesOnly = false;
+    // Rebuilt from the event loop, hero included (its clear button): the
+    // tapped link is part of what goes.
+    const QSignalBlocker quiet(m_pwdSearch);
+    m_pwdSearch->clear();
+    m_pwdQuery.clear();
+    scheduleRefresh();
+}
+
+void Dashboard2Page::dropStalePwdFilters()
+{
+    const QList<PwdListItem> items = m_pwdItems.value_or(QList<PwdListItem>());
+    const auto any = [&items](auto pred) { return std::any_of(items.begin(), items.end(), pred); };
+    if (!m_pwdType.isEmpty()
+        && !any([this](const PwdListItem &i) { return i.type && i.type->code == m_pwdType; }))
+        m_pwdType.clear();
+    if (m_pwdFavoritesOnly && !any([](const PwdListItem &i) { return i.entry.isFavorite; }))
+        m_pwdFavoritesOnly = false;
+}
+
+QCoro::Task<void> Dashboard2Page::togglePwdFavorite(QString keyPwd)
+{
+    if (!m_pwdItems)
+        co_return;
+    const auto find = [this, &keyPwd]() -> PwdListItem * {
+        if (m_pwdItems)
+            for (PwdListItem &i : *m_pwdItems)
+                if (i.entry.keyPwd == keyPwd)
+                    return &i;
+        return nullptr;
+    };
+    PwdListItem *item = find();
+    if (!item)
+        co_return;
+    QPointer<Dashboard2Page> self(this);
+    const bool old = item->entry.isFavorite;
+    item->entry.isFavorite = !old;
+    scheduleTabRefresh();
+    PwdModel sent = item->entry;
+    const bool stored = co_await pwdSetFavorite(sent, !old);
+    if (stored || !stillShown(self))
+        co_return;
+    // A load may have replaced the items meanwhile: find the entry again.
+    if (PwdListItem *again = find())
+        again->entry.isFavorite = old;
+    scheduleTabRefresh();
+    displayErrorMessage(t(QStringLiteral("favorite_error")));
+}
+
+QCoro::Task<void> Dashboard2Page::openPassword(PwdModel entry)
+{
+    Navigator *nav = navigator();
+    if (!nav)
+        co_return;
+    QPointer<Dashboard2Page> self(this);
+    const std::optional<bool> changed = co_await nav->push<bool>(new PwdView2Page(std::move(entry)), Transition::fade(300));
+    if (stillShown(self) && changed.value_or(false))
+        co_await refreshPasswords();
+}
+
+QCoro::Task<void> Dashboard2Page::openKeySetup()
+{
+    Navigator *nav = navigator();
+    if (!nav)
+        co_return;
+    QPointer<Dashboard2Page> self(this);
+    co_await nav->push(new KeySetup2Page(), Transition::fade(300));
+    if (stillShown(self))
+        co_await refreshPasswords();
+}

@@ -1,0 +1,482 @@
+// The passwords tab of the home screen against the stand-in with the demo
+// family signed in as its administrator, whose demo personal key is stored:
+// the listed entries and their order, an entry under another key, the
+// search (translated type and option names, never a hidden value), the
+// favourite and its rollback, a failed count or load, the grid's columns,
+// the road through the key set-up and the viewer.
+#include <QLabel>
+#include <QLineEdit>
+#include <QStandardPaths>
+#include <QTest>
+
+#include "app/admin/key_setup2_page.h"
+#include "app/dashboard/dashboard2_page.h"
+#include "app/dashboard/passwords_tab.h"
+#include "app/pwd/pwd_view2_page.h"
+#include "app/dashboard/docs_tab_widgets.h"
+#include "guest/guest_ui/guest_fields.h"
+#include "helpers/personal_key.h"
+#include "helpers/secret_key.h"
+#include "providers/memory_data_provider.h"
+#include "services/app_service.h"
+#include "services/app_settings.h"
+#include "services/connectivity.h"
+#include "services/secure_store.h"
+#include "services/storage_service.h"
+#include "standin/standin_backend.h"
+#include "support/await_task.h"
+#include "support/memory_secure_store.h"
+#include "support/test_paths.h"
+#include "ui_base/delay.h"
+#include "ui_base/motion.h"
+
+using hbtest::awaitTask;
+
+namespace {
+MemoryDataProvider &store()
+{
+    return MemoryDataProvider::instance();
+}
+
+const QByteArray kPwdsPath = "/api/app/getPwds/";
+const QByteArray kPostPath = "/api/app/postPwd/";
+
+// The demo administrator's entries, in the order the tab lists them: the
+// favourite first, then by title.
+const QStringList kDemoTitles{"https://energy.example.test", "Gate", "Instructions for my family", "Martin-Home"};
+} // namespace
+
+class TestPasswordsTab : public QObject {
+    Q_OBJECT
+
+    standin::Backend backend;
+    std::shared_ptr<MemorySecureStore> secure = std::make_shared<MemorySecureStore>();
+    std::unique_ptr<Navigator> nav;
+    QString dataKey; // Base64 of the demo personal key's data key
+    QList<Json> demoPwds;
+
+    void signIn()
+    {
+        const auto session = backend.openSessionFor(QString::fromLatin1(standin::Backend::demoAdminEmail));
+        QVERIFY(session);
+        store().setToken(QString::fromLatin1(session->token));
+        store().setSessionSecret(QString::fromLatin1(session->sessionSecret));
+        AppService app;
+        store().setCurrentFamily(awaitTask(app.getFamily()));
+        store().setCurrentUser(awaitTask(app.getUser()));
+        store().setUsers(awaitTask(app.getUsers()));
+        store().setDocs(awaitTask(app.getDocs()));
+        backend.server().clearRequests();
+    }
+    void storeKey()
+    {
+        const QString user = store().currentUser().keyUser;
+        secure->entries.insert(StorageService::secretPrefix + user,
+                               QString::fromLatin1(standin::Backend::demoSecurityKey().toBase64()));
+        secure->entries.insert(StorageService::phrasePrefix + user, standin::Backend::demoPhrase());
+        secure->entries.insert(StorageService::dataKeyPrefix + user, dataKey);
+    }
+    // A new entry of the signed-in member, stored on the stand-in.
+    void addEntry(const QString &type, const QList<std::pair<QString, QString>> &values)
+    {
+        PwdModel e = newPwdModel();
+        e.keyUser = store().currentUser().keyUser;
+        e.keyFamily = store().currentFamily().keyFamily;
+        e.keyPwdType = type;
+        for (const auto &[k, v] : values)
+            e.lstValues.append(LabelModel{k, v});
+        QVERIFY(!awaitTask(AppService().postPwd(e)).key.isEmpty());
+        backend.server().clearRequests();
+    }
+    Dashboard2Page *open(int width = 1280, int height = 900)
+    {
+        nav = std::make_unique<Navigator>();
+        nav->resize(width, height);
+        auto *page = new Dashboard2Page(QStringList());
+        nav->replaceAll(page, Transition::none());
+        nav->show();
+        [&] { QTRY_VERIFY(page->isReady()); }();
+        page->setTab(1);
+        return page;
+    }
+    template <typename T = QWidget>
+    static T *shown(QWidget *root, const QString &name)
+    {
+        for (T *w : root->findChildren<T *>(name))
+            if (w->isVisibleTo(root))
+                return w;
+        return nullptr;
+    }
+    static PasswordsTab *tab(Dashboard2Page *page)
+    {
+        for (PasswordsTab *t : page->findChildren<PasswordsTab *>())
+            if (t->isVisibleTo(page))
+                return t;
+        return nullptr;
+    }
+    // The cards in the grid, in layout order.
+    static QList<PwdItemCard *> cards(Dashboard2Page *page)
+    {
+        PasswordsTab *t = tab(page);
+        QList<PwdItemCard *> out;
+        if (t && t->grid())
+            for (QWidget *w : t->grid()->cards())
+                out.append(static_cast<PwdItemCard *>(w));
+        return out;
+    }
+    static QStringList titles(Dashboard2Page *page)
+    {
+        QStringList out;
+        for (PwdItemCard *c : cards(page))
+            out.append(c->title());
+        return out;
+    }
+    static PwdItemCard *cardTitled(Dashboard2Page *page, const QString &title)
+    {
+        for (PwdItemCard *c : cards(page))
+            if (c->title() == title)
+                return c;
+        return nullptr;
+    }
+    // Until the tab lists `count` cards and the reads of opening (the key
+    // checks' counts and the loads) are over.
+    void waitForList(Dashboard2Page *page, int count)
+    {
+        QTRY_COMPARE(cards(page).size(), count);
+        qsizetype seen = -1;
+        for (int i = 0; i < 50; ++i) {
+            QTest::qWait(100);
+            const qsizetype n = backend.server().requestsTo(kPwdsPath).size();
+            if (n == seen && !page->isPwdLoading())
+                break;
+            seen = n;
+        }
+        QCOMPARE(cards(page).size(), count);
+    }
+    void click(QWidget *w)
+    {
+        QVERIFY(w);
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
+        QCoreApplication::processEvents();
+    }
+    QString notice() const { return nav->noticeWidget() ? nav->noticeWidget()->accessibleDescription() : QString(); }
+    void shoot(const QString &screen)
+    {
+        QCoreApplication::processEvents();
+        QVERIFY(nav->grab().save(
+            hbtest::screenshotPath(screen, QStringLiteral("default"), store().language(), nav->width())));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        Motion::setInstantForTests(true);
+        Delay::setManualForTests(true);
+        SecureStore::setShared(secure);
+        QVERIFY(backend.start());
+        backend.seedDemo();
+        backend.withData([&](standin::FamilyData &d) { demoPwds = d.pwds; });
+        AppSettings s = AppSettings::defaults();
+        s.apiBase = backend.baseUrl();
+        s.webBase = backend.baseUrl();
+        s.connectivityHost = QStringLiteral("localhost");
+        setAppSettings(s);
+        setConnectivity(std::make_shared<FixedConnectivity>(true));
+        const KeyBytes key =
+            personalkey::deriveDataKey(KeyBytes(standin::Backend::demoSecurityKey()), standin::Backend::demoPhrase());
+        dataKey = QString::fromLatin1(key.view().toByteArray().toBase64());
+    }
+    void init()
+    {
+        MemoryDataProvider::resetForTests();
+        secure->entries.clear();
+        backend.server().clearBehaviours();
+        backend.withData([&](standin::FamilyData &d) { d.pwds = demoPwds; });
+        signIn();
+    }
+    void cleanup() { nav.reset(); }
+    void cleanupTestCase()
+    {
+        setConnectivity(nullptr);
+        SecureStore::setShared(nullptr);
+    }
+
+    void listsTheDemoEntries()
+    {
+        storeKey();
+        Dashboard2Page *page = open();
+        waitForList(page, 4);
+        QCOMPARE(titles(page), kDemoTitles);
+        // Subtitles: the second visible value, decrypted where it is stored
+        // encrypted ("Garden gate"); never a hidden one.
+        QCOMPARE(cardTitled(page, "Gate")->subtitle(), QStringLiteral("Garden gate"));
+        QCOMPARE(cardTitled(page, "Martin-Home")->subtitle(), QStringLiteral("WPA2"));
+        for (PwdItemCard *c : cards(page)) {
+            QVERIFY(c->isReadable());
+            QVERIFY(c->star());
+            QCOMPARE(c->accessibleName(), c->title());
+        }
+        QCOMPARE(cards(page)[0]->star()->toolTip(), QStringLiteral("Remove from favorites"));
+        QCOMPARE(cards(page)[1]->star()->toolTip(), QStringLiteral("Add to favorites"));
+        // Four types and a favourite: All 4, Favorites 1, then one chip per
+        // type in the table's order.
+        QVERIFY(shown(page, "pwdChipAll"));
+        QCOMPARE(shown<DocSelectChip>(page, "pwdChipAll")->count().value_or(-1), 4);
+        QCOMPARE(shown<DocSelectChip>(page, "pwdChipFavorites")->count().value_or(-1), 1);
+        QVERIFY(shown(page, "pwdChip_wifi"));
+        QVERIFY(!shown(page, "pwdChip_bank_card"));
+        QVERIFY(shown(page, "pwdExport"));
+        QVERIFY(shown(page, "passwordSearchField"));
+        shoot("passwords_tab_list");
+
+        // A type chip narrows the list; tapping it again lists all.
+        click(shown(page, "pwdChip_wifi"));
+        QTRY_COMPARE(titles(page), QStringList{"Martin-Home"});
+        click(shown(page, "pwdChip_wifi"));
+        QTRY_COMPARE(titles(page), kDemoTitles);
+        click(shown(page, "pwdChipFavorites"));
+        QTRY_COMPARE(titles(page), QStringList{"https://energy.example.test"});
+    }
+
+    void unreadableEntry()
+    {
+        storeKey();
+        // A bank card whose holder, a visible field, was encrypted under
+        // another member's key.
+        const QString foreign = secretcrypto::encryptText(secretcrypto::randomBytes(32), QStringLiteral("Ana Martin"));
+        addEntry(QStringLiteral("bank_card"), {{"BANK", "Other Bank"},
+                                               {"HOLDER", QStringLiteral("enc1:") + foreign},
+                                               {"LAST4", "1111"}});
+        Dashboard2Page *page = open();
+        waitForList(page, 5);
+        // Listed last, titled by its type, no star.
+        QCOMPARE(titles(page), kDemoTitles + QStringList{"Bank card"});
+        PwdItemCard *card = cards(page).last();
+        QVERIFY(!card->isReadable());
+        QVERIFY(!card->star());
+        QCOMPARE(card->subtitle(), QStringLiteral("Can't be read on this device"));
+        shoot("passwords_tab_unreadable");
+        // Its values are not searchable, its type name is.
+        page->passwordSearchEdit()->setText(QStringLiteral("other bank"));
+        QTRY_VERIFY(shown(page, "pwdNoResults"));
+        page->passwordSearchEdit()->setText(QStringLiteral("bank card"));
+        QTRY_COMPARE(titles(page), QStringList{"Bank card"});
+        // It opens in the viewer, which says what is wrong.
+        click(cards(page).first());
+        QTRY_VERIFY(qobject_cast<PwdView2Page *>(nav->top()));
+    }
+
+    void search_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("expected"); // empty: the no-results view
+        QTest::newRow("a value, any case") << "en" << "MARTIN" << QStringList{"Martin-Home"};
+        QTest::newRow("trimmed") << "en" << "  electricity " << QStringList{"https://energy.example.test"};
+        QTest::newRow("an encrypted visible value") << "en" << "garden" << QStringList{"Gate"};
+        QTest::newRow("a hidden password") << "en" << "kettle" << QStringList{};
+        QTest::newRow("a hidden code") << "en" << "4821" << QStringList{};
+        QTest::newRow("the type name") << "en" << "secure note" << QStringList{"Instructions for my family"};
+        QTest::newRow("the French type name") << "fr" << "note sécurisée" << QStringList{"Instructions for my family"};
+        QTest::newRow("an option in French") << "fr" << "portail" << QStringList{"Portail"};
+        QTest::newRow("an option stored in English, in French") << "fr" << "gate" << QStringList{"Portail"};
+        QTest::newRow("the Spanish type name") << "es" << "código físico" << QStringList{"Portón"};
+    }
+    void search()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, query);
+        QFETCH(QStringList, expected);
+        store().setLanguage(language);
+        storeKey();
+        Dashboard2Page *page = open();
+        waitForList(page, 4);
+        page->passwordSearchEdit()->setText(query);
+        if (expected.isEmpty()) {
+            QTRY_VERIFY(shown(page, "pwdNoResults"));
+            QVERIFY(cards(page).isEmpty());
+            // The export still takes every entry.
+            QVERIFY(shown(page, "pwdExport"));
+            click(shown(page, "pwdClearAll"));
+            QTRY_COMPARE(cards(page).size(), 4);
+            QVERIFY(page->passwordSearchEdit()->text().isEmpty());
+        } else {
+            QTRY_COMPARE(titles(page), expected);
+        }
+    }
+
+    void favourite_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("stored") << false;
+        QTest::newRow("refused") << true;
+    }
+    void favourite()
+    {
+        QFETCH(bool, refused);
+        storeKey();
+        Dashboard2Page *page = open();
+        waitForList(page, 4);
+        const Json refusal = {{"key", ""}, {"error", true}, {"message", "[MSG076]"}};
+        backend.server().setBehaviour(kPostPath, refused ? standin::Behaviour::hold(standin::Reply::json(refusal))
+                                                         : standin::Behaviour::holdRoute());
+        click(cardTitled(page, "Martin-Home")->star());
+        // At once, before the service answers: a favourite, listed second.
+        QTRY_COMPARE(titles(page),
+                     (QStringList{"https://energy.example.test", "Martin-Home", "Gate", "Instructions for my family"}));
+        QCOMPARE(cardTitled(page, "Martin-Home")->star()->toolTip(), QStringLiteral("Remove from favorites"));
+        QTRY_COMPARE(backend.server().requestsTo(kPostPath).size(), 1);
+        QCOMPARE(backend.server().release(kPostPath), 1);
+        bool stored = false;
+        if (refused) {
+            QTRY_COMPARE(titles(page), kDemoTitles);
+            QCOMPARE(cardTitled(page, "Martin-Home")->star()->toolTip(), QStringLiteral("Add to favorites"));
+            QTRY_VERIFY(notice().contains(
+                QStringLiteral("Unable to update the favorite. Check your connection and try again.")));
+        } else {
+            QTRY_VERIFY([&] {
+                backend.withData([&](standin::FamilyData &d) {
+                    for (const Json &p : d.pwds)
+                        if (p.value("keyPwd", "") == "pwd-demo-2")
+                            stored = p.value("isFavorite", false);
+                });
+                return stored;
+            }());
+            QCOMPARE(titles(page)[1], QStringLiteral("Martin-Home"));
+            QVERIFY(notice().isEmpty());
+        }
+    }
+
+    void failedReads_data()
+    {
+        QTest::addColumn<QString>("failing");
+        QTest::newRow("the count") << "count";
+        QTest::newRow("the load") << "load";
+        QTest::newRow("a reply that is not a list") << "not a list";
+    }
+    void failedReads()
+    {
+        QFETCH(QString, failing);
+        storeKey();
+        auto &server = backend.server();
+        const standin::Behaviour error = standin::Behaviour::answer(500, "{}");
+        if (failing == "count")
+            server.setBehaviour(kPwdsPath, error);
+        else if (failing == "not a list")
+            server.setBehaviour(kPwdsPath, standin::Behaviour::answer(200, R"({"keyPwd":"pwd-demo-1"})"));
+        else
+            server.setBehaviour(kPwdsPath, standin::Behaviour::holdRoute());
+        Dashboard2Page *page = open();
+        if (failing == "load") {
+            // The count (the first read) succeeds, the load that follows fails.
+            QTRY_COMPARE(server.requestsTo(kPwdsPath).size(), 1);
+            server.setBehaviour(kPwdsPath, error);
+            QCOMPARE(server.release(kPwdsPath), 1);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(shown(page, "pwdLoadError"), 15000);
+        QCOMPARE(shown<QLabel>(page, "pwdLoadErrorText")->text(), QStringLiteral("Unable to load your passwords."));
+        QVERIFY(!shown(page, "pwdEmpty"));
+        QVERIFY(!shown(page, "pwdExport"));
+        QVERIFY(cards(page).isEmpty());
+        if (failing == "count")
+            shoot("passwords_tab_load_error");
+        // The service is back: the reload link lists the entries.
+        server.clearBehaviours();
+        click(shown(page, "pwdReload"));
+        waitForList(page, 4);
+        QVERIFY(!shown(page, "pwdLoadError"));
+    }
+
+    void emptyVault()
+    {
+        backend.withData([](standin::FamilyData &d) {
+            d.pwds.removeIf([](const Json &p) { return p.value("keyUser", "") == "usr-ana"; });
+        });
+        storeKey();
+        Dashboard2Page *page = open();
+        QTRY_VERIFY(shown(page, "pwdEmpty"));
+        QCOMPARE(shown<QLabel>(page, "pwdEmptyTitle")->text(), QStringLiteral("No passwords yet"));
+        QVERIFY(!shown(page, "passwordSearchField"));
+        shoot("passwords_tab_empty");
+    }
+
+    void firstLoadShowsTheLoader()
+    {
+        storeKey();
+        backend.server().setBehaviour(kPwdsPath, standin::Behaviour::holdRoute());
+        Dashboard2Page *page = open();
+        // The counts (at opening and on the tab switch) are let through
+        // until the load starts; the load is held.
+        QTRY_VERIFY(page->isPwdLoading() || (backend.server().release(kPwdsPath), false));
+        QTRY_COMPARE(backend.server().requestsTo(kPwdsPath).size(), 3);
+        QVERIFY(shown(page, "pwdLoader"));
+        QVERIFY(cards(page).isEmpty());
+        shoot("passwords_tab_loading");
+        QCOMPARE(backend.server().release(kPwdsPath), 1);
+        waitForList(page, 4);
+        QVERIFY(!page->isPwdLoading());
+    }
+
+    void noKeyThenKeySetup()
+    {
+        Dashboard2Page *page = open();
+        // The member has entries, but without a key only the no-key view.
+        QTRY_VERIFY(shown(page, "pwdNoKey"));
+        QVERIFY(cards(page).isEmpty());
+        QVERIFY(!shown(page, "passwordSearchField"));
+        QVERIFY(backend.server().requestsTo(kPwdsPath).isEmpty());
+        shoot("passwords_tab_no_key");
+        click(shown(page, "pwdCreateKey"));
+        QTRY_VERIFY(qobject_cast<KeySetup2Page *>(nav->top()));
+        // The key is set up (here: stored) and the page closes.
+        storeKey();
+        nav->pop();
+        waitForList(page, 4);
+        QCOMPARE(titles(page), kDemoTitles);
+    }
+
+    void columns_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("wide") << 1500 << 3;
+        QTest::newRow("medium") << 1000 << 2;
+        QTest::newRow("narrow") << 600 << 1;
+    }
+    void columns()
+    {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        storeKey();
+        Dashboard2Page *page = open(width);
+        waitForList(page, 4);
+        PwdItemGrid *grid = tab(page)->grid();
+        QTRY_VERIFY(grid->width() > 0);
+        QSet<int> lefts;
+        for (PwdItemCard *c : cards(page))
+            lefts.insert(c->x());
+        QCOMPARE(int(lefts.size()), columns);
+        // Equal cards with 12 px between them fill the grid's width.
+        const int cardWidth = cards(page)[0]->width();
+        QVERIFY(qAbs(columns * cardWidth + (columns - 1) * 12 - grid->width()) < columns);
+        if (columns > 1)
+            QCOMPARE(cards(page)[1]->x(), cardWidth + 12);
+        shoot(QStringLiteral("passwords_tab_columns_%1").arg(columns));
+    }
+
+    void opensTheViewer()
+    {
+        storeKey();
+        Dashboard2Page *page = open();
+        waitForList(page, 4);
+        click(cardTitled(page, "Martin-Home"));
+        auto *viewer = qobject_cast<PwdView2Page *>(nav->top());
+        QTRY_VERIFY((viewer = qobject_cast<PwdView2Page *>(nav->top())));
+        QTRY_VERIFY(viewer->lock() != PwdView2Page::Lock::checking);
+        shoot("passwords_tab_viewer");
+    }
+};
+
+QTEST_MAIN(TestPasswordsTab)
+#include "test_passwords_tab.moc"
