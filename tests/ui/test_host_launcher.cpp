@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/login/login2_page.h"
 #include "app/onboarding/onboarding2_page.h"
 #include "app/start/my_app.h"
 #include "engine/qt_engine.h"
@@ -87,8 +88,9 @@ private slots:
         QVERIFY(window->isVisible());
         QCOMPARE(window->windowTitle(), QStringLiteral("Hearthbox"));
         QCOMPARE(window->size(), QSize(1280, 720));
-        // A fresh machine: the introduction.
-        QTRY_VERIFY(window->findChild<Onboarding2Page *>());
+        // The road's first screen: the introduction, or sign-in where the
+        // tests' shared preferences already hold a settings record.
+        QTRY_VERIFY(window->findChild<Onboarding2Page *>() || window->findChild<Login2Page *>());
         window->grab().save(hbtest::screenshotPath(QStringLiteral("host_launcher_first_screen"),
                                                    QStringLiteral("design0"), QStringLiteral("en"), 1280));
 
