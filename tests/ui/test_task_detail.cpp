@@ -604,7 +604,7 @@ private slots:
         else
             timePicker->cancel();
         QTRY_COMPARE(nav->top(), editor);
-        QCOMPARE(editor->dueText(), shown);
+        QTRY_COMPARE(editor->dueText(), shown);
         QCOMPARE(editor->currentTask().dateNeedToBeDone->second(), 0);
     }
 

@@ -326,6 +326,7 @@ private slots:
         QTRY_VERIFY(shown<QWidget>(nav.get(), "discardDialog"));
         QTest::mouseClick(shown<QAbstractButton>(nav.get(), "keepEditing"), Qt::LeftButton);
         QTRY_COMPARE(nav->top(), page);
+        settle();
         page->setImportant(false);
         QVERIFY(!page->isDirty());
         page->leave();

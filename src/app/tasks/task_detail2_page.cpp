@@ -808,8 +808,9 @@ QCoro::Task<void> TaskDetail2Page::deleteTask()
     if (m_deleting || m_submitting)
         co_return;
     QPointer<TaskDetail2Page> self(this);
-    const bool yes = co_await askDiscard(this, DiscardTexts{t("delete_task_title"), t("delete_task_message"),
-                                                            t("cancel"), t("delete")});
+    // A named value: a temporary in a co_await expression is destroyed twice by GCC 12.
+    const DiscardTexts texts{t("delete_task_title"), t("delete_task_message"), t("cancel"), t("delete")};
+    const bool yes = co_await askDiscard(this, texts);
     if (!self || !yes || m_submitting)
         co_return;
     m_deleting = true;

@@ -346,9 +346,11 @@ void TaskEditPage::cancel()
 QCoro::Task<void> TaskEditPage::pickDateTime()
 {
     QPointer<TaskEditPage> self(this);
+    const QString dateHelp = translate("pick_date"), timeHelp = translate("pick_time");
+    const QString cancelLabel = translate("cancel");
     const std::optional<DateTime> picked =
-        co_await pickTaskDueDate(this, m_task.dateNeedToBeDone, translate("pick_date"), translate("pick_time"),
-                                 MemoryDataProvider::instance().language() == QLatin1String("en"), translate("cancel"));
+        co_await pickTaskDueDate(this, m_task.dateNeedToBeDone, dateHelp, timeHelp,
+                                 MemoryDataProvider::instance().language() == QLatin1String("en"), cancelLabel);
     if (!self || !picked)
         co_return;
     m_task.dateNeedToBeDone = picked;

@@ -749,9 +749,9 @@ QCoro::Task<void> TaskNew2Page::pickDateTime()
     if (m_busy)
         co_return;
     QPointer<TaskNew2Page> self(this);
-    const std::optional<DateTime> picked =
-        co_await pickTaskDueDate(this, m_task.dateNeedToBeDone, t("pick_date"), t("pick_time"),
-                                 store().language() == QLatin1String("en"), t("cancel"));
+    const QString dateHelp = t("pick_date"), timeHelp = t("pick_time"), cancelLabel = t("cancel");
+    const std::optional<DateTime> picked = co_await pickTaskDueDate(
+        this, m_task.dateNeedToBeDone, dateHelp, timeHelp, store().language() == QLatin1String("en"), cancelLabel);
     if (!self || !picked)
         co_return;
     m_task.dateNeedToBeDone = picked;
@@ -767,8 +767,9 @@ QCoro::Task<void> TaskNew2Page::leave()
     QPointer<TaskNew2Page> self(this);
     if (isDirty()) {
         m_asking = true;
-        const bool yes = co_await askDiscard(
-            this, DiscardTexts{t("discard_title"), t("discard_text"), t("keep_editing"), t("discard")});
+        // A named value: a temporary in a co_await expression is destroyed twice by GCC 12.
+        const DiscardTexts texts{t("discard_title"), t("discard_text"), t("keep_editing"), t("discard")};
+        const bool yes = co_await askDiscard(this, texts);
         if (!self)
             co_return;
         m_asking = false;
