@@ -48,7 +48,8 @@ QLabel *taskLabel(const QString &text, qreal px, int weight, const QColor &color
 {
     QLabel *label = guestTextLabel(text, guestFont(px, weight), color);
     label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    // The colour stands in the label's own sheet, so that a styled parent does not override it.
+    label->setStyleSheet(QStringLiteral("background: transparent; border: none; color: %1;").arg(color.name(QColor::HexArgb)));
     if (!name.isEmpty())
         label->setObjectName(name);
     label->setAccessibleName(text);

@@ -591,7 +591,9 @@ QWidget *TaskNew2Page::buildPeople()
         r->setContentsMargins(5, 5, 12, 5);
         r->setSpacing(8);
         r->addWidget(new TaskAvatar(n, 24, chosen));
-        r->addWidget(taskLabel(n, 13.5, chosen ? 700 : 500, palette.text));
+        QLabel *nameLabel = taskLabel(n, 13.5, chosen ? 700 : 500, palette.text);
+        nameLabel->setWordWrap(false);
+        r->addWidget(nameLabel);
         passMouse(chip);
         chip->setFixedSize(r->sizeHint());
         connect(chip, &QPushButton::clicked, this, [this, key] { toggleAssignee(key); });
