@@ -32,3 +32,8 @@ QString SystemUserFolders::documents() const
 {
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
+
+QString UserFolders::temporary() const
+{
+    return QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+}

@@ -15,6 +15,8 @@ public:
     virtual QString downloads() const = 0;
     // The documents folder; "" when the system reports none.
     virtual QString documents() const = 0;
+    // The temporary folder; "" when the system reports none.
+    virtual QString temporary() const;
 
     // The folders of the run: the system's unless a test installed its own.
     static UserFolders &instance();
@@ -32,14 +34,16 @@ public:
 // Folders given by the caller (tests).
 class FixedUserFolders : public UserFolders {
 public:
-    FixedUserFolders(QString downloads, QString documents)
-        : m_downloads(std::move(downloads)), m_documents(std::move(documents))
+    FixedUserFolders(QString downloads, QString documents, QString temporary = {})
+        : m_downloads(std::move(downloads)), m_documents(std::move(documents)), m_temporary(std::move(temporary))
     {
     }
     QString downloads() const override { return m_downloads; }
     QString documents() const override { return m_documents; }
+    QString temporary() const override { return m_temporary; }
 
 private:
     QString m_downloads;
     QString m_documents;
+    QString m_temporary;
 };

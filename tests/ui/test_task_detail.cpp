@@ -1,0 +1,636 @@
+// The task detail and the task editor against the stand-in, with a family of
+// our own in the store and "today" set to 2025-03-10: the status change and
+// its requests in order, the comment rules, the disabled actions while a
+// change or a deletion runs, the hero's due texts, the history, the document
+// card, the deletion, the paste, the layouts at 1000 / 900 / 500 px, and the
+// editor's validation, failures, pickers and due text.
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QStandardPaths>
+#include <QTest>
+
+#include "app/doc/doc_editor_kit.h"
+#include "app/tasks/task_detail2_page.h"
+#include "app/tasks/task_edit_page.h"
+#include "app/tasks/task_form_kit.h"
+#include "guest/guest_ui/guest_fields.h"
+#include "guest/guest_ui/guest_primary_button.h"
+#include "providers/memory_data_provider.h"
+#include "services/app_service.h"
+#include "services/app_settings.h"
+#include "services/clipboard.h"
+#include "services/connectivity.h"
+#include "services/task_dates.h"
+#include "standin/standin_backend.h"
+#include "support/await_task.h"
+#include "support/task_screen_fixture.h"
+#include "support/test_paths.h"
+#include "ui_base/delay.h"
+#include "ui_base/motion.h"
+
+using hbtest::settle;
+using hbtest::shown;
+using hbtest::store;
+using hbtest::text;
+
+namespace {
+DateTime at(int y, int m, int d, int h = 0, int min = 0)
+{
+    return *DateTime::fromFields(y, m, d, h, min);
+}
+
+} // namespace
+
+class TestTaskDetail : public QObject {
+    Q_OBJECT
+
+    standin::Backend backend;
+    std::unique_ptr<Navigator> nav;
+    QString me;
+    MemoryClipboard *clipboard = nullptr;
+
+    void signIn(bool admin = true)
+    {
+        me = hbtest::signInTaskFamily(backend, admin, {{"u-bobby", "Bobby"}});
+        QVERIFY(!me.isEmpty());
+    }
+
+    TaskModel task(const QString &status = QStringLiteral("todo"), std::optional<DateTime> due = std::nullopt)
+    {
+        TaskModel t = newTaskModel();
+        t.keyTask = QStringLiteral("task-1");
+        t.keyFamily = store().currentFamily().keyFamily;
+        t.title = QStringLiteral("Pay the rent");
+        t.description = QStringLiteral("  For March  ");
+        t.status = status;
+        t.dateNeedToBeDone = due;
+        t.keyAuthor = me;
+        t.listKeyPerson = {me, QStringLiteral("u-bobby")};
+        t.dateCreated = at(2025, 3, 1, 8, 15);
+        t.dateLatUpdated = at(2025, 3, 2, 18, 40);
+        return t;
+    }
+
+    TaskDetail2Page *open(const TaskModel &t, int width = 1000, int height = 900)
+    {
+        nav = std::make_unique<Navigator>();
+        nav->resize(width, height);
+        nav->replaceAll(new QWidget, Transition::none());
+        nav->show();
+        auto *page = new TaskDetail2Page(t);
+        nav->push(page, Transition::none());
+        settle();
+        return page;
+    }
+
+    GuestPrimaryButton *mainButton(TaskDetail2Page *page) { return page->mainButton(); }
+
+    void typeComment(TaskDetail2Page *page, const QString &value)
+    {
+        page->commentField()->setFocus();
+        page->commentField()->setPlainText(value);
+    }
+
+    static QString buttonLabel(GuestPrimaryButton *b) { return b->accessibleName(); }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        Motion::setInstantForTests(true);
+        Delay::setManualForTests(true);
+        QVERIFY(backend.start());
+        backend.seedDemo();
+        AppSettings s = AppSettings::defaults();
+        s.apiBase = backend.baseUrl();
+        s.webBase = backend.baseUrl();
+        s.connectivityHost = QStringLiteral("localhost");
+        setAppSettings(s);
+        setConnectivity(std::make_shared<FixedConnectivity>(true));
+        TaskDetail2Page::setTodayForTests(QDate(2025, 3, 10));
+    }
+    void init()
+    {
+        MemoryDataProvider::resetForTests();
+        backend.server().clearBehaviours();
+        setConnectivity(std::make_shared<FixedConnectivity>(true));
+        auto clip = std::make_unique<MemoryClipboard>();
+        clipboard = clip.get();
+        Clipboard::setInstance(std::move(clip));
+        signIn();
+        backend.server().clearRequests();
+    }
+    void cleanup()
+    {
+        nav.reset();
+        Clipboard::setInstance(nullptr);
+    }
+    void cleanupTestCase()
+    {
+        TaskDetail2Page::setTodayForTests(std::nullopt);
+        setConnectivity(nullptr);
+    }
+
+    // ---- status change ----
+
+    void commentKeepsTheStatusThenAStatusIsPicked()
+    {
+        store().setTaks({task()});
+        TaskDetail2Page *page = open(task());
+        QCOMPARE(page->newStatus(), QStringLiteral("TODO"));
+        auto *todo = shown<TaskStatusChip>(page, "status_TODO");
+        QVERIFY(todo->isSelected());
+        QCOMPARE(todo->text(), QStringLiteral("To Do · current"));
+        QCOMPARE(buttonLabel(mainButton(page)), QStringLiteral("Add the comment"));
+
+        // A blank comment is refused and sends nothing; a letter clears it.
+        typeComment(page, QStringLiteral("   "));
+        QTest::keyClick(page->commentField(), Qt::Key_Return, Qt::ControlModifier);
+        settle();
+        QCOMPARE(page->commentError(), std::optional<QString>(QStringLiteral("Your comment is required.")));
+        QCOMPARE(text(page, "commentError"), QStringLiteral("Your comment is required."));
+        QVERIFY(page->commentField()->hasFocus());
+        QTest::keyClick(page->commentField(), Qt::Key_P);
+        QVERIFY(!page->commentError());
+        QCOMPARE(backend.server().requestCount(), 0);
+
+        // Ctrl+Enter sends the trimmed comment with the status kept.
+        typeComment(page, QStringLiteral("  paid  "));
+        QTest::keyClick(page->commentField(), Qt::Key_Return, Qt::ControlModifier);
+        QTRY_VERIFY(!page->isSubmitting());
+        const QList<standin::RecordedRequest> requests = backend.server().requests();
+        QCOMPARE(requests.size(), 2);
+        QCOMPARE(requests[0].path(), QByteArray("/api/app/postFamilyLog/"));
+        QCOMPARE(requests[0].json().value("actionName", ""), std::string("[TASK_MSG02]"));
+        QCOMPARE(requests[1].path(), QByteArray("/api/app/postTask/"));
+        const Json body = requests[1].json();
+        QCOMPARE(body["status"].get<std::string>(), std::string("TODO"));
+        QVERIFY(body.contains("dateLatUpdated"));
+        QCOMPARE(body["workflow"].size(), size_t(1));
+        const Json entry = body["workflow"].back();
+        QCOMPARE(entry["keyPerson"].get<std::string>(), me.toStdString());
+        QCOMPARE(entry["newStatus"].get<std::string>(), std::string("TODO"));
+        QCOMPARE(entry["comment"].get<std::string>(), std::string("paid"));
+
+        QCOMPARE(page->snack()->message(), QStringLiteral("Task updated"));
+        QVERIFY(!page->snack()->isError());
+        QCOMPARE(page->commentField()->toPlainText(), QString());
+        QCOMPARE(page->currentTask().status, QStringLiteral("TODO"));
+        QCOMPARE(store().tasks().first().workflow.size(), 1);
+        QCOMPARE(text(page, "historyCount"), QStringLiteral("1"));
+        QCOMPARE(text(page, "entryComment"), QStringLiteral("paid"));
+        // The caller's task is untouched.
+        QCOMPARE(page->task().workflow.size(), 0);
+
+        // Picking BLOCKED turns the button; picking TODO again turns it back.
+        page->pickStatus(QStringLiteral("BLOCKED"));
+        QCOMPARE(buttonLabel(mainButton(page)), QStringLiteral("Set to “Blocked”"));
+        QCOMPARE(mainButton(page)->fillColor(), taskStatusColor("BLOCKED", guestPalette().isDark, guestPalette().accent));
+        nav->grab().save(hbtest::screenshotPath("task_detail", "dark", "en", 1000));
+        page->pickStatus(QStringLiteral("TODO"));
+        QCOMPARE(buttonLabel(mainButton(page)), QStringLiteral("Add the comment"));
+    }
+
+    void failedSendKeepsEverything()
+    {
+        store().setTaks({task()});
+        TaskDetail2Page *page = open(task());
+        backend.server().setBehaviour("/api/app/postTask/", standin::Behaviour::answer(500, "{}"));
+        page->pickStatus(QStringLiteral("COMPLETED"));
+        typeComment(page, QStringLiteral("done"));
+        page->submitStatus();
+        QTRY_VERIFY(!page->isSubmitting());
+        QCOMPARE(page->snack()->message(), QStringLiteral("Problem saving your task. Nothing was changed."));
+        QVERIFY(page->snack()->isError());
+        QCOMPARE(page->commentField()->toPlainText(), QStringLiteral("done"));
+        QCOMPARE(page->newStatus(), QStringLiteral("COMPLETED"));
+        QCOMPARE(page->currentTask().status, QStringLiteral("todo"));
+        QCOMPARE(backend.server().requestsTo("/api/app/postFamilyLog/").size(), 1);
+
+        // Offline: nothing is sent at all.
+        backend.server().clearRequests();
+        setConnectivity(std::make_shared<FixedConnectivity>(false));
+        page->submitStatus();
+        QTest::qWait(50);
+        QCOMPARE(backend.server().requestCount(), 0);
+    }
+
+    void sendAndDeleteExcludeEachOther()
+    {
+        store().setTaks({task()});
+        TaskDetail2Page *page = open(task());
+        auto *edit = shown<QAbstractButton>(page, "edit");
+        auto *del = shown<QAbstractButton>(page, "delete");
+        QVERIFY(edit && del);
+        backend.server().setBehaviour("/api/app/postTask/", standin::Behaviour::holdRoute());
+        typeComment(page, QStringLiteral("on it"));
+        page->submitStatus();
+        QTRY_VERIFY(page->isSubmitting());
+        settle();
+        QVERIFY(!edit->isEnabled());
+        QVERIFY(!del->isEnabled());
+        QVERIFY(page->commentField()->isReadOnly());
+        QVERIFY(!shown<TaskStatusChip>(page, "status_BLOCKED")->isEnabled());
+        // A second Ctrl+Enter does nothing while the first runs.
+        QTest::keyClick(page->commentField(), Qt::Key_Return, Qt::ControlModifier);
+        QTRY_COMPARE(backend.server().requestsTo("/api/app/postTask/").size(), 1);
+        backend.server().release("/api/app/postTask/");
+        QTRY_VERIFY(!page->isSubmitting());
+        QCOMPARE(backend.server().requestsTo("/api/app/postTask/").size(), 1);
+        QVERIFY(edit->isEnabled());
+        QVERIFY(del->isEnabled());
+
+        // While a deletion runs, the status change is off.
+        backend.server().setBehaviour("/api/app/deleteTask/*", standin::Behaviour::hold(
+                                                                   standin::Reply::json(Json{{"error", true}, {"message", ""}})));
+        page->deleteTask();
+        QTRY_VERIFY(shown<QWidget>(nav.get(), "discardDialog"));
+        QTest::mouseClick(shown<QAbstractButton>(nav.get(), "discard"), Qt::LeftButton);
+        QTRY_VERIFY(page->isDeleting());
+        settle();
+        QVERIFY(!edit->isEnabled());
+        QVERIFY(shown(page, "deleteSpinner"));
+        QVERIFY(!mainButton(page)->isEnabled());
+        typeComment(page, QStringLiteral("late"));
+        page->submitStatus();
+        QTRY_COMPARE(backend.server().requestsTo("/api/app/deleteTask/task-1").size(), 1);
+        backend.server().release("/api/app/deleteTask/*");
+        QTRY_VERIFY(!page->isDeleting());
+        QCOMPARE(backend.server().requestsTo("/api/app/postTask/").size(), 1);
+        // A failed deletion with an empty message keeps the screen.
+        QCOMPARE(page->snack()->message(), QStringLiteral("The task could not be deleted."));
+        QCOMPARE(nav->top(), page);
+        QCOMPARE(store().tasks().size(), 1);
+    }
+
+    void deletionClosesAndRemoves()
+    {
+        const TaskModel stored = hbtest::awaitTask(AppService().postTask(task()));
+        QVERIFY(!stored.keyTask.isEmpty());
+        store().setTaks({stored});
+        TaskDetail2Page *page = open(stored);
+        page->deleteTask();
+        QTRY_VERIFY(shown<QWidget>(nav.get(), "discardDialog"));
+        // Keep editing answers no.
+        QTest::mouseClick(shown<QAbstractButton>(nav.get(), "keepEditing"), Qt::LeftButton);
+        QTRY_COMPARE(nav->top(), page);
+        QVERIFY(backend.server().requestsTo("/api/app/deleteTask/" + stored.keyTask.toUtf8()).isEmpty());
+        page->deleteTask();
+        QTRY_VERIFY(shown<QWidget>(nav.get(), "discardDialog"));
+        QTest::mouseClick(shown<QAbstractButton>(nav.get(), "discard"), Qt::LeftButton);
+        QTRY_COMPARE(nav->depth(), 1);
+        QVERIFY(store().tasks().isEmpty());
+    }
+
+    void memberSeesNoAdminActions()
+    {
+        MemoryDataProvider::resetForTests();
+        signIn(false);
+        TaskDetail2Page *page = open(task());
+        QVERIFY(!shown(page, "edit"));
+        QVERIFY(!shown(page, "delete"));
+    }
+
+    // ---- the task card ----
+
+    void dueTexts_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<int>("days"); // -100: no due date
+        QTest::addColumn<QString>("dueValue");
+        QTest::addColumn<bool>("overduePill");
+        QTest::newRow("no due date") << "TODO" << -100 << "No due date" << false;
+        QTest::newRow("yesterday, open") << "TODO" << -1 << "03/09/2025 09:00  ·  1 d late" << true;
+        QTest::newRow("yesterday, completed") << "COMPLETED" << -1 << "03/09/2025 09:00" << false;
+        QTest::newRow("yesterday, draft") << "DRAFT" << -1 << "03/09/2025 09:00" << false;
+        QTest::newRow("yesterday, testing") << "testing" << -1 << "03/09/2025 09:00" << false;
+        QTest::newRow("today") << "TODO" << 0 << "03/10/2025 09:00  ·  Today" << false;
+        QTest::newRow("tomorrow") << "BLOCKED" << 1 << "03/11/2025 09:00  ·  Tomorrow" << false;
+        QTest::newRow("in 10 days") << "PENDING" << 10 << "03/20/2025 09:00  ·  In 10 days" << false;
+    }
+    void dueTexts()
+    {
+        QFETCH(QString, status);
+        QFETCH(int, days);
+        QFETCH(QString, dueValue);
+        QFETCH(bool, overduePill);
+        std::optional<DateTime> due;
+        if (days != -100)
+            due = at(2025, 3, 10, 9, 0).addDays(days);
+        TaskDetail2Page *page = open(task(status, due));
+        QCOMPARE(shown<QLabel>(page, "dueValue")->property("plainText").toString(), dueValue);
+        auto *pill = shown<TaskPill>(page, "overduePill");
+        QCOMPARE(bool(pill), overduePill);
+        if (pill)
+            QCOMPARE(pill->text(), QStringLiteral("1 d late"));
+    }
+
+    void cardHistoryAndPeople()
+    {
+        TaskModel t = task("INPROGRESS");
+        t.isImportant = true;
+        for (const auto &[who, code, comment] : {std::tuple{me, "TODO", "  first  "}, std::tuple{QString("u-bobby"), "BLOCKED", ""},
+                                                 std::tuple{QString("u-gone"), "INPROGRESS", "third"}}) {
+            TaskWorkflowModel w = newTaskWorkflowModel();
+            w.keyPerson = who;
+            w.newStatus = QString::fromLatin1(code);
+            w.comment = QString::fromLatin1(comment);
+            w.dateCreated = at(2025, 3, 3, 9, 5);
+            t.workflow.append(w);
+        }
+        TaskDetail2Page *page = open(t);
+        QCOMPARE(text(page, "heroDescription"), QStringLiteral("For March"));
+        QVERIFY(shown<TaskPill>(page, "importantPill"));
+        QCOMPARE(text(page, "historyCount"), QStringLiteral("3"));
+        QStringList names;
+        for (QLabel *l : page->findChildren<QLabel *>("entryName"))
+            names.append(l->text());
+        QCOMPARE(names, QStringList({"Unknown", "Bobby", "Ana Lopez"}));
+        QStringList comments;
+        for (QLabel *l : page->findChildren<QLabel *>("entryComment"))
+            comments.append(l->text());
+        QCOMPARE(comments, QStringList({"third", "first"}));
+        QCOMPARE(page->findChildren<QLabel *>("entryTime").first()->text(), QStringLiteral("03/03/2025 · 09:05"));
+        QCOMPARE(text(page, "creationText"), QStringLiteral("Created by Ana Lopez"));
+        QStringList people;
+        for (QLabel *l : page->findChildren<QLabel *>("person"))
+            people.append(l->text());
+        QCOMPARE(people, QStringList({"Ana Lopez", "Bobby"}));
+
+        // No author, nobody assigned, no history.
+        TaskModel bare = task();
+        bare.keyAuthor.clear();
+        bare.listKeyPerson.clear();
+        page = open(bare);
+        QCOMPARE(text(page, "authorValue"), QStringLiteral("—"));
+        QCOMPARE(text(page, "creationText"), QStringLiteral("Task created"));
+        QCOMPARE(text(page, "historyCount"), QStringLiteral("0"));
+        QCOMPARE(text(page, "noPerson"), QStringLiteral("No one assigned"));
+        // An author the store does not know.
+        bare.keyAuthor = QStringLiteral("u-gone");
+        page = open(bare);
+        QCOMPARE(text(page, "authorValue"), QStringLiteral("Unknown"));
+        QCOMPARE(text(page, "creationText"), QStringLiteral("Created by Unknown"));
+    }
+
+    void documentCard_data()
+    {
+        QTest::addColumn<QString>("keyDoc");
+        QTest::addColumn<QString>("missing");
+        QTest::newRow("no document") << "" << "This task is not linked to a document.";
+        QTest::newRow("not in the store")
+            << "doc-archived" << "The linked document is not available (archived, deleted or private).";
+        QTest::newRow("shown") << "doc-1" << "<none>";
+    }
+    void documentCard()
+    {
+        QFETCH(QString, keyDoc);
+        QFETCH(QString, missing);
+        DocModel doc;
+        doc.keyDoc = QStringLiteral("doc-1");
+        doc.publishedDate = at(2025, 2, 1);
+        for (int i = 0; i < 5; ++i) {
+            DocImageModel p;
+            p.keyImageThumbnail = QStringLiteral("thumb-%1").arg(i);
+            doc.pictures.append(p);
+        }
+        for (int i = 0; i < 2; ++i) {
+            DocPdfModel pdf;
+            DocImageModel page;
+            page.keyImageThumbnail = QStringLiteral("pdf-%1").arg(i);
+            pdf.pages.append(page);
+            doc.pdfs.append(pdf);
+        }
+        store().setDocs({doc});
+        TaskModel t = task();
+        t.keyDoc = keyDoc;
+        TaskDetail2Page *page = open(t);
+        QCOMPARE(text(page, "docMissing"), missing);
+        if (keyDoc == QLatin1String("doc-1")) {
+            QCOMPARE(text(page, "moreThumbs"), QStringLiteral("+4"));
+            QCOMPARE(text(page, "docPublished"), QStringLiteral("Published 02/01/2025  ·  5 image(s)  ·  2 PDF"));
+            QCOMPARE(text(page, "docType"), QStringLiteral("Document"));
+        }
+    }
+
+    void pasteReplacesTheSelection()
+    {
+        TaskDetail2Page *page = open(task());
+        clipboard->value.clear();
+        page->paste();
+        QCOMPARE(page->snack()->message(), QStringLiteral("Clipboard is empty."));
+        QVERIFY(page->snack()->isError());
+        typeComment(page, QStringLiteral("pay 100 now"));
+        QTextCursor c = page->commentField()->textCursor();
+        c.setPosition(4);
+        c.setPosition(7, QTextCursor::KeepAnchor);
+        page->commentField()->setTextCursor(c);
+        clipboard->value = QStringLiteral("250");
+        page->paste();
+        QCOMPARE(page->commentField()->toPlainText(), QStringLiteral("pay 250 now"));
+        QCOMPARE(page->commentField()->textCursor().position(), 7);
+        QVERIFY(!page->commentField()->textCursor().hasSelection());
+    }
+
+    void layoutsByWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("twoColumns");
+        QTest::addColumn<bool>("hint");
+        QTest::newRow("1000") << 1000 << true << true;
+        QTest::newRow("900") << 900 << false << true;
+        QTest::newRow("500") << 500 << false << false;
+    }
+    void layoutsByWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, twoColumns);
+        QFETCH(bool, hint);
+        TaskDetail2Page *page = open(task("BLOCKED", at(2025, 3, 8, 9, 0)), width, 900);
+        QCOMPARE(page->isTwoColumns(), twoColumns);
+        QCOMPARE(bool(shown(page, "shortcutHint")), hint);
+        QWidget *doc = shown(page, "docCard");
+        QWidget *status = shown(page, "statusCard");
+        QWidget *history = shown(page, "historyCard");
+        QVERIFY(doc && status && history);
+        if (twoColumns) {
+            QCOMPARE(doc->width(), 400);
+            QVERIFY(doc->mapTo(page, QPoint()).x() > status->mapTo(page, QPoint()).x() + status->width());
+        } else {
+            QVERIFY(doc->y() > status->y());
+            QVERIFY(doc->y() < history->y());
+        }
+        QCOMPARE(mainButton(page)->width(), width < 600 ? 220 : 260);
+        nav->grab().save(hbtest::screenshotPath("task_detail_layout", "dark", "en", width));
+    }
+
+    // ---- the editor ----
+
+    void editorSavesAndTheDetailFollows()
+    {
+        store().setTaks({task()});
+        TaskDetail2Page *page = open(task("BLOCKED", at(2025, 3, 14, 14, 5)));
+        QTest::mouseClick(shown<QAbstractButton>(page, "edit"), Qt::LeftButton);
+        QTRY_COMPARE(nav->depth(), 3);
+        auto *editor = qobject_cast<TaskEditPage *>(nav->top());
+        QVERIFY(editor);
+        QCOMPARE(nav->lastTransitionMs(), 300);
+        QCOMPARE(text(editor, "dateText"), QStringLiteral("03/14/2025  at 2:05 PM"));
+        nav->grab().save(hbtest::screenshotPath("task_edit", "dark", "en", 1000));
+        auto *title = shown<GuestField>(editor, "titleField");
+        auto *description = shown<GuestField>(editor, "descriptionField");
+        title->setText(QStringLiteral("  Pay the March rent  "));
+        description->setText(QStringLiteral("\n  keep the receipt  \n"));
+        QTest::mouseClick(shown<QAbstractButton>(editor, "importantSwitch"), Qt::LeftButton);
+        editor->save();
+        QTRY_COMPARE(nav->depth(), 2);
+        const QList<standin::RecordedRequest> requests = backend.server().requests();
+        QCOMPARE(requests.size(), 2);
+        QCOMPARE(requests[0].json().value("actionName", ""), std::string("[TASK_MSG03]"));
+        const Json body = requests[1].json();
+        QCOMPARE(body["title"].get<std::string>(), std::string("Pay the March rent"));
+        QCOMPARE(body["description"].get<std::string>(), std::string("\n  keep the receipt  \n"));
+        QCOMPARE(body["isImportant"].get<bool>(), true);
+        QCOMPARE(body["status"].get<std::string>(), std::string("BLOCKED"));
+        QCOMPARE(page->currentTask().title, QStringLiteral("Pay the March rent"));
+        QCOMPARE(text(page, "heroTitle"), QStringLiteral("Pay the March rent"));
+        QCOMPARE(store().tasks().first().title, QStringLiteral("Pay the March rent"));
+    }
+
+    void editorValidation()
+    {
+        auto *editor = new TaskEditPage(task());
+        nav = std::make_unique<Navigator>();
+        nav->resize(500, 900);
+        nav->replaceAll(new QWidget, Transition::none());
+        nav->show();
+        nav->push(editor, Transition::none());
+        settle();
+        shown<GuestField>(editor, "titleField")->setText(QStringLiteral("   "));
+        editor->save();
+        settle();
+        QCOMPARE(editor->titleError(), std::optional<QString>(QStringLiteral("Title is required.")));
+        QVERIFY(editor->isDateMissing());
+        QVERIFY(shown(editor, "dateRequired"));
+        nav->grab().save(hbtest::screenshotPath("task_edit_errors", "dark", "en", 500));
+        QCOMPARE(backend.server().requestCount(), 0);
+        // Typing removes the title error.
+        QTest::keyClick(shown<GuestField>(editor, "titleField")->lineEdit(), Qt::Key_A);
+        QVERIFY(!editor->titleError());
+    }
+
+    void editorFailures_data()
+    {
+        QTest::addColumn<bool>("online");
+        QTest::addColumn<int>("logs");
+        QTest::newRow("offline") << false << 0;
+        QTest::newRow("500") << true << 1;
+    }
+    void editorFailures()
+    {
+        QFETCH(bool, online);
+        QFETCH(int, logs);
+        setConnectivity(std::make_shared<FixedConnectivity>(online));
+        backend.server().setBehaviour("/api/app/postTask/", standin::Behaviour::answer(500, "{}"));
+        auto *editor = new TaskEditPage(task("TODO", at(2025, 3, 14, 9, 0)));
+        nav = std::make_unique<Navigator>();
+        nav->resize(1000, 900);
+        nav->replaceAll(new QWidget, Transition::none());
+        nav->show();
+        nav->push(editor, Transition::none());
+        settle();
+        shown<GuestField>(editor, "titleField")->setText(QStringLiteral("New title"));
+        editor->save();
+        if (!online) {
+            QTRY_VERIFY(nav->isNoticeShown());
+            QCOMPARE(nav->noticeWidget()->accessibleDescription(), QStringLiteral("No Internet connection."));
+            QCOMPARE(backend.server().requestCount(), 0);
+            QVERIFY(!editor->saveError());
+        } else {
+            QTRY_VERIFY(editor->saveError());
+            QCOMPARE(text(editor, "errorText"), QStringLiteral("Problem saving your task. Nothing was changed."));
+            QCOMPARE(backend.server().requestsTo("/api/app/postFamilyLog/").size(), logs);
+            nav->grab().save(hbtest::screenshotPath("task_edit_500", "dark", "en", 1000));
+        }
+        QVERIFY(!editor->isBusy());
+        QCOMPARE(nav->top(), editor);
+        QCOMPARE(shown<GuestField>(editor, "titleField")->text(), QStringLiteral("New title"));
+    }
+
+    void editorPickers_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("hadDate");
+        QTest::addColumn<bool>("chooseTime");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("en, no date, time closed") << "en" << false << false << "03/20/2025";
+        QTest::newRow("en, 14:30 kept") << "en" << true << false << "03/20/2025  at 2:30 PM";
+        QTest::newRow("fr, 24-hour time chosen") << "fr" << true << true << "20/03/2025  à 18:45";
+    }
+    void editorPickers()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, hadDate);
+        QFETCH(bool, chooseTime);
+        QFETCH(QString, shown);
+        store().setLanguage(language);
+        if (language != QLatin1String("en"))
+            store().setDateFormat(QStringLiteral("eu"));
+        auto *editor = new TaskEditPage(task("TODO", hadDate ? std::optional(at(2025, 3, 14, 14, 30)) : std::nullopt));
+        nav = std::make_unique<Navigator>();
+        nav->resize(1000, 900);
+        nav->replaceAll(new QWidget, Transition::none());
+        nav->show();
+        nav->push(editor, Transition::none());
+        settle();
+        editor->pickDateTime();
+        QTRY_VERIFY(qobject_cast<TaskDatePicker *>(nav->top()));
+        auto *datePicker = qobject_cast<TaskDatePicker *>(nav->top());
+        QCOMPARE(datePicker->calendar()->minimumDate(), QDate(2000, 1, 1));
+        QCOMPARE(datePicker->calendar()->maximumDate(), QDate(2100, 1, 1));
+        datePicker->choose(QDate(1999, 12, 31)); // refused
+        QCOMPARE(nav->top(), datePicker);
+        datePicker->choose(QDate(2025, 3, 20));
+        QTRY_VERIFY(qobject_cast<TaskTimePicker *>(nav->top()));
+        auto *timePicker = qobject_cast<TaskTimePicker *>(nav->top());
+        QCOMPARE(timePicker->isTwelveHour(), language == QLatin1String("en"));
+        QCOMPARE(timePicker->shownTime(), hadDate ? QTime(14, 30) : QTime(9, 0));
+        nav->grab().save(hbtest::screenshotPath("task_time_picker", "dark", language, 1000));
+        if (chooseTime)
+            timePicker->choose(QTime(18, 45));
+        else
+            timePicker->cancel();
+        QTRY_COMPARE(nav->top(), editor);
+        QTRY_COMPARE(editor->dueText(), shown);
+        QCOMPARE(editor->currentTask().dateNeedToBeDone->second(), 0);
+    }
+
+    void labelTablesMatch()
+    {
+        for (const auto &[en, fr, es] : {std::tuple{&TaskDetail2Page::labelsEN(), &TaskDetail2Page::labelsFR(), &TaskDetail2Page::labelsES()},
+                                         std::tuple{&TaskEditPage::labelsEN(), &TaskEditPage::labelsFR(), &TaskEditPage::labelsES()}}) {
+            QCOMPARE(fr->size(), en->size());
+            QCOMPARE(es->size(), en->size());
+            for (int i = 0; i < en->size(); ++i) {
+                QCOMPARE((*fr)[i].code, (*en)[i].code);
+                QCOMPARE((*es)[i].code, (*en)[i].code);
+            }
+        }
+        QCOMPARE(TaskDetail2Page::labelsEN().size(), 56);
+        QCOMPARE(TaskEditPage::labelsEN().size(), 16);
+        // The editor's lookup has no common fallback.
+        store().setLanguage(QStringLiteral("de"));
+        QCOMPARE(TaskEditPage::translate(QStringLiteral("submit")), QStringLiteral("Error: submit"));
+        store().setLanguage(QStringLiteral("es"));
+        QCOMPARE(TaskDetail2Page::t(QStringLiteral("change_to")), QStringLiteral("Pasar a «{status}»"));
+        TaskDetail2Page *page = open(task("BLOCKED", at(2025, 3, 8, 9, 0)), 500, 900);
+        nav->grab().save(hbtest::screenshotPath("task_detail", "dark", "es", 500));
+        QCOMPARE(page->relativeDue(), QStringLiteral("2 d de retraso"));
+    }
+};
+
+QTEST_MAIN(TestTaskDetail)
+#include "test_task_detail.moc"
