@@ -711,16 +711,16 @@ QCoro::Task<void> Ask2Page::deleteConversation(ChatModel chat)
     if (!nav)
         co_return;
     QPointer<Ask2Page> self(this);
-    auto confirmed = std::make_shared<bool>(false);
-    co_await nav->push(new ConfirmMessageWidget(t("delete_conversation_title"), t("delete_conversation_msg"), true,
-                                                std::nullopt, guestDesign().logo,
-                                                [confirmed] {
-                                                    *confirmed = true;
-                                                    if (Navigator *n = Navigator::current())
-                                                        n->pop();
-                                                }),
-                       Transition::fade(250));
-    if (!self || !*confirmed)
+    QPointer<Navigator> navigator(nav);
+    const std::optional<bool> confirmed = co_await nav->push<bool>(
+        new ConfirmMessageWidget(t("delete_conversation_title"), t("delete_conversation_msg"), true, std::nullopt,
+                                 guestDesign().logo,
+                                 [navigator] {
+                                     if (navigator)
+                                         navigator->pop(true);
+                                 }),
+        Transition::fade(250));
+    if (!self || !confirmed.value_or(false))
         co_return;
     const ApiMessageModel reply = co_await AppService().deleteChat(chat.keyDocAskChat);
     if (!self)
@@ -742,16 +742,15 @@ QCoro::Task<void> Ask2Page::deleteAll()
     if (!nav)
         co_return;
     QPointer<Ask2Page> self(this);
-    auto confirmed = std::make_shared<bool>(false);
-    co_await nav->push(new ConfirmMessageWidget(t("delete_all_chats"), QString(), true, std::nullopt,
-                                                guestDesign().logo,
-                                                [confirmed] {
-                                                    *confirmed = true;
-                                                    if (Navigator *n = Navigator::current())
-                                                        n->pop();
-                                                }),
-                       Transition::fade(250));
-    if (!self || !*confirmed)
+    QPointer<Navigator> navigator(nav);
+    const std::optional<bool> confirmed = co_await nav->push<bool>(
+        new ConfirmMessageWidget(t("delete_all_chats"), QString(), true, std::nullopt, guestDesign().logo,
+                                 [navigator] {
+                                     if (navigator)
+                                         navigator->pop(true);
+                                 }),
+        Transition::fade(250));
+    if (!self || !confirmed.value_or(false))
         co_return;
     m_loadingChats = true;
     refreshHistory();
