@@ -249,6 +249,7 @@ void Ask2Page::build()
     m_sourcesList->setContentsMargins(0, 8, 0, 0);
     m_sourcesList->setSpacing(10);
     sourcesScroll->setWidget(sourcesInner);
+    sourcesInner->setAutoFillBackground(false);
     sc->addWidget(sourcesScroll, 1);
     row->addWidget(m_sourcesColumn);
 
@@ -298,6 +299,7 @@ QWidget *Ask2Page::makeWelcome()
     oc->addWidget(centred(content, 560));
     oc->addStretch(1);
     scroll->setWidget(outer);
+    outer->setAutoFillBackground(false); // setWidget turns it on
     return scroll;
 }
 
@@ -486,6 +488,7 @@ void Ask2Page::refreshMessages()
     col->addStretch(1);
     delete m_scroll->takeWidget();
     m_scroll->setWidget(list);
+    list->setAutoFillBackground(false);
 }
 
 void Ask2Page::refreshSources()

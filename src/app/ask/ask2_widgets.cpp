@@ -799,6 +799,7 @@ AskConversationsPanel::AskConversationsPanel(Ask2Page *page, bool inSheet, QWidg
     m_list->setContentsMargins(0, 0, 0, 0);
     m_list->setSpacing(2);
     scroll->setWidget(m_listBox);
+    m_listBox->setAutoFillBackground(false); // setWidget turns it on
     col->addWidget(scroll, 1);
 
     m_deleteAll = new DangerTextButton(palette, askIcon(QStringLiteral("brush")), t("delete_all_chats"), [this] {
@@ -968,6 +969,7 @@ AskFilterSheet::AskFilterSheet(const GuestPalette &palette, QStringList selected
     m_chipsLayout = new QVBoxLayout(inner);
     m_chipsLayout->setContentsMargins(24, 6, 24, 12);
     scroll->setWidget(inner);
+    inner->setAutoFillBackground(false);
     col->addWidget(scroll, 1);
 
     m_footer = new QWidget;
