@@ -1,13 +1,118 @@
 #include "app/ask/ask2_page.h"
 
+#include "app/ask/ask2_widgets.h"
+#include "app/dashboard/docs_tab_widgets.h"
+#include "app/doc/doc_detail2_page.h"
 #include "app/shell/app_shell.h"
+#include "guest/guest_ui/guest_controls.h"
+#include "guest/guest_ui/guest_fields.h"
 #include "guest/guest_ui/guest_palette.h"
 #include "guest/guest_ui/guest_style.h"
+#include "helpers/helpers.h"
+#include "providers/memory_data_provider.h"
+#include "services/app_service.h"
+#include "services/clipboard.h"
+#include "services/internet_service.h"
+#include "services/text_share.h"
+#include "ui_base/motion.h"
+#include "ui_base/ui_helpers.h"
+#include "widgets/confirm_message_widget.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
-Ask2Page::Ask2Page(const QString &initialQuestion, QWidget *parent) : Page(parent), m_initialQuestion(initialQuestion)
+#include <algorithm>
+
+using guestcolor::withOpacity;
+
+namespace {
+MemoryDataProvider &store()
+{
+    return MemoryDataProvider::instance();
+}
+
+QString t(const char *key)
+{
+    return Ask2Page::t(QString::fromLatin1(key));
+}
+
+std::shared_ptr<LocalClock> &clockSlot()
+{
+    static std::shared_ptr<LocalClock> clock;
+    return clock;
+}
+
+// Runs a task to its end on its own; what it raises stops here with a log line.
+void startDetached(QCoro::Task<void> task, const char *what)
+{
+    [](QCoro::Task<void> t, const char *name) -> QCoro::Task<void> {
+        try {
+            co_await t;
+        } catch (const std::exception &e) {
+            qWarning("Ask2: %s failed: %s", name, e.what());
+        } catch (...) {
+            qWarning("Ask2: %s failed", name);
+        }
+    }(std::move(task), what);
+}
+
+QWidget *line(const GuestPalette &palette, bool vertical)
+{
+    auto *w = new QWidget;
+    if (vertical)
+        w->setFixedWidth(1);
+    else
+        w->setFixedHeight(1);
+    w->setAutoFillBackground(true);
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, palette.line);
+    w->setPalette(p);
+    return w;
+}
+
+// `content` centred in its row, at most `maxWidth` wide.
+QWidget *centred(QWidget *content, int maxWidth)
+{
+    auto *row = new QWidget;
+    auto *h = new QHBoxLayout(row);
+    h->setContentsMargins(16, 0, 16, 0);
+    h->addStretch(0);
+    content->setMaximumWidth(maxWidth);
+    h->addWidget(content, 1);
+    h->addStretch(0);
+    return row;
+}
+
+// The screen's body: tells the page its width.
+} // namespace
+
+class AskBody : public QWidget {
+public:
+    explicit AskBody(Ask2Page *page) : m_page(page) {}
+
+protected:
+    void resizeEvent(QResizeEvent *) override { m_page->bodyResized(width()); }
+
+private:
+    Ask2Page *m_page;
+};
+
+namespace {
+// The list of entries; its background is the page's.
+class MessageList : public QWidget {
+public:
+    MessageList() { setAutoFillBackground(false); }
+};
+} // namespace
+
+Ask2Page::Ask2Page(const QString &initialQuestion, QWidget *parent)
+    : Page(parent), m_initialQuestion(initialQuestion), m_chatKey(generateKey())
 {
     setObjectName(QStringLiteral("Ask2Page"));
     auto *layout = new QVBoxLayout(this);
@@ -15,22 +120,685 @@ Ask2Page::Ask2Page(const QString &initialQuestion, QWidget *parent) : Page(paren
     build();
 }
 
+Ask2Page::~Ask2Page() = default;
+
+void Ask2Page::setClockForTests(std::shared_ptr<LocalClock> clock)
+{
+    clockSlot() = std::move(clock);
+}
+
+QDateTime Ask2Page::now()
+{
+    if (const auto &clock = clockSlot())
+        return clock->now();
+    return QDateTime::currentDateTime();
+}
+
+QString Ask2Page::groupLabel(ask::DateGroup group)
+{
+    switch (group) {
+    case ask::DateGroup::today:
+        return t("today");
+    case ask::DateGroup::yesterday:
+        return t("yesterday");
+    case ask::DateGroup::last7Days:
+        return t("last_7_days");
+    case ask::DateGroup::older:
+        break;
+    }
+    return t("older");
+}
+
+void Ask2Page::showEvent(QShowEvent *event)
+{
+    Page::showEvent(event);
+    if (m_started)
+        return;
+    m_started = true;
+    startDetached(init(), "start");
+}
+
+QCoro::Task<void> Ask2Page::init()
+{
+    startDetached(loadChats(), "loading the conversations");
+    const QString q = m_initialQuestion.trimmed();
+    if (!q.isEmpty())
+        co_await send(q);
+}
+
+// ------------------------------------------------------------------ building
+
 void Ask2Page::build()
 {
-    // Rebuilt after a change of language or design in the account sheet.
+    // Built again after a change of language or design in the account sheet;
+    // the conversation and the composer's text stay.
+    const QString draft = m_composer ? m_composer->text() : QString();
     delete m_shell;
-    auto *body = new QWidget;
-    auto *col = new QVBoxLayout(body);
-    col->setContentsMargins(32, 28, 32, 28);
-    auto *title = new QLabel(shellT(QStringLiteral("nav_ask")));
-    title->setObjectName(QStringLiteral("title"));
-    title->setTextFormat(Qt::PlainText);
-    title->setFont(guestFont(28, 800));
-    QPalette pal = title->palette();
-    pal.setColor(QPalette::WindowText, guestPalette().text);
-    title->setPalette(pal);
-    col->addWidget(title);
-    col->addStretch(1);
+    m_shell = nullptr;
+    m_sheetPanel = nullptr;
+    const GuestPalette palette = guestPalette();
+
+    auto *body = new AskBody(this);
+    m_body = body;
+    body->setObjectName(QStringLiteral("askBody"));
+    auto *row = new QHBoxLayout(body);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    m_historyColumn = new QWidget;
+    m_historyColumn->setObjectName(QStringLiteral("historyColumn"));
+    m_historyColumn->setFixedWidth(historyWidth);
+    auto *hc = new QVBoxLayout(m_historyColumn);
+    hc->setContentsMargins(0, 0, 0, 0);
+    m_historyPanel = new AskConversationsPanel(this, false);
+    hc->addWidget(m_historyPanel);
+    row->addWidget(m_historyColumn);
+    m_historyDivider = line(palette, true);
+    row->addWidget(m_historyDivider);
+
+    auto *chat = new QWidget;
+    chat->setObjectName(QStringLiteral("chat"));
+    auto *cc = new QVBoxLayout(chat);
+    cc->setContentsMargins(0, 0, 0, 0);
+    cc->setSpacing(0);
+    m_headerBox = new QWidget;
+    m_headerBox->setObjectName(QStringLiteral("chatHeader"));
+    m_headerRow = new QHBoxLayout(m_headerBox);
+    m_headerRow->setContentsMargins(16, 10, 16, 10);
+    m_headerRow->setSpacing(8);
+    cc->addWidget(m_headerBox);
+    cc->addWidget(line(palette, false));
+
+    m_scroll = new QScrollArea;
+    m_scroll->setObjectName(QStringLiteral("messageScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    cc->addWidget(m_scroll, 1);
+    m_welcome = makeWelcome();
+    cc->addWidget(m_welcome, 1);
+
+    m_composer = new AskComposer(
+        palette, [this](QString text) { startDetached(send(std::move(text)), "asking"); }, [this] { openVoice(); });
+    m_composer->edit()->setPlainText(draft);
+    cc->addWidget(centred(m_composer, 820));
+    row->addWidget(chat, 1);
+
+    m_sourcesDivider = line(palette, true);
+    row->addWidget(m_sourcesDivider);
+    m_sourcesColumn = new QWidget;
+    m_sourcesColumn->setObjectName(QStringLiteral("sourcesColumn"));
+    m_sourcesColumn->setFixedWidth(sourcesWidth);
+    auto *sc = new QVBoxLayout(m_sourcesColumn);
+    sc->setContentsMargins(16, 18, 16, 12);
+    sc->setSpacing(6);
+    auto *sourcesTitle = guestTextLabel(t("sources"), guestFont(17, 800), palette.text);
+    sourcesTitle->setObjectName(QStringLiteral("sourcesHeading"));
+    sc->addWidget(sourcesTitle);
+    auto *hint = guestTextLabel(t("sources_hint"), guestFont(12.5, 500), palette.textMuted);
+    sc->addWidget(hint);
+    auto *sourcesScroll = new QScrollArea;
+    sourcesScroll->setFrameShape(QFrame::NoFrame);
+    sourcesScroll->setWidgetResizable(true);
+    sourcesScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sourcesScroll->viewport()->setAutoFillBackground(false);
+    auto *sourcesInner = new QWidget;
+    sourcesInner->setAutoFillBackground(false);
+    m_sourcesList = new QVBoxLayout(sourcesInner);
+    m_sourcesList->setContentsMargins(0, 8, 0, 0);
+    m_sourcesList->setSpacing(10);
+    sourcesScroll->setWidget(sourcesInner);
+    sourcesInner->setAutoFillBackground(false);
+    sc->addWidget(sourcesScroll, 1);
+    row->addWidget(m_sourcesColumn);
+
     m_shell = new AppShell(AppDestination::ask, body, [this] { build(); }, {}, {}, true);
     layout()->addWidget(m_shell);
+    m_wide = false;
+    m_bodyWidth = 0;
+    rebuild();
+    bodyResized(body->width());
+}
+
+QWidget *Ask2Page::makeWelcome()
+{
+    const GuestPalette palette = guestPalette();
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("welcome"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *outer = new QWidget;
+    outer->setAutoFillBackground(false);
+    auto *oc = new QVBoxLayout(outer);
+    oc->addStretch(1);
+    auto *content = new QWidget;
+    auto *col = new QVBoxLayout(content);
+    col->setSpacing(14);
+    col->setContentsMargins(0, 24, 0, 24);
+    auto *icon = new AskAvatar(palette, false);
+    icon->setFixedSize(64, 64);
+    col->addWidget(icon, 0, Qt::AlignHCenter);
+    auto *title = guestTextLabel(t("welcome_title"), guestFont(24, 800), palette.text, Qt::AlignHCenter);
+    title->setObjectName(QStringLiteral("welcomeTitle"));
+    col->addWidget(title);
+    col->addWidget(guestTextLabel(t("ask_questions_desc"), guestFont(14.5, 400), palette.textSoft, Qt::AlignHCenter));
+    auto *notice = new GuestNotice(palette, askIcon(QStringLiteral("lock")), t("no_internet_access"));
+    notice->setAccessibleName(t("no_internet_access"));
+    col->addWidget(notice);
+    for (const char *key : {"suggestion_1", "suggestion_2", "suggestion_3"}) {
+        const QString text = t(key);
+        auto *chip = new GuestChipButton(palette, askIcon(QStringLiteral("sparkle")), text,
+                                         [this, text] { startDetached(send(text), "asking"); });
+        chip->setObjectName(QStringLiteral("suggestion"));
+        chip->setAccessibleName(text);
+        col->addWidget(chip, 0, Qt::AlignHCenter);
+    }
+    oc->addWidget(centred(content, 560));
+    oc->addStretch(1);
+    scroll->setWidget(outer);
+    outer->setAutoFillBackground(false); // setWidget turns it on
+    return scroll;
+}
+
+void Ask2Page::bodyResized(int width)
+{
+    if (width <= 0)
+        return;
+    const bool wide = width >= historyFromWidth;
+    const bool changed = wide != m_wide || m_bodyWidth == 0;
+    m_bodyWidth = width;
+    m_wide = wide;
+    m_historyColumn->setVisible(wide);
+    m_historyDivider->setVisible(wide);
+    const bool sources = showsSourcesColumn();
+    m_sourcesColumn->setVisible(sources);
+    m_sourcesDivider->setVisible(sources);
+    if (changed)
+        refreshHeader();
+}
+
+bool Ask2Page::showsSourcesColumn() const
+{
+    return m_bodyWidth >= sourcesFromWidth && !m_sourceDocs.isEmpty();
+}
+
+void Ask2Page::rebuild()
+{
+    refreshHeader();
+    refreshMessages();
+    refreshSources();
+    refreshHistory();
+    m_composer->retranslate();
+}
+
+QString Ask2Page::filterLabel() const
+{
+    if (m_selectedCategories.isEmpty())
+        return t("all_documents");
+    QStringList names;
+    for (const QString &key : m_selectedCategories)
+        names.append(store().getFilterNameByKey(key));
+    return names.join(QStringLiteral(", "));
+}
+
+void Ask2Page::refreshHeader()
+{
+    const GuestPalette palette = guestPalette();
+    while (QLayoutItem *item = m_headerRow->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    const auto iconButton = [&](const char *icon, const char *tip, const char *name, std::function<void()> action) {
+        auto *b = new GuestIconButton(palette, askIcon(QString::fromLatin1(icon)), 20, palette.text, 40, t(tip),
+                                      std::move(action));
+        b->setObjectName(QString::fromLatin1(name));
+        m_headerRow->addWidget(b);
+    };
+    if (!m_wide)
+        iconButton("history", "history", "historyButton", [this] { startDetached(openConversationsSheet(), "history"); });
+    auto *title = new QLabel;
+    title->setTextFormat(Qt::PlainText);
+    title->setObjectName(QStringLiteral("title"));
+    title->setFont(guestFont(20, 800));
+    title->setText(t("title"));
+    title->setAccessibleName(t("title"));
+    title->setMinimumWidth(40);
+    title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    QPalette tp = title->palette();
+    tp.setColor(QPalette::WindowText, palette.text);
+    title->setPalette(tp);
+    m_headerRow->addWidget(title, 0);
+    // The "Private AI" pill.
+    auto *pill = new QWidget;
+    pill->setObjectName(QStringLiteral("privatePill"));
+    pill->setAccessibleName(t("private_ai"));
+    auto *pr = new QHBoxLayout(pill);
+    pr->setContentsMargins(8, 3, 10, 3);
+    pr->setSpacing(4);
+    pr->addWidget(new GuestTintedIcon(askIcon(QStringLiteral("lock")), 12, palette.link));
+    auto *pillText = guestTextLabel(t("private_ai"), guestFont(11.5, 700), palette.link);
+    pillText->setWordWrap(false);
+    pr->addWidget(pillText);
+    pill->setStyleSheet(QStringLiteral("#privatePill { background: %1; border-radius: 10px; }")
+                            .arg(withOpacity(palette.link, 0.12).name(QColor::HexArgb)));
+    pill->setAttribute(Qt::WA_StyledBackground, true);
+    m_headerRow->addWidget(pill, 0, Qt::AlignVCenter);
+    m_headerRow->addStretch(1);
+    auto *filter = new AskFilterButton(palette, filterLabel(), !m_selectedCategories.isEmpty(),
+                                       [this] { startDetached(openFilterSheet(), "categories"); });
+    filter->setObjectName(QStringLiteral("filterButton"));
+    m_headerRow->addWidget(filter);
+    if (!m_wide)
+        iconButton("edit", "new_conversation", "newChatHeaderButton", [this] { newChat(); });
+    if (!m_messages.isEmpty())
+        iconButton("share", "share", "shareButton", [this] { share(); });
+    // The title gives way first on narrow bodies.
+    const int room = qMax(40, m_bodyWidth - 360);
+    title->setText(QFontMetrics(title->font()).elidedText(t("title"), Qt::ElideRight, room));
+}
+
+void Ask2Page::refreshMessages()
+{
+    const GuestPalette palette = guestPalette();
+    const bool empty = m_messages.isEmpty();
+    m_welcome->setVisible(empty);
+    m_scroll->setVisible(!empty);
+    auto *list = new MessageList;
+    list->setObjectName(QStringLiteral("messages"));
+    auto *col = new QVBoxLayout(list);
+    col->setContentsMargins(0, 16, 0, 16);
+    col->setSpacing(14);
+    for (const Msg &m : std::as_const(m_messages)) {
+        auto *entry = new QWidget;
+        auto *ec = new QVBoxLayout(entry);
+        ec->setContentsMargins(0, 0, 0, 0);
+        ec->setSpacing(4);
+        const QString time = m.time.toLocalTime().toString(QStringLiteral("HH:mm"));
+        if (m.isUser) {
+            entry->setObjectName(QStringLiteral("userBubble"));
+            auto *bubble = new QLabel(m.text);
+            bubble->setObjectName(QStringLiteral("questionText"));
+            bubble->setTextFormat(Qt::PlainText);
+            bubble->setWordWrap(true);
+            bubble->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+            bubble->setFont(guestFont(15, 500));
+            bubble->setAccessibleName(m.text);
+            bubble->setMaximumWidth(600);
+            bubble->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 16px; "
+                                                 "padding: 10px 14px; }")
+                                      .arg(palette.button.name(QColor::HexArgb), palette.onButton.name(QColor::HexArgb)));
+            ec->addWidget(bubble, 0, Qt::AlignRight);
+            auto *stamp = guestTextLabel(time, guestFont(11, 500), palette.textMuted, Qt::AlignRight);
+            stamp->setObjectName(QStringLiteral("time"));
+            ec->addWidget(stamp);
+        } else {
+            entry->setObjectName(m.isError ? QStringLiteral("failureBubble") : QStringLiteral("answerBubble"));
+            auto *row = new QHBoxLayout;
+            row->setSpacing(10);
+            row->addWidget(new AskAvatar(palette, m.isError), 0, Qt::AlignTop);
+            auto *right = new QVBoxLayout;
+            right->setSpacing(8);
+            right->addWidget(new AskAnswerText(palette, ask::parseMarkdown(m.text), m.isError));
+            QList<DocModel> cited;
+            for (const QString &id : m.sources)
+                if (std::optional<DocModel> doc = ask::docByAI(store().docs(), id))
+                    cited.append(*doc);
+            if (!cited.isEmpty()) {
+                auto *chips = new DocWrapBox(8, 8);
+                chips->setObjectName(QStringLiteral("sourceChips"));
+                for (const DocModel &doc : std::as_const(cited)) {
+                    const QString title = ask::docTitle(
+                        doc, [](const QString &k) { return store().getFilterNameByKey(k); }, t("document"));
+                    chips->add(new AskSourceChip(palette, doc, title, [this, doc] { openDoc(doc); }));
+                }
+                right->addWidget(chips);
+            }
+            auto *actions = new QHBoxLayout;
+            actions->setSpacing(4);
+            const QString text = m.text;
+            auto *copy = new GuestIconButton(palette, askIcon(QStringLiteral("copy")), 16, palette.textMuted, 32,
+                                             t("copy"), [this, text] { copyText(text); });
+            copy->setObjectName(QStringLiteral("copyAction"));
+            actions->addWidget(copy);
+            auto *shareOne = new GuestIconButton(palette, askIcon(QStringLiteral("share")), 16, palette.textMuted, 32,
+                                                 t("share"), [this, text] { shareText(text); });
+            shareOne->setObjectName(QStringLiteral("shareAction"));
+            actions->addWidget(shareOne);
+            auto *stamp = guestTextLabel(time, guestFont(11, 500), palette.textMuted);
+            stamp->setObjectName(QStringLiteral("time"));
+            stamp->setWordWrap(false);
+            actions->addWidget(stamp);
+            actions->addStretch(1);
+            right->addLayout(actions);
+            row->addLayout(right, 1);
+            ec->addLayout(row);
+        }
+        col->addWidget(centred(entry, 820));
+    }
+    if (m_busy) {
+        auto *typing = new AskTypingBubble(palette);
+        col->addWidget(centred(typing, 820));
+    }
+    col->addStretch(1);
+    delete m_scroll->takeWidget();
+    m_scroll->setWidget(list);
+    list->setAutoFillBackground(false);
+}
+
+void Ask2Page::refreshSources()
+{
+    const GuestPalette palette = guestPalette();
+    while (QLayoutItem *item = m_sourcesList->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    for (const DocModel &doc : std::as_const(m_sourceDocs)) {
+        const QString title =
+            ask::docTitle(doc, [](const QString &k) { return store().getFilterNameByKey(k); }, t("document"));
+        const QString date = !doc.grokDocDate.isEmpty() ? doc.grokDocDate : formatDate(doc.publishedDate);
+        m_sourcesList->addWidget(new AskSourceCard(palette, doc, title, date, [this, doc] { openDoc(doc); }));
+    }
+    m_sourcesList->addStretch(1);
+    const bool sources = showsSourcesColumn();
+    m_sourcesColumn->setVisible(sources && m_bodyWidth > 0);
+    m_sourcesDivider->setVisible(sources && m_bodyWidth > 0);
+}
+
+void Ask2Page::refreshHistory()
+{
+    m_historyPanel->refresh();
+    if (m_sheetPanel)
+        m_sheetPanel->refresh();
+}
+
+void Ask2Page::scrollToBottom()
+{
+    // After the next frame, when the list has its new height.
+    QPointer<Ask2Page> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self || !self->m_scroll->isVisible())
+            return;
+        QScrollBar *bar = self->m_scroll->verticalScrollBar();
+        if (Motion::reducedMotion() || Motion::instantForTests()) {
+            bar->setValue(bar->maximum());
+            return;
+        }
+        auto *anim = new QPropertyAnimation(bar, "value", bar);
+        anim->setDuration(300);
+        anim->setEasingCurve(QEasingCurve::OutCubic);
+        anim->setEndValue(bar->maximum());
+        anim->start(QAbstractAnimation::DeleteWhenStopped);
+    });
+}
+
+// ------------------------------------------------------------------ asking
+
+Ask2Page::Msg Ask2Page::assistantEntry(const QString &response, const QStringList &keyDocs, const QDateTime &time)
+{
+    const ask::Cleaned cleaned = ask::clean(response);
+    Msg m;
+    m.isUser = false;
+    m.text = cleaned.text;
+    m.sources = ask::sources(keyDocs, cleaned.ids);
+    m.time = time;
+    ask::addToDocs(m_sourceDocs, store().docs(), m.sources);
+    return m;
+}
+
+QCoro::Task<void> Ask2Page::send(QString text)
+{
+    const QString question = text.trimmed();
+    if (question.isEmpty() || m_busy)
+        co_return;
+    const bool isNew = std::none_of(m_chats.cbegin(), m_chats.cend(),
+                                    [this](const ChatModel &c) { return c.keyDocAskChat == m_chatKey; });
+    m_composer->clear();
+    m_messages.append({true, question, {}, now(), false});
+    m_busy = true;
+    refreshHeader();
+    refreshMessages();
+    scrollToBottom();
+
+    const QString key = m_chatKey;
+    const QStringList categories = m_selectedCategories;
+    QPointer<Ask2Page> self(this);
+    std::optional<AIResponseModel> answer;
+    QString failure;
+    try {
+        AppService::logActivity(QStringLiteral("[CHAT_MSG01]"), QStringLiteral("[CHAT]"), key);
+        AIResponseModel reply = co_await AppService().askDoc(categories, key, question);
+        if (!reply.error) {
+            answer = std::move(reply);
+        } else if (!reply.message.isEmpty()) {
+            failure = reply.message;
+        } else {
+            // The empty reply does not say why: no connection, or a failure
+            // of the service.
+            const bool online = co_await InternetService().checkUserConnection();
+            failure = AppService().translate(online ? QStringLiteral("[SERVER_ERROR]") : QStringLiteral("[NO_INTERNET]"));
+        }
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!self)
+        co_return;
+    // An answer that comes after the member moved to another conversation
+    // belongs to the one it was asked in, where the backend keeps it.
+    if (m_chatKey == key) {
+        if (answer)
+            m_messages.append(assistantEntry(answer->response, answer->keyDocs, now()));
+        else
+            m_messages.append({false, failure, {}, now(), true});
+    }
+    m_busy = false;
+    refreshHeader();
+    refreshMessages();
+    refreshSources();
+    bodyResized(m_bodyWidth);
+    scrollToBottom();
+    if (isNew)
+        co_await loadChats();
+}
+
+void Ask2Page::newChat()
+{
+    m_messages.clear();
+    m_sourceDocs.clear();
+    m_chatKey = generateKey();
+    rebuild();
+    bodyResized(m_bodyWidth);
+    m_composer->edit()->setFocus();
+}
+
+void Ask2Page::openDoc(const DocModel &doc)
+{
+    if (Navigator *nav = Navigator::of(this))
+        nav->push(new DocDetail2Page(doc.keyDoc, true), Transition::fade(400));
+}
+
+void Ask2Page::openVoice()
+{
+    Navigator *nav = Navigator::of(this);
+    if (!nav)
+        return;
+    nav->push(new ConfirmMessageWidget(t("not_available_windows"), t("mic_not_implemented"), false, std::nullopt,
+                                       guestDesign().logo,
+                                       [] {
+                                           if (Navigator *n = Navigator::current())
+                                               n->pop();
+                                       }),
+              Transition::fade(250));
+}
+
+void Ask2Page::copyText(const QString &text)
+{
+    Clipboard::instance().setText(text);
+    displaySuccessMessage(t("copied"), 2);
+}
+
+void Ask2Page::shareText(const QString &text)
+{
+    if (TextShare::instance().share(text))
+        displaySuccessMessage(t("copied"), 2);
+}
+
+// ------------------------------------------------------------------ history
+
+QCoro::Task<void> Ask2Page::loadChats()
+{
+    QPointer<Ask2Page> self(this);
+    m_loadingChats = true;
+    refreshHistory();
+    try {
+        QList<ChatModel> chats = co_await AppService().getChats();
+        if (self)
+            m_chats = ask::sortedChats(std::move(chats));
+    } catch (const std::exception &e) {
+        if (self)
+            displayErrorMessage(QString::fromUtf8(e.what()));
+    }
+    if (!self)
+        co_return;
+    m_loadingChats = false;
+    refreshHistory();
+}
+
+void Ask2Page::setSearchText(const QString &text)
+{
+    m_searchText = text.trimmed().toLower();
+    refreshHistory();
+}
+
+QCoro::Task<void> Ask2Page::openConversationsSheet()
+{
+    Navigator *nav = Navigator::of(this);
+    if (!nav)
+        co_return;
+    m_searchText.clear();
+    auto *panel = new AskConversationsPanel(this, true);
+    m_sheetPanel = panel;
+    SheetOptions options;
+    options.maxWidth = 560;
+    options.heightFraction = 0.82;
+    options.dragHandle = false; // the panel draws its own
+    co_await nav->showBottomSheet(panel, options);
+}
+
+void Ask2Page::openConversation(const ChatModel &chat)
+{
+    m_chatKey = chat.keyDocAskChat;
+    m_messages.clear();
+    m_sourceDocs.clear();
+    for (const ChatItemModel &item : chat.chatItems) {
+        const QDateTime time = item.questionDate.toQDateTime();
+        m_messages.append({true, item.userquestion, {}, time, false});
+        m_messages.append(assistantEntry(item.airesponse.response, item.airesponse.keyDocs, time));
+    }
+    rebuild();
+    bodyResized(m_bodyWidth);
+    scrollToBottom();
+}
+
+QCoro::Task<void> Ask2Page::deleteConversation(ChatModel chat)
+{
+    Navigator *nav = Navigator::of(this);
+    if (!nav)
+        co_return;
+    QPointer<Ask2Page> self(this);
+    QPointer<Navigator> navigator(nav);
+    const std::optional<bool> confirmed = co_await nav->push<bool>(
+        new ConfirmMessageWidget(t("delete_conversation_title"), t("delete_conversation_msg"), true, std::nullopt,
+                                 guestDesign().logo,
+                                 [navigator] {
+                                     if (navigator)
+                                         navigator->pop(true);
+                                 }),
+        Transition::fade(250));
+    if (!self || !confirmed.value_or(false))
+        co_return;
+    const ApiMessageModel reply = co_await AppService().deleteChat(chat.keyDocAskChat);
+    if (!self)
+        co_return;
+    if (reply.error) {
+        displayErrorMessage(reply.message);
+        co_return;
+    }
+    m_chats.removeIf([&](const ChatModel &c) { return c.keyDocAskChat == chat.keyDocAskChat; });
+    if (chat.keyDocAskChat == m_chatKey)
+        newChat();
+    else
+        refreshHistory();
+}
+
+QCoro::Task<void> Ask2Page::deleteAll()
+{
+    Navigator *nav = Navigator::of(this);
+    if (!nav)
+        co_return;
+    QPointer<Ask2Page> self(this);
+    QPointer<Navigator> navigator(nav);
+    const std::optional<bool> confirmed = co_await nav->push<bool>(
+        new ConfirmMessageWidget(t("delete_all_chats"), QString(), true, std::nullopt, guestDesign().logo,
+                                 [navigator] {
+                                     if (navigator)
+                                         navigator->pop(true);
+                                 }),
+        Transition::fade(250));
+    if (!self || !confirmed.value_or(false))
+        co_return;
+    m_loadingChats = true;
+    refreshHistory();
+    const QList<ChatModel> all = m_chats;
+    for (const ChatModel &c : all) {
+        // Each reply is awaited before the next call; none is looked at.
+        co_await AppService().deleteChat(c.keyDocAskChat);
+    }
+    if (!self)
+        co_return;
+    m_chats.clear();
+    m_loadingChats = false;
+    refreshHistory();
+    newChat();
+}
+
+QString Ask2Page::conversationText() const
+{
+    QList<ask::ShareLine> lines;
+    for (const Msg &m : m_messages)
+        lines.append({m.isUser, m.text});
+    return ask::shareText(lines, t("conversation_from"), t("you"), t("assistant"));
+}
+
+void Ask2Page::share()
+{
+    shareText(conversationText());
+}
+
+// ------------------------------------------------------------------ categories
+
+QCoro::Task<void> Ask2Page::openFilterSheet()
+{
+    Navigator *nav = Navigator::of(this);
+    if (!nav)
+        co_return;
+    auto *sheet = new AskFilterSheet(guestPalette(), m_selectedCategories);
+    SheetOptions options;
+    options.maxWidth = AskFilterSheet::maxWidth;
+    options.maxHeightFraction = AskFilterSheet::maxHeightFraction;
+    options.dragHandle = false; // the sheet draws its own
+    QPointer<Ask2Page> self(this);
+    const std::optional<QStringList> chosen = co_await nav->showBottomSheet<QStringList>(sheet, options);
+    if (!self || !chosen)
+        co_return;
+    m_selectedCategories = *chosen;
+    refreshHeader();
 }

@@ -1,0 +1,30 @@
+#include "services/text_share.h"
+
+#include "services/clipboard.h"
+
+namespace {
+std::unique_ptr<TextShare> &installed()
+{
+    static std::unique_ptr<TextShare> share;
+    return share;
+}
+} // namespace
+
+TextShare &TextShare::instance()
+{
+    static ClipboardTextShare system;
+    if (auto &own = installed())
+        return *own;
+    return system;
+}
+
+void TextShare::setInstance(std::unique_ptr<TextShare> share)
+{
+    installed() = std::move(share);
+}
+
+bool ClipboardTextShare::share(const QString &text)
+{
+    Clipboard::instance().setText(text);
+    return true;
+}
