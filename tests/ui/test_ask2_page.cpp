@@ -498,7 +498,6 @@ private slots:
 
     void deleteOneAndAll()
     {
-        QSKIP("Known fault: this flow corrupts the heap after the confirmation page closes; not fixed yet.");
         storeChats({storedChat("c-a", "First", 0), storedChat("c-b", "Second", 1), storedChat("c-c", "Third", 2)});
         Ask2Page *page = open(1280);
         auto panel = [page] { return shown<AskConversationsPanel>(page, "conversationsPanel"); };

@@ -715,14 +715,15 @@ QCoro::Task<void> Ask2Page::deleteConversation(ChatModel chat)
         co_return;
     QPointer<Ask2Page> self(this);
     QPointer<Navigator> navigator(nav);
-    const std::optional<bool> confirmed = co_await nav->push<bool>(
-        new ConfirmMessageWidget(t("delete_conversation_title"), t("delete_conversation_msg"), true, std::nullopt,
-                                 guestDesign().logo,
-                                 [navigator] {
-                                     if (navigator)
-                                         navigator->pop(true);
-                                 }),
-        Transition::fade(250));
+    // The page and the route are named first: GCC 12 destroys temporaries of a
+    // co_await expression twice.
+    auto *confirm = new ConfirmMessageWidget(t("delete_conversation_title"), t("delete_conversation_msg"), true,
+                                             std::nullopt, guestDesign().logo, [navigator] {
+                                                 if (navigator)
+                                                     navigator->pop(true);
+                                             });
+    RouteResult<bool> route = nav->push<bool>(confirm, Transition::fade(250));
+    const std::optional<bool> confirmed = co_await route;
     if (!self || !confirmed.value_or(false))
         co_return;
     const ApiMessageModel reply = co_await AppService().deleteChat(chat.keyDocAskChat);
@@ -746,13 +747,14 @@ QCoro::Task<void> Ask2Page::deleteAll()
         co_return;
     QPointer<Ask2Page> self(this);
     QPointer<Navigator> navigator(nav);
-    const std::optional<bool> confirmed = co_await nav->push<bool>(
-        new ConfirmMessageWidget(t("delete_all_chats"), QString(), true, std::nullopt, guestDesign().logo,
-                                 [navigator] {
-                                     if (navigator)
-                                         navigator->pop(true);
-                                 }),
-        Transition::fade(250));
+    // Named first, as above.
+    auto *confirm = new ConfirmMessageWidget(t("delete_all_chats"), QString(), true, std::nullopt,
+                                             guestDesign().logo, [navigator] {
+                                                 if (navigator)
+                                                     navigator->pop(true);
+                                             });
+    RouteResult<bool> route = nav->push<bool>(confirm, Transition::fade(250));
+    const std::optional<bool> confirmed = co_await route;
     if (!self || !confirmed.value_or(false))
         co_return;
     m_loadingChats = true;
