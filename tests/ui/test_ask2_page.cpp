@@ -431,6 +431,36 @@ private slots:
         QCOMPARE(field->toPlainText(), QString());
     }
 
+    // A question bubble shows every line of its text: one line when it fits,
+    // more lines (and the height they need) when it does not.
+    void questionBubbleShowsItsWholeText_data()
+    {
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<bool>("oneLine");
+        QTest::newRow("short") << QStringLiteral("Which of my documents expire this year?") << true;
+        QTest::newRow("long") << QStringLiteral("When does the lease of the flat in Paris end, and what notice do we "
+                                                "have to give the owner before we leave it next summer?")
+                              << false;
+    }
+    void questionBubbleShowsItsWholeText()
+    {
+        QFETCH(QString, question);
+        QFETCH(bool, oneLine);
+        backend.server().setBehaviour("/api/app/askDoc/", standin::Behaviour::answer(standin::Reply::json(answer("Ok."))));
+        Ask2Page *page = open(1280);
+        ask(page, question);
+        settle();
+        auto *bubble = page->findChild<QLabel *>(QStringLiteral("questionText"));
+        QVERIFY(bubble);
+        const QFontMetrics fm(bubble->font());
+        const QRect text = bubble->contentsRect();
+        const QRect needed = fm.boundingRect(QRect(0, 0, text.width(), 10000), Qt::TextWordWrap, question);
+        QVERIFY2(text.height() >= needed.height(),
+                 qPrintable(QStringLiteral("%1 < %2").arg(text.height()).arg(needed.height())));
+        QCOMPARE(needed.height() <= fm.lineSpacing() + 1, oneLine);
+        QVERIFY(bubble->width() <= 600);
+    }
+
     // ---- history ----
 
     void historyGroupsOrderAndSearch()

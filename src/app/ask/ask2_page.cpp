@@ -430,10 +430,24 @@ void Ask2Page::refreshMessages()
             bubble->setFont(guestFont(15, 500));
             bubble->setAccessibleName(m.text);
             bubble->setMaximumWidth(600);
-            bubble->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 16px; "
-                                                 "padding: 10px 14px; }")
+            // The padding is a contents margin, so that the label's size hint counts it; a
+            // stretch (not an alignment) pushes the bubble right, so that a long question
+            // gets the height of all its lines.
+            bubble->setContentsMargins(14, 10, 14, 10);
+            // A question that fits on one line keeps it (a wrapping label would
+            // otherwise guess a narrower shape).
+            int natural = 0;
+            const QFontMetrics fm(bubble->font());
+            for (const QString &line : m.text.split(QLatin1Char('\n')))
+                natural = std::max(natural, fm.horizontalAdvance(line));
+            bubble->setMinimumWidth(std::min(natural + 28 + 2, 600));
+            bubble->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 16px; }")
                                       .arg(palette.button.name(QColor::HexArgb), palette.onButton.name(QColor::HexArgb)));
-            ec->addWidget(bubble, 0, Qt::AlignRight);
+            auto *bubbleRow = new QHBoxLayout;
+            bubbleRow->setContentsMargins(0, 0, 0, 0);
+            bubbleRow->addStretch(1);
+            bubbleRow->addWidget(bubble);
+            ec->addLayout(bubbleRow);
             auto *stamp = guestTextLabel(time, guestFont(11, 500), palette.textMuted, Qt::AlignRight);
             stamp->setObjectName(QStringLiteral("time"));
             ec->addWidget(stamp);
