@@ -228,6 +228,20 @@ private slots:
         QCOMPARE(page->dueText(), QStringLiteral("03/20/2025"));
         nav->grab().save(hbtest::screenshotPath("task_new", "dark", "en", 1100));
 
+        // Every member's chip is whole and none covers another.
+        QList<QAbstractButton *> chips;
+        for (QAbstractButton *b : page->findChildren<QAbstractButton *>())
+            if (b->objectName().startsWith(QStringLiteral("person_")) && b->isVisible())
+                chips.append(b);
+        QVERIFY(chips.size() >= 2);
+        for (int i = 0; i < chips.size(); ++i) {
+            QCOMPARE(chips[i]->size(), chips[i]->minimumSize());
+            QVERIFY(chips[i]->parentWidget()->rect().contains(chips[i]->geometry()));
+            for (int j = i + 1; j < chips.size(); ++j)
+                QVERIFY2(!chips[i]->geometry().intersects(chips[j]->geometry()),
+                         qPrintable(chips[i]->objectName() + QStringLiteral(" covers ") + chips[j]->objectName()));
+        }
+
         // Assignees toggle; the count follows.
         QTest::mouseClick(shown<QAbstractButton>(page, "person_u-bobby"), Qt::LeftButton);
         settle();

@@ -68,13 +68,21 @@ void TaskFlow::add(QWidget *child)
     updateGeometry();
 }
 
+// A child's size as a layout would give it: its hint within its own minimum and
+// maximum (a button holding a layout of its own has a fixed size but a hint of an
+// empty button).
+static QSize childSize(const QWidget *c)
+{
+    return c->sizeHint().expandedTo(c->minimumSize()).boundedTo(c->maximumSize());
+}
+
 QSize TaskFlow::sizeHint() const
 {
     int w = 0;
     int h = 0;
     for (QWidget *c : m_children) {
-        w += c->sizeHint().width() + (w ? m_h : 0);
-        h = qMax(h, c->sizeHint().height());
+        w += childSize(c).width() + (w ? m_h : 0);
+        h = qMax(h, childSize(c).height());
     }
     return QSize(w, h);
 }
@@ -90,8 +98,9 @@ int TaskFlow::place(int width, bool apply) const
     int y = 0;
     int lineH = 0;
     for (QWidget *c : m_children) {
-        const int w = qMin(c->sizeHint().width(), width);
-        const int h = c->sizeHint().height();
+        const QSize size = childSize(c);
+        const int w = qMin(size.width(), width);
+        const int h = size.height();
         if (x > 0 && x + w > width) {
             x = 0;
             y += lineH + m_v;
