@@ -369,10 +369,14 @@ private slots:
             server.setBehaviour(kPwdsPath, standin::Behaviour::holdRoute());
         Dashboard2Page *page = open();
         if (failing == "load") {
-            // The count (the first read) succeeds, the load that follows fails.
-            QTRY_COMPARE(server.requestsTo(kPwdsPath).size(), 1);
+            // The count succeeds, the load that follows fails. Home's start check and
+            // the tab may both count, so one or two reads are held here.
+            QTRY_VERIFY(server.requestsTo(kPwdsPath).size() >= 1);
+            QTest::qWait(200);
+            const qsizetype counts = server.requestsTo(kPwdsPath).size();
+            QVERIFY(counts == 1 || counts == 2);
             server.setBehaviour(kPwdsPath, error);
-            QCOMPARE(server.release(kPwdsPath), 1);
+            QCOMPARE(server.release(kPwdsPath), int(counts));
         }
         QTRY_VERIFY_WITH_TIMEOUT(shown(page, "pwdLoadError"), 15000);
         QCOMPARE(shown<QLabel>(page, "pwdLoadErrorText")->text(), QStringLiteral("Unable to load your passwords."));
