@@ -16,12 +16,17 @@
 // replaced):
 //
 //     QPointer<ListPage> self(this);
-//     std::optional<bool> saved = co_await nav->push<bool>(new EditPage(item));
+//     auto *const edit = new EditPage(item);
+//     std::optional<bool> saved = co_await nav->push<bool>(edit);
 //     if (!self) co_return;               // the page went away meanwhile
 //     if (saved.value_or(false)) reload();
 //
 //     // inside EditPage, when saved:
 //     Navigator::of(this)->pop(true);
+//
+// Build the page (and whatever its constructor takes) in a statement of its
+// own before the co_await: GCC 12 can destroy the temporaries of a co_await
+// expression twice, which corrupts the heap.
 //
 // The back action (Escape, Alt+Left, the Back key, or back()) first closes a
 // showing notice; otherwise it closes the top route when that route allows it

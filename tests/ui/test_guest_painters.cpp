@@ -1,4 +1,6 @@
+#include <QConicalGradient>
 #include <QPainter>
+#include <QPainterPath>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -10,6 +12,7 @@
 #include "guest/guest_ui/guest_painters.h"
 #include "guest/guest_ui/guest_palette.h"
 #include "models/design_model.h"
+#include "support/test_paths.h"
 #include "ui_base/motion.h"
 
 namespace {
@@ -40,6 +43,56 @@ int maxChannelDifference(const QImage &a, const QImage &b)
     return worst;
 }
 
+// The halo's moving parts as whole strokes (one path for the ticks, one
+// conical-gradient stroke for the ring, one path for the links): the picture
+// that the painter, which draws them piece by piece, must give.
+void paintMovingWhole(QPainter &p, const QSizeF &size, double t, const QColor &color)
+{
+    const auto qtAngle16 = [](double radians) { return int(std::lround(-radians * 180.0 / pi * 16.0)); };
+    const auto faded = [](const QColor &c, double a) {
+        QColor x = c;
+        x.setAlphaF(float(c.alphaF() * a));
+        return QColor::fromRgba(x.rgba());
+    };
+    const QPointF c(size.width() / 2, size.height() / 2);
+    const double r = qMin(size.width(), size.height()) / 2;
+    const auto circle = [&c](double radius) { return QRectF(c.x() - radius, c.y() - radius, 2 * radius, 2 * radius); };
+    const double theta = 2 * pi * t;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.3f), 1.2, Qt::SolidLine, Qt::RoundCap));
+    QPainterPath ticks;
+    for (int i = 0; i < 60; ++i) {
+        const qreal start = qtAngle16(theta + 2 * pi * i / 60) / 16.0, span = qtAngle16(0.036651914291880916) / 16.0;
+        ticks.arcMoveTo(circle(0.94 * r), start);
+        ticks.arcTo(circle(0.94 * r), start, span);
+    }
+    p.drawPath(ticks);
+    QConicalGradient sweep(c, 2 * theta * 180.0 / pi);
+    sweep.setColorAt(0, color);
+    sweep.setColorAt(0.45, faded(color, 0));
+    sweep.setColorAt(1, faded(color, 0));
+    p.setPen(QPen(QBrush(sweep), 2.4, Qt::SolidLine, Qt::RoundCap));
+    p.drawEllipse(circle(0.8 * r));
+    const auto nodes = guestgeometry::haloNodes(size, t);
+    p.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.16f), 1.0));
+    QPainterPath links;
+    for (int i = 0; i < 7; ++i) {
+        links.moveTo(nodes[i]);
+        links.lineTo(nodes[(i + 1) % 7]);
+    }
+    p.drawPath(links);
+    p.setPen(Qt::NoPen);
+    for (int j = 0; j < 7; ++j) {
+        p.setBrush(faded(color, 0.1 + 0.2 * (0.5 + 0.5 * std::sin(j + 2 * theta))));
+        p.drawEllipse(nodes[j], 9, 9);
+        p.setBrush(j % 2 == 1 ? QColor(Qt::white) : color);
+        p.drawEllipse(nodes[j], 2.8, 2.8);
+    }
+    p.restore();
+}
+
 double angleMod(double a)
 {
     a = std::fmod(a, 2 * pi);
@@ -67,6 +120,8 @@ private slots:
     void ambientTicksAtTheRateItsViewsNeed();
     void backdropRepaintsPartsFromItsKeptFrame();
     void haloFromItsStillLayerMatchesThePainter();
+    void haloInPiecesMatchesWholeStrokes_data();
+    void haloInPiecesMatchesWholeStrokes();
 };
 
 void TestGuestPainters::orbitGeometry()
@@ -467,6 +522,69 @@ void TestGuestPainters::haloFromItsStillLayerMatchesThePainter()
         QVERIFY2(d <= 2, qPrintable(QStringLiteral("t %1: %2").arg(t).arg(d)));
     }
     QVERIFY(halo->paintCount() >= 3);
+}
+
+void TestGuestPainters::haloInPiecesMatchesWholeStrokes_data()
+{
+    QTest::addColumn<int>("side");
+    QTest::addColumn<double>("t");
+    QTest::newRow("sign-in logo, 168, t 0") << 168 << 0.0;
+    QTest::newRow("230, t 0.3") << 230 << 0.3;
+    QTest::newRow("introduction, 460, t 0.61") << 460 << 0.61;
+    QTest::newRow("introduction, 460, t 0.999") << 460 << 0.999;
+}
+
+void TestGuestPainters::haloInPiecesMatchesWholeStrokes()
+{
+    // The moving parts are drawn as many short pieces (each a fill of a few
+    // rows, so the raster engine does not wake its thread pool every frame).
+    // The picture is the whole strokes' one: no seam where pieces meet, the
+    // ring's head and fade where they were.
+    QFETCH(int, side);
+    QFETCH(double, t);
+    const QColor accent = GuestPalette::of(designs()[0]).accent;
+    QImage pieces = canvas(side, side), whole = canvas(side, side);
+    {
+        QPainter p(&pieces);
+        QImage layer;
+        GuestHaloPainter{accent}.paintMoving(p, QSizeF(side, side), t, &layer);
+    }
+    {
+        QPainter p(&whole);
+        paintMovingWhole(p, QSizeF(side, side), t, accent);
+    }
+    pieces.save(hbtest::screenshotDir() + QStringLiteral("/halo_pieces_%1.png").arg(side));
+    whole.save(hbtest::screenshotDir() + QStringLiteral("/halo_whole_%1.png").arg(side));
+    // Where the ring's gradient wraps, just clockwise of its head, the whole
+    // stroke shows a sliver of full colour that the pieces, which end at the
+    // head, do not: a few pixels under the head's node.
+    const double headAngle = -2 * (2 * pi * t);
+    const QPointF head(side / 2.0 + std::cos(headAngle) * 0.4 * side, side / 2.0 + std::sin(headAngle) * 0.4 * side);
+    // Elsewhere the two differ only in how the edges' pixels are shared:
+    // the whole ring is stroked along curves, the pieces along chords, which
+    // lie a few hundredths of a pixel apart.
+    int worst = 0, lit = 0, differing = 0;
+    QPoint where;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const QRgb a = pieces.pixel(x, y), b = whole.pixel(x, y);
+            lit += (a & 0xFFFFFF) || (b & 0xFFFFFF) ? 1 : 0;
+            if (QLineF(QPointF(x + 0.5, y + 0.5), head).length() < 5)
+                continue;
+            const int d = std::max({qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)), qAbs(qBlue(a) - qBlue(b))});
+                    differing += d > 16 ? 1 : 0;
+            if (d > worst) {
+                worst = d;
+                where = QPoint(x, y);
+            }
+        }
+    QVERIFY2(worst <= 40 && differing * 25 <= lit,
+             qPrintable(QStringLiteral("worst %1 at %2,%3; %4 of %5 lit pixels differ by more than 16")
+                            .arg(worst)
+                            .arg(where.x())
+                            .arg(where.y())
+                            .arg(differing)
+                            .arg(lit)));
 }
 
 QTEST_MAIN(TestGuestPainters)

@@ -72,7 +72,8 @@ QCoro::Task<void> Dashboard2Page::newDocument()
     if (!nav)
         co_return;
     QPointer<Dashboard2Page> self(this);
-    co_await nav->push(new DocsNew2Page(), Transition::fade(400));
+    auto *const next = new DocsNew2Page();
+    co_await nav->push(next, Transition::fade(400));
     if (stillShown(self))
         scheduleRefresh();
 }
@@ -96,7 +97,8 @@ QCoro::Task<void> Dashboard2Page::newPassword()
     Navigator *nav = navigator();
     if (!nav)
         co_return;
-    const std::optional<bool> saved = co_await nav->push<bool>(new PwdEdit2Page(), Transition::fade(300));
+    auto *const next = new PwdEdit2Page();
+    const std::optional<bool> saved = co_await nav->push<bool>(next, Transition::fade(300));
     if (stillShown(self) && saved.value_or(false))
         co_await refreshPasswords();
 }

@@ -145,7 +145,8 @@ QCoro::Task<void> Dashboard2Page::openDocument(DocModel doc)
     std::optional<DocModel> given;
     if (archive)
         given = doc;
-    co_await nav->push(new DocDetail2Page(doc.keyDoc, false, given), Transition::fade(400));
+    auto *const next = new DocDetail2Page(doc.keyDoc, false, given);
+    co_await nav->push(next, Transition::fade(400));
     if (!stillShown(self))
         co_return;
     if (archive) {

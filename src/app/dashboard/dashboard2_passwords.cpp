@@ -202,7 +202,8 @@ QCoro::Task<void> Dashboard2Page::openPassword(PwdModel entry)
     if (!nav)
         co_return;
     QPointer<Dashboard2Page> self(this);
-    const std::optional<bool> changed = co_await nav->push<bool>(new PwdView2Page(std::move(entry)), Transition::fade(300));
+    auto *const next = new PwdView2Page(std::move(entry));
+    const std::optional<bool> changed = co_await nav->push<bool>(next, Transition::fade(300));
     if (stillShown(self) && changed.value_or(false))
         co_await refreshPasswords();
 }
@@ -213,7 +214,8 @@ QCoro::Task<void> Dashboard2Page::openKeySetup()
     if (!nav)
         co_return;
     QPointer<Dashboard2Page> self(this);
-    co_await nav->push(new KeySetup2Page(), Transition::fade(300));
+    auto *const next = new KeySetup2Page();
+    co_await nav->push(next, Transition::fade(300));
     if (stillShown(self))
         co_await refreshPasswords();
 }

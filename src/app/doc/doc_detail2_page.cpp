@@ -1038,7 +1038,8 @@ QCoro::Task<void> DocDetail2Page::edit()
     if (!nav || m_readOnly)
         co_return;
     QPointer<DocDetail2Page> self(this);
-    co_await nav->push(new DocsNew2Page(m_document), Transition::fade(400));
+    auto *const next = new DocsNew2Page(m_document);
+    co_await nav->push(next, Transition::fade(400));
     if (!self)
         co_return;
     takeDocument();
@@ -1051,7 +1052,8 @@ QCoro::Task<void> DocDetail2Page::createEvent()
     if (!nav || m_readOnly)
         co_return;
     QPointer<DocDetail2Page> self(this);
-    co_await nav->push(new AnalyzeDocEvent2Page(m_document), Transition::fade(400));
+    auto *const next = new AnalyzeDocEvent2Page(m_document);
+    co_await nav->push(next, Transition::fade(400));
     if (!self)
         co_return;
     build();
@@ -1078,7 +1080,8 @@ QCoro::Task<void> DocDetail2Page::reorder()
     if (!nav || m_readOnly || m_busy)
         co_return;
     QPointer<DocDetail2Page> self(this);
-    const std::optional<DocModel> result = co_await nav->push<DocModel>(new ImageReorderPage(m_document, true));
+    auto *const next = new ImageReorderPage(m_document, true);
+    const std::optional<DocModel> result = co_await nav->push<DocModel>(next);
     if (!self || !result)
         co_return;
     setBusy(true);

@@ -411,9 +411,8 @@ QCoro::Task<void> DocsNew2Page::editList(QString type)
         fill = design.locationsColor;
     }
     QPointer<DocsNew2Page> self(this);
-    const std::optional<QStringList> chosen =
-        co_await nav->push<QStringList>(new EditList2Page(title, keys, type, fill, design.chipTextColor),
-                                        Transition::fade(300));
+    auto *const next = new EditList2Page(title, keys, type, fill, design.chipTextColor);
+    const std::optional<QStringList> chosen = co_await nav->push<QStringList>(next, Transition::fade(300));
     if (!self || !self->isOpen() || !chosen)
         co_return;
     if (type == QLatin1String("persons"))
@@ -439,8 +438,8 @@ QCoro::Task<void> DocsNew2Page::openFullText()
         self->m_working.fulltext = edited;
         self->scheduleRebuild();
     };
-    co_await nav->push(new TextEditor2Page(t(QStringLiteral("full_text_title")), m_working.fulltext, validate),
-                       Transition::fade(300));
+    auto *const next = new TextEditor2Page(t(QStringLiteral("full_text_title")), m_working.fulltext, validate);
+    co_await nav->push(next, Transition::fade(300));
     if (self && self->isOpen())
         self->scheduleRebuild();
 }
@@ -458,7 +457,8 @@ QCoro::Task<void> DocsNew2Page::openSensitive()
         self->m_working.isDescriptionEncrypted = copy.isDescriptionEncrypted;
         self->markDirty();
     };
-    co_await nav->push(new SensibleData2Page(m_working, save), Transition::fade(300));
+    auto *const next = new SensibleData2Page(m_working, save);
+    co_await nav->push(next, Transition::fade(300));
     if (self && self->isOpen())
         self->scheduleRebuild();
 }
@@ -467,8 +467,10 @@ QCoro::Task<void> DocsNew2Page::openHelp()
 {
     if (m_busy)
         co_return;
-    if (Navigator *nav = navigator())
-        co_await nav->push(new AdminHelp(HelpTopic::importData, true), Transition::fade(300));
+    if (Navigator *nav = navigator()) {
+        auto *const next = new AdminHelp(HelpTopic::importData, true);
+        co_await nav->push(next, Transition::fade(300));
+    }
 }
 
 // ------------------------------------------------------------------ drawing

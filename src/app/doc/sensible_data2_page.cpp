@@ -802,7 +802,8 @@ QCoro::Task<void> SensibleData2Page::runKeySetup()
         co_return;
     m_inKeySetup = true;
     QPointer<SensibleData2Page> self(this);
-    co_await nav->push(new KeySetup2Page, Transition::fade(kKeySetupFadeMs));
+    auto *const next = new KeySetup2Page;
+    co_await nav->push(next, Transition::fade(kKeySetupFadeMs));
     if (!self)
         co_return;
     m_inKeySetup = false;

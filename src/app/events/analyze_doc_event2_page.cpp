@@ -469,7 +469,8 @@ QCoro::Task<void> AnalyzeDocEvent2Page::manual()
         Navigator *nav = navigator();
         if (!nav)
             co_return;
-        co_await nav->push<bool>(new TaskNew2Page(emptyItem(), m_doc), Transition::fade(newTaskFadeMs));
+        auto *const next = new TaskNew2Page(emptyItem(), m_doc);
+        co_await nav->push<bool>(next, Transition::fade(newTaskFadeMs));
         if (self)
             refresh(true);
     } catch (const std::exception &e) {
@@ -486,8 +487,8 @@ QCoro::Task<void> AnalyzeDocEvent2Page::createFrom(int index)
     if (!nav)
         co_return;
     QPointer<AnalyzeDocEvent2Page> self(this);
-    const std::optional<bool> created =
-        co_await nav->push<bool>(new TaskNew2Page(m_items.at(index), m_doc), Transition::fade(newTaskFadeMs));
+    auto *const next = new TaskNew2Page(m_items.at(index), m_doc);
+    const std::optional<bool> created = co_await nav->push<bool>(next, Transition::fade(newTaskFadeMs));
     if (!self)
         co_return;
     if (created.value_or(false) && index < m_items.size())

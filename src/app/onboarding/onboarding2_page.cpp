@@ -122,7 +122,7 @@ protected:
             paintImage(p, m_previous, 1.0);
         }
         p.setOpacity(m_progress);
-        paintImage(p, m_index, 0.9 + 0.1 * m_progress);
+        paintImage(p, m_index, m_progress >= 1 ? 1.0 : 0.9 + 0.1 * m_progress);
     }
 
 private:
@@ -143,6 +143,16 @@ private:
         box *= scale;
         const QRectF target(QPointF((width() - box.width()) / 2, (height() - box.height()) / 2), box);
         const QPixmap pm = icon.pixmap(box.toSize(), devicePixelRatioF());
+        if (scale == 1.0) {
+            // At rest: the picture as drawn, on whole pixels, which the
+            // painter copies instead of resampling.
+            const QSizeF natural = pm.deviceIndependentSize();
+            const QPointF corner((width() - natural.width()) / 2, (height() - natural.height()) / 2);
+            p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+            p.drawPixmap(corner.toPoint(), pm);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            return;
+        }
         p.drawPixmap(target, pm, QRectF(pm.rect()));
     }
 

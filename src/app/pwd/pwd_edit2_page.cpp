@@ -422,7 +422,8 @@ QCoro::Task<void> PwdEdit2Page::openKeySetup()
     if (!nav)
         co_return;
     QPointer<PwdEdit2Page> self(this);
-    co_await nav->push(new KeySetup2Page(), Transition::fade(300));
+    auto *const next = new KeySetup2Page();
+    co_await nav->push(next, Transition::fade(300));
     if (!self)
         co_return;
     m_lock = Lock::checking;

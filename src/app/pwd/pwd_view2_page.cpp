@@ -294,7 +294,8 @@ QCoro::Task<void> PwdView2Page::openKeySetup()
     if (!nav)
         co_return;
     QPointer<PwdView2Page> self(this);
-    co_await nav->push(new KeySetup2Page(), Transition::fade(300));
+    auto *const next = new KeySetup2Page();
+    co_await nav->push(next, Transition::fade(300));
     if (!self)
         co_return;
     m_lock = Lock::checking;
@@ -367,7 +368,8 @@ QCoro::Task<void> PwdView2Page::edit()
     if (!nav || m_lock != Lock::none || !isAuthor())
         co_return;
     QPointer<PwdView2Page> self(this);
-    const std::optional<bool> saved = co_await nav->push<bool>(new PwdEdit2Page(m_entry), Transition::fade(300));
+    auto *const next = new PwdEdit2Page(m_entry);
+    const std::optional<bool> saved = co_await nav->push<bool>(next, Transition::fade(300));
     if (self && saved.value_or(false))
         closeWith(true);
 }

@@ -845,8 +845,8 @@ QCoro::Task<void> TaskDetail2Page::edit()
     if (!nav)
         co_return;
     QPointer<TaskDetail2Page> self(this);
-    const std::optional<TaskModel> saved =
-        co_await nav->push<TaskModel>(new TaskEditPage(m_current), Transition::fade(300));
+    auto *const next = new TaskEditPage(m_current);
+    const std::optional<TaskModel> saved = co_await nav->push<TaskModel>(next, Transition::fade(300));
     if (!self || !saved)
         co_return;
     m_current = saved->deepCopy();

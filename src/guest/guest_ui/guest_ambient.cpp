@@ -319,8 +319,16 @@ void GuestBackdrop::compose(const QSizeF &size, qreal dpr, double t)
         QPainter ap(&m_auroraImage);
         ap.scale(dpr / 4.0, dpr / 4.0);
         // The last low-resolution row and column reach past the canvas; the
-        // enlargement reads them, so the picture is carried on there.
-        m_aurora.paint(ap, size, t, QRectF(0, 0, lowRes.width() * 4.0 / dpr, lowRes.height() * 4.0 / dpr));
+        // enlargement reads them, so the picture is carried on there. It is
+        // painted in bands of rows: the raster engine hands a fill of many
+        // rows to its thread pool in parts, and waking the pool for a
+        // picture this small costs more than painting it.
+        constexpr int bandRows = 64;
+        const double unit = 4.0 / dpr;
+        for (int row = 0; row < lowRes.height(); row += bandRows) {
+            const int rows = qMin(bandRows, lowRes.height() - row);
+            m_aurora.paint(ap, size, t, QRectF(0, row * unit, lowRes.width() * unit, rows * unit));
+        }
     }
     if (m_frameImage.size() != pixels)
         m_frameImage = QImage(pixels, QImage::Format_RGB32);
@@ -434,7 +442,7 @@ void GuestHalo::paintEvent(QPaintEvent *)
     }
     QPainter p(this);
     p.drawImage(QPointF(0, 0), m_still);
-    m_painter.paintMoving(p, QSizeF(size()), m_animation ? m_animation->value() : 0.0);
+    m_painter.paintMoving(p, QSizeF(size()), m_animation ? m_animation->value() : 0.0, &m_ringLayer);
 }
 
 void GuestHalo::resizeEvent(QResizeEvent *)

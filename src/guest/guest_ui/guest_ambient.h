@@ -165,6 +165,7 @@ private:
     int m_size;
     QPointer<QWidget> m_child;
     QImage m_still;
+    QImage m_ringLayer;
     int m_paintCount = 0;
 };
 

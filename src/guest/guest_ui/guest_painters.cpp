@@ -1,11 +1,14 @@
 #include "guest/guest_ui/guest_painters.h"
 
 #include <QConicalGradient>
+#include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QtMath>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -197,7 +200,89 @@ void GuestHaloPainter::paintStill(QPainter &p, const QSizeF &size) const
     p.restore();
 }
 
-void GuestHaloPainter::paintMoving(QPainter &p, const QSizeF &size, double t) const
+namespace {
+
+// The raster engine hands a fill of many scanlines to its thread pool in
+// parts; for the thin lines of the halo, waking the pool on every frame costs
+// far more than the drawing. The moving parts are therefore drawn as many
+// short pieces, each a fill of a few scanlines.
+constexpr double kPieceSpan = 8.0; // at most this many pixels along a ring per piece
+
+// Pieces of `sweepDegrees` along a circle of `radius` (Qt degrees, growing
+// counter-clockwise on screen).
+int piecesFor(double radius, double sweepDegrees)
+{
+    const double length = radius * std::fabs(sweepDegrees) * pi / 180.0;
+    return std::clamp(int(std::ceil(length / kPieceSpan)), 1, 180);
+}
+
+// The ring's sweep, drawn piece by piece into a layer that adds what it
+// receives: where two pieces meet, their antialiased edges add up to the
+// whole stroke, so no seam shows. The layer then goes over the canvas.
+void paintRing(QPainter &p, const QPointF &c, double radius, double headDegrees, const QColor &color,
+               QImage &layer)
+{
+    constexpr double width = 2.4;
+    constexpr double visible = 0.45; // of the turn, counter-clockwise from the head
+    const double reach = radius + width;
+    const QRectF box(c.x() - reach, c.y() - reach, 2 * reach, 2 * reach);
+    const QRect outer = box.toAlignedRect();
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const QSize pixels(qCeil(outer.width() * dpr), qCeil(outer.height() * dpr));
+    if (layer.size() != pixels || layer.devicePixelRatio() != dpr) {
+        layer = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        layer.setDevicePixelRatio(dpr);
+    }
+    layer.fill(Qt::transparent);
+    {
+        QPainter lp(&layer);
+        lp.setRenderHint(QPainter::Antialiasing);
+        lp.setCompositionMode(QPainter::CompositionMode_Plus);
+        lp.translate(-outer.topLeft());
+        QConicalGradient sweep(c, headDegrees);
+        sweep.setColorAt(0, color);
+        sweep.setColorAt(visible, opacity(color, 0));
+        sweep.setColorAt(1, opacity(color, 0));
+        lp.setPen(QPen(QBrush(sweep), width, Qt::SolidLine, Qt::FlatCap));
+        lp.setBrush(Qt::NoBrush);
+        // Chords of a few pixels: they stray from the circle by a few
+        // hundredths of a pixel, and a line is far cheaper to stroke than an
+        // arc.
+        const double total = 360.0 * visible;
+        const int pieces = piecesFor(radius, total);
+        const auto point = [&](double degrees) {
+            const double a = degrees * pi / 180.0;
+            return c + QPointF(std::cos(a) * radius, -std::sin(a) * radius);
+        };
+        QPointF from = point(headDegrees);
+        for (int i = 1; i <= pieces; ++i) {
+            const QPointF to = point(headDegrees + total * i / pieces);
+            lp.drawLine(QLineF(from, to));
+            from = to;
+        }
+    }
+    p.drawImage(QPointF(outer.topLeft()), layer);
+}
+
+// A straight line as pieces of a few scanlines each. The pieces meet with
+// flat ends; the line's own ends reach half the pen's width further, as a
+// square cap does.
+void paintLineInPieces(QPainter &p, const QPointF &a, const QPointF &b, double penWidth)
+{
+    const QPointF d = b - a;
+    const double length = std::hypot(d.x(), d.y());
+    if (length <= 0)
+        return;
+    const QPointF unit = d / length;
+    const QPointF from = a - unit * (penWidth / 2), to = b + unit * (penWidth / 2);
+    const int pieces = std::clamp(int(std::ceil(std::fabs(to.y() - from.y()) / kPieceSpan)), 1, 200);
+    for (int i = 0; i < pieces; ++i)
+        p.drawLine(QLineF(from + (to - from) * (double(i) / pieces), from + (to - from) * (double(i + 1) / pieces)));
+}
+
+} // namespace
+
+void GuestHaloPainter::paintMoving(QPainter &p, const QSizeF &size, double t, QImage *ringLayer) const
 {
     const QPointF c(size.width() / 2, size.height() / 2);
     const double r = qMin(size.width(), size.height()) / 2;
@@ -207,40 +292,29 @@ void GuestHaloPainter::paintMoving(QPainter &p, const QSizeF &size, double t) co
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
 
-    // Ticks.
+    // Ticks: sixty arcs of 2.1° clockwise from θ + i 6°, each drawn on its
+    // own as its chord (0.04 px from the arc at most).
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.3f), 1.2, Qt::SolidLine, Qt::RoundCap));
-    // One path for the sixty ticks: one stroke instead of sixty, each arc
-    // as QPainter::drawArc would make it.
-    const QRectF tickCircle = haloCircle(c, 0.94 * r);
+    const double tickRadius = 0.94 * r;
     const double tickSpan = 0.036651914291880916;
-    QPainterPath ticks;
     for (int i = 0; i < 60; ++i) {
-        const qreal start = qtAngle16(theta + 2 * pi * i / 60) / 16.0, span = qtAngle16(tickSpan) / 16.0;
-        ticks.arcMoveTo(tickCircle, start);
-        ticks.arcTo(tickCircle, start, span);
+        const double a = theta + 2 * pi * i / 60, b = a + tickSpan;
+        p.drawLine(QLineF(c + QPointF(std::cos(a), std::sin(a)) * tickRadius,
+                          c + QPointF(std::cos(b), std::sin(b)) * tickRadius));
     }
-    p.drawPath(ticks);
 
     // Ring: the sweep runs clockwise from the angle −2θ, transparent up to
-    // 0.55 of the turn, then to the full colour. Qt's conical gradient runs
-    // counter-clockwise from its start angle, so its stops are mirrored.
-    QConicalGradient sweep(c, 2 * theta * 180.0 / pi);
-    sweep.setColorAt(0, color);
-    sweep.setColorAt(0.45, opacity(color, 0));
-    sweep.setColorAt(1, opacity(color, 0));
-    p.setPen(QPen(QBrush(sweep), 2.4, Qt::SolidLine, Qt::RoundCap));
-    p.drawEllipse(haloCircle(c, 0.8 * r));
+    // 0.55 of the turn, then to the full colour; counter-clockwise from the
+    // head (as Qt counts), full colour fading out over 0.45 of the turn.
+    QImage scratch;
+    paintRing(p, c, 0.8 * r, 2 * theta * 180.0 / pi, color, ringLayer ? *ringLayer : scratch);
 
     // Links and nodes.
     const auto nodes = guestgeometry::haloNodes(size, t);
-    p.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.16f), 1.0));
-    QPainterPath links;
-    for (int i = 0; i < 7; ++i) {
-        links.moveTo(nodes[i]);
-        links.lineTo(nodes[(i + 1) % 7]);
-    }
-    p.drawPath(links);
+    p.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.16f), 1.0, Qt::SolidLine, Qt::FlatCap));
+    for (int i = 0; i < 7; ++i)
+        paintLineInPieces(p, nodes[i], nodes[(i + 1) % 7], 1.0);
     p.setPen(Qt::NoPen);
     for (int j = 0; j < 7; ++j) {
         p.setBrush(opacity(color, 0.1 + 0.2 * (0.5 + 0.5 * std::sin(j + 2 * theta))));

@@ -6,6 +6,7 @@
 #include <QRectF>
 #include <QSizeF>
 
+class QImage;
 class QPainter;
 
 // The painters of the kit's moving parts. Angles are in radians from 3
@@ -81,6 +82,8 @@ struct GuestHaloPainter {
     // The parts that do not move (glow and inner circle), which a view keeps
     // in an image, and the parts that do, drawn over them.
     void paintStill(QPainter &p, const QSizeF &size) const;
-    void paintMoving(QPainter &p, const QSizeF &size, double t) const;
+    // The ring is drawn in an image of its own before it goes over the
+    // canvas: a view passes one that it keeps between frames.
+    void paintMoving(QPainter &p, const QSizeF &size, double t, QImage *ringLayer = nullptr) const;
     bool shouldRepaint(const GuestHaloPainter &old) const { return old.color != color; }
 };
