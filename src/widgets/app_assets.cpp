@@ -1,4 +1,5 @@
 #include "widgets/app_assets.h"
+#include "ui_base/shared_icon.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -43,7 +44,7 @@ QIcon appIcon(const QString &name)
     const QString path = QStringLiteral(":/app/icons/%1.svg").arg(name);
     if (!QFile::exists(path))
         return {};
-    return QIcon(path);
+    return sharedIcon(path);
 }
 
 QPixmap appAssetPixmap(const QString &asset, qreal height, qreal dpr)

@@ -1,4 +1,5 @@
 #include "widgets/assets.h"
+#include "ui_base/shared_icon.h"
 
 #include <QFile>
 
@@ -35,5 +36,5 @@ QIcon widgetIcon(const QString &name)
     const QString path = QStringLiteral(":/widgets/icons/%1.svg").arg(name);
     if (!QFile::exists(path))
         return {};
-    return QIcon(path);
+    return sharedIcon(path);
 }

@@ -220,10 +220,6 @@ private slots:
               end.objects);
         QCOMPARE(end.topLevels, start.topLevels);
         QCOMPARE(end.objects, start.objects);
-        // Known: Qt's pixmap cache fills up to its 10 MB bound by about round
-        // 40, and about 60 KB a round more stays, of a cause not found yet.
-        QEXPECT_FAIL("", "resident memory still grows after the warm-up (pixmap cache filling, ~60 KB a round)",
-                     Continue);
         QVERIFY2(grown < 10 * 1024 * 1024, qPrintable(QStringLiteral("grew by %1 bytes").arg(grown)));
     }
 };

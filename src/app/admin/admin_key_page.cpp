@@ -20,6 +20,7 @@
 #include "ui_base/ui_helpers.h"
 #include "widgets/app_assets.h"
 #include "widgets/confirm_message_widget.h"
+#include "ui_base/shared_icon.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -54,7 +55,7 @@ QIcon icon(const QString &name)
     if (!kit.isNull())
         return kit;
     initKeyIcons();
-    return QIcon(QStringLiteral(":/admin/key/icons/%1.svg").arg(name));
+    return sharedIcon(QStringLiteral(":/admin/key/icons/%1.svg").arg(name));
 }
 
 // A rounded card on the design's surface.

@@ -12,6 +12,7 @@
 #include "widgets/app_assets.h"
 #include "widgets/app_spinner.h"
 #include "widgets/image_widget.h"
+#include "ui_base/shared_icon.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>
@@ -48,7 +49,7 @@ QIcon askIcon(const QString &name)
     const QString path = QStringLiteral(":/ask/icons/%1.svg").arg(name);
     if (!QFile::exists(path))
         return {};
-    return QIcon(path);
+    return sharedIcon(path);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "guest/guest_ui/guest_style.h"
 #include "ui_base/motion.h"
 #include "widgets/image_widget.h"
+#include "ui_base/shared_icon.h"
 
 #include <QFile>
 #include <QGraphicsOpacityEffect>
@@ -37,7 +38,7 @@ QIcon docIcon(const QString &name)
     const QString path = QStringLiteral(":/doc/icons/%1.svg").arg(name);
     if (!QFile::exists(path))
         return {};
-    return QIcon(path);
+    return sharedIcon(path);
 }
 
 // ---- FlowLayout ----

@@ -4,6 +4,7 @@
 #include "ui_base/delay.h"
 #include "ui_base/motion.h"
 #include "ui_base/navigation.h"
+#include "ui_base/shared_icon.h"
 
 #include <QEvent>
 #include <QFile>
@@ -33,7 +34,7 @@ QIcon editorIcon(const QString &name)
     const QString path = QStringLiteral(":/doc_editor/icons/%1.svg").arg(name);
     if (!QFile::exists(path))
         return QIcon();
-    return QIcon(path);
+    return sharedIcon(path);
 }
 
 // ---- counts ----

@@ -4,6 +4,7 @@
 #include "guest/guest_ui/guest_text.h"
 #include "ui_base/motion.h"
 #include "widgets/image_widget.h"
+#include "ui_base/shared_icon.h"
 
 #include <QDragEnterEvent>
 #include <QFile>
@@ -34,7 +35,7 @@ QIcon docNewIcon(const QString &name)
     const QString path = QStringLiteral(":/docnew/icons/%1.svg").arg(name);
     if (!QFile::exists(path))
         return {};
-    return QIcon(path);
+    return sharedIcon(path);
 }
 
 namespace {

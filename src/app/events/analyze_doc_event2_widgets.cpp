@@ -4,6 +4,7 @@
 #include "app/tasks/task_list_widgets.h"
 #include "guest/guest_ui/guest_style.h"
 #include "widgets/image_widget.h"
+#include "ui_base/shared_icon.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -31,7 +32,7 @@ QIcon eventIcon(const QString &name)
     initEventIcons();
     const QString path = QStringLiteral(":/events/icons/%1.svg").arg(name);
     if (QFile::exists(path))
-        return QIcon(path);
+        return sharedIcon(path);
     if (QIcon icon = taskIcon(name); !icon.isNull())
         return icon;
     if (QIcon icon = docIcon(name); !icon.isNull())

@@ -2,6 +2,7 @@
 
 #include "guest/guest_ui/guest_palette.h"
 #include "providers/memory_data_provider.h"
+#include "ui_base/shared_icon.h"
 
 static void initHelpIcons()
 {
@@ -16,7 +17,7 @@ namespace {
 QIcon helpIcon()
 {
     initHelpIcons();
-    return QIcon(QStringLiteral(":/help/icons/help.svg"));
+    return sharedIcon(QStringLiteral(":/help/icons/help.svg"));
 }
 } // namespace
 

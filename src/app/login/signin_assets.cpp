@@ -1,6 +1,7 @@
 #include "app/login/signin_assets.h"
 
 #include "guest/guest_ui/guest_style.h"
+#include "ui_base/shared_icon.h"
 
 #include <QFile>
 
@@ -18,6 +19,6 @@ QIcon signinIcon(const QString &name)
     initSigninAssets();
     const QString path = QStringLiteral(":/signin/icons/") + name + QStringLiteral(".svg");
     if (QFile::exists(path))
-        return QIcon(path);
+        return sharedIcon(path);
     return guestIcon(name);
 }

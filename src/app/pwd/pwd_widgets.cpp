@@ -6,6 +6,7 @@
 #include "guest/guest_ui/guest_text.h"
 #include "helpers/pwd_texts.h"
 #include "ui_base/navigation.h"
+#include "ui_base/shared_icon.h"
 
 #include <QFile>
 #include <QHBoxLayout>
@@ -31,7 +32,7 @@ QIcon pwdIcon(const QString &name)
     const QString path = QStringLiteral(":/pwd/icons/%1.svg").arg(name);
     if (name.isEmpty() || !QFile::exists(path))
         return {};
-    return QIcon(path);
+    return sharedIcon(path);
 }
 
 // ------------------------------------------------------------------ PwdCard

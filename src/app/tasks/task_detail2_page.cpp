@@ -18,6 +18,7 @@
 #include "services/task_list_rules.h"
 #include "widgets/app_spinner.h"
 #include "widgets/image_widget.h"
+#include "ui_base/shared_icon.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -116,11 +117,11 @@ TaskDetail2Page::TaskDetail2Page(TaskModel task, QWidget *parent)
     QHBoxLayout *bar = nullptr;
     col->addWidget(taskTopBar(palette, back, t("task_detail_title"), nullptr, &bar));
     if (store().isCurrentUserAdmin()) {
-        m_editButton = new EditorIconButton(QIcon(QStringLiteral(":/doc/icons/edit.svg")), palette.link, t("edit"));
+        m_editButton = new EditorIconButton(sharedIcon(QStringLiteral(":/doc/icons/edit.svg")), palette.link, t("edit"));
         m_editButton->setObjectName(QStringLiteral("edit"));
         connect(m_editButton, &QAbstractButton::clicked, this, [this] { edit(); });
         m_deleteButton =
-            new EditorIconButton(QIcon(QStringLiteral(":/doc/icons/delete.svg")), palette.error, t("delete"));
+            new EditorIconButton(sharedIcon(QStringLiteral(":/doc/icons/delete.svg")), palette.error, t("delete"));
         m_deleteButton->setObjectName(QStringLiteral("delete"));
         connect(m_deleteButton, &QAbstractButton::clicked, this, [this] { deleteTask(); });
         m_deleteSpinner = new AppSpinner(palette.error, 20);
@@ -485,7 +486,7 @@ void TaskDetail2Page::refreshStatusCard()
         m_main->setProperty("icon", QStringLiteral("status"));
     } else {
         m_main->setLabel(t("add_comment"));
-        m_main->setButtonIcon(QIcon(QStringLiteral(":/doc/icons/forum.svg")));
+        m_main->setButtonIcon(sharedIcon(QStringLiteral(":/doc/icons/forum.svg")));
         m_main->setColor(std::nullopt);
         m_main->setTextColor(std::nullopt);
         m_main->setProperty("icon", QStringLiteral("comment"));
@@ -538,7 +539,7 @@ QWidget *TaskDetail2Page::buildDoc()
     if (!doc) {
         const bool none = m_current.keyDoc.isEmpty();
         auto *row = new QHBoxLayout;
-        row->addWidget(taskIconLabel(none ? taskIcon(QStringLiteral("event_busy")) : QIcon(QStringLiteral(":/doc/icons/archive.svg")),
+        row->addWidget(taskIconLabel(none ? taskIcon(QStringLiteral("event_busy")) : sharedIcon(QStringLiteral(":/doc/icons/archive.svg")),
                                      20, palette.textMuted));
         row->addWidget(taskLabel(t(none ? "no_document" : "doc_unavailable"), 14, 500, palette.textMuted,
                                  QStringLiteral("docMissing")),
@@ -547,7 +548,7 @@ QWidget *TaskDetail2Page::buildDoc()
         return card;
     }
     auto *head = new QHBoxLayout;
-    head->addWidget(taskIconLabel(QIcon(QStringLiteral(":/doc/icons/document.svg")), 20, palette.accent));
+    head->addWidget(taskIconLabel(sharedIcon(QStringLiteral(":/doc/icons/document.svg")), 20, palette.accent));
     head->addWidget(taskLabel(t("linked_document"), 15, 800, palette.text, QStringLiteral("docTitle")), 1);
     col->addLayout(head);
 

@@ -11,6 +11,7 @@
 #include "services/internet_service.h"
 #include "services/task_dates.h"
 #include "ui_base/ui_helpers.h"
+#include "ui_base/shared_icon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -282,8 +283,8 @@ void TaskEditPage::refresh()
     m_importantRow->setStyleSheet(
         QStringLiteral("QFrame#importantRow { border: 1px solid %1; border-radius: 12px; background: transparent; }")
             .arg((important ? withOpacity(starColor(dark), 0.5) : palette.line).name(QColor::HexArgb)));
-    const QIcon star = important ? QIcon(QStringLiteral(":/doc/icons/star_filled.svg"))
-                                 : QIcon(QStringLiteral(":/doc/icons/star.svg"));
+    const QIcon star = important ? sharedIcon(QStringLiteral(":/doc/icons/star_filled.svg"))
+                                 : sharedIcon(QStringLiteral(":/doc/icons/star.svg"));
     m_star->setPixmap(guestTintedIcon(star, 22, starColor(dark), devicePixelRatioF()));
     m_switch->setOn(important);
     m_switch->setEnabled(!m_busy);

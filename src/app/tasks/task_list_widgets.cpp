@@ -3,6 +3,7 @@
 #include "guest/guest_ui/guest_fields.h"
 #include "guest/guest_ui/guest_style.h"
 #include "ui_base/motion.h"
+#include "ui_base/shared_icon.h"
 
 #include <QEvent>
 #include <QFile>
@@ -32,7 +33,7 @@ QIcon taskIcon(const QString &name)
     const QString path = QStringLiteral(":/tasks/icons/%1.svg").arg(name);
     if (!QFile::exists(path))
         return {};
-    return QIcon(path);
+    return sharedIcon(path);
 }
 
 namespace {

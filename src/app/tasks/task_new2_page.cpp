@@ -20,6 +20,7 @@
 #include "services/user_folders.h"
 #include "ui_base/ui_helpers.h"
 #include "widgets/image_widget.h"
+#include "ui_base/shared_icon.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -436,7 +437,7 @@ QWidget *TaskNew2Page::buildDocCard()
         image->setFixedSize(60, 60);
         row->addWidget(image);
     } else {
-        row->addWidget(taskIconLabel(QIcon(QStringLiteral(":/doc/icons/document.svg")), 40, palette.textMuted));
+        row->addWidget(taskIconLabel(sharedIcon(QStringLiteral(":/doc/icons/document.svg")), 40, palette.textMuted));
     }
     auto *col = new QVBoxLayout;
     col->setSpacing(2);
@@ -653,7 +654,7 @@ QWidget *TaskNew2Page::buildCalendar()
     head->addWidget(taskLabel(t("calendar_title"), 15, 800, palette.text, QStringLiteral("heading")), 1);
     col->addLayout(head);
     col->addWidget(taskLabel(t("calendar_text"), 13, 400, palette.textMuted));
-    auto *google = new GuestSecondaryButton(palette, QIcon(QStringLiteral(":/doc/icons/open_in_full.svg")),
+    auto *google = new GuestSecondaryButton(palette, sharedIcon(QStringLiteral(":/doc/icons/open_in_full.svg")),
                                             t("add_google"), [this] { addGoogle(); });
     google->setObjectName(QStringLiteral("addGoogle"));
     google->setAccessibleName(t("add_google"));

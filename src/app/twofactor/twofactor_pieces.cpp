@@ -2,6 +2,7 @@
 
 #include "guest/guest_ui/guest_style.h"
 #include "services/local_clock.h"
+#include "ui_base/shared_icon.h"
 
 #include <QEvent>
 #include <QFile>
@@ -318,7 +319,7 @@ QIcon icon(const QString &name)
     Q_UNUSED(loaded);
     const QString path = QStringLiteral(":/twofactor/icons/") + name + QStringLiteral(".svg");
     if (QFile::exists(path))
-        return QIcon(path);
+        return sharedIcon(path);
     return guestIcon(name);
 }
 

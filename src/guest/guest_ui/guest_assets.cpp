@@ -1,7 +1,7 @@
 #include "guest/guest_ui/guest_assets.h"
+#include "ui_base/shared_icon.h"
 
 #include <QFile>
-#include <QHash>
 
 static void initGuestAssets()
 {
@@ -31,17 +31,9 @@ QString resourceOf(const QString &assetPath)
 
 QIcon guestAssetIcon(const QString &assetPath)
 {
-    // One icon per asset for the run: copies share its engine, which keeps
-    // the pictures it has drawn, so a view that paints an asset on every
-    // frame of an animation does not decode and draw it again each time.
-    static QHash<QString, QIcon> icons;
-    const auto known = icons.constFind(assetPath);
-    if (known != icons.constEnd())
-        return *known;
-    const QString path = resourceOf(assetPath);
-    const QIcon icon = path.isEmpty() ? QIcon() : QIcon(path);
-    icons.insert(assetPath, icon);
-    return icon;
+    // One icon per asset for the run, so a view that paints an asset on
+    // every frame of an animation does not decode and draw it again.
+    return sharedIcon(resourceOf(assetPath));
 }
 
 bool guestAssetExists(const QString &assetPath)

@@ -12,6 +12,7 @@
 #include <exception>
 
 #include "ui_base/motion.h"
+#include "ui_base/shared_icon.h"
 
 static void initGuestIcons()
 {
@@ -41,7 +42,7 @@ QIcon guestIcon(const QString &name)
     const QString path = QStringLiteral(":/guest/icons/%1.svg").arg(name);
     if (!QFile::exists(path))
         return {};
-    return QIcon(path);
+    return sharedIcon(path);
 }
 
 QPixmap guestTintedIcon(const QIcon &icon, qreal px, const QColor &color, qreal dpr)

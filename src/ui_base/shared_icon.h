@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QIcon>
+#include <QString>
+
+// One icon per picture file for the whole run. An icon drawn from a vector
+// file keeps the pictures it has drawn in Qt's pixmap cache under a key of
+// its own; an icon made anew each time a screen is built draws them again and
+// fills the cache with copies. Copies of the icon returned here share one
+// key. An empty path gives the null icon; as with QIcon, the file is read
+// when the icon is first drawn.
+QIcon sharedIcon(const QString &path);
