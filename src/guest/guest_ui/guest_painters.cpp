@@ -206,7 +206,7 @@ namespace {
 // parts; for the thin lines of the halo, waking the pool on every frame costs
 // far more than the drawing. The moving parts are therefore drawn as many
 // short pieces, each a fill of a few scanlines.
-constexpr double kPieceSpan = 8.0; // at most this many pixels along a ring per piece
+constexpr double kPieceSpan = 8.0; // per piece: at most this many pixels along a ring, or rows of a line
 
 // Pieces of `sweepDegrees` along a circle of `radius` (Qt degrees, growing
 // counter-clockwise on screen).
