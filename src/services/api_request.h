@@ -29,6 +29,11 @@ enum class HeaderSet {
     Upload,         // Authorization, Content-Type (multipart with its boundary), Accept
 };
 
+// The short names the service files give the header sets.
+inline constexpr HeaderSet JsonHeaders = HeaderSet::Json;
+inline constexpr HeaderSet OriginHeaders = HeaderSet::JsonWithOrigin;
+inline constexpr HeaderSet GuestHeaders = HeaderSet::Guest;
+
 // Which configured address a path is appended to.
 enum class Site { Api, Web };
 

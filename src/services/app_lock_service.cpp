@@ -6,7 +6,7 @@
 #include <QDebug>
 
 namespace {
-std::unique_ptr<AppLockService> &slot()
+std::unique_ptr<AppLockService> &lockServiceSlot()
 {
     static std::unique_ptr<AppLockService> service;
     return service;
@@ -97,14 +97,14 @@ QString appLockReason()
 
 AppLockService &AppLockService::instance()
 {
-    if (!slot())
-        slot().reset(new AppLockService());
-    return *slot();
+    if (!lockServiceSlot())
+        lockServiceSlot().reset(new AppLockService());
+    return *lockServiceSlot();
 }
 
 void AppLockService::resetForTests()
 {
-    slot().reset(new AppLockService());
+    lockServiceSlot().reset(new AppLockService());
 }
 
 AppLockService::AppLockService()

@@ -4,11 +4,9 @@
 #include "services/session_access.h"
 
 using api::HeaderSet;
-
-namespace {
-constexpr HeaderSet JsonHeaders = HeaderSet::Json;
-constexpr HeaderSet OriginHeaders = HeaderSet::JsonWithOrigin;
-} // namespace
+using api::JsonHeaders;
+using api::OriginHeaders;
+using api::GuestHeaders;
 
 api::ServiceContext AppService::context()
 {

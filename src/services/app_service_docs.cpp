@@ -5,11 +5,12 @@
 #include "services/app_service.h"
 
 using api::HeaderSet;
+using api::JsonHeaders;
+using api::OriginHeaders;
+using api::GuestHeaders;
 
 namespace {
 
-constexpr HeaderSet JsonHeaders = HeaderSet::Json;
-constexpr HeaderSet OriginHeaders = HeaderSet::JsonWithOrigin;
 
 Json text(const QString &s)
 {

@@ -13,13 +13,14 @@
 #include <QLoggingCategory>
 
 using api::HeaderSet;
+using api::JsonHeaders;
+using api::OriginHeaders;
+using api::GuestHeaders;
 
 namespace {
 
 Q_LOGGING_CATEGORY(lcActivity, "hearthbox.activity")
 
-constexpr HeaderSet JsonHeaders = HeaderSet::Json;
-constexpr HeaderSet OriginHeaders = HeaderSet::JsonWithOrigin;
 
 // "windows - 1.0.0+37 - fr"
 QString deviceText(const QString &language)

@@ -12,7 +12,7 @@
 
 namespace {
 
-AppSettings &current()
+AppSettings &currentSettings()
 {
     static AppSettings settings = AppSettings::defaults();
     return settings;
@@ -182,10 +182,10 @@ AppSettingsLoad loadAppSettings(const QString &filePath, const QProcessEnvironme
 
 const AppSettings &appSettings()
 {
-    return current();
+    return currentSettings();
 }
 
 void setAppSettings(const AppSettings &settings)
 {
-    current() = settings;
+    currentSettings() = settings;
 }

@@ -4,11 +4,12 @@
 #include "services/session_access.h"
 
 using api::HeaderSet;
+using api::JsonHeaders;
+using api::OriginHeaders;
+using api::GuestHeaders;
 
 namespace {
 
-constexpr HeaderSet GuestHeaders = HeaderSet::Guest;
-constexpr HeaderSet OriginHeaders = HeaderSet::JsonWithOrigin;
 
 Json accessCode()
 {

@@ -5,7 +5,7 @@
 #include <QMimeData>
 
 namespace {
-std::unique_ptr<Clipboard> &installed()
+std::unique_ptr<Clipboard> &installedClipboard()
 {
     static std::unique_ptr<Clipboard> clipboard;
     return clipboard;
@@ -15,14 +15,14 @@ std::unique_ptr<Clipboard> &installed()
 Clipboard &Clipboard::instance()
 {
     static SystemClipboard system;
-    if (auto &own = installed())
+    if (auto &own = installedClipboard())
         return *own;
     return system;
 }
 
 void Clipboard::setInstance(std::unique_ptr<Clipboard> clipboard)
 {
-    installed() = std::move(clipboard);
+    installedClipboard() = std::move(clipboard);
 }
 
 QString SystemClipboard::text()

@@ -14,7 +14,7 @@ signals:
     void done(const QHostInfo &info);
 };
 
-std::shared_ptr<Connectivity> &current()
+std::shared_ptr<Connectivity> &currentConnectivity()
 {
     static std::shared_ptr<Connectivity> c = std::make_shared<HostLookupConnectivity>();
     return c;
@@ -46,12 +46,12 @@ QCoro::Task<bool> FixedConnectivity::isConnected()
 
 std::shared_ptr<Connectivity> connectivity()
 {
-    return current();
+    return currentConnectivity();
 }
 
 void setConnectivity(std::shared_ptr<Connectivity> c)
 {
-    current() = c ? std::move(c) : std::make_shared<HostLookupConnectivity>();
+    currentConnectivity() = c ? std::move(c) : std::make_shared<HostLookupConnectivity>();
 }
 
 #include "connectivity.moc"

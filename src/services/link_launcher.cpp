@@ -3,7 +3,7 @@
 #include <QDesktopServices>
 
 namespace {
-std::unique_ptr<LinkLauncher> &current()
+std::unique_ptr<LinkLauncher> &currentLauncher()
 {
     static std::unique_ptr<LinkLauncher> launcher = std::make_unique<SystemLinkLauncher>();
     return launcher;
@@ -12,12 +12,12 @@ std::unique_ptr<LinkLauncher> &current()
 
 LinkLauncher &LinkLauncher::instance()
 {
-    return *current();
+    return *currentLauncher();
 }
 
 void LinkLauncher::setInstance(std::unique_ptr<LinkLauncher> launcher)
 {
-    current() = launcher ? std::move(launcher) : std::make_unique<SystemLinkLauncher>();
+    currentLauncher() = launcher ? std::move(launcher) : std::make_unique<SystemLinkLauncher>();
 }
 
 bool SystemLinkLauncher::canLaunch(const QUrl &url)

@@ -3,7 +3,7 @@
 #include "services/clipboard.h"
 
 namespace {
-std::unique_ptr<TextShare> &installed()
+std::unique_ptr<TextShare> &installedTextShare()
 {
     static std::unique_ptr<TextShare> share;
     return share;
@@ -13,14 +13,14 @@ std::unique_ptr<TextShare> &installed()
 TextShare &TextShare::instance()
 {
     static ClipboardTextShare system;
-    if (auto &own = installed())
+    if (auto &own = installedTextShare())
         return *own;
     return system;
 }
 
 void TextShare::setInstance(std::unique_ptr<TextShare> share)
 {
-    installed() = std::move(share);
+    installedTextShare() = std::move(share);
 }
 
 bool ClipboardTextShare::share(const QString &text)

@@ -3,7 +3,7 @@
 #include <QStandardPaths>
 
 namespace {
-std::unique_ptr<UserFolders> &installed()
+std::unique_ptr<UserFolders> &installedFolders()
 {
     static std::unique_ptr<UserFolders> folders;
     return folders;
@@ -13,14 +13,14 @@ std::unique_ptr<UserFolders> &installed()
 UserFolders &UserFolders::instance()
 {
     static SystemUserFolders system;
-    if (installed())
-        return *installed();
+    if (installedFolders())
+        return *installedFolders();
     return system;
 }
 
 void UserFolders::setInstance(std::unique_ptr<UserFolders> folders)
 {
-    installed() = std::move(folders);
+    installedFolders() = std::move(folders);
 }
 
 QString SystemUserFolders::downloads() const

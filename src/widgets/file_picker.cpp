@@ -5,7 +5,7 @@
 #include <QPointer>
 
 namespace {
-std::unique_ptr<FilePicker> &installed()
+std::unique_ptr<FilePicker> &installedPicker()
 {
     static std::unique_ptr<FilePicker> picker;
     return picker;
@@ -15,14 +15,14 @@ std::unique_ptr<FilePicker> &installed()
 FilePicker &FilePicker::instance()
 {
     static SystemFilePicker system;
-    if (installed())
-        return *installed();
+    if (installedPicker())
+        return *installedPicker();
     return system;
 }
 
 void FilePicker::setInstance(std::unique_ptr<FilePicker> picker)
 {
-    installed() = std::move(picker);
+    installedPicker() = std::move(picker);
 }
 
 QCoro::Task<std::optional<QString>> SystemFilePicker::openFile(QWidget *parent, QString caption, QString filter)

@@ -26,6 +26,8 @@ namespace standin {
 
 using js::str;
 using js::text;
+using js::sha256;
+using js::sameBytes;
 
 namespace {
 
@@ -75,16 +77,6 @@ QString randomDigits(int length)
     for (int i = 0; i < length; ++i)
         code += QLatin1Char(char('0' + randomBelow(10)));
     return code;
-}
-
-QByteArray sha256(const QString &s)
-{
-    return QCryptographicHash::hash(s.toUtf8(), QCryptographicHash::Sha256);
-}
-
-bool sameBytes(const QByteArray &a, const QByteArray &b)
-{
-    return a.size() == b.size() && CRYPTO_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
 }
 
 QByteArray newToken()

@@ -1,4 +1,5 @@
 #include "standin/standin_backend.h"
+#include "standin/standin_json.h"
 
 #include <QDateTime>
 #include <QMessageAuthenticationCode>
@@ -7,15 +8,7 @@
 
 namespace standin {
 
-namespace {
-
-Json text(const QString &s)
-{
-    const QByteArray b = s.toUtf8();
-    return Json(std::string(b.constData(), size_t(b.size())));
-}
-
-} // namespace
+using js::text;
 
 Backend::Backend()
 {

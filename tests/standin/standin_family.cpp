@@ -21,22 +21,14 @@ namespace standin {
 
 using js::str;
 using js::text;
+using js::sha256;
+using js::sameBytes;
 
 namespace {
 
 constexpr qint64 exportLifetime = 7 * 24 * 3600;
 constexpr qint64 exportInterval = 7 * 24 * 3600;
 constexpr int maxExportCodeFailures = 5;
-
-QByteArray sha256(const QString &s)
-{
-    return QCryptographicHash::hash(s.toUtf8(), QCryptographicHash::Sha256);
-}
-
-bool sameBytes(const QByteArray &a, const QByteArray &b)
-{
-    return a.size() == b.size() && CRYPTO_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
-}
 
 // A ZIP archive whose entries are stored without compression.
 class ZipWriter {

@@ -4,8 +4,11 @@
 
 #include "standin/standin_server.h"
 
+#include <QCryptographicHash>
 #include <QString>
 #include <QStringList>
+
+#include <openssl/crypto.h>
 
 namespace standin::js {
 
@@ -87,6 +90,18 @@ inline Reply keyMessage(const QString &key, bool error, const QString &msg)
 inline Reply badRequest()
 {
     return Reply::raw(400, R"({"error":true,"message":"[MSG063]"})", "application/json; charset=utf-8");
+}
+
+// The SHA-256 of a text's UTF-8 bytes, and a comparison of two digests in
+// constant time.
+inline QByteArray sha256(const QString &s)
+{
+    return QCryptographicHash::hash(s.toUtf8(), QCryptographicHash::Sha256);
+}
+
+inline bool sameBytes(const QByteArray &a, const QByteArray &b)
+{
+    return a.size() == b.size() && CRYPTO_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
 }
 
 } // namespace standin::js

@@ -240,29 +240,6 @@ QColor lerpColor(const QColor &a, const QColor &b, qreal t)
     return mix(a, b, t);
 }
 
-// Sets up an animation 0 -> 1 over `ms` with the kit's ease-out; instant
-// animations jump to the end.
-void runProgress(QVariantAnimation *anim, int ms)
-{
-    anim->stop();
-    anim->setStartValue(0.0);
-    anim->setEndValue(1.0);
-    anim->setEasingCurve(guestEaseOut());
-    const int d = Motion::duration(ms);
-    anim->setDuration(qMax(1, d));
-    if (d == 0) {
-        anim->setCurrentTime(anim->duration());
-        return;
-    }
-    anim->start();
-}
-
-qreal progressOf(const QVariantAnimation *anim)
-{
-    if (anim->state() != QAbstractAnimation::Running)
-        return 1.0;
-    return anim->currentValue().toReal();
-}
 
 constexpr qreal boxRadius = 14, iconPx = 20, iconLeft = 14, textGap = 12, padH = 16, singleBoxHeight = 54;
 constexpr qreal multiPadV = 14;

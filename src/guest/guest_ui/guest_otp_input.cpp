@@ -98,7 +98,7 @@ void GuestBlinkingCaret::paintEvent(QPaintEvent *)
 // --- Code row ----------------------------------------------------------------------
 
 namespace {
-constexpr qreal gap = 10, maxBox = 56, ratio = 1.18, ringSpread = 4, chipGap = 14;
+constexpr qreal gap = 10, maxBox = 56, ratio = 1.18, ringSpread = 4, pasteChipGap = 14;
 
 struct BoxLook {
     QColor border;
@@ -113,25 +113,6 @@ BoxLook lerp(const BoxLook &a, const BoxLook &b, qreal t)
             mix(a.fill, b.fill, t)};
 }
 
-void runProgress(QVariantAnimation *anim, int ms, const QEasingCurve &curve)
-{
-    anim->stop();
-    anim->setStartValue(0.0);
-    anim->setEndValue(1.0);
-    anim->setEasingCurve(curve);
-    const int d = Motion::duration(ms);
-    anim->setDuration(qMax(1, d));
-    if (d == 0) {
-        anim->setCurrentTime(anim->duration());
-        return;
-    }
-    anim->start();
-}
-
-qreal progressOf(const QVariantAnimation *anim)
-{
-    return anim->state() == QAbstractAnimation::Running ? anim->currentValue().toReal() : 1.0;
-}
 } // namespace
 
 // The row of boxes. It is a ring's reach taller than the boxes above and
@@ -306,7 +287,7 @@ GuestOtpInput::GuestOtpInput(const GuestPalette &palette, std::function<void(con
 
     col->addWidget(m_row);
     // The ring's reach below the boxes counts into the gap to the chip.
-    col->addSpacing(int(chipGap - ringSpread));
+    col->addSpacing(int(pasteChipGap - ringSpread));
     m_chip = new GuestChipButton(palette, guestIcon(QStringLiteral("paste")), guestT(QStringLiteral("paste_code")),
                                  [this] { paste(); }, this);
     col->addWidget(m_chip, 0, Qt::AlignHCenter);

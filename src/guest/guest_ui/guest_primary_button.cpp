@@ -13,7 +13,7 @@ using guestcolor::mix;
 using guestcolor::withOpacity;
 
 namespace {
-constexpr qreal radius = 14, padH = 20, iconPx = 20, iconGap = 8, spinnerPx = 22, spinnerStroke = 2.4;
+constexpr qreal radius = 14, buttonPadH = 20, buttonIconPx = 20, iconGap = 8, spinnerPx = 22, spinnerStroke = 2.4;
 constexpr int spinnerCycleMs = 1333;
 } // namespace
 
@@ -114,13 +114,13 @@ bool GuestPrimaryButton::spinnerRunning() const
 QSize GuestPrimaryButton::sizeHint() const
 {
     const QFontMetricsF fm(guestFont(16, 700, 0.2));
-    const qreal iconPart = icon().isNull() ? 0 : iconGap + iconPx;
-    return QSize(qCeil(fm.horizontalAdvance(text()) + iconPart + 2 * padH), buttonHeight);
+    const qreal iconPart = icon().isNull() ? 0 : iconGap + buttonIconPx;
+    return QSize(qCeil(fm.horizontalAdvance(text()) + iconPart + 2 * buttonPadH), buttonHeight);
 }
 
 QSize GuestPrimaryButton::minimumSizeHint() const
 {
-    return QSize(qCeil(2 * padH + spinnerPx), buttonHeight);
+    return QSize(qCeil(2 * buttonPadH + spinnerPx), buttonHeight);
 }
 
 QRectF GuestPrimaryButton::buttonRect() const
@@ -230,8 +230,8 @@ void GuestPrimaryButton::paintEvent(QPaintEvent *)
         const QFont font = guestFont(16, 700, 0.2);
         const QFontMetricsF fm(font);
         const bool hasIcon = !icon().isNull();
-        const qreal iconPart = hasIcon ? iconGap + iconPx : 0;
-        const qreal room = qMax<qreal>(0, r.width() - 2 * padH - iconPart);
+        const qreal iconPart = hasIcon ? iconGap + buttonIconPx : 0;
+        const qreal room = qMax<qreal>(0, r.width() - 2 * buttonPadH - iconPart);
         const QString shown = fm.elidedText(text(), Qt::ElideRight, room);
         const qreal tw = fm.horizontalAdvance(shown);
         const qreal x = (r.width() - tw - iconPart) / 2;
@@ -239,8 +239,8 @@ void GuestPrimaryButton::paintEvent(QPaintEvent *)
         p.setPen(t);
         p.drawText(QRectF(x, 0, tw + 1, r.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
         if (hasIcon) {
-            const qreal slide = 0.18 * iconPx * m_hover;
-            guestDrawIcon(p, icon(), QPointF(x + tw + iconGap + slide, (r.height() - iconPx) / 2), iconPx, t);
+            const qreal slide = 0.18 * buttonIconPx * m_hover;
+            guestDrawIcon(p, icon(), QPointF(x + tw + iconGap + slide, (r.height() - buttonIconPx) / 2), buttonIconPx, t);
         }
     }
 

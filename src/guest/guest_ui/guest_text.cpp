@@ -2,6 +2,9 @@
 
 #include <QPainter>
 #include <QTextLayout>
+#include <QVariantAnimation>
+
+#include "ui_base/motion.h"
 
 QEasingCurve guestEaseOut()
 {
@@ -15,6 +18,26 @@ QEasingCurve guestEaseInOut()
     QEasingCurve curve(QEasingCurve::BezierSpline);
     curve.addCubicBezierSegment(QPointF(0.42, 0), QPointF(0.58, 1), QPointF(1, 1));
     return curve;
+}
+
+void runProgress(QVariantAnimation *anim, int ms, const QEasingCurve &curve)
+{
+    anim->stop();
+    anim->setStartValue(0.0);
+    anim->setEndValue(1.0);
+    anim->setEasingCurve(curve);
+    const int d = Motion::duration(ms);
+    anim->setDuration(qMax(1, d));
+    if (d == 0) {
+        anim->setCurrentTime(anim->duration());
+        return;
+    }
+    anim->start();
+}
+
+qreal progressOf(const QVariantAnimation *anim)
+{
+    return anim->state() == QAbstractAnimation::Running ? anim->currentValue().toReal() : 1.0;
 }
 
 GuestText::GuestText(const QString &text, const QFont &font, const QColor &color, qreal lineHeight, QWidget *parent)

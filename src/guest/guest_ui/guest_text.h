@@ -14,6 +14,13 @@ class QTextLayout;
 QEasingCurve guestEaseOut();
 QEasingCurve guestEaseInOut();
 
+class QVariantAnimation;
+// Sets up `anim` to run from 0 to 1 over `ms` with `curve`; when animations
+// are instant (or `ms` is 0) it jumps to the end.
+void runProgress(QVariantAnimation *anim, int ms, const QEasingCurve &curve = guestEaseOut());
+// Where a 0 -> 1 animation stands: its value while it runs, else 1.
+qreal progressOf(const QVariantAnimation *anim);
+
 // A plain-text block: wraps at word boundaries within the width it gets (and
 // within `maxWidth` when set), spaces lines by a line-height factor of the
 // font size, and with `maxLines` cuts the last shown line with an ellipsis.
