@@ -1,4 +1,5 @@
 #include "services/task_list_labels.h"
+#include "models/task_status_labels.h"
 
 const QList<LabelModel> &taskListLabelsEN()
 {
@@ -47,16 +48,7 @@ const QList<LabelModel> &taskListLabelsEN()
         {"sec_later", "Later"},
         {"sec_nodate", "No due date"},
         {"sec_done", "Completed & closed"},
-        {"DRAFT", "Draft"},
-        {"TODO", "To Do"},
-        {"PENDING", "Pending"},
-        {"INPROGRESS", "In Progress"},
-        {"BLOCKED", "Blocked"},
-        {"INREVIEW", "In Review"},
-        {"TESTING", "Testing"},
-        {"COMPLETED", "Completed"},
-        {"CANCELLED", "Cancelled"},
-        {"ARCHIVED", "Archived"},
+    }) + taskStatusLabelsEN() + labelRows({
         {"due_overdue", "Overdue"},
         {"due_today", "Today"},
         {"due_week", "This week"},
@@ -128,16 +120,7 @@ const QList<LabelModel> &taskListLabelsFR()
         {"sec_later", "Plus tard"},
         {"sec_nodate", "Sans échéance"},
         {"sec_done", "Terminées et fermées"},
-        {"DRAFT", "Brouillon"},
-        {"TODO", "À faire"},
-        {"PENDING", "En attente"},
-        {"INPROGRESS", "En cours"},
-        {"BLOCKED", "Bloqué"},
-        {"INREVIEW", "En révision"},
-        {"TESTING", "En test"},
-        {"COMPLETED", "Terminé"},
-        {"CANCELLED", "Annulé"},
-        {"ARCHIVED", "Archivé"},
+    }) + taskStatusLabelsFR() + labelRows({
         {"due_overdue", "En retard"},
         {"due_today", "Aujourd'hui"},
         {"due_week", "Cette semaine"},
@@ -209,16 +192,7 @@ const QList<LabelModel> &taskListLabelsES()
         {"sec_later", "Más adelante"},
         {"sec_nodate", "Sin fecha límite"},
         {"sec_done", "Completadas y cerradas"},
-        {"DRAFT", "Borrador"},
-        {"TODO", "Por hacer"},
-        {"PENDING", "Pendiente"},
-        {"INPROGRESS", "En progreso"},
-        {"BLOCKED", "Bloqueado"},
-        {"INREVIEW", "En revisión"},
-        {"TESTING", "En pruebas"},
-        {"COMPLETED", "Completado"},
-        {"CANCELLED", "Cancelado"},
-        {"ARCHIVED", "Archivado"},
+    }) + taskStatusLabelsES() + labelRows({
         {"due_overdue", "Vencidas"},
         {"due_today", "Hoy"},
         {"due_week", "Esta semana"},

@@ -11,20 +11,12 @@
 
 #include "providers/memory_data_provider.h"
 #include "standin/standin_backend.h"
+#include "support/widget_find.h"
 
 namespace hbtest {
 inline MemoryDataProvider &store()
 {
     return MemoryDataProvider::instance();
-}
-
-template <typename T = QWidget>
-T *shown(QWidget *root, const QString &name)
-{
-    for (T *w : root->findChildren<T *>(name))
-        if (w->isVisibleTo(root))
-            return w;
-    return nullptr;
 }
 
 // The text of the shown label of that name, or "<none>".

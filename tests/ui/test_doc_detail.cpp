@@ -36,7 +36,9 @@
 #include "standin/standin_json.h"
 #include "support/await_task.h"
 #include "support/memory_secure_store.h"
+#include "support/signed_in_home.h"
 #include "support/test_paths.h"
+#include "support/widget_find.h"
 #include "ui_base/delay.h"
 #include "ui_base/motion.h"
 #include "widgets/common_widgets.h"
@@ -48,20 +50,12 @@
 #include "guest/guest_ui/guest_controls.h"
 
 using hbtest::awaitTask;
+using hbtest::shown;
 
 namespace {
 MemoryDataProvider &store()
 {
     return MemoryDataProvider::instance();
-}
-
-template <typename T = QWidget>
-T *shown(QWidget *root, const QString &name)
-{
-    for (T *w : root->findChildren<T *>(name))
-        if (w->isVisibleTo(root))
-            return w;
-    return nullptr;
 }
 
 template <typename T = QWidget>
@@ -100,23 +94,6 @@ class TestDocDetail : public QObject {
     std::shared_ptr<MemorySecureStore> secure = std::make_shared<MemorySecureStore>();
     std::unique_ptr<Navigator> nav;
     MemoryClipboard *clipboard = nullptr;
-
-    void signIn(const char *email = standin::Backend::demoAdminEmail)
-    {
-        const auto session = backend.openSessionFor(QString::fromLatin1(email));
-        QVERIFY(session);
-        store().setToken(QString::fromLatin1(session->token));
-        store().setSessionSecret(QString::fromLatin1(session->sessionSecret));
-        AppService app;
-        store().setCurrentFamily(awaitTask(app.getFamily()));
-        store().setCurrentUser(awaitTask(app.getUser()));
-        store().setUsers(awaitTask(app.getUsers()));
-        store().setFilterItems(awaitTask(app.getFilterItems()));
-        store().setDocs(awaitTask(app.getDocs()));
-        store().setFavorites(awaitTask(app.getDocFavoriteByUser()));
-        QVERIFY(!store().currentUser().keyUser.isEmpty());
-        backend.server().clearRequests();
-    }
 
     // The demo administrator's personal key, as the personal-key screen
     // stores it once imported.
@@ -243,15 +220,7 @@ private slots:
         auto clip = std::make_unique<MemoryClipboard>();
         clipboard = clip.get();
         Clipboard::setInstance(std::move(clip));
-        QVERIFY(backend.start());
-        backend.seedDemo();
-        backend.setJobStepMs(0);
-        AppSettings s = AppSettings::defaults();
-        s.apiBase = backend.baseUrl();
-        s.webBase = backend.baseUrl();
-        s.connectivityHost = QStringLiteral("localhost");
-        setAppSettings(s);
-        setConnectivity(std::make_shared<FixedConnectivity>(true));
+        QVERIFY(hbtest::startDemoStandin(backend));
     }
     void init()
     {
@@ -262,7 +231,7 @@ private slots:
         backend.seedDemo();
         setConnectivity(std::make_shared<FixedConnectivity>(true));
         clipboard->value.clear();
-        signIn();
+        hbtest::signInHome(backend, hbtest::favorites);
     }
     void cleanup() { nav.reset(); }
     void cleanupTestCase()

@@ -30,26 +30,20 @@
 #include "standin/standin_backend.h"
 #include "support/await_task.h"
 #include "support/memory_secure_store.h"
+#include "support/signed_in_home.h"
 #include "support/test_paths.h"
+#include "support/widget_find.h"
 #include "ui_base/delay.h"
 #include "ui_base/motion.h"
 #include "widgets/image_widget.h"
 
 using hbtest::awaitTask;
+using hbtest::shown;
 
 namespace {
 MemoryDataProvider &store()
 {
     return MemoryDataProvider::instance();
-}
-
-template <typename T = QWidget>
-T *shown(QWidget *root, const QString &name)
-{
-    for (T *w : root->findChildren<T *>(name))
-        if (w->isVisibleTo(root))
-            return w;
-    return nullptr;
 }
 
 QString labelText(QWidget *root, const QString &name)
@@ -98,24 +92,6 @@ class TestDocumentsTab : public QObject {
             if (r.path() == path)
                 ++n;
         return n;
-    }
-
-    void signIn()
-    {
-        const auto session = backend.openSessionFor(QString::fromLatin1(standin::Backend::demoAdminEmail));
-        QVERIFY(session);
-        store().setToken(QString::fromLatin1(session->token));
-        store().setSessionSecret(QString::fromLatin1(session->sessionSecret));
-        AppService app;
-        store().setCurrentFamily(awaitTask(app.getFamily()));
-        store().setCurrentUser(awaitTask(app.getUser()));
-        store().setUsers(awaitTask(app.getUsers()));
-        store().setFilterItems(awaitTask(app.getFilterItems()));
-        store().setDocs(awaitTask(app.getDocs()));
-        store().takeDocStamp(awaitTask(app.getLastDocUpdated()));
-        store().setFavorites(awaitTask(app.getDocFavoriteByUser()));
-        QVERIFY(!store().docs().isEmpty());
-        backend.server().clearRequests();
     }
 
     Dashboard2Page *open(int width = 1280, int height = 800, QStringList ai = {})
@@ -183,15 +159,7 @@ private slots:
         Motion::setInstantForTests(true);
         Delay::setManualForTests(true);
         SecureStore::setShared(secure);
-        QVERIFY(backend.start());
-        backend.seedDemo();
-        backend.setJobStepMs(0);
-        AppSettings s = AppSettings::defaults();
-        s.apiBase = backend.baseUrl();
-        s.webBase = backend.baseUrl();
-        s.connectivityHost = QStringLiteral("localhost");
-        setAppSettings(s);
-        setConnectivity(std::make_shared<FixedConnectivity>(true));
+        QVERIFY(hbtest::startDemoStandin(backend));
     }
     void init()
     {
@@ -201,7 +169,7 @@ private slots:
             d.versionFile = Json{{"version", "1.0.0+37"}, {"url", ""}, {"needToUpgrade", false}, {"messages", Json::array()}};
         });
         Dashboard2Page::setUpdateIntervalMs(0);
-        signIn();
+        hbtest::signInHome(backend, hbtest::stamp | hbtest::favorites);
     }
     void cleanup() { nav.reset(); }
     void cleanupTestCase()
@@ -674,20 +642,7 @@ private slots:
 
     // ---- screenshots ----
 
-    void screenshots_data()
-    {
-        QTest::addColumn<int>("design");
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<QSize>("size");
-        const QStringList languages{"en", "fr", "es", "en"};
-        for (int design = 0; design < designs().size(); ++design) {
-            for (const QSize size : {QSize(1280, 800), QSize(800, 700)}) {
-                const QString name = designs()[design].name.toLower();
-                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(name).arg(size.width())))
-                    << design << languages.value(design, "en") << size;
-            }
-        }
-    }
+    void screenshots_data() { hbtest::addDesignRows({QSize(1280, 800), QSize(800, 700)}); }
     void screenshots()
     {
         QFETCH(int, design);

@@ -24,27 +24,17 @@
 #include "standin/standin_backend.h"
 #include "support/await_task.h"
 #include "support/memory_secure_store.h"
+#include "support/signed_in_home.h"
 #include "support/test_paths.h"
+#include "support/widget_find.h"
 #include "ui_base/delay.h"
 #include "ui_base/motion.h"
 #include "ui_base/navigation.h"
 
 using hbtest::awaitTask;
+using hbtest::shown;
 
 namespace {
-MemoryDataProvider &store()
-{
-    return MemoryDataProvider::instance();
-}
-
-QWidget *shown(QWidget *root, const QString &name)
-{
-    for (QWidget *w : root->findChildren<QWidget *>(name))
-        if (w->isVisibleTo(root))
-            return w;
-    return nullptr;
-}
-
 // Resident memory of this process, in bytes.
 qint64 residentBytes()
 {
@@ -69,22 +59,6 @@ class TestLongSession : public QObject {
     standin::Backend backend;
     std::shared_ptr<MemorySecureStore> secure = std::make_shared<MemorySecureStore>();
     std::unique_ptr<Navigator> nav;
-
-    void signIn()
-    {
-        const auto session = backend.openSessionFor(QString::fromLatin1(standin::Backend::demoAdminEmail));
-        QVERIFY(session);
-        store().setToken(QString::fromLatin1(session->token));
-        store().setSessionSecret(QString::fromLatin1(session->sessionSecret));
-        AppService app;
-        store().setCurrentFamily(awaitTask(app.getFamily()));
-        store().setCurrentUser(awaitTask(app.getUser()));
-        store().setUsers(awaitTask(app.getUsers()));
-        store().setFilterItems(awaitTask(app.getFilterItems()));
-        store().setDocs(awaitTask(app.getDocs()));
-        store().takeDocStamp(awaitTask(app.getLastDocUpdated()));
-        store().setTaks(awaitTask(app.getTasks()));
-    }
 
     // Lets replaced pages go and the event loop settle.
     static void settle()
@@ -162,19 +136,11 @@ private slots:
         // given until it is advanced.
         Delay::setManualForTests(false);
         SecureStore::setShared(secure);
-        QVERIFY(backend.start());
-        backend.seedDemo();
-        backend.setJobStepMs(0);
+        QVERIFY(hbtest::startDemoStandin(backend));
         // No published version: home stays home.
         backend.withData([](standin::FamilyData &d) { d.versionFile = Json(nullptr); });
-        AppSettings s = AppSettings::defaults();
-        s.apiBase = backend.baseUrl();
-        s.webBase = backend.baseUrl();
-        s.connectivityHost = QStringLiteral("localhost");
-        setAppSettings(s);
-        setConnectivity(std::make_shared<FixedConnectivity>(true));
         MemoryDataProvider::resetForTests();
-        signIn();
+        hbtest::signInHome(backend, hbtest::stamp | hbtest::tasks);
     }
     void cleanupTestCase()
     {

@@ -17,6 +17,7 @@
 #include "ui_base/motion.h"
 #include "ui_base/ui_helpers.h"
 #include "widgets/confirm_message_widget.h"
+#include "widgets/flow_box.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -464,7 +465,8 @@ void Ask2Page::refreshMessages()
                 if (std::optional<DocModel> doc = ask::docByAI(store().docs(), id))
                     cited.append(*doc);
             if (!cited.isEmpty()) {
-                auto *chips = new DocWrapBox(8, 8);
+                auto *chips = new FlowBox(8, 8);
+                chips->setHintWidths(600, 200);
                 chips->setObjectName(QStringLiteral("sourceChips"));
                 for (const DocModel &doc : std::as_const(cited)) {
                     const QString title = ask::docTitle(

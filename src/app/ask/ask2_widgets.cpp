@@ -13,6 +13,7 @@
 #include "widgets/app_spinner.h"
 #include "widgets/image_widget.h"
 #include "ui_base/shared_icon.h"
+#include "widgets/flow_box.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>
@@ -1032,7 +1033,8 @@ void AskFilterSheet::rebuild()
         none->setObjectName(QStringLiteral("noCategories"));
         m_chipsBox = none;
     } else {
-        auto *wrap = new DocWrapBox(8, 8);
+        auto *wrap = new FlowBox(8, 8);
+        wrap->setHintWidths(600, 200);
         for (const Offer &o : std::as_const(m_offers)) {
             const QString key = o.key;
             auto *chip = new DocSelectChip(m_palette, o.name, m_working.contains(key), [this, key] { toggle(key); }, {},

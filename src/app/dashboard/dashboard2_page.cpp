@@ -17,8 +17,10 @@
 #include "services/secret_service.h"
 #include "services/system_service.h"
 #include "widgets/app_assets.h"
+#include "widgets/flow_box.h"
 #include "ui_base/delay.h"
 #include "ui_base/ui_helpers.h"
+#include "widgets/list_screen.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -31,7 +33,6 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 namespace {
 int g_updateIntervalMs = Dashboard2Page::defaultUpdateIntervalMs;
@@ -107,85 +108,6 @@ private:
     GuestBackdrop *m_backdrop;
 };
 
-// Children side by side, going on to a new line when the width runs out;
-// a child wider than the row wraps its own text.
-class WrapRow : public QWidget {
-public:
-    WrapRow(int hGap, int vGap, QWidget *parent = nullptr) : QWidget(parent), m_h(hGap), m_v(vGap)
-    {
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-    }
-    void add(QWidget *child)
-    {
-        child->setParent(this);
-        m_children.append(child);
-        child->show();
-        updateGeometry();
-    }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return place(width, false); }
-    QSize sizeHint() const override
-    {
-        int w = 0;
-        int h = 0;
-        for (QWidget *c : m_children) {
-            w += naturalWidth(c) + (w ? m_h : 0);
-            h = qMax(h, c->sizeHint().height());
-        }
-        return QSize(w, h);
-    }
-    QSize minimumSizeHint() const override { return QSize(0, sizeHint().height()); }
-
-protected:
-    void resizeEvent(QResizeEvent *) override { place(width(), true); }
-
-private:
-    // A wrapping label's one-line width, else the size hint's.
-    static int naturalWidth(const QWidget *c)
-    {
-        if (auto *label = qobject_cast<const QLabel *>(c))
-            return label->fontMetrics().horizontalAdvance(label->text()) + 2;
-        return c->sizeHint().width();
-    }
-    int place(int width, bool apply) const
-    {
-        // Lines first, then each child centred in its line's height.
-        struct Item {
-            QWidget *w;
-            int x, width, height;
-        };
-        QList<QList<Item>> lines(1);
-        int x = 0;
-        for (QWidget *c : m_children) {
-            const int w = qMin(naturalWidth(c), width);
-            const int h = c->hasHeightForWidth() ? c->heightForWidth(w) : c->sizeHint().height();
-            if (x > 0 && x + w > width) {
-                lines.append(QList<Item>());
-                x = 0;
-            }
-            lines.last().append(Item{c, x, w, h});
-            x += w + m_h;
-        }
-        int y = 0;
-        for (const QList<Item> &line : lines) {
-            int lineH = 0;
-            for (const Item &i : line)
-                lineH = qMax(lineH, i.height);
-            if (apply)
-                for (const Item &i : line)
-                    i.w->setGeometry(i.x, y + (lineH - i.height) / 2, i.width, i.height);
-            y += lineH + m_v;
-        }
-        return y - m_v;
-    }
-
-    int m_h;
-    int m_v;
-    QList<QWidget *> m_children;
-};
-
 QLabel *whiteLabel(const QString &text, const QFont &font, double opacity)
 {
     auto *label = new QLabel(text);
@@ -222,7 +144,9 @@ int Dashboard2Page::updateIntervalMs()
     return g_updateIntervalMs;
 }
 
-Dashboard2Page::Dashboard2Page(QStringList keyDocAI, QWidget *parent) : Page(parent), m_keyDocAI(std::move(keyDocAI))
+Dashboard2Page::Dashboard2Page(QStringList keyDocAI, QWidget *parent)
+    : Page(parent), m_keyDocAI(std::move(keyDocAI)), m_build(this, [this] { build(); }),
+      m_refresh(this, [this] { refresh(); }), m_tabRefresh(this, [this] { refreshTab(); })
 {
     setObjectName(QStringLiteral("Dashboard2Page"));
     setFocusPolicy(Qt::StrongFocus);
@@ -271,8 +195,7 @@ void Dashboard2Page::showEvent(QShowEvent *event)
     // offer of the app lock. The screen takes the keyboard focus so that
     // Ctrl+K works without a click.
     QTimer::singleShot(0, this, [this] {
-        if (!focusWidget() || focusWidget() == this || !isAncestorOf(focusWidget()))
-            setFocus(Qt::OtherFocusReason);
+        takeKeyboardFocus(this);
         IncomingShareService::instance().consumePending();
         startDetached(AppLockService::instance().maybeOffer(), "app lock offer");
     });
@@ -323,31 +246,12 @@ void Dashboard2Page::resizeEvent(QResizeEvent *event)
 
 void Dashboard2Page::scheduleBuild()
 {
-    if (m_buildPending)
-        return;
-    m_buildPending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_buildPending = false;
-            build();
-        },
-        Qt::QueuedConnection);
+    m_build.schedule();
 }
 
 void Dashboard2Page::scheduleRefresh()
 {
-    if (m_refreshPending)
-        return;
-    m_refreshPending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (!m_refreshPending)
-                return;
-            refresh();
-        },
-        Qt::QueuedConnection);
+    m_refresh.schedule();
 }
 
 void Dashboard2Page::keepSearchFields()
@@ -381,21 +285,14 @@ void Dashboard2Page::build()
         loader->setObjectName(QStringLiteral("startLoader"));
         col->addWidget(loader, 0, Qt::AlignCenter);
     } else {
-        m_scroll = new QScrollArea;
-        m_scroll->setObjectName(QStringLiteral("homeScroll"));
-        m_scroll->setFrameShape(QFrame::NoFrame);
-        m_scroll->setWidgetResizable(true);
-        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_scroll->viewport()->setAutoFillBackground(false);
-        m_scroll->viewport()->installEventFilter(this);
-        const GuestPalette pal = guestPalette();
-        m_scroll->verticalScrollBar()->setStyleSheet(
-            QStringLiteral("QScrollBar:vertical{background:transparent;width:10px;margin:2px}"
-                           "QScrollBar::handle:vertical{background:%1;border-radius:3px;min-height:40px}"
-                           "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0}"
-                           "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:transparent}")
-                .arg(guestcolor::withOpacity(pal.textMuted, 0.45).name(QColor::HexArgb)));
-        m_pull = 0;
+        m_scroll = listScrollArea(QStringLiteral("homeScroll"), guestPalette());
+        // Pulling refreshes the selected tab.
+        new PullToRefresh(m_scroll, pullToRefreshDelta, [this] {
+            if (m_selectedTab == 0)
+                startDetached(reload(), "reload");
+            else
+                startDetached(refreshPasswords(), "password refresh");
+        });
         col->addWidget(m_scroll);
     }
     m_shell = new AppShell(AppDestination::home, m_body, [this] { scheduleBuild(); },
@@ -410,7 +307,7 @@ void Dashboard2Page::build()
 
 void Dashboard2Page::refresh()
 {
-    m_refreshPending = false;
+    m_refresh.cancel();
     if (m_ready && m_scroll)
         rebuildContent();
 }
@@ -424,19 +321,9 @@ void Dashboard2Page::rebuildContent()
     const int scrollY = m_scroll->verticalScrollBar()->value();
     keepSearchFields();
 
-    auto *outer = new QWidget;
-    outer->setObjectName(QStringLiteral("homeContent"));
-    outer->setAutoFillBackground(false);
-    auto *row = new QHBoxLayout(outer);
-    row->setContentsMargins(0, 0, 0, 0);
-    // At most maxContentWidth wide, centred; the spacers take what is left.
     auto *inner = new QWidget;
     inner->setObjectName(QStringLiteral("homeColumn"));
-    inner->setMaximumWidth(maxContentWidth);
-    inner->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    row->addStretch(0);
-    row->addWidget(inner, 1);
-    row->addStretch(0);
+    QWidget *outer = centredColumn(inner, maxContentWidth, QStringLiteral("homeContent"));
     m_contentColumn = new QVBoxLayout(inner);
     m_contentColumn->setContentsMargins(0, 0, 0, 0);
     m_contentColumn->setSpacing(0);
@@ -447,14 +334,10 @@ void Dashboard2Page::rebuildContent()
     else
         m_tab = new PasswordsTab(this, m_compact);
     m_contentColumn->addWidget(m_tab, 1);
-    m_tabRefreshPending = false;
+    m_tabRefresh.cancel();
 
     delete m_scroll->takeWidget();
-    m_scroll->setWidget(outer);
-    // The frame's background shows through.
-    outer->setAutoFillBackground(false);
-    outer->show();
-    m_scroll->verticalScrollBar()->setValue(scrollY);
+    showListContent(m_scroll, outer, scrollY);
     if (docFocus && m_docField)
         m_docSearch->setFocus(Qt::OtherFocusReason);
     else if (pwdFocus && m_pwdField)
@@ -463,21 +346,12 @@ void Dashboard2Page::rebuildContent()
 
 void Dashboard2Page::scheduleTabRefresh()
 {
-    if (m_tabRefreshPending)
-        return;
-    m_tabRefreshPending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (m_tabRefreshPending)
-                refreshTab();
-        },
-        Qt::QueuedConnection);
+    m_tabRefresh.schedule();
 }
 
 void Dashboard2Page::refreshTab()
 {
-    m_tabRefreshPending = false;
+    m_tabRefresh.cancel();
     if (!m_ready || !m_contentColumn || !m_tab)
         return;
     QWidget *next = m_selectedTab == 0 ? static_cast<QWidget *>(new DocumentsTabView(this, m_compact))
@@ -514,7 +388,8 @@ QWidget *Dashboard2Page::hero(int documents, bool compact)
     }
     col->addLayout(top);
 
-    auto *line = new WrapRow(10, 6);
+    auto *line = new FlowBox(10, 6);
+    line->setTextWraps(true);
     QLabel *count = nullptr;
     if (m_selectedTab == 0) {
         count = whiteLabel(counted(QStringLiteral("vault_count"), documents), guestFont(15, 500), 0.88);
@@ -698,32 +573,9 @@ void Dashboard2Page::focusSearch()
     }
 }
 
-bool Dashboard2Page::eventFilter(QObject *watched, QEvent *event)
-{
-    // Pull to refresh: the wheel turned on towards the top while the
-    // content already shows its top.
-    if (m_scroll && watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
-        const int dy = static_cast<QWheelEvent *>(event)->angleDelta().y();
-        if (dy > 0 && m_scroll->verticalScrollBar()->value() == m_scroll->verticalScrollBar()->minimum()) {
-            m_pull += dy;
-            if (m_pull >= pullToRefreshDelta) {
-                m_pull = 0;
-                if (m_selectedTab == 0)
-                    startDetached(reload(), "reload");
-                else
-                    startDetached(refreshPasswords(), "password refresh");
-            }
-        } else if (dy < 0) {
-            m_pull = 0;
-        }
-    }
-    return Page::eventFilter(watched, event);
-}
-
 void Dashboard2Page::keyPressEvent(QKeyEvent *event)
 {
-    const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
-    if (event->key() == Qt::Key_K && (mods == Qt::ControlModifier || mods == Qt::MetaModifier)) {
+    if (isSearchShortcut(event)) {
         focusSearch();
         event->accept();
         return;

@@ -19,6 +19,7 @@
 #include "providers/memory_data_provider.h"
 #include "services/doc_query.h"
 #include "ui_base/navigation.h"
+#include "ui_base/queued_call.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -170,7 +171,6 @@ public:
     static constexpr int pullToRefreshDelta = 360;
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -229,10 +229,9 @@ private:
     QString m_pwdType;
     bool m_pwdFavoritesOnly = false;
 
-    int m_pull = 0;
     bool m_compact = false;
     bool m_firstShown = false;
-    bool m_buildPending = false;
-    bool m_refreshPending = false;
-    bool m_tabRefreshPending = false;
+    QueuedCall m_build;
+    QueuedCall m_refresh;
+    QueuedCall m_tabRefresh;
 };

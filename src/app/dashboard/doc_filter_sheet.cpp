@@ -7,6 +7,7 @@
 #include "guest/guest_ui/guest_style.h"
 #include "ui_base/navigation.h"
 #include "widgets/app_assets.h"
+#include "widgets/flow_box.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,7 +43,7 @@ public:
 DocFilterSheet::DocFilterSheet(const GuestPalette &palette, DocFilter initial, Facets facets,
                                std::function<std::optional<int>(const DocFilter &)> count, QWidget *parent)
     : QWidget(parent), m_palette(palette), m_draft(std::move(initial)), m_facets(std::move(facets)),
-      m_count(std::move(count))
+      m_count(std::move(count)), m_rebuild(this, [this] { rebuild(); })
 {
     setObjectName(QStringLiteral("filterSheet"));
     setAttribute(Qt::WA_StyledBackground, false);
@@ -139,21 +140,12 @@ void DocFilterSheet::finish(bool apply)
 
 void DocFilterSheet::scheduleRebuild()
 {
-    if (m_rebuildPending)
-        return;
-    m_rebuildPending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (m_rebuildPending)
-                rebuild();
-        },
-        Qt::QueuedConnection);
+    m_rebuild.schedule();
 }
 
 void DocFilterSheet::rebuild()
 {
-    m_rebuildPending = false;
+    m_rebuild.cancel();
     const int scrollY = m_scroll->widget() ? m_scroll->verticalScrollBar()->value() : 0;
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("filterBody"));
@@ -187,7 +179,8 @@ void DocFilterSheet::rebuild()
         auto *heading = guestTextLabel(t(s.key).toUpper(), guestFont(12, 800, 0.8), m_palette.textMuted);
         heading->setObjectName(QStringLiteral("sectionTitle"));
         sc->addWidget(heading);
-        auto *chips = new DocWrapBox(8, 8);
+        auto *chips = new FlowBox(8, 8);
+        chips->setHintWidths(600, 200);
         const QStringList &chosen = m_draft.*(s.list);
         for (const DocFacet &f : *s.facets) {
             const QString key = f.key;

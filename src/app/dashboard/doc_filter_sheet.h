@@ -8,6 +8,7 @@
 
 #include "guest/guest_ui/guest_palette.h"
 #include "services/doc_query.h"
+#include "ui_base/queued_call.h"
 
 #include <QWidget>
 
@@ -66,5 +67,5 @@ private:
     QScrollArea *m_scroll = nullptr;
     QWidget *m_footer = nullptr;
     GuestPrimaryButton *m_main = nullptr;
-    bool m_rebuildPending = false;
+    QueuedCall m_rebuild;
 };

@@ -217,63 +217,6 @@ void DocSortButton::paintEvent(QPaintEvent *)
     paintFocus(p);
 }
 
-// ------------------------------------------------------------------ wrap box
-
-DocWrapBox::DocWrapBox(int hGap, int vGap, QWidget *parent) : QWidget(parent), m_h(hGap), m_v(vGap)
-{
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
-}
-
-void DocWrapBox::add(QWidget *child)
-{
-    child->setParent(this);
-    m_children.append(child);
-    child->show();
-    updateGeometry();
-}
-
-QSize DocWrapBox::sizeHint() const
-{
-    int w = 0;
-    int h = 0;
-    for (QWidget *c : m_children) {
-        w += c->sizeHint().width() + (w ? m_h : 0);
-        h = qMax(h, c->sizeHint().height());
-    }
-    return QSize(qMin(w, 600), h);
-}
-
-QSize DocWrapBox::minimumSizeHint() const
-{
-    int w = 0;
-    for (QWidget *c : m_children)
-        w = qMax(w, qMin(c->sizeHint().width(), 200));
-    return QSize(w, 0);
-}
-
-int DocWrapBox::place(int width, bool apply) const
-{
-    int x = 0;
-    int y = 0;
-    int lineH = 0;
-    for (QWidget *c : m_children) {
-        const QSize s = c->sizeHint();
-        const int w = qMin(s.width(), qMax(1, width));
-        if (x > 0 && x + w > width) {
-            x = 0;
-            y += lineH + m_v;
-            lineH = 0;
-        }
-        if (apply)
-            c->setGeometry(x, y, w, s.height());
-        x += w + m_h;
-        lineH = qMax(lineH, s.height());
-    }
-    return m_children.isEmpty() ? 0 : y + lineH;
-}
-
 // ------------------------------------------------------------------ scrolling row
 
 DocScrollRow::DocScrollRow(int gap, QWidget *parent) : QScrollArea(parent), m_strip(new QWidget)

@@ -1,9 +1,8 @@
 #pragma once
 
 // The small controls of the documents tab and its filter sheet: the
-// selectable chip, a person of the people row, the sort button, a box that
-// wraps its children over lines, a horizontally scrolling row and the switch
-// of the filter sheet.
+// selectable chip, a person of the people row, the sort button, a
+// horizontally scrolling row and the switch of the filter sheet.
 
 #include "guest/guest_ui/guest_controls.h"
 #include "guest/guest_ui/guest_palette.h"
@@ -93,27 +92,6 @@ protected:
 private:
     QString m_label;
     bool m_highlighted;
-};
-
-// Children side by side, going on to a new line when the width runs out.
-class DocWrapBox : public QWidget {
-public:
-    DocWrapBox(int hGap, int vGap, QWidget *parent = nullptr);
-    void add(QWidget *child);
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return place(width, false); }
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent *) override { place(width(), true); }
-
-private:
-    int place(int width, bool apply) const;
-
-    int m_h;
-    int m_v;
-    QList<QWidget *> m_children;
 };
 
 // One line of children that scrolls sideways when it is wider than its room.

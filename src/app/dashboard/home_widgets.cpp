@@ -27,84 +27,27 @@ QFont labelFont(qreal px, int weight)
 HomeSearchField::HomeSearchField(const GuestPalette &palette, QLineEdit *edit, const QString &hint,
                                  const QString &clearTooltip, std::function<void()> onAsk,
                                  const QString &askTooltip, QWidget *parent)
-    : QWidget(parent), m_palette(palette), m_edit(edit)
+    : SearchField(palette, edit,
+                  SearchFieldLook{52, QMargins(48, 4, 6, 4), 2, 16, 36, 16, withOpacity(palette.line, 0.6),
+                                  withOpacity(palette.surface, 0.97), false, appIcon(QStringLiteral("search")),
+                                  appIcon(QStringLiteral("close"))},
+                  clearTooltip, parent)
 {
-    setObjectName(QStringLiteral("searchField"));
-    setFixedHeight(52);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(48, 4, 6, 4);
-    row->setSpacing(2);
-    edit->setParent(this);
     edit->setPlaceholderText(hint);
     // No label above it: a screen reader announces the hint.
     edit->setAccessibleName(hint);
-    edit->setFrame(false);
-    edit->setFont(guestFont(15, 500));
-    QPalette pal = edit->palette();
-    pal.setColor(QPalette::Base, Qt::transparent);
-    pal.setColor(QPalette::Text, palette.text);
-    pal.setColor(QPalette::PlaceholderText, palette.textMuted);
-    pal.setColor(QPalette::Highlight, withOpacity(palette.accent, 0.35));
-    pal.setColor(QPalette::HighlightedText, palette.text);
-    edit->setPalette(pal);
-    edit->setAttribute(Qt::WA_MacShowFocusRect, false);
-    edit->show();
-    edit->installEventFilter(this);
-    row->addWidget(edit, 1);
-    m_clear = new GuestIconButton(palette, appIcon(QStringLiteral("close")), 18, palette.textMuted, 36, clearTooltip,
-                                  [this] {
-                                      if (m_edit)
-                                          m_edit->clear();
-                                  });
-    m_clear->setObjectName(QStringLiteral("clearSearch"));
-    m_clear->hide();
-    row->addWidget(m_clear);
+    clearButton()->hide();
     if (onAsk) {
         auto *ask = new GuestIconButton(palette, appIcon(QStringLiteral("sparkles")), 20, palette.accent, 40,
                                         askTooltip, std::move(onAsk));
         ask->setObjectName(QStringLiteral("askAiIcon"));
-        row->addWidget(ask);
+        row()->addWidget(ask);
     }
-}
-
-void HomeSearchField::release(QWidget *keeper)
-{
-    if (!m_edit)
-        return;
-    m_edit->removeEventFilter(this);
-    m_edit->hide();
-    m_edit->setParent(keeper);
 }
 
 void HomeSearchField::setClearShown(bool shown)
 {
-    m_clear->setVisible(shown);
-}
-
-bool HomeSearchField::isClearShown() const
-{
-    return m_clear->isVisibleTo(this);
-}
-
-bool HomeSearchField::eventFilter(QObject *watched, QEvent *event)
-{
-    // The border shows the focus of the text.
-    if (watched == m_edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
-        update();
-    return QWidget::eventFilter(watched, event);
-}
-
-void HomeSearchField::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const bool focused = m_edit && m_edit->hasFocus();
-    p.setPen(QPen(focused ? m_palette.focus : withOpacity(m_palette.line, 0.6), focused ? 2 : 1));
-    p.setBrush(withOpacity(m_palette.surface, 0.97));
-    p.drawRoundedRect(r, 16, 16);
-    guestDrawIcon(p, appIcon(QStringLiteral("search")), QPointF(16, (height() - 20) / 2.0), 20, m_palette.textMuted);
+    clearButton()->setVisible(shown);
 }
 
 // ------------------------------------------------------------------ pill

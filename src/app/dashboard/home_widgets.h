@@ -6,6 +6,7 @@
 
 #include "guest/guest_ui/guest_controls.h"
 #include "guest/guest_ui/guest_palette.h"
+#include "widgets/search_field.h"
 
 #include <QIcon>
 #include <QPointer>
@@ -18,28 +19,14 @@ class GuestOrbitLoader;
 class QLineEdit;
 class QVariantAnimation;
 
-// A rounded field on the hero: a search icon, the text (a line edit owned by
-// the screen, which keeps it across rebuilds), a clear button while asked
-// for and, when given, an Ask icon button at its end.
-class HomeSearchField : public QWidget {
+// The search field on the hero, with, when given, an Ask icon button at its
+// end. The screen says when the clear button shows.
+class HomeSearchField : public SearchField {
     Q_OBJECT
 public:
     HomeSearchField(const GuestPalette &palette, QLineEdit *edit, const QString &hint, const QString &clearTooltip,
                     std::function<void()> onAsk, const QString &askTooltip, QWidget *parent = nullptr);
-    // Gives the line edit back to `keeper` before the field goes.
-    void release(QWidget *keeper);
     void setClearShown(bool shown);
-    bool isClearShown() const;
-    QLineEdit *edit() const { return m_edit; }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void paintEvent(QPaintEvent *) override;
-
-private:
-    GuestPalette m_palette;
-    QPointer<QLineEdit> m_edit;
-    GuestIconButton *m_clear = nullptr;
 };
 
 // A small pill on the hero: an icon and a text on translucent white.

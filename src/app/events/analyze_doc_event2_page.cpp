@@ -19,6 +19,7 @@
 #include "services/doc_helpers.h"
 #include "services/internet_service.h"
 #include "ui_base/motion.h"
+#include "widgets/flow_box.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -960,7 +961,7 @@ QWidget *AnalyzeDocEvent2Page::resultsStep(const GuestPalette &palette)
             auto *mid = new QVBoxLayout;
             mid->setSpacing(8);
             mid->addWidget(text(title, 15.5, 700, palette.text, QStringLiteral("itemTitle"), 2));
-            auto *tags = new TaskFlow(6, 6);
+            auto *tags = new FlowBox(6, 6);
             tags->setObjectName(QStringLiteral("tags"));
             auto tag = [&](const QString &value, const QColor &color, const QString &icon, bool filled,
                            const QString &name) {

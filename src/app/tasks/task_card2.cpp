@@ -58,25 +58,6 @@ int duePillWidth(const QString &text)
     return 14 + 5 + QFontMetrics(pillFont()).horizontalAdvance(text) + 24;
 }
 
-QString iconOf(TaskGroup2 g)
-{
-    switch (g) {
-    case TaskGroup2::overdue:
-        return QStringLiteral("clock");
-    case TaskGroup2::upcoming:
-        return QStringLiteral("calendar");
-    case TaskGroup2::blocked:
-        return QStringLiteral("block");
-    case TaskGroup2::noDate:
-        return QStringLiteral("event_busy");
-    case TaskGroup2::completed:
-        return QStringLiteral("check_circle");
-    case TaskGroup2::closed:
-        return QStringLiteral("archive");
-    }
-    return {};
-}
-
 QPainterPath roundedPath(const QRectF &r, qreal radius)
 {
     QPainterPath path;
@@ -359,7 +340,7 @@ void TaskCard2::paintEvent(QPaintEvent *)
         p.setPen(Qt::NoPen);
         p.setBrush(g);
         p.drawPath(roundedPath(tile, 12));
-        guestDrawIcon(p, taskIcon(iconOf(m_group)), tile.center() - QPointF(13, 13), 26, m_color);
+        guestDrawIcon(p, taskIcon(taskGroupIcon(m_group)), tile.center() - QPointF(13, 13), 26, m_color);
     }
 
     // Title: at most two lines, cut with an ellipsis.

@@ -1,4 +1,5 @@
 #include "app/tasks/task_detail2_page.h"
+#include "models/task_status_labels.h"
 
 const QList<LabelModel> &TaskDetail2Page::labelsEN()
 {
@@ -49,17 +50,7 @@ const QList<LabelModel> &TaskDetail2Page::labelsEN()
         {"delete_task_title", "Delete this task?"},
         {"delete_task_message", "The task and its history will be permanently deleted."},
         {"delete_error", "The task could not be deleted."},
-        {"DRAFT", "Draft"},
-        {"TODO", "To Do"},
-        {"PENDING", "Pending"},
-        {"INPROGRESS", "In Progress"},
-        {"BLOCKED", "Blocked"},
-        {"INREVIEW", "In Review"},
-        {"TESTING", "Testing"},
-        {"COMPLETED", "Completed"},
-        {"CANCELLED", "Cancelled"},
-        {"ARCHIVED", "Archived"},
-    });
+    }) + taskStatusLabelsEN();
     return rows;
 }
 
@@ -112,17 +103,7 @@ const QList<LabelModel> &TaskDetail2Page::labelsFR()
         {"delete_task_title", "Supprimer cette tâche ?"},
         {"delete_task_message", "La tâche et son historique seront définitivement supprimés."},
         {"delete_error", "La tâche n'a pas pu être supprimée."},
-        {"DRAFT", "Brouillon"},
-        {"TODO", "À faire"},
-        {"PENDING", "En attente"},
-        {"INPROGRESS", "En cours"},
-        {"BLOCKED", "Bloqué"},
-        {"INREVIEW", "En révision"},
-        {"TESTING", "En test"},
-        {"COMPLETED", "Terminé"},
-        {"CANCELLED", "Annulé"},
-        {"ARCHIVED", "Archivé"},
-    });
+    }) + taskStatusLabelsFR();
     return rows;
 }
 
@@ -175,16 +156,6 @@ const QList<LabelModel> &TaskDetail2Page::labelsES()
         {"delete_task_title", "¿Eliminar esta tarea?"},
         {"delete_task_message", "La tarea y su historial se eliminarán definitivamente."},
         {"delete_error", "No se pudo eliminar la tarea."},
-        {"DRAFT", "Borrador"},
-        {"TODO", "Por hacer"},
-        {"PENDING", "Pendiente"},
-        {"INPROGRESS", "En progreso"},
-        {"BLOCKED", "Bloqueado"},
-        {"INREVIEW", "En revisión"},
-        {"TESTING", "En pruebas"},
-        {"COMPLETED", "Completado"},
-        {"CANCELLED", "Cancelado"},
-        {"ARCHIVED", "Archivado"},
-    });
+    }) + taskStatusLabelsES();
     return rows;
 }

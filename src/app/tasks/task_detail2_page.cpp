@@ -19,6 +19,7 @@
 #include "widgets/app_spinner.h"
 #include "widgets/image_widget.h"
 #include "ui_base/shared_icon.h"
+#include "widgets/flow_box.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -466,7 +467,7 @@ void TaskDetail2Page::refreshStatusCard()
         }
         delete item;
     }
-    auto *flow = new TaskFlow(8, 8);
+    auto *flow = new FlowBox(8, 8);
     for (const QString &code : taskStatusCodes()) {
         QString label = t(code);
         if (code == own)
@@ -627,7 +628,7 @@ QWidget *TaskDetail2Page::buildDoc()
             continue;
         col->addWidget(taskLabel(t(QString::fromLatin1(groups[g].first)), 12.5, 700, palette.textMuted,
                                  QStringLiteral("group_") + QString::fromLatin1(groups[g].first)));
-        auto *flow = new TaskFlow(6, 6);
+        auto *flow = new FlowBox(6, 6);
         for (const QString &n : names)
             flow->add(nameChip(n, fills[g]));
         col->addWidget(flow);

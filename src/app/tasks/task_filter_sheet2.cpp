@@ -5,6 +5,7 @@
 #include "guest/guest_ui/guest_primary_button.h"
 #include "guest/guest_ui/guest_style.h"
 #include "ui_base/navigation.h"
+#include "widgets/flow_box.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,7 +20,8 @@ using guestcolor::withOpacity;
 TaskFilterSheet2::TaskFilterSheet2(const GuestPalette &palette, TaskFilter2 filter, QStringList candidates,
                                    NameOf nameOf, Lookup t, Counter counter, QWidget *parent)
     : QWidget(parent), m_palette(palette), m_filter(std::move(filter)), m_candidates(std::move(candidates)),
-      m_nameOf(std::move(nameOf)), m_t(std::move(t)), m_counter(std::move(counter))
+      m_nameOf(std::move(nameOf)), m_t(std::move(t)), m_counter(std::move(counter)),
+      m_redraw(this, [this] { redraw(); })
 {
     setObjectName(QStringLiteral("taskFilterSheet"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -105,7 +107,7 @@ QWidget *TaskFilterSheet2::buildBody()
 
     // Status.
     col->addWidget(sectionLabel(QStringLiteral("status")));
-    auto *statuses = new TaskFlow(8, 8);
+    auto *statuses = new FlowBox(8, 8);
     for (const QString &code : taskFilterStatusCodes()) {
         auto *chip = new TaskChoiceChip(m_palette, m_t(code), m_filter.statuses.contains(code),
                                         [this, code] { toggleStatus(code); });
@@ -117,7 +119,7 @@ QWidget *TaskFilterSheet2::buildBody()
 
     // Due date.
     col->addWidget(sectionLabel(QStringLiteral("due_date")));
-    auto *dues = new TaskFlow(8, 8);
+    auto *dues = new FlowBox(8, 8);
     for (const QString &value : {QString(), QStringLiteral("overdue"), QStringLiteral("today"), QStringLiteral("week"),
                                  QStringLiteral("month")}) {
         const QString key = value.isEmpty() ? QStringLiteral("due_all") : QStringLiteral("due_") + value;
@@ -131,7 +133,7 @@ QWidget *TaskFilterSheet2::buildBody()
     // Assigned to, when the family has members.
     if (!m_candidates.isEmpty()) {
         col->addWidget(sectionLabel(QStringLiteral("assignee")));
-        auto *people = new TaskFlow(8, 8);
+        auto *people = new FlowBox(8, 8);
         auto *anyone = new TaskChoiceChip(m_palette, m_t(QStringLiteral("anyone")), m_filter.assignees.isEmpty(),
                                           [this] { clearAssignees(); });
         anyone->setObjectName(QStringLiteral("anyone"));
@@ -190,7 +192,7 @@ QWidget *TaskFilterSheet2::buildBody()
 
 void TaskFilterSheet2::redraw()
 {
-    m_redrawPending = false;
+    m_redraw.cancel();
     const int scrollY = m_scroll->verticalScrollBar()->value();
     if (QWidget *old = m_scroll->takeWidget())
         old->deleteLater();
@@ -206,16 +208,7 @@ void TaskFilterSheet2::redraw()
 void TaskFilterSheet2::scheduleRedraw()
 {
     // From the event loop: the tapped control is part of what goes.
-    if (m_redrawPending)
-        return;
-    m_redrawPending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (m_redrawPending)
-                redraw();
-        },
-        Qt::QueuedConnection);
+    m_redraw.schedule();
 }
 
 void TaskFilterSheet2::toggleStatus(const QString &code)

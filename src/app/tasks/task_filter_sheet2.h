@@ -9,6 +9,7 @@
 
 #include "guest/guest_ui/guest_palette.h"
 #include "services/task_list_rules.h"
+#include "ui_base/queued_call.h"
 
 #include <QWidget>
 
@@ -67,5 +68,5 @@ private:
     Counter m_counter;
     QScrollArea *m_scroll = nullptr;
     GuestPrimaryButton *m_show = nullptr;
-    bool m_redrawPending = false;
+    QueuedCall m_redraw;
 };

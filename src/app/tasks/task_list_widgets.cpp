@@ -36,6 +36,26 @@ QIcon taskIcon(const QString &name)
     return sharedIcon(path);
 }
 
+QString taskGroupIcon(TaskGroup2 g)
+{
+    switch (g) {
+    case TaskGroup2::overdue:
+        return QStringLiteral("clock");
+    case TaskGroup2::upcoming:
+        return QStringLiteral("calendar");
+    case TaskGroup2::blocked:
+        return QStringLiteral("block");
+    case TaskGroup2::noDate:
+        return QStringLiteral("event_busy");
+    case TaskGroup2::completed:
+        return QStringLiteral("check_circle");
+    case TaskGroup2::closed:
+        return QStringLiteral("archive");
+    }
+    return {};
+}
+
+
 namespace {
 QPainterPath stadium(const QRectF &r)
 {
@@ -51,69 +71,6 @@ QPainterPath rounded(const QRectF &r, qreal radius)
     return path;
 }
 } // namespace
-
-// ------------------------------------------------------------------ flow
-
-TaskFlow::TaskFlow(int hGap, int vGap, QWidget *parent) : QWidget(parent), m_h(hGap), m_v(vGap)
-{
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
-}
-
-void TaskFlow::add(QWidget *child)
-{
-    child->setParent(this);
-    m_children.append(child);
-    child->show();
-    updateGeometry();
-}
-
-// A child's size as a layout would give it: its hint within its own minimum and
-// maximum (a button holding a layout of its own has a fixed size but a hint of an
-// empty button).
-static QSize childSize(const QWidget *c)
-{
-    return c->sizeHint().expandedTo(c->minimumSize()).boundedTo(c->maximumSize());
-}
-
-QSize TaskFlow::sizeHint() const
-{
-    int w = 0;
-    int h = 0;
-    for (QWidget *c : m_children) {
-        w += childSize(c).width() + (w ? m_h : 0);
-        h = qMax(h, childSize(c).height());
-    }
-    return QSize(w, h);
-}
-
-QSize TaskFlow::minimumSizeHint() const
-{
-    return QSize(0, sizeHint().height());
-}
-
-int TaskFlow::place(int width, bool apply) const
-{
-    int x = 0;
-    int y = 0;
-    int lineH = 0;
-    for (QWidget *c : m_children) {
-        const QSize size = childSize(c);
-        const int w = qMin(size.width(), width);
-        const int h = size.height();
-        if (x > 0 && x + w > width) {
-            x = 0;
-            y += lineH + m_v;
-            lineH = 0;
-        }
-        if (apply)
-            c->setGeometry(x, y, w, h);
-        x += w + m_h;
-        lineH = qMax(lineH, h);
-    }
-    return y + lineH;
-}
 
 // ------------------------------------------------------------------ statistics pill
 
@@ -148,35 +105,12 @@ void TaskStatPill::paintEvent(QPaintEvent *)
 
 TaskSearchField::TaskSearchField(const GuestPalette &palette, QLineEdit *edit, const QString &clearTooltip,
                                  bool showHint, QWidget *parent)
-    : QWidget(parent), m_palette(palette), m_edit(edit), m_showHint(showHint)
+    : SearchField(palette, edit,
+                  SearchFieldLook{48, QMargins(42, 4, 8, 4), 4, 14, 34, 14, palette.line, palette.surface, true,
+                                  taskIcon(QStringLiteral("search")), taskIcon(QStringLiteral("close"))},
+                  clearTooltip, parent),
+      m_showHint(showHint)
 {
-    setObjectName(QStringLiteral("searchField"));
-    setFixedHeight(48);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(42, 4, 8, 4);
-    row->setSpacing(4);
-    edit->setParent(this);
-    edit->setFrame(false);
-    edit->setFont(guestFont(15, 500));
-    QPalette pal = edit->palette();
-    pal.setColor(QPalette::Base, Qt::transparent);
-    pal.setColor(QPalette::Text, palette.text);
-    pal.setColor(QPalette::PlaceholderText, palette.textMuted);
-    pal.setColor(QPalette::Highlight, withOpacity(palette.accent, 0.35));
-    pal.setColor(QPalette::HighlightedText, palette.text);
-    edit->setPalette(pal);
-    edit->show();
-    edit->installEventFilter(this);
-    row->addWidget(edit, 1);
-    m_clear = new GuestIconButton(palette, taskIcon(QStringLiteral("close")), 18, palette.textMuted, 34, clearTooltip,
-                                  [this] {
-                                      if (m_edit)
-                                          m_edit->clear();
-                                  });
-    m_clear->setObjectName(QStringLiteral("clearSearch"));
-    m_clear->setAccessibleName(clearTooltip);
-    row->addWidget(m_clear);
     auto *hint = new QLabel(QStringLiteral("Ctrl K"));
     hint->setObjectName(QStringLiteral("shortcutHint"));
     hint->setTextFormat(Qt::PlainText);
@@ -185,24 +119,9 @@ TaskSearchField::TaskSearchField(const GuestPalette &palette, QLineEdit *edit, c
     hint->setStyleSheet(QStringLiteral("QLabel{color:%1;border:1px solid %2;border-radius:6px;}")
                             .arg(palette.textMuted.name(QColor::HexArgb), palette.line.name(QColor::HexArgb)));
     m_hint = hint;
-    row->addWidget(hint, 0, Qt::AlignVCenter);
+    row()->addWidget(hint, 0, Qt::AlignVCenter);
     connect(edit, &QLineEdit::textChanged, this, &TaskSearchField::follow);
     follow();
-}
-
-void TaskSearchField::release(QWidget *keeper)
-{
-    if (!m_edit)
-        return;
-    disconnect(m_edit, nullptr, this, nullptr);
-    m_edit->removeEventFilter(this);
-    m_edit->hide();
-    m_edit->setParent(keeper);
-}
-
-bool TaskSearchField::isClearShown() const
-{
-    return m_clear->isVisibleTo(this);
 }
 
 bool TaskSearchField::isHintShown() const
@@ -212,29 +131,9 @@ bool TaskSearchField::isHintShown() const
 
 void TaskSearchField::follow()
 {
-    const bool empty = !m_edit || m_edit->text().isEmpty();
-    m_clear->setVisible(!empty);
+    const bool empty = !edit() || edit()->text().isEmpty();
+    clearButton()->setVisible(!empty);
     m_hint->setVisible(empty && m_showHint);
-}
-
-bool TaskSearchField::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
-        update();
-    return QWidget::eventFilter(watched, event);
-}
-
-void TaskSearchField::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const bool focused = m_edit && m_edit->hasFocus();
-    const QRectF r = QRectF(rect()).adjusted(focused ? 1 : 0.5, focused ? 1 : 0.5, focused ? -1 : -0.5,
-                                             focused ? -1 : -0.5);
-    p.setPen(QPen(focused ? m_palette.focus : m_palette.line, focused ? 2 : 1));
-    p.setBrush(m_palette.surface);
-    p.drawPath(rounded(r, 14));
-    guestDrawIcon(p, taskIcon(QStringLiteral("search")), QPointF(14, (height() - 20) / 2.0), 20, m_palette.textMuted);
 }
 
 // ------------------------------------------------------------------ filter button

@@ -2,11 +2,13 @@
 
 // The pieces of the task list screen and its filter sheet: icons, the header's
 // statistics pills, the search field, the filter button, the group chips, the
-// removable filter tags, a wrapping row, the section heading, and the sheet's
+// removable filter tags, the section heading, and the sheet's
 // choice chips, switch and sort rows.
 
 #include "guest/guest_ui/guest_controls.h"
 #include "guest/guest_ui/guest_palette.h"
+#include "services/task_list_rules.h"
+#include "widgets/search_field.h"
 
 #include <QIcon>
 #include <QPointer>
@@ -24,27 +26,8 @@ class QVariantAnimation;
 // person_off, plus, refresh, search, sort, star, task, tune. Unknown: null.
 QIcon taskIcon(const QString &name);
 
-// Children side by side, going on to a new line when the width runs out.
-class TaskFlow : public QWidget {
-    Q_OBJECT
-public:
-    TaskFlow(int hGap, int vGap, QWidget *parent = nullptr);
-    void add(QWidget *child);
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return place(width, false); }
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent *) override { place(width(), true); }
-
-private:
-    int place(int width, bool apply) const;
-
-    int m_h;
-    int m_v;
-    QList<QWidget *> m_children;
-};
+// The name of the icon of a group of the list: its chip and its cards' tile.
+QString taskGroupIcon(TaskGroup2 group);
 
 // A small rounded pill tinted with its colour: an icon and a text.
 class TaskStatPill : public QWidget {
@@ -67,32 +50,20 @@ private:
     QString m_text;
 };
 
-// The rounded search box: a search icon, the line edit (owned by the screen,
-// which keeps it across rebuilds), then a clear button while it holds text,
-// or the "Ctrl K" hint when asked for. The border takes the focus colour
-// while the edit has the focus.
-class TaskSearchField : public QWidget {
+// The task list's search field: the "Ctrl K" hint at its end when asked
+// for, while it holds no text; the clear button while it holds some.
+class TaskSearchField : public SearchField {
     Q_OBJECT
 public:
     TaskSearchField(const GuestPalette &palette, QLineEdit *edit, const QString &clearTooltip, bool showHint,
                     QWidget *parent = nullptr);
-    // Gives the line edit back to `keeper` before the field goes.
-    void release(QWidget *keeper);
-    bool isClearShown() const;
     bool isHintShown() const;
     QSize sizeHint() const override { return QSize(260, 48); }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void paintEvent(QPaintEvent *) override;
 
 private:
     void follow();
 
-    GuestPalette m_palette;
-    QPointer<QLineEdit> m_edit;
     bool m_showHint;
-    GuestIconButton *m_clear = nullptr;
     QWidget *m_hint = nullptr;
 };
 

@@ -1,4 +1,5 @@
 #include "app/tasks/task_new2_page.h"
+#include "models/task_status_labels.h"
 
 const QList<LabelModel> &TaskNew2Page::labelsEN()
 {
@@ -60,17 +61,7 @@ const QList<LabelModel> &TaskNew2Page::labelsEN()
         {"discard_text", "What you entered will be lost."},
         {"keep_editing", "Keep editing"},
         {"discard", "Leave"},
-        {"DRAFT", "Draft"},
-        {"TODO", "To Do"},
-        {"PENDING", "Pending"},
-        {"INPROGRESS", "In Progress"},
-        {"BLOCKED", "Blocked"},
-        {"INREVIEW", "In Review"},
-        {"TESTING", "Testing"},
-        {"COMPLETED", "Completed"},
-        {"CANCELLED", "Cancelled"},
-        {"ARCHIVED", "Archived"},
-    });
+    }) + taskStatusLabelsEN();
     return rows;
 }
 
@@ -134,17 +125,7 @@ const QList<LabelModel> &TaskNew2Page::labelsFR()
         {"discard_text", "Ce que vous avez saisi sera perdu."},
         {"keep_editing", "Continuer"},
         {"discard", "Quitter"},
-        {"DRAFT", "Brouillon"},
-        {"TODO", "À faire"},
-        {"PENDING", "En attente"},
-        {"INPROGRESS", "En cours"},
-        {"BLOCKED", "Bloqué"},
-        {"INREVIEW", "En révision"},
-        {"TESTING", "En test"},
-        {"COMPLETED", "Terminé"},
-        {"CANCELLED", "Annulé"},
-        {"ARCHIVED", "Archivé"},
-    });
+    }) + taskStatusLabelsFR();
     return rows;
 }
 
@@ -208,16 +189,6 @@ const QList<LabelModel> &TaskNew2Page::labelsES()
         {"discard_text", "Lo que has escrito se perderá."},
         {"keep_editing", "Seguir editando"},
         {"discard", "Salir"},
-        {"DRAFT", "Borrador"},
-        {"TODO", "Por hacer"},
-        {"PENDING", "Pendiente"},
-        {"INPROGRESS", "En progreso"},
-        {"BLOCKED", "Bloqueado"},
-        {"INREVIEW", "En revisión"},
-        {"TESTING", "En pruebas"},
-        {"COMPLETED", "Completado"},
-        {"CANCELLED", "Cancelado"},
-        {"ARCHIVED", "Archivado"},
-    });
+    }) + taskStatusLabelsES();
     return rows;
 }

@@ -21,6 +21,7 @@
 #include "ui_base/ui_helpers.h"
 #include "widgets/image_widget.h"
 #include "ui_base/shared_icon.h"
+#include "widgets/flow_box.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -574,7 +575,7 @@ QWidget *TaskNew2Page::buildPeople()
     head->addWidget(taskLabel(QString::number(m_task.listKeyPerson.size()), 14, 700, palette.textMuted,
                               QStringLiteral("assigneeCount")));
     col->addLayout(head);
-    auto *flow = new TaskFlow(8, 8);
+    auto *flow = new FlowBox(8, 8);
     for (const FamilyMemberModel &m : store().currentFamily().members) {
         const QString key = m.keyUser;
         QString n = store().getUser(key).name;
@@ -615,7 +616,7 @@ QWidget *TaskNew2Page::buildStatus()
     const GuestPalette palette = guestPalette();
     QFrame *card = taskCardFrame(palette, palette.line, QStringLiteral("statusCard"));
     QVBoxLayout *col = cardColumn(card, t("status"), palette);
-    auto *flow = new TaskFlow(8, 8);
+    auto *flow = new FlowBox(8, 8);
     for (const QString &code : taskStatusCodes()) {
         auto *chip = new TaskStatusChip(palette, code, t(code), statusColor(code), m_task.status == code);
         connect(chip, &QAbstractButton::clicked, this, [this, code] { setStatus(code); });

@@ -15,6 +15,8 @@
 #include "services/app_service.h"
 #include "services/task_list_labels.h"
 #include "widgets/app_spinner.h"
+#include "widgets/flow_box.h"
+#include "widgets/list_screen.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -26,7 +28,6 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 namespace {
 std::shared_ptr<LocalClock> &sharedClock()
@@ -51,25 +52,6 @@ void startDetached(QCoro::Task<void> task, const char *what)
             qWarning("Tasks2: %s failed", name);
         }
     }(std::move(task), what);
-}
-
-QString groupIcon(TaskGroup2 g)
-{
-    switch (g) {
-    case TaskGroup2::overdue:
-        return QStringLiteral("clock");
-    case TaskGroup2::upcoming:
-        return QStringLiteral("calendar");
-    case TaskGroup2::blocked:
-        return QStringLiteral("block");
-    case TaskGroup2::noDate:
-        return QStringLiteral("event_busy");
-    case TaskGroup2::completed:
-        return QStringLiteral("check_circle");
-    case TaskGroup2::closed:
-        return QStringLiteral("archive");
-    }
-    return {};
 }
 
 QString withN(QString text, int n)
@@ -175,7 +157,7 @@ QLabel *plainLabel(const QString &text, const QFont &font, const QColor &color)
 // ===================================================================== list view
 
 TaskListView::TaskListView(Tasks2Page *page, QScrollArea *scroll, QWidget *parent)
-    : QWidget(parent), m_page(page)
+    : QWidget(parent), m_page(page), m_relayout(this, [this] { relayout(); })
 {
     setObjectName(QStringLiteral("taskList"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -233,16 +215,7 @@ void TaskListView::setSections(QList<TaskSection> sections, bool headings, int c
 
 void TaskListView::scheduleRelayout()
 {
-    if (m_relayoutPending)
-        return;
-    m_relayoutPending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (m_relayoutPending)
-                relayout();
-        },
-        Qt::QueuedConnection);
+    m_relayout.schedule();
 }
 
 QString TaskListView::cardKey(int index) const
@@ -270,7 +243,7 @@ TaskCard2 *TaskListView::cardFor(const QString &keyTask) const
 
 void TaskListView::relayout()
 {
-    m_relayoutPending = false;
+    m_relayout.cancel();
     const int w = width() > 0 ? width() : 600;
     const int cardW = m_columns == 2 ? (w - cardGap) / 2 : w;
     m_rows.clear();
@@ -391,7 +364,8 @@ void Tasks2Page::setClockForTests(std::shared_ptr<LocalClock> clock)
 }
 
 Tasks2Page::Tasks2Page(QWidget *parent)
-    : Page(parent), m_clock(sharedClock()), m_rules(store(), *m_clock, [](const QString &key) { return t(key); })
+    : Page(parent), m_clock(sharedClock()), m_rules(store(), *m_clock, [](const QString &key) { return t(key); }),
+      m_build(this, [this] { build(); }), m_redraw(this, [this] { redraw(); })
 {
     setObjectName(QStringLiteral("Tasks2Page"));
     setFocusPolicy(Qt::StrongFocus);
@@ -447,10 +421,7 @@ void Tasks2Page::showEvent(QShowEvent *event)
         return;
     m_firstShown = true;
     // The screen takes the keyboard focus so that Ctrl+K works at once.
-    QTimer::singleShot(0, this, [this] {
-        if (!focusWidget() || focusWidget() == this || !isAncestorOf(focusWidget()))
-            setFocus(Qt::OtherFocusReason);
-    });
+    QTimer::singleShot(0, this, [this] { takeKeyboardFocus(this); });
 }
 
 void Tasks2Page::resizeEvent(QResizeEvent *event)
@@ -470,30 +441,12 @@ void Tasks2Page::resizeEvent(QResizeEvent *event)
 
 void Tasks2Page::scheduleBuild()
 {
-    if (m_buildPending)
-        return;
-    m_buildPending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_buildPending = false;
-            build();
-        },
-        Qt::QueuedConnection);
+    m_build.schedule();
 }
 
 void Tasks2Page::scheduleRedraw()
 {
-    if (m_redrawPending)
-        return;
-    m_redrawPending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (m_redrawPending)
-                redraw();
-        },
-        Qt::QueuedConnection);
+    m_redraw.schedule();
 }
 
 void Tasks2Page::build()
@@ -514,22 +467,9 @@ void Tasks2Page::build()
     body->setObjectName(QStringLiteral("tasksBody"));
     auto *col = new QVBoxLayout(body);
     col->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea;
-    m_scroll->setObjectName(QStringLiteral("tasksScroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->viewport()->installEventFilter(this);
-    const GuestPalette pal = guestPalette();
-    m_scroll->verticalScrollBar()->setStyleSheet(
-        QStringLiteral("QScrollBar:vertical{background:transparent;width:10px;margin:2px}"
-                       "QScrollBar::handle:vertical{background:%1;border-radius:3px;min-height:40px}"
-                       "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0}"
-                       "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:transparent}")
-            .arg(guestcolor::withOpacity(pal.textMuted, 0.45).name(QColor::HexArgb)));
+    m_scroll = listScrollArea(QStringLiteral("tasksScroll"), guestPalette());
+    new PullToRefresh(m_scroll, pullToRefreshDelta, [this] { startDetached(refresh(), "reload"); });
     col->addWidget(m_scroll);
-    m_pull = 0;
     m_shell = new AppShell(AppDestination::tasks, body, [this] { scheduleBuild(); }, [this] { newTask(); },
                            t(QStringLiteral("newtask")), false);
     layout()->addWidget(m_shell);
@@ -545,7 +485,7 @@ void Tasks2Page::redraw()
 {
     // Everything below the frame, from the store and the selection; the
     // search text, its focus, the scroll position and the built cards stay.
-    m_redrawPending = false;
+    m_redraw.cancel();
     if (!m_scroll)
         return;
     const bool searchFocus = m_search->hasFocus();
@@ -563,18 +503,9 @@ void Tasks2Page::redraw()
     m_rules.sorted(m_listed, m_filter);
     const bool filtered = m_rules.isFiltered(m_filter);
 
-    auto *outer = new QWidget;
-    outer->setObjectName(QStringLiteral("tasksContent"));
-    outer->setAutoFillBackground(false);
-    auto *row = new QHBoxLayout(outer);
-    row->setContentsMargins(0, 0, 0, 0);
     auto *inner = new QWidget;
     inner->setObjectName(QStringLiteral("tasksColumn"));
-    inner->setMaximumWidth(maxContentWidth);
-    inner->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    row->addStretch(0);
-    row->addWidget(inner, 1);
-    row->addStretch(0);
+    QWidget *outer = centredColumn(inner, maxContentWidth, QStringLiteral("tasksContent"));
     auto *col = new QVBoxLayout(inner);
     const int side = m_narrow ? 16 : 32;
     col->setContentsMargins(side, m_narrow ? 14 : 26, side, 28);
@@ -607,11 +538,7 @@ void Tasks2Page::redraw()
     if (QWidget *old = m_scroll->takeWidget())
         old->deleteLater();
     m_content = outer;
-    m_scroll->setWidget(outer);
-    // The frame's background shows through.
-    outer->setAutoFillBackground(false);
-    outer->show();
-    m_scroll->verticalScrollBar()->setValue(scrollY);
+    showListContent(m_scroll, outer, scrollY);
     if (searchFocus && m_searchField)
         m_search->setFocus(Qt::OtherFocusReason);
     QMetaObject::invokeMethod(m_list, &TaskListView::updateVisible, Qt::QueuedConnection);
@@ -649,7 +576,7 @@ QWidget *Tasks2Page::header(const TaskStats &stats)
     }
     col->addLayout(top);
 
-    auto *pills = new TaskFlow(8, 6);
+    auto *pills = new FlowBox(8, 6);
     pills->setObjectName(QStringLiteral("statPills"));
     auto *open = new TaskStatPill(palette, taskIcon(QStringLiteral("circle")), palette.accent,
                                   withN(t(QStringLiteral("stat_open")), stats.open));
@@ -722,7 +649,7 @@ QWidget *Tasks2Page::chipRow(const TaskChipCounts &counts)
     for (TaskGroup2 g : kTaskGroups) {
         if (counts.of(g) == 0 && m_rules.group != g)
             continue;
-        add(taskGroupName(g), taskIcon(groupIcon(g)), TaskListRules::groupColor(g, palette.isDark),
+        add(taskGroupName(g), taskIcon(taskGroupIcon(g)), TaskListRules::groupColor(g, palette.isDark),
             t(QStringLiteral("grp_") + taskGroupName(g)), counts.of(g), [this, g] { selectGroup(g); });
     }
     m_lastChip = selectedName;
@@ -733,7 +660,7 @@ QWidget *Tasks2Page::chipRow(const TaskChipCounts &counts)
 QWidget *Tasks2Page::tagRow()
 {
     const GuestPalette palette = guestPalette();
-    auto *flow = new TaskFlow(8, 8);
+    auto *flow = new FlowBox(8, 8);
     flow->setObjectName(QStringLiteral("filterTags"));
     const QString close = t(QStringLiteral("clear"));
     auto tag = [&](const QString &name, const QString &text) {
@@ -993,30 +920,10 @@ QCoro::Task<void> Tasks2Page::openFilters()
 void Tasks2Page::keyPressEvent(QKeyEvent *event)
 {
     // Ctrl+K or Cmd+K that reaches the screen without its shortcut.
-    const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
-    if (event->key() == Qt::Key_K && (mods == Qt::ControlModifier || mods == Qt::MetaModifier)) {
+    if (isSearchShortcut(event)) {
         focusSearch();
         event->accept();
         return;
     }
     Page::keyPressEvent(event);
-}
-
-bool Tasks2Page::eventFilter(QObject *watched, QEvent *event)
-{
-    // Pull to refresh: the wheel turned towards the top while the list
-    // already shows its top.
-    if (m_scroll && watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
-        const int dy = static_cast<QWheelEvent *>(event)->angleDelta().y();
-        if (dy > 0 && m_scroll->verticalScrollBar()->value() == m_scroll->verticalScrollBar()->minimum()) {
-            m_pull += dy;
-            if (m_pull >= pullToRefreshDelta) {
-                m_pull = 0;
-                startDetached(refresh(), "reload");
-            }
-        } else if (dy < 0) {
-            m_pull = 0;
-        }
-    }
-    return Page::eventFilter(watched, event);
 }

@@ -14,6 +14,7 @@
 #include "services/local_clock.h"
 #include "services/task_list_rules.h"
 #include "ui_base/navigation.h"
+#include "ui_base/queued_call.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -80,7 +81,7 @@ private:
     int m_columns = 1;
     QList<Row> m_rows;
     int m_laidOutWidth = -1;
-    bool m_relayoutPending = false;
+    QueuedCall m_relayout;
     QHash<QString, TaskCard2 *> m_cards;
     QList<TaskSectionHeading *> m_headingWidgets;
 };
@@ -136,7 +137,6 @@ public:
     void adoptFilter(TaskFilter2 filter);
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -165,9 +165,8 @@ private:
     bool m_twoColumns = false;
     bool m_filterWord = true;
     bool m_firstShown = false;
-    bool m_buildPending = false;
-    bool m_redrawPending = false;
-    int m_pull = 0;
+    QueuedCall m_build;
+    QueuedCall m_redraw;
     // What the group chips showed last, for their animation.
     QString m_lastChip;
 

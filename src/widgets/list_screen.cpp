@@ -1,0 +1,87 @@
+#include "widgets/list_screen.h"
+
+#include "guest/guest_ui/guest_palette.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+QScrollArea *listScrollArea(const QString &objectName, const GuestPalette &palette)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(objectName);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical{background:transparent;width:10px;margin:2px}"
+                       "QScrollBar::handle:vertical{background:%1;border-radius:3px;min-height:40px}"
+                       "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0}"
+                       "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:transparent}")
+            .arg(guestcolor::withOpacity(palette.textMuted, 0.45).name(QColor::HexArgb)));
+    return scroll;
+}
+
+QWidget *centredColumn(QWidget *inner, int maxWidth, const QString &outerName)
+{
+    auto *outer = new QWidget;
+    outer->setObjectName(outerName);
+    outer->setAutoFillBackground(false);
+    auto *row = new QHBoxLayout(outer);
+    row->setContentsMargins(0, 0, 0, 0);
+    inner->setMaximumWidth(maxWidth);
+    inner->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    row->addStretch(0);
+    row->addWidget(inner, 1);
+    row->addStretch(0);
+    return outer;
+}
+
+void showListContent(QScrollArea *scroll, QWidget *content, int scrollY)
+{
+    scroll->setWidget(content);
+    // The frame's background shows through.
+    content->setAutoFillBackground(false);
+    content->show();
+    scroll->verticalScrollBar()->setValue(scrollY);
+}
+
+bool isSearchShortcut(const QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+    return event->key() == Qt::Key_K && (mods == Qt::ControlModifier || mods == Qt::MetaModifier);
+}
+
+void takeKeyboardFocus(QWidget *page)
+{
+    QWidget *focused = page->focusWidget();
+    if (!focused || focused == page || !page->isAncestorOf(focused))
+        page->setFocus(Qt::OtherFocusReason);
+}
+
+PullToRefresh::PullToRefresh(QScrollArea *scroll, int delta, std::function<void()> onPull)
+    : QObject(scroll), m_scroll(scroll), m_delta(delta), m_onPull(std::move(onPull))
+{
+    scroll->viewport()->installEventFilter(this);
+}
+
+bool PullToRefresh::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
+        const int dy = static_cast<QWheelEvent *>(event)->angleDelta().y();
+        QScrollBar *bar = m_scroll->verticalScrollBar();
+        if (dy > 0 && bar->value() == bar->minimum()) {
+            m_pull += dy;
+            if (m_pull >= m_delta) {
+                m_pull = 0;
+                m_onPull();
+            }
+        } else if (dy < 0) {
+            m_pull = 0;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
