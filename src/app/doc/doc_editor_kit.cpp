@@ -1,5 +1,6 @@
 #include "app/doc/doc_editor_kit.h"
 
+#include "guest/guest_ui/guest_or_divider.h"
 #include "guest/guest_ui/guest_style.h"
 #include "services/clipboard.h"
 #include "ui_base/delay.h"
@@ -617,13 +618,7 @@ EditorTopBar::EditorTopBar(const GuestPalette &palette, const Options &options, 
 void EditorTopBar::addTo(QVBoxLayout *column)
 {
     column->addWidget(this);
-    auto *divider = new QFrame;
-    divider->setFixedHeight(1);
-    divider->setAutoFillBackground(true);
-    QPalette dpal = divider->palette();
-    dpal.setColor(QPalette::Window, m_palette.line);
-    divider->setPalette(dpal);
-    column->addWidget(divider);
+    column->addWidget(guestRule(m_palette.line));
 }
 
 void EditorTopBar::bindTextTools(QPlainTextEdit *editor, std::function<void()> paste, std::function<void()> clear)

@@ -147,7 +147,8 @@ private:
     quint64 m_generation = 0;
 };
 
-// A left-to-right layout that wraps its items onto further lines.
+// A left-to-right layout that wraps its items onto further lines (hidden
+// items take no room).
 class EditorFlowLayout : public QLayout {
 public:
     explicit EditorFlowLayout(QWidget *parent = nullptr, int hSpacing = 8, int vSpacing = 8);
