@@ -39,6 +39,14 @@ std::optional<QString> labelValue(const QList<LabelModel> *rows, QStringView cod
     return std::nullopt;
 }
 
+QString labelOrError(const QString &language, const QList<LabelModel> &en, const QList<LabelModel> &fr,
+                     const QList<LabelModel> &es, const QString &code)
+{
+    if (std::optional<QString> value = labelValue(labelTableFor(language, en, fr, es), code))
+        return *value;
+    return QStringLiteral("Error: ") + code;
+}
+
 Json LabelModel::toJson() const
 {
     Json j = Json::object();

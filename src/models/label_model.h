@@ -25,6 +25,10 @@ const QList<LabelModel> *labelTableFor(const QString &language, const QList<Labe
 // The text of `code` in `rows` (the first row with it); none when no table or
 // no row has it.
 std::optional<QString> labelValue(const QList<LabelModel> *rows, QStringView code);
+// The text of `code` in the table of `language`; "Error: " + code when the
+// language has no table or its table no such row.
+QString labelOrError(const QString &language, const QList<LabelModel> &en, const QList<LabelModel> &fr,
+                     const QList<LabelModel> &es, const QString &code);
 
 // The display settings of the machine's user, kept under "setttings".
 struct ShareSettingModel {

@@ -16,13 +16,6 @@
 #include "widgets/common_widgets.h"
 
 namespace {
-QString lookup(const QList<LabelModel> &rows, const QString &key)
-{
-    for (const LabelModel &row : rows)
-        if (row.code == key)
-            return row.value;
-    return QStringLiteral("Error: ") + key;
-}
 
 constexpr int pictureHeight = 72;
 
@@ -94,14 +87,7 @@ const QList<LabelModel> &ConfirmMessageWidget::labelsES()
 
 QString ConfirmMessageWidget::translate(const QString &key)
 {
-    const QString &language = MemoryDataProvider::instance().language();
-    if (language == QLatin1String("en"))
-        return lookup(labelsEN(), key);
-    if (language == QLatin1String("fr"))
-        return lookup(labelsFR(), key);
-    if (language == QLatin1String("es"))
-        return lookup(labelsES(), key);
-    return QStringLiteral("Error: ") + key;
+    return labelOrError(MemoryDataProvider::instance().language(), labelsEN(), labelsFR(), labelsES(), key);
 }
 
 ConfirmMessageWidget::ConfirmMessageWidget(const QString &title, const QString &message, bool danger,

@@ -28,14 +28,6 @@ using guestcolor::mix;
 using guestcolor::withOpacity;
 
 namespace {
-QString lookup(const QList<LabelModel> &rows, const QString &key)
-{
-    for (const LabelModel &row : rows)
-        if (row.code == key)
-            return row.value;
-    return QStringLiteral("Error: ") + key;
-}
-
 constexpr qreal thumbRadius = 8;
 constexpr qreal thumbBorder = 1.5;
 } // namespace
@@ -215,14 +207,7 @@ const QList<LabelModel> &DisplayPDFWidget::labelsES()
 
 QString DisplayPDFWidget::translate(const QString &key)
 {
-    const QString &language = MemoryDataProvider::instance().language();
-    if (language == QLatin1String("en"))
-        return lookup(labelsEN(), key);
-    if (language == QLatin1String("fr"))
-        return lookup(labelsFR(), key);
-    if (language == QLatin1String("es"))
-        return lookup(labelsES(), key);
-    return QStringLiteral("Error: ") + key;
+    return labelOrError(MemoryDataProvider::instance().language(), labelsEN(), labelsFR(), labelsES(), key);
 }
 
 DisplayPDFWidget::DisplayPDFWidget(const DocPdfModel &pdf, QWidget *parent)

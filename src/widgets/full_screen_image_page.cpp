@@ -22,27 +22,9 @@
 #include "widgets/pan_zoom_view.h"
 #include "ui_base/ui_helpers.h"
 
-namespace {
-QList<LabelModel> table(std::initializer_list<std::pair<const char *, const char *>> rows)
-{
-    QList<LabelModel> out;
-    for (const auto &[code, value] : rows)
-        out.append(LabelModel{QString::fromUtf8(code), QString::fromUtf8(value)});
-    return out;
-}
-
-QString lookup(const QList<LabelModel> &rows, const QString &key)
-{
-    for (const LabelModel &row : rows)
-        if (row.code == key)
-            return row.value;
-    return QStringLiteral("Error: ") + key;
-}
-} // namespace
-
 const QList<LabelModel> &FullScreenImagePage::labelsEN()
 {
-    static const QList<LabelModel> rows = table({
+    static const QList<LabelModel> rows = labelRows({
         {"title", "Full Screen Image"},
         {"download_tooltip", "Download this image"},
         {"image_downloaded", "Your image {name} has been downloaded to your Downloads folder."},
@@ -53,7 +35,7 @@ const QList<LabelModel> &FullScreenImagePage::labelsEN()
 
 const QList<LabelModel> &FullScreenImagePage::labelsFR()
 {
-    static const QList<LabelModel> rows = table({
+    static const QList<LabelModel> rows = labelRows({
         {"title", "Image en plein écran"},
         {"download_tooltip", "Télécharger cette image"},
         {"image_downloaded", "Votre image {name} a été téléchargée dans votre dossier Téléchargements."},
@@ -64,7 +46,7 @@ const QList<LabelModel> &FullScreenImagePage::labelsFR()
 
 const QList<LabelModel> &FullScreenImagePage::labelsES()
 {
-    static const QList<LabelModel> rows = table({
+    static const QList<LabelModel> rows = labelRows({
         {"title", "Imagen a pantalla completa"},
         {"download_tooltip", "Descargar esta imagen"},
         {"image_downloaded", "La imagen {name} se ha descargado en la carpeta Descargas."},
@@ -75,14 +57,7 @@ const QList<LabelModel> &FullScreenImagePage::labelsES()
 
 QString FullScreenImagePage::translate(const QString &key)
 {
-    const QString &language = MemoryDataProvider::instance().language();
-    if (language == QLatin1String("en"))
-        return lookup(labelsEN(), key);
-    if (language == QLatin1String("fr"))
-        return lookup(labelsFR(), key);
-    if (language == QLatin1String("es"))
-        return lookup(labelsES(), key);
-    return QStringLiteral("Error: ") + key;
+    return labelOrError(MemoryDataProvider::instance().language(), labelsEN(), labelsFR(), labelsES(), key);
 }
 
 FullScreenImagePage::FullScreenImagePage(const DocImageModel &picture, QWidget *parent)

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "guest/guest_ui/guest_labels.h"
+#include "guest/guest_ui/guest_or_divider.h"
 #include "guest/guest_ui/guest_palette.h"
 #include "guest/guest_ui/guest_style.h"
 #include "models/design_model.h"
@@ -22,17 +23,6 @@ namespace {
 QColor argb(quint32 c)
 {
     return QColor::fromRgba(c);
-}
-
-QWidget *divider(const QColor &color)
-{
-    auto *line = new QWidget;
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette pal = line->palette();
-    pal.setColor(QPalette::Window, color);
-    line->setPalette(pal);
-    return line;
 }
 
 // The 150 x 150 dashed frame with the picture symbol in its centre.
@@ -183,10 +173,10 @@ TakePictureWidget::TakePictureWidget(const QString &title, const QString &text, 
     inCard->addWidget(explanation);
     QColor faint = textColor;
     faint.setAlphaF(0.2f);
-    inCard->addWidget(divider(faint));
+    inCard->addWidget(guestRule(faint));
     inCard->addWidget(new PictureFrame(textColor), 0, Qt::AlignHCenter);
     inCard->addWidget(new GalleryButton(design.linkColor, [this] { choosePicture(); }), 0, Qt::AlignHCenter);
-    inCard->addWidget(divider(textColor));
+    inCard->addWidget(guestRule(textColor));
     inCard->addWidget(new ButtonCancelWidget(QStringLiteral("Cancel"), [this] { close(); }), 0, Qt::AlignHCenter);
 
     auto *list = new QWidget;

@@ -2,6 +2,7 @@
 
 #include "app/doc/display_full_text_page.h"
 #include "app/doc/doc_detail_widgets.h"
+#include "app/doc/doc_editor_kit.h"
 #include "app/doc/doc_messages2_page.h"
 #include "app/doc/doc_notes.h"
 #include "app/doc/docs_new2_page.h"
@@ -11,6 +12,7 @@
 #include "guest/guest_ui/guest_controls.h"
 #include "guest/guest_ui/guest_fields.h"
 #include "guest/guest_ui/guest_labels.h"
+#include "guest/guest_ui/guest_or_divider.h"
 #include "guest/guest_ui/guest_palette.h"
 #include "guest/guest_ui/guest_style.h"
 #include "guest/guest_ui/guest_text.h"
@@ -61,17 +63,6 @@ void startDetached(QCoro::Task<void> task, const char *what)
             qWarning("DocDetail2: %s failed", name);
         }
     }(std::move(task), what);
-}
-
-QWidget *rule(const GuestPalette &palette)
-{
-    auto *line = new QWidget;
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette pal = line->palette();
-    pal.setColor(QPalette::Window, palette.line);
-    line->setPalette(pal);
-    return line;
 }
 
 // The dark layer of a running archive, delete or reorder save: it covers the
@@ -269,7 +260,7 @@ void DocDetail2Page::build()
 
     m_topBar = topBar();
     m_root->addWidget(m_topBar);
-    m_root->addWidget(rule(palette));
+    m_root->addWidget(guestRule(palette.line));
 
     m_body = new QWidget;
     m_body->setObjectName(QStringLiteral("detailBody"));
@@ -707,7 +698,7 @@ QWidget *DocDetail2Page::details()
     if (!pills.isEmpty()) {
         auto *tags = new QWidget;
         tags->setObjectName(QStringLiteral("tags"));
-        auto *flow = new FlowLayout(tags, 6);
+        auto *flow = new EditorFlowLayout(tags, 6, 6);
         for (QWidget *pill : pills) {
             pill->setObjectName(QStringLiteral("pill"));
             flow->addWidget(pill);
@@ -812,7 +803,7 @@ QWidget *DocDetail2Page::textCard()
         col->addWidget(link, 0, Qt::AlignLeft);
     }
     if (hasText && hasDescription)
-        col->addWidget(rule(palette));
+        col->addWidget(guestRule(palette.line));
     if (hasDescription && m_document.isDescriptionEncrypted) {
         col->addWidget(sensitiveBlock());
     } else if (hasDescription) {

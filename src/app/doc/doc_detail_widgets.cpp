@@ -1,5 +1,6 @@
 #include "app/doc/doc_detail_widgets.h"
 
+#include "app/doc/doc_editor_kit.h"
 #include "app/shell/app_shell.h"
 #include "guest/guest_ui/guest_style.h"
 #include "ui_base/motion.h"
@@ -39,85 +40,6 @@ QIcon docIcon(const QString &name)
     if (!QFile::exists(path))
         return {};
     return sharedIcon(path);
-}
-
-// ---- FlowLayout ----
-
-FlowLayout::FlowLayout(QWidget *parent, int spacing) : QLayout(parent), m_gap(spacing)
-{
-    setContentsMargins(0, 0, 0, 0);
-}
-
-FlowLayout::~FlowLayout()
-{
-    while (QLayoutItem *item = takeAt(0))
-        delete item;
-}
-
-void FlowLayout::addItem(QLayoutItem *item)
-{
-    m_items.append(item);
-}
-
-QLayoutItem *FlowLayout::itemAt(int index) const
-{
-    return index >= 0 && index < m_items.size() ? m_items.at(index) : nullptr;
-}
-
-QLayoutItem *FlowLayout::takeAt(int index)
-{
-    return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
-}
-
-int FlowLayout::heightForWidth(int width) const
-{
-    return place(QRect(0, 0, width, 0), false);
-}
-
-QSize FlowLayout::minimumSize() const
-{
-    QSize size;
-    for (const QLayoutItem *item : m_items)
-        size = size.expandedTo(item->minimumSize());
-    return size;
-}
-
-QSize FlowLayout::sizeHint() const
-{
-    int w = 0;
-    int h = 0;
-    for (const QLayoutItem *item : m_items) {
-        w += item->sizeHint().width() + (w > 0 ? m_gap : 0);
-        h = qMax(h, item->sizeHint().height());
-    }
-    return QSize(w, h);
-}
-
-void FlowLayout::setGeometry(const QRect &rect)
-{
-    QLayout::setGeometry(rect);
-    place(rect, true);
-}
-
-int FlowLayout::place(const QRect &rect, bool apply) const
-{
-    int x = rect.x();
-    int y = rect.y();
-    int rowHeight = 0;
-    for (QLayoutItem *item : m_items) {
-        const QSize hint = item->sizeHint();
-        const int w = qMin(hint.width(), qMax(1, rect.width()));
-        if (x > rect.x() && x + w > rect.right() + 1) {
-            x = rect.x();
-            y += rowHeight + m_gap;
-            rowHeight = 0;
-        }
-        if (apply)
-            item->setGeometry(QRect(QPoint(x, y), QSize(w, hint.height())));
-        x += w + m_gap;
-        rowHeight = qMax(rowHeight, hint.height());
-    }
-    return y + rowHeight - rect.y();
 }
 
 // ---- DetailCard ----
@@ -263,7 +185,7 @@ ChipsRow::ChipsRow(const GuestPalette &palette, const QString &label, const QStr
     }
     auto *chips = new QWidget;
     chips->setObjectName(QStringLiteral("chips"));
-    auto *flow = new FlowLayout(chips, 6);
+    auto *flow = new EditorFlowLayout(chips, 6, 6);
     for (const QString &n : names) {
         auto *chip = new Pill(n, palette.link, icon);
         chip->setObjectName(QStringLiteral("chip"));

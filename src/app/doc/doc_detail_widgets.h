@@ -28,30 +28,6 @@ class QVBoxLayout;
 // sparkles, star, star_filled, text. An unknown name gives a null icon.
 QIcon docIcon(const QString &name);
 
-// A layout that places its items in rows, wrapping to the next row when the
-// width runs out.
-class FlowLayout : public QLayout {
-public:
-    explicit FlowLayout(QWidget *parent = nullptr, int spacing = 8);
-    ~FlowLayout() override;
-
-    void addItem(QLayoutItem *item) override;
-    int count() const override { return int(m_items.size()); }
-    QLayoutItem *itemAt(int index) const override;
-    QLayoutItem *takeAt(int index) override;
-    Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize minimumSize() const override;
-    QSize sizeHint() const override;
-    void setGeometry(const QRect &rect) override;
-
-private:
-    int place(const QRect &rect, bool apply) const;
-    QList<QLayoutItem *> m_items;
-    int m_gap;
-};
-
 // A titled panel: icon, bold title, an optional control at the right of the
 // title, then the content. The highlighted variant is tinted with the accent.
 class DetailCard : public QWidget {

@@ -1,6 +1,8 @@
 #include "app/doc/doc_editor_kit.h"
 
+#include "guest/guest_ui/guest_or_divider.h"
 #include "guest/guest_ui/guest_style.h"
+#include "services/clipboard.h"
 #include "ui_base/delay.h"
 #include "ui_base/motion.h"
 #include "ui_base/navigation.h"
@@ -11,7 +13,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -524,4 +528,184 @@ QCoro::Task<bool> askDiscard(QWidget *from, const DiscardTexts &texts)
     options.background = guestPalette().card;
     const std::optional<bool> answer = co_await nav->showDialog<bool>(new DiscardContent(texts), options);
     co_return answer.value_or(false);
+}
+
+// ---- the editor frame ----
+
+namespace {
+constexpr int kPastedMs = 2000;
+constexpr int kClearedMs = 4000;
+} // namespace
+
+QVBoxLayout *editorScreenColumn(QWidget *screen)
+{
+    screen->setAutoFillBackground(true);
+    const GuestPalette palette = guestPalette();
+    QPalette pal = screen->palette();
+    pal.setColor(QPalette::Window, palette.background);
+    pal.setColor(QPalette::WindowText, palette.text);
+    screen->setPalette(pal);
+
+    auto *col = new QVBoxLayout(screen);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    return col;
+}
+
+void addEditorShortcuts(QWidget *screen, std::function<void()> submit, std::function<void()> cancel)
+{
+    for (const QKeySequence &seq : {QKeySequence(Qt::CTRL | Qt::Key_S), QKeySequence(Qt::META | Qt::Key_S)}) {
+        auto *s = new QShortcut(seq, screen);
+        s->setContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(s, &QShortcut::activated, screen, [submit] { submit(); });
+    }
+    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), screen);
+    esc->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(esc, &QShortcut::activated, screen, [cancel = std::move(cancel)] { cancel(); });
+}
+
+EditorTopBar::EditorTopBar(const GuestPalette &palette, const Options &options, const EditorLookup &t,
+                           std::function<void()> onClose, std::function<void()> onDone)
+    : m_palette(palette)
+{
+    setObjectName(QStringLiteral("topBar"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 10, 16, 10);
+    row->setSpacing(options.textTools ? 6 : 8);
+    auto *close = new EditorIconButton(editorIcon(QStringLiteral("close")), palette.text, t(options.closeKey));
+    close->setObjectName(QStringLiteral("close"));
+    connect(close, &QAbstractButton::clicked, this, [onClose = std::move(onClose)] { onClose(); });
+    row->addWidget(close);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    m_title = new QLabel;
+    m_title->setObjectName(QStringLiteral("title"));
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setFont(guestFont(17, 700));
+    QPalette titlePalette = m_title->palette();
+    titlePalette.setColor(QPalette::WindowText, palette.text);
+    m_title->setPalette(titlePalette);
+    m_title->setText(options.title);
+    m_title->setAccessibleName(options.title);
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    titles->addWidget(m_title);
+    m_changeLine = new EditorChangeLine(palette);
+    m_changeLine->setObjectName(QStringLiteral("changeLine"));
+    titles->addWidget(m_changeLine);
+    row->addLayout(titles, 1);
+    if (options.textTools) {
+        m_undo = new EditorIconButton(editorIcon(QStringLiteral("undo")), palette.text, t(QStringLiteral("undo")));
+        m_undo->setObjectName(QStringLiteral("undo"));
+        m_redo = new EditorIconButton(editorIcon(QStringLiteral("redo")), palette.text, t(QStringLiteral("redo")));
+        m_redo->setObjectName(QStringLiteral("redo"));
+        m_paste = new EditorIconButton(editorIcon(QStringLiteral("paste")), palette.text, t(QStringLiteral("paste_clipboard")));
+        m_paste->setObjectName(QStringLiteral("paste"));
+        m_clear = new EditorIconButton(editorIcon(QStringLiteral("clear_text")), palette.text, t(QStringLiteral("clear")));
+        m_clear->setObjectName(QStringLiteral("clear"));
+    }
+    m_done = new EditorDoneButton(palette, editorIcon(QStringLiteral("check")), t(options.doneKey));
+    m_done->setObjectName(QStringLiteral("done"));
+    connect(m_done, &QAbstractButton::clicked, this, [onDone = std::move(onDone)] { onDone(); });
+    if (options.textTools) {
+        for (QWidget *w : {static_cast<QWidget *>(m_undo), static_cast<QWidget *>(m_redo),
+                           static_cast<QWidget *>(m_paste), static_cast<QWidget *>(m_clear)})
+            row->addWidget(w);
+        row->addSpacing(6);
+    }
+    row->addWidget(m_done);
+}
+
+void EditorTopBar::addTo(QVBoxLayout *column)
+{
+    column->addWidget(this);
+    column->addWidget(guestRule(m_palette.line));
+}
+
+void EditorTopBar::bindTextTools(QPlainTextEdit *editor, std::function<void()> paste, std::function<void()> clear)
+{
+    if (!m_undo)
+        return;
+    connect(m_undo, &QAbstractButton::clicked, editor, &QPlainTextEdit::undo);
+    connect(m_redo, &QAbstractButton::clicked, editor, &QPlainTextEdit::redo);
+    connect(m_paste, &QAbstractButton::clicked, this, [paste = std::move(paste)] { paste(); });
+    connect(m_clear, &QAbstractButton::clicked, this, [clear = std::move(clear)] { clear(); });
+    connect(editor, &QPlainTextEdit::undoAvailable, m_undo, &QWidget::setEnabled);
+    connect(editor, &QPlainTextEdit::redoAvailable, m_redo, &QWidget::setEnabled);
+    m_undo->setEnabled(false);
+    m_redo->setEnabled(false);
+}
+
+void pasteIntoEditor(QPlainTextEdit *editor, EditorSnack *snack, const EditorLookup &t, int emptyMs)
+{
+    const QString clip = Clipboard::instance().text();
+    if (clip.isEmpty()) {
+        snack->showMessage(t(QStringLiteral("clipboard_empty")), true, emptyMs);
+        return;
+    }
+    QTextCursor cursor = editor->textCursor();
+    cursor.insertText(clip);
+    editor->setTextCursor(cursor);
+    editor->setFocus(Qt::OtherFocusReason);
+    snack->showMessage(t(QStringLiteral("text_pasted")), false, kPastedMs);
+}
+
+void clearEditor(QPlainTextEdit *editor, EditorSnack *snack, const EditorLookup &t)
+{
+    const QString kept = editor->toPlainText();
+    const QTextCursor before = editor->textCursor();
+    const int anchor = before.anchor();
+    const int position = before.position();
+    QTextCursor all = editor->textCursor();
+    all.select(QTextCursor::Document);
+    all.removeSelectedText();
+    editor->setTextCursor(all);
+    editor->setFocus(Qt::OtherFocusReason);
+    QPointer<QPlainTextEdit> target(editor);
+    snack->showMessage(t(QStringLiteral("text_cleared")), false, kClearedMs, t(QStringLiteral("undo")),
+                       [target, kept, anchor, position] {
+                           if (!target)
+                               return;
+                           QTextCursor c = target->textCursor();
+                           c.select(QTextCursor::Document);
+                           c.insertText(kept);
+                           c.setPosition(std::min<int>(anchor, int(kept.size())));
+                           c.setPosition(std::min<int>(position, int(kept.size())), QTextCursor::KeepAnchor);
+                           target->setTextCursor(c);
+                           target->setFocus(Qt::OtherFocusReason);
+                       });
+}
+
+EditorLeave::EditorLeave(Page *screen, EditorLookup t) : QObject(screen), m_screen(screen), m_t(std::move(t)) {}
+
+void EditorLeave::leave(bool changed)
+{
+    if (!changed) {
+        if (Navigator *nav = m_screen->navigator())
+            nav->pop();
+        return;
+    }
+    askThenPop();
+}
+
+void EditorLeave::ask()
+{
+    askThenPop();
+}
+
+QCoro::Task<void> EditorLeave::askThenPop()
+{
+    if (m_asking)
+        co_return;
+    m_asking = true;
+    QPointer<EditorLeave> self(this);
+    const DiscardTexts texts{m_t(QStringLiteral("discard_title")), m_t(QStringLiteral("discard_text")),
+                             m_t(QStringLiteral("keep_editing")), m_t(QStringLiteral("discard"))};
+    const bool discard = co_await askDiscard(m_screen, texts);
+    if (!self)
+        co_return;
+    m_asking = false;
+    if (!discard)
+        co_return;
+    if (Navigator *nav = m_screen->navigator(); nav && nav->top() == m_screen)
+        nav->pop();
 }

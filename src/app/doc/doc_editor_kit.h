@@ -2,7 +2,9 @@
 
 // Pieces shared by the document's editor screens (list picker, text editor,
 // sensitive data, picture reorder): their icons, the text counts, the top-bar
-// buttons, the change line, the floating message bar and the discard dialog.
+// buttons, the change line, the floating message bar, the discard dialog, and
+// the frame the list picker, text editor and sensitive data screens share
+// (screen column, top bar, text tools, shortcuts, leaving with changes).
 
 #include "guest/guest_ui/guest_palette.h"
 
@@ -15,9 +17,12 @@
 
 #include <functional>
 
+class Page;
 class QLabel;
-class QVariantAnimation;
+class QPlainTextEdit;
 class QPushButton;
+class QVBoxLayout;
+class QVariantAnimation;
 
 // An icon of the editors' set (":/doc_editor/icons/<name>.svg"): add,
 // add_circle, arrow_back, check, check_circle, clear_text, close, drag, info,
@@ -142,7 +147,8 @@ private:
     quint64 m_generation = 0;
 };
 
-// A left-to-right layout that wraps its items onto further lines.
+// A left-to-right layout that wraps its items onto further lines (hidden
+// items take no room).
 class EditorFlowLayout : public QLayout {
 public:
     explicit EditorFlowLayout(QWidget *parent = nullptr, int hSpacing = 8, int vSpacing = 8);
@@ -180,3 +186,88 @@ struct DiscardTexts {
 // button and dismissing the dialog answer false. `texts` is read before the
 // first wait only.
 QCoro::Task<bool> askDiscard(QWidget *from, const DiscardTexts &texts);
+
+// ---- the editor frame ----
+
+// A screen's text lookup (its t(key)).
+using EditorLookup = std::function<QString(const QString &)>;
+
+// Gives `screen` the palette's background and text colours and returns its
+// column: no margins, no spacing.
+QVBoxLayout *editorScreenColumn(QWidget *screen);
+
+// Ctrl+S and Cmd+S run `submit`, Esc runs `cancel`, while the focus is
+// inside `screen`.
+void addEditorShortcuts(QWidget *screen, std::function<void()> submit, std::function<void()> cancel);
+
+// The top bar of an editor screen ("topBar"): a close button ("close"), the
+// title ("title") over the change line ("changeLine"), the text tools when
+// asked for (undo, redo, paste and clear: "undo", "redo", "paste", "clear")
+// and the Done button ("done"). The tools' tooltips are t("undo"),
+// t("redo"), t("paste_clipboard") and t("clear").
+class EditorTopBar : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        QString title;
+        QString closeKey; // the close button's tooltip
+        QString doneKey;  // the Done button's label
+        bool textTools = false;
+    };
+
+    EditorTopBar(const GuestPalette &palette, const Options &options, const EditorLookup &t,
+                 std::function<void()> onClose, std::function<void()> onDone);
+
+    // Adds the bar, and the line under it, to a screen's column.
+    void addTo(QVBoxLayout *column);
+    // Ties the text tools to `editor`: undo and redo follow its history
+    // (disabled until it has one), paste and clear run the screen's actions.
+    void bindTextTools(QPlainTextEdit *editor, std::function<void()> paste, std::function<void()> clear);
+
+    QLabel *titleLabel() const { return m_title; }
+    EditorChangeLine *changeLine() const { return m_changeLine; }
+    EditorIconButton *undoButton() const { return m_undo; }
+    EditorIconButton *redoButton() const { return m_redo; }
+    EditorIconButton *pasteButton() const { return m_paste; }
+    EditorIconButton *clearButton() const { return m_clear; }
+    EditorDoneButton *doneButton() const { return m_done; }
+
+private:
+    GuestPalette m_palette;
+    QLabel *m_title = nullptr;
+    EditorChangeLine *m_changeLine = nullptr;
+    EditorIconButton *m_undo = nullptr;
+    EditorIconButton *m_redo = nullptr;
+    EditorIconButton *m_paste = nullptr;
+    EditorIconButton *m_clear = nullptr;
+    EditorDoneButton *m_done = nullptr;
+};
+
+// Inserts the clipboard's text at the cursor of `editor`, focuses it and
+// says t("text_pasted") on `snack`; an empty clipboard changes nothing and
+// says t("clipboard_empty") as an error for `emptyMs`.
+void pasteIntoEditor(QPlainTextEdit *editor, EditorSnack *snack, const EditorLookup &t, int emptyMs);
+// Empties `editor`, focuses it and says t("text_cleared") on `snack` with an
+// t("undo") action that puts the text and the selection back.
+void clearEditor(QPlainTextEdit *editor, EditorSnack *snack, const EditorLookup &t);
+
+// Leaving an editor screen that may hold changes: at once without them,
+// else after the discard question (t("discard_title"), t("discard_text"),
+// t("keep_editing"), t("discard")); the screen pops itself only when the
+// member discards and it is still the top route. One question at a time.
+class EditorLeave : public QObject {
+    Q_OBJECT
+public:
+    EditorLeave(Page *screen, EditorLookup t);
+    // The close button and Esc.
+    void leave(bool changed);
+    // A refused back action.
+    void ask();
+
+private:
+    QCoro::Task<void> askThenPop();
+
+    Page *m_screen;
+    EditorLookup m_t;
+    bool m_asking = false;
+};

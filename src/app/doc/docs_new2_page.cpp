@@ -9,6 +9,7 @@
 #include "guest/guest_ui/guest_controls.h"
 #include "guest/guest_ui/guest_fields.h"
 #include "guest/guest_ui/guest_labels.h"
+#include "guest/guest_ui/guest_or_divider.h"
 #include "guest/guest_ui/guest_palette.h"
 #include "guest/guest_ui/guest_primary_button.h"
 #include "guest/guest_ui/guest_style.h"
@@ -41,17 +42,6 @@ GuestText *text(const QString &value, qreal px, int weight, const QColor &color,
     if (!name.isEmpty())
         t->setObjectName(name);
     return t;
-}
-
-QWidget *divider(const GuestPalette &palette)
-{
-    auto *line = new QFrame;
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette pal = line->palette();
-    pal.setColor(QPalette::Window, palette.line);
-    line->setPalette(pal);
-    return line;
 }
 
 QColor designColor(quint32 argb)
@@ -647,7 +637,7 @@ void DocsNew2Page::rebuild()
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     col->addWidget(topBar(palette));
-    col->addWidget(divider(palette));
+    col->addWidget(guestRule(palette.line));
 
     if (m_busy) {
         col->addWidget(progressView(palette), 1);
@@ -695,7 +685,7 @@ void DocsNew2Page::rebuild()
             bodyCol->addWidget(scrolling(section, kMaxNarrowWidth,
                                          m_tab == 1 ? QStringLiteral("detailsScroll") : QStringLiteral("filesScroll")),
                                1);
-            bodyCol->addWidget(divider(palette));
+            bodyCol->addWidget(guestRule(palette.line));
             bodyCol->addWidget(bottomBar(palette));
         }
         col->addWidget(body, 1);
@@ -1190,7 +1180,7 @@ QWidget *DocsNew2Page::categorizeCard(const GuestPalette &palette)
     for (int g = 0; g < groups.size(); ++g) {
         const Group &group = groups[g];
         if (g > 0)
-            card->body()->addWidget(divider(palette));
+            card->body()->addWidget(guestRule(palette.line));
         auto *head = new QHBoxLayout;
         head->setSpacing(8);
         head->addWidget(new GuestTintedIcon(docNewIcon(group.icon), 16, palette.textMuted));

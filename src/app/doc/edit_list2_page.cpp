@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
@@ -393,50 +392,12 @@ EditList2Page::EditList2Page(QString title, QStringList keys, QString type, quin
 {
     setObjectName(QStringLiteral("EditList2Page"));
     m_selected = m_keys;
-    setAutoFillBackground(true);
     const GuestPalette palette = guestPalette();
-    QPalette pal = this->palette();
-    pal.setColor(QPalette::Window, palette.background);
-    pal.setColor(QPalette::WindowText, palette.text);
-    setPalette(pal);
+    QVBoxLayout *col = editorScreenColumn(this);
 
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-
-    // Top bar.
-    auto *bar = new QWidget;
-    bar->setObjectName(QStringLiteral("topBar"));
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(12, 10, 16, 10);
-    row->setSpacing(8);
-    auto *close = new EditorIconButton(editorIcon(QStringLiteral("close")), palette.text, t(QStringLiteral("close")));
-    close->setObjectName(QStringLiteral("close"));
-    connect(close, &QAbstractButton::clicked, this, [this] { cancel(); });
-    row->addWidget(close);
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    QLabel *titleLabel = plainLabel(QStringLiteral("title"), guestFont(17, 700), palette.text, m_title);
-    titleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    titles->addWidget(titleLabel);
-    m_changeLine = new EditorChangeLine(palette);
-    m_changeLine->setObjectName(QStringLiteral("changeLine"));
-    titles->addWidget(m_changeLine);
-    row->addLayout(titles, 1);
-    auto *doneButton = new EditorDoneButton(palette, editorIcon(QStringLiteral("check")), t(QStringLiteral("done")));
-    m_done = doneButton;
-    m_done->setObjectName(QStringLiteral("done"));
-    connect(m_done, &QAbstractButton::clicked, this, [this] { done(); });
-    row->addWidget(m_done);
-    col->addWidget(bar);
-
-    auto *divider = new QFrame;
-    divider->setFixedHeight(1);
-    divider->setAutoFillBackground(true);
-    QPalette dpal = divider->palette();
-    dpal.setColor(QPalette::Window, palette.line);
-    divider->setPalette(dpal);
-    col->addWidget(divider);
+    m_bar = new EditorTopBar(palette, {m_title, QStringLiteral("close"), QStringLiteral("done"), false}, &t,
+                             [this] { cancel(); }, [this] { done(); });
+    m_bar->addTo(col);
 
     // The scrolling column.
     auto *scroll = new QScrollArea;
@@ -557,14 +518,7 @@ EditList2Page::EditList2Page(QString title, QStringList keys, QString type, quin
     connect(m_search, &QLineEdit::textChanged, this, [this] { searchChanged(); });
     connect(m_search, &QLineEdit::returnPressed, this, [this] { submitQuery(); });
 
-    for (const QKeySequence &seq : {QKeySequence(Qt::CTRL | Qt::Key_S), QKeySequence(Qt::META | Qt::Key_S)}) {
-        auto *s = new QShortcut(seq, this);
-        s->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(s, &QShortcut::activated, this, [this] { done(); });
-    }
-    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    esc->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(esc, &QShortcut::activated, this, [this] { cancel(); });
+    addEditorShortcuts(this, [this] { done(); }, [this] { cancel(); });
 
     // The list of the session may grow meanwhile (another picker created an item).
     connect(&MemoryDataProvider::instance(), &MemoryDataProvider::filterItemsChanged, this, [this] { refresh(); });
@@ -777,9 +731,9 @@ void EditList2Page::refresh()
     const QString trimmed = m_search->text().trimmed();
     // Top bar.
     const int n = int(m_selected.size());
-    m_changeLine->setState(isChanged(), n > 0 ? t(QStringLiteral("selected_count")).replace(QStringLiteral("{n}"), QString::number(n))
-                                              : tt(QStringLiteral("empty")));
-    m_done->setEnabled(!m_busy);
+    m_bar->changeLine()->setState(isChanged(), n > 0 ? t(QStringLiteral("selected_count")).replace(QStringLiteral("{n}"), QString::number(n))
+                                                     : tt(QStringLiteral("empty")));
+    m_bar->doneButton()->setEnabled(!m_busy);
 
     // Search field.
     m_search->setReadOnly(m_busy);

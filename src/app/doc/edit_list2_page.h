@@ -11,7 +11,7 @@
 
 #include <optional>
 
-class EditorChangeLine;
+class EditorTopBar;
 class QAbstractButton;
 class QLabel;
 class QLineEdit;
@@ -106,8 +106,7 @@ private:
     bool m_busy = false;
     std::optional<QString> m_notice;
 
-    EditorChangeLine *m_changeLine = nullptr;
-    QAbstractButton *m_done = nullptr;
+    EditorTopBar *m_bar = nullptr;
     QWidget *m_column = nullptr;
     QVBoxLayout *m_columnLayout = nullptr;
     QWidget *m_selectedBody = nullptr;

@@ -18,7 +18,6 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -27,7 +26,6 @@ using guestcolor::withOpacity;
 namespace {
 constexpr int kContentMaxWidth = 860;
 constexpr int kLockedMaxWidth = 440;
-constexpr int kSnackMs = 2000;
 constexpr int kSnackLongMs = 4000;
 constexpr int kKeySetupFadeMs = 300;
 
@@ -305,63 +303,12 @@ SensibleData2Page::SensibleData2Page(DocModel doc, std::function<void(const DocM
 {
     setObjectName(QStringLiteral("SensibleData2Page"));
     m_current = m_doc.deepCopy();
-    setAutoFillBackground(true);
     const GuestPalette palette = guestPalette();
-    QPalette pal = this->palette();
-    pal.setColor(QPalette::Window, palette.background);
-    pal.setColor(QPalette::WindowText, palette.text);
-    setPalette(pal);
+    QVBoxLayout *col = editorScreenColumn(this);
 
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-
-    // Top bar.
-    auto *bar = new QWidget;
-    bar->setObjectName(QStringLiteral("topBar"));
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(12, 10, 16, 10);
-    row->setSpacing(6);
-    auto *close = new EditorIconButton(editorIcon(QStringLiteral("close")), palette.text, t(QStringLiteral("close")));
-    close->setObjectName(QStringLiteral("close"));
-    connect(close, &QAbstractButton::clicked, this, [this] { cancel(); });
-    row->addWidget(close);
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    QLabel *title = plainLabel(QStringLiteral("title"), guestFont(17, 700), palette.text);
-    title->setWordWrap(false);
-    title->setText(t(QStringLiteral("title")));
-    title->setAccessibleName(title->text());
-    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    titles->addWidget(title);
-    m_changeLine = new EditorChangeLine(palette);
-    m_changeLine->setObjectName(QStringLiteral("changeLine"));
-    titles->addWidget(m_changeLine);
-    row->addLayout(titles, 1);
-    m_undo = new EditorIconButton(editorIcon(QStringLiteral("undo")), palette.text, t(QStringLiteral("undo")));
-    m_undo->setObjectName(QStringLiteral("undo"));
-    m_redo = new EditorIconButton(editorIcon(QStringLiteral("redo")), palette.text, t(QStringLiteral("redo")));
-    m_redo->setObjectName(QStringLiteral("redo"));
-    m_paste = new EditorIconButton(editorIcon(QStringLiteral("paste")), palette.text, t(QStringLiteral("paste_clipboard")));
-    m_paste->setObjectName(QStringLiteral("paste"));
-    m_clear = new EditorIconButton(editorIcon(QStringLiteral("clear_text")), palette.text, t(QStringLiteral("clear")));
-    m_clear->setObjectName(QStringLiteral("clear"));
-    m_done = new EditorDoneButton(palette, editorIcon(QStringLiteral("check")), t(QStringLiteral("submit")));
-    m_done->setObjectName(QStringLiteral("done"));
-    for (QWidget *w : {static_cast<QWidget *>(m_undo), static_cast<QWidget *>(m_redo),
-                       static_cast<QWidget *>(m_paste), static_cast<QWidget *>(m_clear)})
-        row->addWidget(w);
-    row->addSpacing(6);
-    row->addWidget(m_done);
-    col->addWidget(bar);
-
-    auto *divider = new QFrame;
-    divider->setFixedHeight(1);
-    divider->setAutoFillBackground(true);
-    QPalette dpal = divider->palette();
-    dpal.setColor(QPalette::Window, palette.line);
-    divider->setPalette(dpal);
-    col->addWidget(divider);
+    m_bar = new EditorTopBar(palette, {t(QStringLiteral("title")), QStringLiteral("close"), QStringLiteral("submit"), true},
+                             &t, [this] { cancel(); }, [this] { submit(); });
+    m_bar->addTo(col);
 
     // Content: the loader, or the encryption card above the editor or the
     // locked card.
@@ -459,25 +406,10 @@ SensibleData2Page::SensibleData2Page(DocModel doc, std::function<void(const DocM
 
     m_snack = new EditorSnack(this);
 
-    connect(m_undo, &QAbstractButton::clicked, m_editor, &QPlainTextEdit::undo);
-    connect(m_redo, &QAbstractButton::clicked, m_editor, &QPlainTextEdit::redo);
-    connect(m_paste, &QAbstractButton::clicked, this, [this] { paste(); });
-    connect(m_clear, &QAbstractButton::clicked, this, [this] { clear(); });
-    connect(m_done, &QAbstractButton::clicked, this, [this] { submit(); });
-    connect(m_editor, &QPlainTextEdit::undoAvailable, m_undo, &QWidget::setEnabled);
-    connect(m_editor, &QPlainTextEdit::redoAvailable, m_redo, &QWidget::setEnabled);
+    m_bar->bindTextTools(m_editor, [this] { paste(); }, [this] { clear(); });
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] { updateChrome(); });
-    m_undo->setEnabled(false);
-    m_redo->setEnabled(false);
-
-    for (const QKeySequence &seq : {QKeySequence(Qt::CTRL | Qt::Key_S), QKeySequence(Qt::META | Qt::Key_S)}) {
-        auto *s = new QShortcut(seq, this);
-        s->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(s, &QShortcut::activated, this, [this] { submit(); });
-    }
-    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    esc->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(esc, &QShortcut::activated, this, [this] { cancel(); });
+    addEditorShortcuts(this, [this] { submit(); }, [this] { cancel(); });
+    m_leave = new EditorLeave(this, &t);
     // Until the lock is decided nothing can take the keyboard but the top bar.
     setFocusPolicy(Qt::StrongFocus);
 
@@ -647,16 +579,17 @@ void SensibleData2Page::updateChrome()
     const bool editable = isEditable();
     const bool changes = hasChanges();
     const bool on = m_current.isDescriptionEncrypted;
-    m_changeLine->setState(changes, t(changes ? QStringLiteral("modified") : QStringLiteral("no_changes")));
-    m_undo->setVisible(editable && !m_compact);
-    m_redo->setVisible(editable && !m_compact);
-    m_paste->setVisible(editable);
-    m_clear->setVisible(editable && !m_editor->toPlainText().isEmpty());
-    m_done->setButtonIcon(editorIcon(on ? QStringLiteral("lock") : QStringLiteral("check")));
-    m_done->setCompact(m_compact);
-    m_done->setBusy(m_saving);
-    m_done->setEnabled(editable && !m_saving);
-    m_done->setFaded(!editable);
+    m_bar->changeLine()->setState(changes, t(changes ? QStringLiteral("modified") : QStringLiteral("no_changes")));
+    m_bar->undoButton()->setVisible(editable && !m_compact);
+    m_bar->redoButton()->setVisible(editable && !m_compact);
+    m_bar->pasteButton()->setVisible(editable);
+    m_bar->clearButton()->setVisible(editable && !m_editor->toPlainText().isEmpty());
+    EditorDoneButton *done = m_bar->doneButton();
+    done->setButtonIcon(editorIcon(on ? QStringLiteral("lock") : QStringLiteral("check")));
+    done->setCompact(m_compact);
+    done->setBusy(m_saving);
+    done->setEnabled(editable && !m_saving);
+    done->setFaded(!editable);
 
     m_loader->setVisible(m_loading);
     m_body->setVisible(!m_loading);
@@ -757,35 +690,12 @@ QCoro::Task<void> SensibleData2Page::runSubmit()
 
 void SensibleData2Page::cancel()
 {
-    if (!hasChanges()) {
-        if (Navigator *nav = navigator())
-            nav->pop();
-        return;
-    }
-    leaveAfterAsking();
+    m_leave->leave(hasChanges());
 }
 
 void SensibleData2Page::backRefused()
 {
-    leaveAfterAsking();
-}
-
-QCoro::Task<void> SensibleData2Page::leaveAfterAsking()
-{
-    if (m_asking)
-        co_return;
-    m_asking = true;
-    QPointer<SensibleData2Page> self(this);
-    const DiscardTexts texts{t(QStringLiteral("discard_title")), t(QStringLiteral("discard_text")),
-                             t(QStringLiteral("keep_editing")), t(QStringLiteral("discard"))};
-    const bool discard = co_await askDiscard(this, texts);
-    if (!self)
-        co_return;
-    m_asking = false;
-    if (!discard)
-        co_return;
-    if (Navigator *nav = navigator(); nav && nav->top() == this)
-        nav->pop();
+    m_leave->ask();
 }
 
 void SensibleData2Page::openKeySetup()
@@ -827,44 +737,12 @@ QCoro::Task<void> SensibleData2Page::runKeySetup()
 
 void SensibleData2Page::paste()
 {
-    if (!isEditable())
-        return;
-    const QString clip = Clipboard::instance().text();
-    if (clip.isEmpty()) {
-        m_snack->showMessage(t(QStringLiteral("clipboard_empty")), true, kSnackLongMs);
-        return;
-    }
-    QTextCursor cursor = m_editor->textCursor();
-    cursor.insertText(clip);
-    m_editor->setTextCursor(cursor);
-    m_editor->setFocus(Qt::OtherFocusReason);
-    m_snack->showMessage(t(QStringLiteral("text_pasted")), false, kSnackMs);
+    if (isEditable())
+        pasteIntoEditor(m_editor, m_snack, &t, kSnackLongMs);
 }
 
 void SensibleData2Page::clear()
 {
-    if (!isEditable())
-        return;
-    const QString kept = m_editor->toPlainText();
-    const QTextCursor before = m_editor->textCursor();
-    const int anchor = before.anchor();
-    const int position = before.position();
-    QTextCursor all = m_editor->textCursor();
-    all.select(QTextCursor::Document);
-    all.removeSelectedText();
-    m_editor->setTextCursor(all);
-    m_editor->setFocus(Qt::OtherFocusReason);
-    QPointer<SensibleData2Page> self(this);
-    m_snack->showMessage(t(QStringLiteral("text_cleared")), false, kSnackLongMs, t(QStringLiteral("undo")),
-                         [self, kept, anchor, position] {
-                             if (!self)
-                                 return;
-                             QTextCursor c = self->m_editor->textCursor();
-                             c.select(QTextCursor::Document);
-                             c.insertText(kept);
-                             c.setPosition(std::min<int>(anchor, int(kept.size())));
-                             c.setPosition(std::min<int>(position, int(kept.size())), QTextCursor::KeepAnchor);
-                             self->m_editor->setTextCursor(c);
-                             self->m_editor->setFocus(Qt::OtherFocusReason);
-                         });
+    if (isEditable())
+        clearEditor(m_editor, m_snack, &t);
 }

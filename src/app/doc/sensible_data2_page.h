@@ -7,10 +7,9 @@
 #include <QCoroTask>
 #include <functional>
 
-class EditorChangeLine;
-class EditorDoneButton;
-class EditorIconButton;
+class EditorLeave;
 class EditorSnack;
+class EditorTopBar;
 class GuestLinkButton;
 class GuestOrbitLoader;
 class QAbstractButton;
@@ -82,7 +81,6 @@ private:
     QCoro::Task<void> load();
     QCoro::Task<void> runSubmit();
     QCoro::Task<void> runKeySetup();
-    QCoro::Task<void> leaveAfterAsking();
     void buildLockedCard();
     void updateChrome();
 
@@ -97,15 +95,10 @@ private:
     QString m_loadedText;
     bool m_loadedEncrypted = false;
     bool m_compact = false;
-    bool m_asking = false;
     bool m_inKeySetup = false;
 
-    EditorChangeLine *m_changeLine = nullptr;
-    EditorIconButton *m_undo = nullptr;
-    EditorIconButton *m_redo = nullptr;
-    EditorIconButton *m_paste = nullptr;
-    EditorIconButton *m_clear = nullptr;
-    EditorDoneButton *m_done = nullptr;
+    EditorTopBar *m_bar = nullptr;
+    EditorLeave *m_leave = nullptr;
     GuestOrbitLoader *m_loader = nullptr;
     QWidget *m_body = nullptr;
     QWidget *m_card = nullptr;

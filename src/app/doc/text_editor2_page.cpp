@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -20,7 +19,6 @@ using guestcolor::withOpacity;
 namespace {
 constexpr int kEditorMaxWidth = 860;
 constexpr int kSnackMs = 2000;
-constexpr int kSnackActionMs = 4000;
 } // namespace
 
 const QList<LabelModel> &TextEditor2Page::labelsEN()
@@ -115,66 +113,13 @@ QString TextEditor2Page::t(const QString &key)
 TextEditor2Page::TextEditor2Page(QString title, QString text, std::function<void(const QString &)> validate, QWidget *parent) : Page(parent), m_title(std::move(title)), m_text(std::move(text)), m_validate(std::move(validate))
 {
     setObjectName(QStringLiteral("TextEditor2Page"));
-    setAutoFillBackground(true);
     const GuestPalette palette = guestPalette();
-    QPalette pal = this->palette();
-    pal.setColor(QPalette::Window, palette.background);
-    pal.setColor(QPalette::WindowText, palette.text);
-    setPalette(pal);
+    QVBoxLayout *col = editorScreenColumn(this);
 
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-
-    // Top bar.
-    auto *bar = new QWidget;
-    bar->setObjectName(QStringLiteral("topBar"));
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(12, 10, 16, 10);
-    row->setSpacing(6);
-    auto *close = new EditorIconButton(editorIcon(QStringLiteral("close")), palette.text, t(QStringLiteral("cancel")));
-    close->setObjectName(QStringLiteral("close"));
-    connect(close, &QAbstractButton::clicked, this, [this] { cancel(); });
-    row->addWidget(close);
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    auto *titleLabel = new QLabel;
-    titleLabel->setObjectName(QStringLiteral("title"));
-    titleLabel->setTextFormat(Qt::PlainText);
-    titleLabel->setFont(guestFont(17, 700));
-    titleLabel->setText(m_title);
-    titleLabel->setAccessibleName(m_title);
-    titleLabel->setMinimumWidth(40);
-    titleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    titles->addWidget(titleLabel);
-    m_changeLine = new EditorChangeLine(palette);
-    m_changeLine->setObjectName(QStringLiteral("changeLine"));
-    titles->addWidget(m_changeLine);
-    row->addLayout(titles, 1);
-    m_undo = new EditorIconButton(editorIcon(QStringLiteral("undo")), palette.text, t(QStringLiteral("undo")));
-    m_undo->setObjectName(QStringLiteral("undo"));
-    m_redo = new EditorIconButton(editorIcon(QStringLiteral("redo")), palette.text, t(QStringLiteral("redo")));
-    m_redo->setObjectName(QStringLiteral("redo"));
-    m_paste = new EditorIconButton(editorIcon(QStringLiteral("paste")), palette.text, t(QStringLiteral("paste_clipboard")));
-    m_paste->setObjectName(QStringLiteral("paste"));
-    m_clear = new EditorIconButton(editorIcon(QStringLiteral("clear_text")), palette.text, t(QStringLiteral("clear")));
-    m_clear->setObjectName(QStringLiteral("clear"));
-    m_done = new EditorDoneButton(palette, editorIcon(QStringLiteral("check")), t(QStringLiteral("submit")));
-    m_done->setObjectName(QStringLiteral("done"));
-    for (QWidget *w : {static_cast<QWidget *>(m_undo), static_cast<QWidget *>(m_redo),
-                       static_cast<QWidget *>(m_paste), static_cast<QWidget *>(m_clear)})
-        row->addWidget(w);
-    row->addSpacing(6);
-    row->addWidget(m_done);
-    col->addWidget(bar);
-
-    auto *divider = new QFrame;
-    divider->setFixedHeight(1);
-    divider->setAutoFillBackground(true);
-    QPalette dpal = divider->palette();
-    dpal.setColor(QPalette::Window, palette.line);
-    divider->setPalette(dpal);
-    col->addWidget(divider);
+    m_bar = new EditorTopBar(palette, {m_title, QStringLiteral("cancel"), QStringLiteral("submit"), true}, &t,
+                             [this] { cancel(); }, [this] { submit(); });
+    m_bar->titleLabel()->setMinimumWidth(40);
+    m_bar->addTo(col);
 
     // Editing area, centred and at most 860 wide.
     auto *area = new QHBoxLayout;
@@ -229,25 +174,10 @@ TextEditor2Page::TextEditor2Page(QString title, QString text, std::function<void
 
     m_snack = new EditorSnack(this);
 
-    connect(m_undo, &QAbstractButton::clicked, m_editor, &QPlainTextEdit::undo);
-    connect(m_redo, &QAbstractButton::clicked, m_editor, &QPlainTextEdit::redo);
-    connect(m_paste, &QAbstractButton::clicked, this, [this] { paste(); });
-    connect(m_clear, &QAbstractButton::clicked, this, [this] { clear(); });
-    connect(m_done, &QAbstractButton::clicked, this, [this] { submit(); });
-    connect(m_editor, &QPlainTextEdit::undoAvailable, m_undo, &QWidget::setEnabled);
-    connect(m_editor, &QPlainTextEdit::redoAvailable, m_redo, &QWidget::setEnabled);
+    m_bar->bindTextTools(m_editor, [this] { paste(); }, [this] { clear(); });
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] { textChanged(); });
-    m_undo->setEnabled(false);
-    m_redo->setEnabled(false);
-
-    for (const QKeySequence &seq : {QKeySequence(Qt::CTRL | Qt::Key_S), QKeySequence(Qt::META | Qt::Key_S)}) {
-        auto *s = new QShortcut(seq, this);
-        s->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(s, &QShortcut::activated, this, [this] { submit(); });
-    }
-    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    esc->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(esc, &QShortcut::activated, this, [this] { cancel(); });
+    addEditorShortcuts(this, [this] { submit(); }, [this] { cancel(); });
+    m_leave = new EditorLeave(this, &t);
 
     updateChrome();
 }
@@ -268,11 +198,11 @@ void TextEditor2Page::textChanged()
 void TextEditor2Page::updateChrome()
 {
     const QString text = m_editor->toPlainText();
-    m_changeLine->setState(m_dirty, t(m_dirty ? QStringLiteral("modified") : QStringLiteral("no_changes")));
-    m_clear->setVisible(!text.isEmpty());
-    m_redo->setVisible(!m_narrow);
+    m_bar->changeLine()->setState(m_dirty, t(m_dirty ? QStringLiteral("modified") : QStringLiteral("no_changes")));
+    m_bar->clearButton()->setVisible(!text.isEmpty());
+    m_bar->redoButton()->setVisible(!m_narrow);
     m_shortcuts->setVisible(!m_narrow);
-    m_done->setCompact(m_narrow);
+    m_bar->doneButton()->setCompact(m_narrow);
     m_words->setText(t(QStringLiteral("words")).replace(QStringLiteral("{n}"), QString::number(countWords(text))));
     m_chars->setText(
         t(QStringLiteral("characters")).replace(QStringLiteral("{n}"), QString::number(countGraphemes(text))));
@@ -321,77 +251,20 @@ void TextEditor2Page::submit()
 
 void TextEditor2Page::cancel()
 {
-    if (!m_dirty) {
-        if (Navigator *nav = navigator())
-            nav->pop();
-        return;
-    }
-    leaveAfterAsking();
+    m_leave->leave(m_dirty);
 }
 
 void TextEditor2Page::backRefused()
 {
-    leaveAfterAsking();
-}
-
-QCoro::Task<void> TextEditor2Page::leaveAfterAsking()
-{
-    if (m_asking)
-        co_return;
-    m_asking = true;
-    QPointer<TextEditor2Page> self(this);
-    const DiscardTexts texts{t(QStringLiteral("discard_title")), t(QStringLiteral("discard_text")),
-                             t(QStringLiteral("keep_editing")), t(QStringLiteral("discard"))};
-    const bool discard = co_await askDiscard(this, texts);
-    if (!self)
-        co_return;
-    m_asking = false;
-    if (!discard)
-        co_return;
-    Navigator *nav = navigator();
-    if (nav && nav->routes().contains(this)) {
-        // The page pops itself: it must be the top route now.
-        if (nav->top() == this)
-            nav->pop();
-    }
+    m_leave->ask();
 }
 
 void TextEditor2Page::paste()
 {
-    const QString clip = Clipboard::instance().text();
-    if (clip.isEmpty()) {
-        m_snack->showMessage(t(QStringLiteral("clipboard_empty")), true, kSnackMs);
-        return;
-    }
-    QTextCursor cursor = m_editor->textCursor();
-    cursor.insertText(clip);
-    m_editor->setTextCursor(cursor);
-    m_editor->setFocus(Qt::OtherFocusReason);
-    m_snack->showMessage(t(QStringLiteral("text_pasted")), false, kSnackMs);
+    pasteIntoEditor(m_editor, m_snack, &t, kSnackMs);
 }
 
 void TextEditor2Page::clear()
 {
-    const QString kept = m_editor->toPlainText();
-    const QTextCursor before = m_editor->textCursor();
-    const int anchor = before.anchor();
-    const int position = before.position();
-    QTextCursor all = m_editor->textCursor();
-    all.select(QTextCursor::Document);
-    all.removeSelectedText();
-    m_editor->setTextCursor(all);
-    m_editor->setFocus(Qt::OtherFocusReason);
-    QPointer<TextEditor2Page> self(this);
-    m_snack->showMessage(t(QStringLiteral("text_cleared")), false, kSnackActionMs, t(QStringLiteral("undo")),
-                         [self, kept, anchor, position] {
-                             if (!self)
-                                 return;
-                             QTextCursor c = self->m_editor->textCursor();
-                             c.select(QTextCursor::Document);
-                             c.insertText(kept);
-                             c.setPosition(std::min<int>(anchor, int(kept.size())));
-                             c.setPosition(std::min<int>(position, int(kept.size())), QTextCursor::KeepAnchor);
-                             self->m_editor->setTextCursor(c);
-                             self->m_editor->setFocus(Qt::OtherFocusReason);
-                         });
+    clearEditor(m_editor, m_snack, &t);
 }

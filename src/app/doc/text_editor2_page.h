@@ -7,10 +7,9 @@
 #include <QString>
 #include <functional>
 
-class EditorChangeLine;
-class EditorDoneButton;
-class EditorIconButton;
+class EditorLeave;
 class EditorSnack;
+class EditorTopBar;
 class QLabel;
 class QPlainTextEdit;
 
@@ -62,7 +61,6 @@ protected:
     void showEvent(QShowEvent *) override;
 
 private:
-    QCoro::Task<void> leaveAfterAsking();
     void textChanged();
     void updateChrome();
 
@@ -72,15 +70,10 @@ private:
 
     bool m_dirty = false;
     bool m_narrow = false;
-    bool m_asking = false;
     bool m_focusedOnce = false;
     QPlainTextEdit *m_editor = nullptr;
-    EditorChangeLine *m_changeLine = nullptr;
-    EditorIconButton *m_undo = nullptr;
-    EditorIconButton *m_redo = nullptr;
-    EditorIconButton *m_paste = nullptr;
-    EditorIconButton *m_clear = nullptr;
-    EditorDoneButton *m_done = nullptr;
+    EditorTopBar *m_bar = nullptr;
+    EditorLeave *m_leave = nullptr;
     QLabel *m_words = nullptr;
     QLabel *m_chars = nullptr;
     QLabel *m_shortcuts = nullptr;

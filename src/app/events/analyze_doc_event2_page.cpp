@@ -9,6 +9,7 @@
 #include "guest/guest_ui/guest_controls.h"
 #include "guest/guest_ui/guest_fields.h"
 #include "guest/guest_ui/guest_labels.h"
+#include "guest/guest_ui/guest_or_divider.h"
 #include "guest/guest_ui/guest_palette.h"
 #include "guest/guest_ui/guest_primary_button.h"
 #include "guest/guest_ui/guest_style.h"
@@ -85,17 +86,6 @@ QVBoxLayout *headedColumn(QWidget *column, const GuestPalette &palette, const QS
     col->addWidget(text(sub, 14.5, 400, palette.textMuted, QStringLiteral("subheading")));
     col->addSpacing(8);
     return col;
-}
-
-QWidget *divider(const GuestPalette &palette)
-{
-    auto *line = new QWidget;
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette pal = line->palette();
-    pal.setColor(QPalette::Window, palette.line);
-    line->setPalette(pal);
-    return line;
 }
 
 // A column centred in the width it gets, at most `maxWidth` wide.
@@ -320,7 +310,7 @@ AnalyzeDocEvent2Page::AnalyzeDocEvent2Page(std::optional<DocModel> doc, QWidget 
     m_errorsPanel = new QWidget;
     m_content = new QWidget;
     m_root->addWidget(m_bar);
-    m_root->addWidget(divider(guestPalette()));
+    m_root->addWidget(guestRule(guestPalette().line));
     m_root->addSpacing(12);
     m_root->addWidget(m_stepper);
     m_root->addWidget(m_errorsPanel);
@@ -1025,7 +1015,7 @@ QWidget *AnalyzeDocEvent2Page::resultsStep(const GuestPalette &palette)
     done->setAccessibleName(t(QStringLiteral("done")));
     buttons->addWidget(again, 1);
     buttons->addWidget(done, 1);
-    outer->addWidget(divider(palette));
+    outer->addWidget(guestRule(palette.line));
     outer->addWidget(centred(bottom, contentMaxWidth, margin));
     return step;
 }

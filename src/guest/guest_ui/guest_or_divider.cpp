@@ -1,11 +1,23 @@
 #include "guest/guest_ui/guest_or_divider.h"
 
+#include <QFrame>
 #include <QPainter>
 
 #include <cmath>
 
 #include "guest/guest_ui/guest_labels.h"
 #include "guest/guest_ui/guest_style.h"
+
+QFrame *guestRule(const QColor &color)
+{
+    auto *line = new QFrame;
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette pal = line->palette();
+    pal.setColor(QPalette::Window, color);
+    line->setPalette(pal);
+    return line;
+}
 
 // --- Or divider ------------------------------------------------------------------------
 

@@ -4,6 +4,12 @@
 
 #include "guest/guest_ui/guest_palette.h"
 
+class QFrame;
+
+// A one-pixel horizontal rule filled with `color` (a divider between a bar
+// and what follows it).
+QFrame *guestRule(const QColor &color);
+
 // Two rules with the upper-case word "or" of the current language between.
 class GuestOrDivider : public QWidget
 {
