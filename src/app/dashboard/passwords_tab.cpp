@@ -297,7 +297,7 @@ QWidget *PasswordsTab::noKey(bool compact)
 {
     const GuestPalette palette = guestPalette();
     QPointer<Dashboard2Page> home(m_home);
-    auto *card = new PwdCard(palette.card, palette.line, 20);
+    auto *card = new GuestCard(palette.card, palette.line, 20);
     card->setObjectName(QStringLiteral("pwdNoKey"));
     auto *col = new QVBoxLayout(card);
     const int pad = compact ? 20 : 32;
