@@ -3,7 +3,7 @@
 // MemoryDataProvider::instance() in short, for a file that reads the session
 // store often: `using session::store;` in its unnamed namespace.
 
-#include "providers/session_store.h"
+#include "providers/memory_data_provider.h"
 
 namespace session {
 inline MemoryDataProvider &store()

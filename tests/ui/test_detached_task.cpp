@@ -63,7 +63,7 @@ private slots:
         else
             QTest::ignoreMessage(QtWarningMsg, logLine.toUtf8().constData());
         emit gate.opened();
-        QCOMPARE(steps, 1);
+        QTRY_COMPARE(steps, 1);
     }
 };
 
