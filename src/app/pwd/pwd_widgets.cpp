@@ -35,22 +35,6 @@ QIcon pwdIcon(const QString &name)
     return sharedIcon(path);
 }
 
-// --------------------------------------------------------------- PwdItemBox
-
-PwdItemBox::PwdItemBox(QWidget *parent) : QWidget(parent)
-{
-    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
-}
-
-void PwdItemBox::append(QWidget *item)
-{
-    item->setParent(this);
-    m_items.append(item);
-    updateGeometry();
-}
-
 // -------------------------------------------------------------- PwdTypeCard
 
 namespace {

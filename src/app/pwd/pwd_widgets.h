@@ -13,6 +13,7 @@
 
 #include "guest/guest_ui/guest_card.h"
 #include "guest/guest_ui/guest_controls.h"
+#include "guest/guest_ui/guest_item_box.h"
 #include "models/pwd_types.h"
 
 class GuestText;
@@ -44,31 +45,12 @@ private:
     GuestText *m_description;
 };
 
-// Children placed by hand for the width they get, in a height that follows
-// from that width (the type grid, the chip rows).
-class PwdItemBox : public QWidget {
-    Q_OBJECT
-public:
-    explicit PwdItemBox(QWidget *parent = nullptr);
-    QList<QWidget *> items() const { return m_items; }
-    bool hasHeightForWidth() const override { return true; }
-
-protected:
-    // Takes `item` in as the last child and asks for a new layout.
-    void append(QWidget *item);
-    // Sets the children's geometry for the current width.
-    virtual void place() = 0;
-    void resizeEvent(QResizeEvent *) override { place(); }
-
-    QList<QWidget *> m_items;
-};
-
 // Cards of equal width in rows: 4 columns from 860 px, 3 from 540 px, else 2,
 // with 12-px gaps; every card is 150 px high.
-class PwdTypeGrid : public PwdItemBox {
+class PwdTypeGrid : public GuestItemBox {
     Q_OBJECT
 public:
-    explicit PwdTypeGrid(QWidget *parent = nullptr) : PwdItemBox(parent) {}
+    explicit PwdTypeGrid(QWidget *parent = nullptr) : GuestItemBox(QSizePolicy::Expanding, parent) {}
     void addCard(QWidget *card);
     static int columnsFor(int width);
     int columns() const { return columnsFor(width()); }
@@ -103,10 +85,10 @@ private:
 };
 
 // Children in rows, left to right, wrapped at the width (8-px gaps).
-class PwdWrap : public PwdItemBox {
+class PwdWrap : public GuestItemBox {
     Q_OBJECT
 public:
-    explicit PwdWrap(QWidget *parent = nullptr) : PwdItemBox(parent) {}
+    explicit PwdWrap(QWidget *parent = nullptr) : GuestItemBox(QSizePolicy::Expanding, parent) {}
     void addItem(QWidget *item) { append(item); }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
