@@ -1,17 +1,14 @@
 #include "services/doc_query.h"
 
 #include "helpers/helpers.h"
-#include "providers/memory_data_provider.h"
+#include "providers/session_store.h"
 #include "services/doc_helpers.h"
 
 #include <algorithm>
 #include <vector>
 
 namespace {
-MemoryDataProvider &store()
-{
-    return MemoryDataProvider::instance();
-}
+using session::store;
 
 // The keyDoc of every favourite entry that is on.
 QSet<QString> favoriteKeys()

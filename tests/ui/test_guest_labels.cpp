@@ -11,6 +11,8 @@ private slots:
     void lookup_data();
     void lookup();
     void followsTheSessionLanguage();
+    void screenTableFirst_data();
+    void screenTableFirst();
 };
 
 void TestGuestLabels::tablesShareKeysInOrder()
@@ -71,6 +73,34 @@ void TestGuestLabels::followsTheSessionLanguage()
     store.setLanguage("it");
     QCOMPARE(guestT("back"), QStringLiteral("Back"));
     QCOMPARE(guestT("missing_key"), QStringLiteral("Error: missing_key"));
+    MemoryDataProvider::resetForTests();
+}
+
+void TestGuestLabels::screenTableFirst_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("en own") << "en" << "title" << "Title";
+    QTest::newRow("fr own") << "fr" << "title" << "Titre";
+    QTest::newRow("es own") << "es" << "title" << "Título";
+    QTest::newRow("own before common") << "fr" << "back" << "Précédent";
+    QTest::newRow("missing: common") << "es" << "or" << "o";
+    QTest::newRow("missing everywhere") << "en" << "nope" << "Error: nope";
+    QTest::newRow("other language: common") << "de" << "back" << "Back";
+    QTest::newRow("other language: own skipped") << "de" << "title" << "Error: title";
+}
+
+void TestGuestLabels::screenTableFirst()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+    const QList<LabelModel> en = labelRows({{"title", "Title"}, {"back", "Go back"}});
+    const QList<LabelModel> fr = labelRows({{"title", "Titre"}, {"back", "Précédent"}});
+    const QList<LabelModel> es = labelRows({{"title", "Título"}, {"back", "Volver"}});
+    MemoryDataProvider::instance().setLanguage(language);
+    QCOMPARE(guestScreenT(key, en, fr, es), expected);
     MemoryDataProvider::resetForTests();
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/help/help_link_button.h"
 #include "guest/guest_ui/guest_ambient.h"
+#include "guest/guest_ui/guest_card.h"
 #include "guest/guest_ui/guest_controls.h"
 #include "guest/guest_ui/guest_fields.h"
 #include "guest/guest_ui/guest_labels.h"
@@ -58,24 +59,8 @@ QIcon icon(const QString &name)
     return sharedIcon(QStringLiteral(":/admin/key/icons/%1.svg").arg(name));
 }
 
-// A rounded card on the design's surface.
-class KeyCard : public QFrame {
-public:
-    KeyCard(const GuestPalette &palette, QWidget *parent = nullptr) : QFrame(parent), m_palette(palette) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(m_palette.line, 1));
-        p.setBrush(m_palette.card);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
-    }
-
-private:
-    GuestPalette m_palette;
-};
+// The page's cards: the design's card with 16-px corners.
+constexpr qreal kCardRadius = 16;
 
 // A pill: tinted background, icon and text in one colour.
 class KeyPill : public QWidget {
@@ -139,6 +124,16 @@ QCoro::Task<void> activate(RecoveryMaterial material)
 }
 
 QString failureText(const std::exception &e) { return QString::fromUtf8(e.what()); }
+
+// The column of one of the page's views: its parts one under the other.
+QVBoxLayout *viewColumn(QWidget *view, const QString &name)
+{
+    view->setObjectName(name);
+    auto *col = new QVBoxLayout(view);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(16);
+    return col;
+}
 
 } // namespace
 
@@ -221,25 +216,8 @@ void AdminKeyPage::createKey()
         return;
     }
     setStatus(Status::loading);
-    runCreate(phrase);
-}
-
-QCoro::Task<void> AdminKeyPage::runCreate(QString phrase)
-{
-    QPointer<AdminKeyPage> self(this);
-    try {
-        RecoveryMaterial material{secretcrypto::randomBytes(personalkey::securityKeySize), phrase};
-        co_await activate(material);
-        if (!self)
-            co_return;
-        m_material = material;
-        setStatus(Status::tmp);
-    } catch (const std::exception &e) {
-        qWarning("AdminKeyPage: the personal key could not be created");
-        displayErrorMessage(failureText(e));
-        if (self)
-            setStatus(Status::empty);
-    }
+    runActivate([phrase] { return RecoveryMaterial{secretcrypto::randomBytes(personalkey::securityKeySize), phrase}; },
+                Status::empty, "created");
 }
 
 void AdminKeyPage::import()
@@ -263,24 +241,25 @@ void AdminKeyPage::import()
     if (!key || m_importPhraseField.error)
         return;
     setStatus(Status::loading);
-    runImport(*key, phrase);
+    runActivate([key = *key, phrase] { return RecoveryMaterial{key, phrase}; }, Status::import, "imported");
 }
 
-QCoro::Task<void> AdminKeyPage::runImport(KeyBytes key, QString phrase)
+QCoro::Task<void> AdminKeyPage::runActivate(std::function<RecoveryMaterial()> material, Status onFailure,
+                                            const char *done)
 {
     QPointer<AdminKeyPage> self(this);
     try {
-        RecoveryMaterial material{std::move(key), phrase};
-        co_await activate(material);
+        RecoveryMaterial made = material();
+        co_await activate(made);
         if (!self)
             co_return;
-        m_material = material;
+        m_material = made;
         setStatus(Status::tmp);
     } catch (const std::exception &e) {
-        qWarning("AdminKeyPage: the personal key could not be imported");
+        qWarning("AdminKeyPage: the personal key could not be %s", done);
         displayErrorMessage(failureText(e));
         if (self)
-            setStatus(Status::import);
+            setStatus(onFailure);
     }
 }
 
@@ -504,7 +483,7 @@ QWidget *AdminKeyPage::buildLoading()
 
 QWidget *AdminKeyPage::header(const QString &title, const QString &subtitle, bool help, std::function<void()> onBack)
 {
-    auto *card = new KeyCard(m_palette);
+    auto *card = new GuestCard(m_palette, kCardRadius);
     card->setObjectName(QStringLiteral("keyHeader"));
     card->setAccessibleName(title.isEmpty() ? subtitle : title);
     auto *row = new QHBoxLayout(card);
@@ -543,7 +522,7 @@ QWidget *AdminKeyPage::header(const QString &title, const QString &subtitle, boo
 
 QWidget *AdminKeyPage::card(QList<QWidget *> children, int spacing)
 {
-    auto *c = new KeyCard(m_palette);
+    auto *c = new GuestCard(m_palette, kCardRadius);
     auto *col = new QVBoxLayout(c);
     col->setContentsMargins(20, 18, 20, 20);
     col->setSpacing(spacing);
@@ -632,10 +611,7 @@ GuestField *AdminKeyPage::phraseField(FieldModel *model, const QString &name, bo
 QWidget *AdminKeyPage::buildEmpty()
 {
     auto *view = new QWidget;
-    view->setObjectName(QStringLiteral("keyEmpty"));
-    auto *col = new QVBoxLayout(view);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(16);
+    QVBoxLayout *col = viewColumn(view, QStringLiteral("keyEmpty"));
     col->addWidget(header(m_showTitle ? tr_("title") : QString(), tr_("subtitle"), true, {}));
     col->addWidget(card({iconLine(QStringLiteral("shield"), tr_("intro"), m_palette.accent)}));
 
@@ -683,10 +659,7 @@ QWidget *AdminKeyPage::buildEmpty()
 QWidget *AdminKeyPage::buildImport()
 {
     auto *view = new QWidget;
-    view->setObjectName(QStringLiteral("keyImport"));
-    auto *col = new QVBoxLayout(view);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(16);
+    QVBoxLayout *col = viewColumn(view, QStringLiteral("keyImport"));
     col->addWidget(header(tr_("import_title"), QString(), true, [this] { setStatus(Status::empty); }));
     auto *notice = new GuestNotice(m_palette, guestIcon(QStringLiteral("info")), tr_("import_intro"));
     notice->setAccessibleName(tr_("import_intro"));
@@ -741,7 +714,7 @@ QWidget *AdminKeyPage::buildImport()
 QWidget *AdminKeyPage::keyTile(const QString &iconName, const QString &caption, const QString &value,
                                const QString &name)
 {
-    auto *tile = new KeyCard(m_palette);
+    auto *tile = new GuestCard(m_palette, kCardRadius);
     tile->setObjectName(name);
     tile->setAccessibleName(caption);
     auto *row = new QHBoxLayout(tile);
@@ -771,10 +744,7 @@ QWidget *AdminKeyPage::keyTile(const QString &iconName, const QString &caption, 
 QWidget *AdminKeyPage::buildTmp()
 {
     auto *view = new QWidget;
-    view->setObjectName(QStringLiteral("keyTmp"));
-    auto *col = new QVBoxLayout(view);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(16);
+    QVBoxLayout *col = viewColumn(view, QStringLiteral("keyTmp"));
     col->addWidget(header(tr_("title"), QString(), false, {}));
     auto *notice = new GuestNotice(m_palette, guestIcon(QStringLiteral("warning")), tr_("keys_shown_once"));
     notice->setAccessibleName(tr_("keys_shown_once"));
@@ -783,13 +753,7 @@ QWidget *AdminKeyPage::buildTmp()
     const QString phrase = m_material ? m_material->phrase : QString();
     col->addWidget(keyTile(QStringLiteral("key"), tr_("security_key"), readable, QStringLiteral("tmpKey")));
     col->addWidget(keyTile(QStringLiteral("password"), tr_("your_secret_phrase"), phrase, QStringLiteral("tmpPhrase")));
-    auto *pdf = new GuestPrimaryButton(m_palette, tr_("generate_pdf"), [this] { runPdf(false); });
-    pdf->setObjectName(QStringLiteral("generatePdf"));
-    pdf->setButtonIcon(icon(QStringLiteral("pdf")));
-    pdf->setAccessibleName(tr_("generate_pdf"));
-    pdf->setBusy(m_busy);
-    m_pdfButton = pdf;
-    col->addWidget(pdf);
+    col->addWidget(pdfButton(tr_("generate_pdf"), QStringLiteral("generatePdf"), false));
     auto *close = new GuestSecondaryButton(m_palette, guestIcon(QStringLiteral("check")), tr_("close"),
                                            [this] { setStatus(Status::display); });
     close->setObjectName(QStringLiteral("closeKeys"));
@@ -798,24 +762,27 @@ QWidget *AdminKeyPage::buildTmp()
     return view;
 }
 
+GuestPrimaryButton *AdminKeyPage::pdfButton(const QString &label, const QString &name, bool checkPhrase)
+{
+    auto *pdf = new GuestPrimaryButton(m_palette, label, [this, checkPhrase] { runPdf(checkPhrase); });
+    pdf->setObjectName(name);
+    pdf->setButtonIcon(icon(QStringLiteral("pdf")));
+    pdf->setAccessibleName(label);
+    pdf->setBusy(m_busy);
+    m_pdfButton = pdf;
+    return pdf;
+}
+
 QWidget *AdminKeyPage::buildDisplay()
 {
     auto *view = new QWidget;
-    view->setObjectName(QStringLiteral("keyDisplay"));
-    auto *col = new QVBoxLayout(view);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(16);
+    QVBoxLayout *col = viewColumn(view, QStringLiteral("keyDisplay"));
     col->addWidget(header(m_showTitle ? tr_("title") : QString(), QString(), true, {}));
     col->addWidget(card({iconLine(QStringLiteral("verified"), tr_("keys_active"), m_palette.accent)}));
 
     GuestField *field = phraseField(&m_reprintField, QStringLiteral("reprintPhrase"), m_reprintPhraseHidden,
                                     &m_reprintPhraseHidden, [this] { runPdf(true); });
-    auto *pdf = new GuestPrimaryButton(m_palette, tr_("reprint_pdf"), [this] { runPdf(true); });
-    pdf->setObjectName(QStringLiteral("reprintPdf"));
-    pdf->setButtonIcon(icon(QStringLiteral("pdf")));
-    pdf->setAccessibleName(tr_("reprint_pdf"));
-    pdf->setBusy(m_busy);
-    m_pdfButton = pdf;
+    GuestPrimaryButton *pdf = pdfButton(tr_("reprint_pdf"), QStringLiteral("reprintPdf"), true);
     col->addWidget(card({iconLine(QStringLiteral("print"), tr_("reprint_info"), m_palette.text), field, pdf}, 16));
 
     GuestPalette danger = m_palette;

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class GuestField;
@@ -72,8 +73,10 @@ private:
     };
 
     QCoro::Task<void> init();
-    QCoro::Task<void> runCreate(QString phrase);
-    QCoro::Task<void> runImport(KeyBytes key, QString phrase);
+    // Activates the material that `material` makes (a new key, an imported
+    // one) and shows it once; a failure shows its reason, goes back to
+    // `onFailure` and logs that the key could not be `done`.
+    QCoro::Task<void> runActivate(std::function<RecoveryMaterial()> material, Status onFailure, const char *done);
     QCoro::Task<void> runCertificate(bool checkPhrase);
     QCoro::Task<void> runDelete();
     void setPhrase(const QString &phrase);
@@ -92,6 +95,9 @@ private:
                       const QColor &textColor = QColor());
     GuestField *phraseField(FieldModel *model, const QString &name, bool obscured, bool *hiddenFlag,
                             std::function<void()> onSubmit, QWidget *extraButton = nullptr);
+    // The certificate button; it runs runPdf(checkPhrase) and is the one
+    // that shows the run as busy.
+    GuestPrimaryButton *pdfButton(const QString &label, const QString &name, bool checkPhrase);
     QWidget *keyTile(const QString &icon, const QString &caption, const QString &value, const QString &name);
 
     bool m_showTitle;

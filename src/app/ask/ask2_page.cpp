@@ -9,11 +9,12 @@
 #include "guest/guest_ui/guest_palette.h"
 #include "guest/guest_ui/guest_style.h"
 #include "helpers/helpers.h"
-#include "providers/memory_data_provider.h"
+#include "providers/session_store.h"
 #include "services/app_service.h"
 #include "services/clipboard.h"
 #include "services/internet_service.h"
 #include "services/text_share.h"
+#include "ui_base/detached_task.h"
 #include "ui_base/motion.h"
 #include "ui_base/ui_helpers.h"
 #include "widgets/confirm_message_widget.h"
@@ -33,10 +34,7 @@
 using guestcolor::withOpacity;
 
 namespace {
-MemoryDataProvider &store()
-{
-    return MemoryDataProvider::instance();
-}
+using session::store;
 
 QString t(const char *key)
 {
@@ -49,19 +47,7 @@ std::shared_ptr<LocalClock> &clockSlot()
     return clock;
 }
 
-// Runs a task to its end on its own; what it raises stops here with a log line.
-void startDetached(QCoro::Task<void> task, const char *what)
-{
-    [](QCoro::Task<void> t, const char *name) -> QCoro::Task<void> {
-        try {
-            co_await t;
-        } catch (const std::exception &e) {
-            qWarning("Ask2: %s failed: %s", name, e.what());
-        } catch (...) {
-            qWarning("Ask2: %s failed", name);
-        }
-    }(std::move(task), what);
-}
+constexpr DetachedStarter startDetached{"Ask2"};
 
 QWidget *line(const GuestPalette &palette, bool vertical)
 {

@@ -6,6 +6,7 @@
 #include "app/dashboard/home_widgets.h"
 #include "app/doc/doc_detail2_page.h"
 #include "guest/guest_ui/guest_palette.h"
+#include "providers/session_store.h"
 #include "services/app_service.h"
 #include "services/doc_helpers.h"
 #include "ui_base/ui_helpers.h"
@@ -13,10 +14,7 @@
 #include <QLineEdit>
 
 namespace {
-MemoryDataProvider &store()
-{
-    return MemoryDataProvider::instance();
-}
+using session::store;
 } // namespace
 
 QList<DocModel> Dashboard2Page::baseDocs() const

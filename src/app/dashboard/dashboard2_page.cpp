@@ -10,12 +10,14 @@
 #include "guest/guest_ui/guest_ambient.h"
 #include "guest/guest_ui/guest_palette.h"
 #include "guest/guest_ui/guest_style.h"
+#include "providers/session_store.h"
 #include "services/app_lock_service.h"
 #include "services/app_service.h"
 #include "services/incoming_share_service.h"
 #include "services/internet_service.h"
 #include "services/secret_service.h"
 #include "services/system_service.h"
+#include "ui_base/detached_task.h"
 #include "widgets/app_assets.h"
 #include "widgets/flow_box.h"
 #include "ui_base/delay.h"
@@ -37,24 +39,9 @@
 namespace {
 int g_updateIntervalMs = Dashboard2Page::defaultUpdateIntervalMs;
 
-MemoryDataProvider &store()
-{
-    return MemoryDataProvider::instance();
-}
+using session::store;
 
-// Runs a task to its end without waiting for it; a failure ends as a log line.
-void startDetached(QCoro::Task<void> task, const char *what)
-{
-    [](QCoro::Task<void> t, const char *name) -> QCoro::Task<void> {
-        try {
-            co_await t;
-        } catch (const std::exception &e) {
-            qWarning("Dashboard2: %s failed: %s", name, e.what());
-        } catch (...) {
-            qWarning("Dashboard2: %s failed", name);
-        }
-    }(std::move(task), what);
-}
+constexpr DetachedStarter startDetached{"Dashboard2"};
 
 // One line of text, cut with an ellipsis when it does not fit.
 class ElidedLine : public QWidget {

@@ -9,8 +9,9 @@
 #include "guest/guest_ui/guest_primary_button.h"
 #include "guest/guest_ui/guest_style.h"
 #include "helpers/helpers.h"
-#include "providers/memory_data_provider.h"
+#include "providers/session_store.h"
 #include "services/doc_query.h"
+#include "ui_base/detached_task.h"
 #include "widgets/app_assets.h"
 
 #include <QHBoxLayout>
@@ -20,29 +21,14 @@
 #include <QVBoxLayout>
 
 namespace {
-MemoryDataProvider &store()
-{
-    return MemoryDataProvider::instance();
-}
+using session::store;
 
 QString t(const char *key)
 {
     return Dashboard2Page::t(QString::fromLatin1(key));
 }
 
-// Runs a task to its end without waiting for it; a failure ends as a log line.
-void startDetached(QCoro::Task<void> task, const char *what)
-{
-    [](QCoro::Task<void> t, const char *name) -> QCoro::Task<void> {
-        try {
-            co_await t;
-        } catch (const std::exception &e) {
-            qWarning("Documents tab: %s failed: %s", name, e.what());
-        } catch (...) {
-            qWarning("Documents tab: %s failed", name);
-        }
-    }(std::move(task), what);
-}
+constexpr DetachedStarter startDetached{"Documents tab"};
 
 // A widget inside side margins of `pad` (the grid's own room around tiles).
 QWidget *padded(QWidget *inner, int pad)

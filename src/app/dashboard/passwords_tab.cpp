@@ -10,6 +10,7 @@
 #include "guest/guest_ui/guest_primary_button.h"
 #include "guest/guest_ui/guest_style.h"
 #include "helpers/pwd_texts.h"
+#include "ui_base/detached_task.h"
 #include "widgets/app_assets.h"
 
 #include <QBoxLayout>
@@ -35,19 +36,7 @@ QString t(const char *key)
     return Dashboard2Page::t(QString::fromLatin1(key));
 }
 
-// Runs a task to its end without waiting for it; a failure ends as a log line.
-void startDetached(QCoro::Task<void> task, const char *what)
-{
-    [](QCoro::Task<void> t, const char *name) -> QCoro::Task<void> {
-        try {
-            co_await t;
-        } catch (const std::exception &e) {
-            qWarning("Passwords tab: %s failed: %s", name, e.what());
-        } catch (...) {
-            qWarning("Passwords tab: %s failed", name);
-        }
-    }(std::move(task), what);
-}
+constexpr DetachedStarter startDetached{"Passwords tab"};
 
 // The tab's own icons (cloud_off, device_lock) beside the application's set.
 QIcon tabIcon(const QString &name)
@@ -308,7 +297,7 @@ QWidget *PasswordsTab::noKey(bool compact)
 {
     const GuestPalette palette = guestPalette();
     QPointer<Dashboard2Page> home(m_home);
-    auto *card = new PwdCard(palette.card, palette.line, 20);
+    auto *card = new GuestCard(palette.card, palette.line, 20);
     card->setObjectName(QStringLiteral("pwdNoKey"));
     auto *col = new QVBoxLayout(card);
     const int pad = compact ? 20 : 32;

@@ -18,11 +18,12 @@
 #include "guest/guest_ui/guest_text.h"
 #include "helpers/helpers.h"
 #include "helpers/secret_key.h"
-#include "providers/memory_data_provider.h"
+#include "providers/session_store.h"
 #include "services/app_service.h"
 #include "services/clipboard.h"
 #include "services/doc_helpers.h"
 #include "services/secret_service.h"
+#include "ui_base/detached_task.h"
 #include "ui_base/motion.h"
 #include "ui_base/ui_helpers.h"
 #include "widgets/app_spinner.h"
@@ -45,25 +46,11 @@
 #include <algorithm>
 
 namespace {
-MemoryDataProvider &store()
-{
-    return MemoryDataProvider::instance();
-}
+using session::store;
 
 const QString kSep = QStringLiteral(" · ");
 
-void startDetached(QCoro::Task<void> task, const char *what)
-{
-    [](QCoro::Task<void> t, const char *name) -> QCoro::Task<void> {
-        try {
-            co_await t;
-        } catch (const std::exception &e) {
-            qWarning("DocDetail2: %s failed: %s", name, e.what());
-        } catch (...) {
-            qWarning("DocDetail2: %s failed", name);
-        }
-    }(std::move(task), what);
-}
+constexpr DetachedStarter startDetached{"DocDetail2"};
 
 // The dark layer of a running archive, delete or reorder save: it covers the
 // page and takes every pointer event.

@@ -9,7 +9,7 @@
 #include "guest/guest_ui/guest_style.h"
 #include "guest/guest_ui/guest_text.h"
 #include "helpers/helpers.h"
-#include "providers/memory_data_provider.h"
+#include "providers/session_store.h"
 #include "services/clipboard.h"
 #include "services/doc_helpers.h"
 #include "ui_base/motion.h"
@@ -31,10 +31,7 @@
 #include <QVariantAnimation>
 
 namespace {
-MemoryDataProvider &store()
-{
-    return MemoryDataProvider::instance();
-}
+using session::store;
 
 // A centred tag between two rules.
 class DaySeparator : public QWidget {

@@ -15,10 +15,11 @@
 #include "guest/guest_ui/guest_style.h"
 #include "guest/guest_ui/guest_text.h"
 #include "helpers/helpers.h"
-#include "providers/memory_data_provider.h"
+#include "providers/session_store.h"
 #include "services/app_service.h"
 #include "services/doc_helpers.h"
 #include "services/internet_service.h"
+#include "ui_base/detached_task.h"
 #include "ui_base/motion.h"
 #include "widgets/flow_box.h"
 
@@ -38,26 +39,12 @@
 using guestcolor::withOpacity;
 
 namespace {
-MemoryDataProvider &store()
-{
-    return MemoryDataProvider::instance();
-}
+using session::store;
 
 const char *const kStepNames[] = {"step_doc", "step_analyze", "step_job", "step_select"};
 const QString kDot = QStringLiteral("  ·  ");
 
-void startDetached(QCoro::Task<void> task, const char *what)
-{
-    [](QCoro::Task<void> t, const char *name) -> QCoro::Task<void> {
-        try {
-            co_await t;
-        } catch (const std::exception &e) {
-            qWarning("AnalyzeDocEvent2: %s failed: %s", name, e.what());
-        } catch (...) {
-            qWarning("AnalyzeDocEvent2: %s failed", name);
-        }
-    }(std::move(task), what);
-}
+constexpr DetachedStarter startDetached{"AnalyzeDocEvent2"};
 
 QString withN(const QString &text, qsizetype n)
 {

@@ -1,6 +1,7 @@
 #include "app/lock/lock_page.h"
 
 #include "app/shell/app_sign_out.h"
+#include "guest/guest_ui/guest_card.h"
 #include "guest/guest_ui/guest_controls.h"
 #include "guest/guest_ui/guest_palette.h"
 #include "guest/guest_ui/guest_primary_button.h"
@@ -67,13 +68,12 @@ QWidget *centredColumn(QWidget *parent, int maxWidth, QVBoxLayout **column)
 }
 
 // The content of the offer dialog.
-class OfferContent : public QWidget {
+class OfferContent : public GuestCard {
 public:
-    OfferContent()
+    OfferContent() : GuestCard(guestPalette(), 20)
     {
         setObjectName(QStringLiteral("appLockOffer"));
         const GuestPalette pal = guestPalette();
-        m_palette = pal;
         auto *col = new QVBoxLayout(this);
         col->setContentsMargins(24, 24, 24, 20);
         col->setSpacing(14);
@@ -104,24 +104,12 @@ public:
         col->addLayout(row);
     }
 
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(m_palette.line, 1));
-        p.setBrush(m_palette.card);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 20, 20);
-    }
-
 private:
     void answer(AppLockOfferChoice choice)
     {
         if (Navigator *nav = Navigator::of(this); nav && nav->isOnTop(this))
             nav->pop(int(choice));
     }
-
-    GuestPalette m_palette;
 };
 } // namespace
 

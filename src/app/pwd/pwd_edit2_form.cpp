@@ -3,6 +3,7 @@
 #include "app/pwd/pwd_edit2_page.h"
 
 #include "app/pwd/pwd_edit2_labels.h"
+#include "app/pwd/pwd_screen_kit.h"
 #include "app/pwd/pwd_widgets.h"
 #include "guest/guest_ui/guest_ambient.h"
 #include "guest/guest_ui/guest_fields.h"
@@ -39,14 +40,12 @@ QWidget *centredColumn(QWidget *content, int maxWidth)
     return holder;
 }
 
-QString rowName(const QString &what, const QString &key) { return what + u'_' + key; }
-
 } // namespace
 
 GuestField *PwdEdit2Page::fieldWidget(const QString &key) const
 {
     QWidget *row = m_rows.value(key);
-    return row ? row->findChild<GuestField *>(rowName(QStringLiteral("field"), key)) : nullptr;
+    return row ? row->findChild<GuestField *>(pwdRowName(QStringLiteral("field"), key)) : nullptr;
 }
 
 QList<PwdChoiceChip *> PwdEdit2Page::chipsOf(const QString &key) const
@@ -54,7 +53,7 @@ QList<PwdChoiceChip *> PwdEdit2Page::chipsOf(const QString &key) const
     QWidget *row = m_rows.value(key);
     if (!row)
         return {};
-    auto *wrap = row->findChild<PwdWrap *>(rowName(QStringLiteral("chips"), key));
+    auto *wrap = row->findChild<PwdWrap *>(pwdRowName(QStringLiteral("chips"), key));
     QList<PwdChoiceChip *> out;
     if (wrap)
         for (QWidget *w : wrap->items())
@@ -66,7 +65,7 @@ QList<PwdChoiceChip *> PwdEdit2Page::chipsOf(const QString &key) const
 GuestIconButton *PwdEdit2Page::actionButton(const QString &key, const QString &action) const
 {
     QWidget *row = m_rows.value(key);
-    return row ? row->findChild<GuestIconButton *>(rowName(action, key)) : nullptr;
+    return row ? row->findChild<GuestIconButton *>(pwdRowName(action, key)) : nullptr;
 }
 
 void PwdEdit2Page::rebuild()
@@ -94,19 +93,8 @@ void PwdEdit2Page::rebuildTopBar()
 {
     const GuestPalette palette = guestPalette();
     auto *bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("topBar"));
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(12, 10, 16, 10);
-    row->setSpacing(8);
-    auto *back = new GuestIconButton(palette, pwdIcon(QStringLiteral("arrow_back")), 22, palette.text, 44,
-                                     guestT(QStringLiteral("back")), [this] { requestBack(); });
-    back->setObjectName(QStringLiteral("back"));
-    row->addWidget(back);
     const QString title = pwdEditT(isEdit() ? QStringLiteral("title_edit") : QStringLiteral("title_new"));
-    auto *heading = new GuestText(title, guestFont(20, 750), palette.text, 1.2, bar);
-    heading->setObjectName(QStringLiteral("title"));
-    heading->setMaxLines(1);
-    row->addWidget(heading, 1, Qt::AlignVCenter);
+    QHBoxLayout *row = pwdTopBar(bar, title, [this] { requestBack(); });
     m_deleteButton = nullptr;
     m_deleteSpinner = nullptr;
     if (isEdit() && m_lock == Lock::none) {
@@ -130,29 +118,10 @@ void PwdEdit2Page::rebuildTopBar()
 
 QWidget *PwdEdit2Page::buildBody()
 {
-    const GuestPalette palette = guestPalette();
-    if (m_lock == Lock::checking) {
-        auto *holder = new QWidget(this);
-        holder->setObjectName(QStringLiteral("checking"));
-        auto *col = new QVBoxLayout(holder);
-        auto *loader = new GuestOrbitLoader(palette.accent, 64, holder);
-        loader->setObjectName(QStringLiteral("spinner"));
-        loader->setAccessibleName(pwdEditT(isEdit() ? QStringLiteral("title_edit") : QStringLiteral("title_new")));
-        col->addWidget(loader, 0, Qt::AlignCenter);
-        return holder;
-    }
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("bodyScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QPalette pal = scroll->palette();
-    pal.setColor(QPalette::Window, palette.background);
-    scroll->setPalette(pal);
-    auto *content = new QWidget;
-    content->setAutoFillBackground(true);
-    content->setPalette(pal);
-    auto *col = new QVBoxLayout(content);
+    if (m_lock == Lock::checking)
+        return pwdCheckingView(this, pwdEditT(isEdit() ? QStringLiteral("title_edit") : QStringLiteral("title_new")));
+    PwdBody body(this);
+    QVBoxLayout *col = body.column;
     col->setContentsMargins(20, 8, 20, 32);
     col->setSpacing(0);
     if (m_lock == Lock::noKey || m_lock == Lock::wrongKey) {
@@ -166,38 +135,14 @@ QWidget *PwdEdit2Page::buildBody()
         col->addWidget(centredColumn(buildForm(), kFormMaxWidth));
         col->addStretch(1);
     }
-    scroll->setWidget(content);
-    return scroll;
+    return body.finish();
 }
 
 QWidget *PwdEdit2Page::buildLockedCard(bool noKey)
 {
-    const GuestPalette palette = guestPalette();
-    auto *card = new PwdCard(palette.card, palette.line, 20);
-    card->setObjectName(noKey ? QStringLiteral("noKeyCard") : QStringLiteral("wrongKeyCard"));
-    const QString title = pwdEditT(noKey ? QStringLiteral("nokey_title") : QStringLiteral("wrongkey_title"));
-    card->setAccessibleName(title);
-    auto *col = new QVBoxLayout(card);
-    col->setContentsMargins(28, 28, 28, 28);
-    col->setSpacing(12);
-    col->addWidget(new GuestIconBadge(palette, pwdIcon(noKey ? QStringLiteral("key_off") : QStringLiteral("person_lock")),
-                                      card),
-                   0, Qt::AlignLeft);
-    col->addSpacing(4);
-    auto *heading = new GuestText(title, guestFont(21, 750), palette.text, 1.25, card);
-    heading->setObjectName(QStringLiteral("lockedTitle"));
-    col->addWidget(heading);
-    auto *text = new GuestText(pwdEditT(noKey ? QStringLiteral("nokey_text") : QStringLiteral("wrongkey_text")),
-                               guestFont(14.5, 500), palette.textMuted, 1.45, card);
-    text->setObjectName(QStringLiteral("lockedText"));
-    col->addWidget(text);
-    col->addSpacing(10);
-    const QString setup = pwdEditT(QStringLiteral("setup_key"));
-    auto *button = new GuestPrimaryButton(palette, setup, [this] { openKeySetup(); }, card);
-    button->setObjectName(QStringLiteral("setupKey"));
-    button->setAccessibleName(setup);
-    button->setButtonIcon(pwdIcon(QStringLiteral("key")));
-    col->addWidget(button);
+    GuestCard *card = pwdLockedCard(noKey, pwdEditT, [this] { openKeySetup(); });
+    // A little more room under the badge than the viewer's card has.
+    static_cast<QVBoxLayout *>(card->layout())->insertSpacing(1, 4);
     return card;
 }
 
@@ -235,31 +180,15 @@ QWidget *PwdEdit2Page::buildForm()
     col->setSpacing(16);
 
     // Header card, tinted with the type's colour.
-    const QColor color = QColor::fromRgba(m_type->color);
-    auto *header = new PwdCard(withOpacity(color, palette.isDark ? 0.16 : 0.10), withOpacity(color, 0.35), 18);
-    header->setObjectName(QStringLiteral("typeHeader"));
+    auto *header = new PwdTypeHeader(*m_type);
     const QString typeName = pwdTr(m_type->name);
-    header->setAccessibleName(typeName);
-    auto *hrow = new QHBoxLayout(header);
+    QHBoxLayout *hrow = header->row();
     hrow->setContentsMargins(16, 14, 12, 14);
-    hrow->setSpacing(14);
-    auto *iconBox = new PwdCard(withOpacity(color, palette.isDark ? 0.28 : 0.18), Qt::transparent, 12, header);
-    iconBox->setFixedSize(44, 44);
-    auto *iconLayout = new QVBoxLayout(iconBox);
-    iconLayout->setContentsMargins(0, 0, 0, 0);
-    iconLayout->addWidget(new GuestTintedIcon(pwdIcon(m_type->icon), 24, color, iconBox), 0, Qt::AlignCenter);
-    hrow->addWidget(iconBox, 0, Qt::AlignVCenter);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto *name = new GuestText(typeName, guestFont(17, 750), palette.text, 1.25, header);
-    name->setObjectName(QStringLiteral("typeName"));
-    name->setMaxLines(1);
-    texts->addWidget(name);
+    header->name()->setMaxLines(1);
     auto *description = new GuestText(pwdTr(m_type->description), guestFont(13.5, 500), palette.textMuted, 1.3, header);
     description->setObjectName(QStringLiteral("typeDescription"));
     description->setMaxLines(1);
-    texts->addWidget(description);
-    hrow->addLayout(texts, 1);
+    header->texts()->addWidget(description);
     if (!isEdit()) {
         m_changeTypeButton = new GuestLinkButton(palette, pwdEditT(QStringLiteral("change_type")),
                                                  [this] { changeType(); }, pwdIcon(QStringLiteral("swap")), true);
@@ -271,7 +200,7 @@ QWidget *PwdEdit2Page::buildForm()
     col->addWidget(header);
 
     // Fields card.
-    auto *fields = new PwdCard(palette.card, palette.line, 18);
+    auto *fields = new GuestCard(palette.card, palette.line, 18);
     fields->setObjectName(QStringLiteral("fieldsCard"));
     fields->setAccessibleName(typeName);
     m_rowsLayout = new QVBoxLayout(fields);
@@ -344,7 +273,7 @@ QWidget *PwdEdit2Page::buildTextRow(const PwdField &field)
     const GuestPalette palette = guestPalette();
     const QString key = field.key;
     auto *row = new QWidget;
-    row->setObjectName(rowName(QStringLiteral("row"), key));
+    row->setObjectName(pwdRowName(QStringLiteral("row"), key));
     auto *col = new QVBoxLayout(row);
     col->setContentsMargins(0, 0, 0, 0);
 
@@ -358,18 +287,13 @@ QWidget *PwdEdit2Page::buildTextRow(const PwdField &field)
     arow->setSpacing(0);
     int actionCount = 0;
     if (field.hidden) {
-        const QString tip = pwdEditT(masked ? QStringLiteral("show") : QStringLiteral("hide"));
-        auto *reveal = new GuestIconButton(
-            palette, pwdIcon(masked ? QStringLiteral("visibility") : QStringLiteral("visibility_off")), 20,
-            palette.textMuted, 38, tip, [this, key] { toggleReveal(key); });
-        reveal->setObjectName(rowName(QStringLiteral("reveal"), key));
-        arow->addWidget(reveal);
+        arow->addWidget(pwdRevealButton(key, masked, pwdEditT, [this, key] { toggleReveal(key); }));
         ++actionCount;
     }
     if (field.copyable) {
         auto *copy = new GuestIconButton(palette, pwdIcon(QStringLiteral("copy")), 19, palette.textMuted, 38,
                                          pwdEditT(QStringLiteral("copy")), [this, key] { copyField(key); });
-        copy->setObjectName(rowName(QStringLiteral("copy"), key));
+        copy->setObjectName(pwdRowName(QStringLiteral("copy"), key));
         copy->setEnabled(!m_texts.value(key).isEmpty());
         if (!copy->isEnabled())
             copy->setIconColor(withOpacity(palette.textSoft, 0.45));
@@ -379,7 +303,7 @@ QWidget *PwdEdit2Page::buildTextRow(const PwdField &field)
     if (field.kind == pwdkind::secret && (key == QLatin1String("PASSWORD") || key == QLatin1String("ROUTER_ADMIN"))) {
         auto *generate = new GuestIconButton(palette, pwdIcon(QStringLiteral("autorenew")), 20, palette.link, 38,
                                              pwdEditT(QStringLiteral("generate")), [this, key] { generateFor(key); });
-        generate->setObjectName(rowName(QStringLiteral("generate"), key));
+        generate->setObjectName(pwdRowName(QStringLiteral("generate"), key));
         arow->addWidget(generate);
         ++actionCount;
     }
@@ -430,7 +354,7 @@ QWidget *PwdEdit2Page::buildTextRow(const PwdField &field)
         delete actions;
 
     auto *input = new GuestField(palette, fieldLabel(field), std::move(options), row);
-    input->setObjectName(rowName(QStringLiteral("field"), key));
+    input->setObjectName(pwdRowName(QStringLiteral("field"), key));
     input->setAccessibleName(pwdTr(field.label));
     input->editor()->setAccessibleName(pwdTr(field.label));
     input->setText(m_texts.value(key));
@@ -443,7 +367,7 @@ QWidget *PwdEdit2Page::buildSelectRow(const PwdField &field)
     const GuestPalette palette = guestPalette();
     const QString key = field.key;
     auto *row = new QWidget;
-    row->setObjectName(rowName(QStringLiteral("row"), key));
+    row->setObjectName(pwdRowName(QStringLiteral("row"), key));
     row->setAccessibleName(pwdTr(field.label));
     auto *col = new QVBoxLayout(row);
     col->setContentsMargins(0, 0, 0, 6);
@@ -454,39 +378,39 @@ QWidget *PwdEdit2Page::buildSelectRow(const PwdField &field)
     if (QIcon icon = pwdIcon(field.icon); !icon.isNull())
         line->addWidget(new GuestTintedIcon(icon, 18, palette.textMuted, row), 0, Qt::AlignVCenter);
     auto *label = new GuestText(fieldLabel(field), guestFont(13.5, 600, 0.1), withOpacity(palette.text, 0.86), 0, row);
-    label->setObjectName(rowName(QStringLiteral("label"), key));
+    label->setObjectName(pwdRowName(QStringLiteral("label"), key));
     line->addWidget(label, 1, Qt::AlignVCenter);
     if (QWidget *mark = encryptedMark(field, palette, row))
         line->addWidget(mark, 0, Qt::AlignVCenter);
     col->addLayout(line);
 
     auto *chips = new PwdWrap(row);
-    chips->setObjectName(rowName(QStringLiteral("chips"), key));
+    chips->setObjectName(pwdRowName(QStringLiteral("chips"), key));
     chips->setAccessibleName(pwdTr(field.label));
     const QString current = m_texts.value(key);
     int index = 0;
     if (!field.required) {
         auto *none = new PwdChoiceChip(palette, pwdEditT(QStringLiteral("none")), current.isEmpty(),
                                        [this, key] { setChoice(key, QString()); });
-        none->setObjectName(rowName(QStringLiteral("chip"), key) + QStringLiteral("_none"));
+        none->setObjectName(pwdRowName(QStringLiteral("chip"), key) + QStringLiteral("_none"));
         chips->addItem(none);
     }
     for (const QString &option : field.options) {
         auto *chip = new PwdChoiceChip(palette, pwdTr(option), current == option,
                                        [this, key, option] { setChoice(key, option); });
-        chip->setObjectName(rowName(QStringLiteral("chip"), key) + u'_' + QString::number(index++));
+        chip->setObjectName(pwdRowName(QStringLiteral("chip"), key) + u'_' + QString::number(index++));
         chip->setProperty("option", option);
         chips->addItem(chip);
     }
     col->addWidget(chips);
     if (!field.hint.isEmpty()) {
         auto *hint = new GuestText(pwdTr(field.hint), guestFont(12.5, 500), palette.textMuted, 1.3, row);
-        hint->setObjectName(rowName(QStringLiteral("hint"), key));
+        hint->setObjectName(pwdRowName(QStringLiteral("hint"), key));
         col->addWidget(hint);
     }
     if (const std::optional<QString> error = fieldError(key)) {
         auto *message = new GuestMessageLine(palette, row);
-        message->setObjectName(rowName(QStringLiteral("error"), key));
+        message->setObjectName(pwdRowName(QStringLiteral("error"), key));
         message->setMessage(*error, std::nullopt);
         message->setAccessibleName(*error);
         col->addWidget(message);

@@ -1,7 +1,7 @@
 #include "app/pwd/pwd_edit2_labels.h"
 
+#include "app/pwd/pwd_screen_kit.h"
 #include "guest/guest_ui/guest_labels.h"
-#include "providers/memory_data_provider.h"
 
 const QList<LabelModel> &pwdEditLabelsEN()
 {
@@ -25,20 +25,9 @@ const QList<LabelModel> &pwdEditLabelsEN()
         {"err_max", "{n} characters maximum"},
         {"err_format", "Invalid format"},
         {"none", "None"},
-        {"show", "Show"},
-        {"hide", "Hide"},
-        {"copy", "Copy"},
-        {"copied", "Copied"},
-        {"copied_secret", "Copied. The clipboard will be cleared in 30 seconds."},
+    }) + pwdFieldActionLabels(PwdLanguage::en) + labelRows({
         {"generate", "Generate a strong password"},
-        {"nokey_title", "Personal key required"},
-        {"nokey_text",
-         "Your passwords are encrypted with your personal key. Create or import it on this device to continue."},
-        {"setup_key", "Set up my key"},
-        {"wrongkey_title", "This password can't be read on this device"},
-        {"wrongkey_text",
-         "The key on this device is not the one used to encrypt it. Restore the original key to view or edit it. "
-         "Nothing has been changed."},
+    }) + pwdLockedLabels(PwdLanguage::en) + labelRows({
         {"discard_title", "Leave without saving?"},
         {"discard_text", "What you entered will be lost."},
         {"keep_editing", "Keep editing"},
@@ -70,21 +59,9 @@ const QList<LabelModel> &pwdEditLabelsFR()
         {"err_max", "{n} caractères maximum"},
         {"err_format", "Format invalide"},
         {"none", "Aucun"},
-        {"show", "Afficher"},
-        {"hide", "Masquer"},
-        {"copy", "Copier"},
-        {"copied", "Copié"},
-        {"copied_secret", "Copié. Le presse-papiers sera vidé dans 30 secondes."},
+    }) + pwdFieldActionLabels(PwdLanguage::fr) + labelRows({
         {"generate", "Générer un mot de passe fort"},
-        {"nokey_title", "Clé personnelle requise"},
-        {"nokey_text",
-         "Vos mots de passe sont chiffrés avec votre clé personnelle. Créez-la ou importez-la sur cet appareil pour "
-         "continuer."},
-        {"setup_key", "Configurer ma clé"},
-        {"wrongkey_title", "Ce mot de passe ne peut pas être lu sur cet appareil"},
-        {"wrongkey_text",
-         "La clé de cet appareil n'est pas celle qui a servi à le chiffrer. Restaurez la clé d'origine pour le voir "
-         "ou le modifier. Rien n'a été modifié."},
+    }) + pwdLockedLabels(PwdLanguage::fr) + labelRows({
         {"discard_title", "Quitter sans enregistrer ?"},
         {"discard_text", "Ce que vous avez saisi sera perdu."},
         {"keep_editing", "Continuer la saisie"},
@@ -116,21 +93,9 @@ const QList<LabelModel> &pwdEditLabelsES()
         {"err_max", "Máximo {n} caracteres"},
         {"err_format", "Formato no válido"},
         {"none", "Ninguno"},
-        {"show", "Mostrar"},
-        {"hide", "Ocultar"},
-        {"copy", "Copiar"},
-        {"copied", "Copiado"},
-        {"copied_secret", "Copiado. El portapapeles se vaciará en 30 segundos."},
+    }) + pwdFieldActionLabels(PwdLanguage::es) + labelRows({
         {"generate", "Generar una contraseña segura"},
-        {"nokey_title", "Se requiere la clave personal"},
-        {"nokey_text",
-         "Sus contraseñas están cifradas con su clave personal. Créela o impórtela en este dispositivo para "
-         "continuar."},
-        {"setup_key", "Configurar mi clave"},
-        {"wrongkey_title", "Esta contraseña no se puede leer en este dispositivo"},
-        {"wrongkey_text",
-         "La clave de este dispositivo no es la que se usó para cifrarla. Restaure la clave original para verla o "
-         "editarla. No se ha cambiado nada."},
+    }) + pwdLockedLabels(PwdLanguage::es) + labelRows({
         {"discard_title", "¿Salir sin guardar?"},
         {"discard_text", "Lo que ha introducido se perderá."},
         {"keep_editing", "Seguir editando"},
@@ -142,11 +107,7 @@ const QList<LabelModel> &pwdEditLabelsES()
 
 QString pwdEditT(const QString &key)
 {
-    const QList<LabelModel> *rows = labelTableFor(MemoryDataProvider::instance().language(), pwdEditLabelsEN(),
-                                                  pwdEditLabelsFR(), pwdEditLabelsES());
-    if (const std::optional<QString> text = labelValue(rows, key))
-        return *text;
-    return guestT(key);
+    return guestScreenT(key, pwdEditLabelsEN(), pwdEditLabelsFR(), pwdEditLabelsES());
 }
 
 QString pwdEditT(const QString &key, int n)

@@ -1,7 +1,7 @@
 #include "app/pwd/pwd_edit2_page.h"
 
-#include "app/admin/key_setup2_page.h"
 #include "app/pwd/pwd_edit2_labels.h"
+#include "app/pwd/pwd_screen_kit.h"
 #include "app/pwd/pwd_widgets.h"
 #include "guest/guest_ui/guest_ambient.h"
 #include "guest/guest_ui/guest_fields.h"
@@ -133,41 +133,23 @@ void PwdEdit2Page::requestBack()
     closeWith(std::nullopt);
 }
 
-void PwdEdit2Page::closeWith(std::optional<bool> result)
-{
-    Navigator *nav = navigator();
-    if (!nav || !nav->isOnTop(this))
-        return;
-    if (result)
-        nav->pop(*result);
-    else
-        nav->pop();
-}
+void PwdEdit2Page::closeWith(std::optional<bool> result) { pwdClose(this, result); }
 
 // ------------------------------------------------------------------ loading
 
 QCoro::Task<void> PwdEdit2Page::load()
 {
     QPointer<PwdEdit2Page> self(this);
-    std::optional<SecretKey> key;
-    bool unreadable = false;
-    try {
-        key = co_await SecretService().getKey();
-        if (key && key->bytes.size() != secretcrypto::keySize)
-            unreadable = true;
-    } catch (const std::exception &e) {
-        qWarning("PwdEdit2Page: the personal key could not be read: %s", e.what());
-        unreadable = true;
-    }
+    PwdKeyRead read = co_await pwdReadKey("PwdEdit2Page");
     if (!self)
         co_return;
-    if (unreadable) {
+    if (read.unreadable) {
         displayErrorMessage(pwdEditT(QStringLiteral("key_unreadable")));
         m_lock = Lock::wrongKey;
         rebuild();
         co_return;
     }
-    if (!key) {
+    if (!read.key) {
         m_lock = Lock::noKey;
         rebuild();
         co_return;
@@ -186,7 +168,7 @@ QCoro::Task<void> PwdEdit2Page::load()
     PwdValues values;
     bool readable = true;
     try {
-        values = co_await pwdDecryptValues(*m_entry, std::move(*key));
+        values = co_await pwdDecryptValues(*m_entry, std::move(*read.key));
     } catch (const std::exception &e) {
         qWarning("PwdEdit2Page: an entry value could not be decrypted: %s", e.what());
         readable = false;
@@ -418,13 +400,7 @@ QCoro::Task<void> PwdEdit2Page::confirmDiscard()
 
 QCoro::Task<void> PwdEdit2Page::openKeySetup()
 {
-    Navigator *nav = navigator();
-    if (!nav)
-        co_return;
-    QPointer<PwdEdit2Page> self(this);
-    auto *const next = new KeySetup2Page();
-    co_await nav->push(next, Transition::fade(300));
-    if (!self)
+    if (!co_await pwdKeySetup(this))
         co_return;
     m_lock = Lock::checking;
     rebuild();

@@ -297,7 +297,7 @@ public:
         col->setSpacing(12);
         col->addWidget(new GuestText(pwdExportT(QStringLiteral("export_title")), guestFont(19, 750), palette.text,
                                      1.25, this));
-        auto *warn = new PwdCard(QColor(0xFF, 0xF4, 0xE5), QColor(0xF5, 0xD0, 0x8A), 12, this);
+        auto *warn = new GuestCard(QColor(0xFF, 0xF4, 0xE5), QColor(0xF5, 0xD0, 0x8A), 12, this);
         auto *wrow = new QHBoxLayout(warn);
         wrow->setContentsMargins(12, 10, 12, 10);
         wrow->setSpacing(10);

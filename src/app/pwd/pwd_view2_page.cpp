@@ -1,7 +1,7 @@
 #include "app/pwd/pwd_view2_page.h"
 
-#include "app/admin/key_setup2_page.h"
 #include "app/pwd/pwd_edit2_page.h"
+#include "app/pwd/pwd_screen_kit.h"
 #include "app/pwd/pwd_widgets.h"
 #include "guest/guest_ui/guest_ambient.h"
 #include "guest/guest_ui/guest_fields.h"
@@ -15,7 +15,6 @@
 #include "providers/memory_data_provider.h"
 #include "services/link_launcher.h"
 #include "services/pwd_vault.h"
-#include "services/secret_service.h"
 #include "ui_base/pwd_copy.h"
 #include "ui_base/ui_helpers.h"
 #include "widgets/qr_view.h"
@@ -27,8 +26,6 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
-
-using guestcolor::withOpacity;
 
 const QList<LabelModel> &pwdViewLabelsEN()
 {
@@ -42,19 +39,7 @@ const QList<LabelModel> &pwdViewLabelsEN()
         {"wifi_qr_hint", "Scan with a phone's camera to join this network."},
         {"wifi_qr_warning", "Anyone who scans this code can join your network."},
         {"close", "Close"},
-        {"show", "Show"},
-        {"hide", "Hide"},
-        {"copy", "Copy"},
-        {"copied", "Copied"},
-        {"copied_secret", "Copied. The clipboard will be cleared in 30 seconds."},
-        {"nokey_title", "Personal key required"},
-        {"nokey_text",
-         "Your passwords are encrypted with your personal key. Create or import it on this device to continue."},
-        {"setup_key", "Set up my key"},
-        {"wrongkey_title", "This password can't be read on this device"},
-        {"wrongkey_text",
-         "The key on this device is not the one used to encrypt it. Restore the original key to view or edit it. "
-         "Nothing has been changed."},
+    }) + pwdFieldActionLabels(PwdLanguage::en) + pwdLockedLabels(PwdLanguage::en) + labelRows({
         {"add_favorite", "Add to favorites"},
         {"remove_favorite", "Remove from favorites"},
         {"favorite_error", "Unable to update the favorite. Check your connection and try again."},
@@ -74,20 +59,7 @@ const QList<LabelModel> &pwdViewLabelsFR()
         {"wifi_qr_hint", "Scannez-le avec l'appareil photo d'un téléphone pour rejoindre ce réseau."},
         {"wifi_qr_warning", "Toute personne qui scanne ce code peut rejoindre votre réseau."},
         {"close", "Fermer"},
-        {"show", "Afficher"},
-        {"hide", "Masquer"},
-        {"copy", "Copier"},
-        {"copied", "Copié"},
-        {"copied_secret", "Copié. Le presse-papiers sera vidé dans 30 secondes."},
-        {"nokey_title", "Clé personnelle requise"},
-        {"nokey_text",
-         "Vos mots de passe sont chiffrés avec votre clé personnelle. Créez-la ou importez-la sur cet appareil pour "
-         "continuer."},
-        {"setup_key", "Configurer ma clé"},
-        {"wrongkey_title", "Ce mot de passe ne peut pas être lu sur cet appareil"},
-        {"wrongkey_text",
-         "La clé de cet appareil n'est pas celle qui a servi à le chiffrer. Restaurez la clé d'origine pour le voir "
-         "ou le modifier. Rien n'a été modifié."},
+    }) + pwdFieldActionLabels(PwdLanguage::fr) + pwdLockedLabels(PwdLanguage::fr) + labelRows({
         {"add_favorite", "Ajouter aux favoris"},
         {"remove_favorite", "Retirer des favoris"},
         {"favorite_error", "Impossible de mettre à jour le favori. Vérifiez votre connexion et réessayez."},
@@ -107,20 +79,7 @@ const QList<LabelModel> &pwdViewLabelsES()
         {"wifi_qr_hint", "Escanéelo con la cámara de un teléfono para unirse a esta red."},
         {"wifi_qr_warning", "Cualquiera que escanee este código puede unirse a su red."},
         {"close", "Cerrar"},
-        {"show", "Mostrar"},
-        {"hide", "Ocultar"},
-        {"copy", "Copiar"},
-        {"copied", "Copiado"},
-        {"copied_secret", "Copiado. El portapapeles se vaciará en 30 segundos."},
-        {"nokey_title", "Se requiere la clave personal"},
-        {"nokey_text",
-         "Sus contraseñas están cifradas con su clave personal. Créela o impórtela en este dispositivo para "
-         "continuar."},
-        {"setup_key", "Configurar mi clave"},
-        {"wrongkey_title", "Esta contraseña no se puede leer en este dispositivo"},
-        {"wrongkey_text",
-         "La clave de este dispositivo no es la que se usó para cifrarla. Restaure la clave original para verla o "
-         "editarla. No se ha cambiado nada."},
+    }) + pwdFieldActionLabels(PwdLanguage::es) + pwdLockedLabels(PwdLanguage::es) + labelRows({
         {"add_favorite", "Añadir a favoritos"},
         {"remove_favorite", "Quitar de favoritos"},
         {"favorite_error", "No se pudo actualizar el favorito. Compruebe su conexión e inténtelo de nuevo."},
@@ -130,11 +89,7 @@ const QList<LabelModel> &pwdViewLabelsES()
 
 QString pwdViewT(const QString &key)
 {
-    const QList<LabelModel> *rows = labelTableFor(MemoryDataProvider::instance().language(), pwdViewLabelsEN(),
-                                                  pwdViewLabelsFR(), pwdViewLabelsES());
-    if (const std::optional<QString> text = labelValue(rows, key))
-        return *text;
-    return guestT(key);
+    return guestScreenT(key, pwdViewLabelsEN(), pwdViewLabelsFR(), pwdViewLabelsES());
 }
 
 int pwdWifiQrSide(int shortSide) { return qBound(180, shortSide - 120, 320); }
@@ -173,8 +128,6 @@ QUrl pwdFieldLink(const QString &kind, const QString &value)
 namespace {
 constexpr QRgb kAmber = 0xFFF59E0B;
 const QString kBullets = QStringLiteral("••••••••");
-
-QString rowName(const QString &what, const QString &key) { return what + u'_' + key; }
 } // namespace
 
 PwdView2Page::PwdView2Page(PwdModel entry, QWidget *parent) : Page(parent), m_entry(std::move(entry))
@@ -214,57 +167,39 @@ QString PwdView2Page::title() const
 
 bool PwdView2Page::hasRow(const QString &key) const
 {
-    return m_body && m_body->findChild<QWidget *>(rowName(QStringLiteral("row"), key));
+    return m_body && m_body->findChild<QWidget *>(pwdRowName(QStringLiteral("row"), key));
 }
 
 QString PwdView2Page::shownValue(const QString &key) const
 {
     if (!m_body)
         return {};
-    auto *value = m_body->findChild<QLabel *>(rowName(QStringLiteral("value"), key));
+    auto *value = m_body->findChild<QLabel *>(pwdRowName(QStringLiteral("value"), key));
     return value ? value->text() : QString();
 }
 
 GuestIconButton *PwdView2Page::rowButton(const QString &key, const QString &action) const
 {
-    return m_body ? m_body->findChild<GuestIconButton *>(rowName(action, key)) : nullptr;
+    return m_body ? m_body->findChild<GuestIconButton *>(pwdRowName(action, key)) : nullptr;
 }
 
-void PwdView2Page::closeWith(std::optional<bool> result)
-{
-    Navigator *nav = navigator();
-    if (!nav || !nav->isOnTop(this))
-        return;
-    if (result)
-        nav->pop(*result);
-    else
-        nav->pop();
-}
+void PwdView2Page::closeWith(std::optional<bool> result) { pwdClose(this, result); }
 
 void PwdView2Page::requestBack() { closeWith(m_changed ? std::optional<bool>(true) : std::nullopt); }
 
 QCoro::Task<void> PwdView2Page::load()
 {
     QPointer<PwdView2Page> self(this);
-    std::optional<SecretKey> key;
-    bool unreadable = false;
-    try {
-        key = co_await SecretService().getKey();
-        if (key && key->bytes.size() != secretcrypto::keySize)
-            unreadable = true;
-    } catch (const std::exception &e) {
-        qWarning("PwdView2Page: the personal key could not be read: %s", e.what());
-        unreadable = true;
-    }
+    PwdKeyRead read = co_await pwdReadKey("PwdView2Page");
     if (!self)
         co_return;
-    if (!key && !unreadable) {
+    if (!read.key && !read.unreadable) {
         m_lock = Lock::noKey;
         rebuild();
         co_return;
     }
     m_type = pwdTypeOf(m_entry);
-    if (unreadable) {
+    if (read.unreadable) {
         m_lock = Lock::wrongKey;
         rebuild();
         co_return;
@@ -272,7 +207,7 @@ QCoro::Task<void> PwdView2Page::load()
     PwdValues values;
     bool readable = true;
     try {
-        values = co_await pwdDecryptValues(m_entry, std::move(*key));
+        values = co_await pwdDecryptValues(m_entry, std::move(*read.key));
     } catch (const std::exception &e) {
         qWarning("PwdView2Page: an entry value could not be decrypted: %s", e.what());
         readable = false;
@@ -290,13 +225,7 @@ QCoro::Task<void> PwdView2Page::load()
 
 QCoro::Task<void> PwdView2Page::openKeySetup()
 {
-    Navigator *nav = navigator();
-    if (!nav)
-        co_return;
-    QPointer<PwdView2Page> self(this);
-    auto *const next = new KeySetup2Page();
-    co_await nav->push(next, Transition::fade(300));
-    if (!self)
+    if (!co_await pwdKeySetup(this))
         co_return;
     m_lock = Lock::checking;
     rebuild();
@@ -413,7 +342,7 @@ void PwdView2Page::showWifiQr()
                                1.35, content);
     hint->setAlignment(Qt::AlignHCenter);
     col->addWidget(hint);
-    auto *warning = new PwdCard(QColor(0xFF, 0xF7, 0xE0), QColor(0xF5, 0xD0, 0x8A), 12, content);
+    auto *warning = new GuestCard(QColor(0xFF, 0xF7, 0xE0), QColor(0xF5, 0xD0, 0x8A), 12, content);
     auto *wrow = new QHBoxLayout(warning);
     wrow->setContentsMargins(12, 10, 12, 10);
     wrow->setSpacing(10);
@@ -468,18 +397,8 @@ QWidget *PwdView2Page::buildTopBar()
 {
     const GuestPalette palette = guestPalette();
     auto *bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("topBar"));
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(12, 10, 16, 10);
+    QHBoxLayout *row = pwdTopBar(bar, title(), [this] { requestBack(); });
     row->setSpacing(6);
-    auto *back = new GuestIconButton(palette, pwdIcon(QStringLiteral("arrow_back")), 22, palette.text, 44,
-                                     guestT(QStringLiteral("back")), [this] { requestBack(); });
-    back->setObjectName(QStringLiteral("back"));
-    row->addWidget(back);
-    auto *heading = new GuestText(title(), guestFont(20, 750), palette.text, 1.2, bar);
-    heading->setObjectName(QStringLiteral("title"));
-    heading->setMaxLines(1);
-    row->addWidget(heading, 1, Qt::AlignVCenter);
     if (m_lock == Lock::none && isAuthor()) {
         const bool favorite = m_entry.isFavorite;
         auto *star = new GuestIconButton(
@@ -500,29 +419,10 @@ QWidget *PwdView2Page::buildTopBar()
 
 QWidget *PwdView2Page::buildBody()
 {
-    const GuestPalette palette = guestPalette();
-    if (m_lock == Lock::checking) {
-        auto *holder = new QWidget(this);
-        holder->setObjectName(QStringLiteral("checking"));
-        auto *col = new QVBoxLayout(holder);
-        auto *loader = new GuestOrbitLoader(palette.accent, 64, holder);
-        loader->setObjectName(QStringLiteral("spinner"));
-        loader->setAccessibleName(pwdTr(m_type ? m_type->name : QString()));
-        col->addWidget(loader, 0, Qt::AlignCenter);
-        return holder;
-    }
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("bodyScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QPalette pal = scroll->palette();
-    pal.setColor(QPalette::Window, palette.background);
-    scroll->setPalette(pal);
-    auto *content = new QWidget;
-    content->setAutoFillBackground(true);
-    content->setPalette(pal);
-    auto *col = new QVBoxLayout(content);
+    if (m_lock == Lock::checking)
+        return pwdCheckingView(this, pwdTr(m_type ? m_type->name : QString()));
+    PwdBody body(this);
+    QVBoxLayout *col = body.column;
     const int side = width() > 0 && width() < 600 ? 16 : 24;
     col->setContentsMargins(side, 8, side, 32);
     auto *row = new QHBoxLayout;
@@ -541,34 +441,12 @@ QWidget *PwdView2Page::buildBody()
     row->addStretch(1);
     col->addLayout(row);
     col->addStretch(m_lock == Lock::none ? 1 : 2);
-    scroll->setWidget(content);
-    return scroll;
+    return body.finish();
 }
 
 QWidget *PwdView2Page::buildLockedCard(bool noKey)
 {
-    const GuestPalette palette = guestPalette();
-    auto *card = new PwdCard(palette.card, palette.line, 20);
-    card->setObjectName(noKey ? QStringLiteral("noKeyCard") : QStringLiteral("wrongKeyCard"));
-    const QString title = pwdViewT(noKey ? QStringLiteral("nokey_title") : QStringLiteral("wrongkey_title"));
-    card->setAccessibleName(title);
-    auto *col = new QVBoxLayout(card);
-    col->setContentsMargins(28, 28, 28, 28);
-    col->setSpacing(12);
-    col->addWidget(
-        new GuestIconBadge(palette, pwdIcon(noKey ? QStringLiteral("key_off") : QStringLiteral("person_lock")), card), 0,
-        Qt::AlignLeft);
-    col->addWidget(new GuestText(title, guestFont(21, 750), palette.text, 1.25, card));
-    col->addWidget(new GuestText(pwdViewT(noKey ? QStringLiteral("nokey_text") : QStringLiteral("wrongkey_text")),
-                                 guestFont(14.5, 500), palette.textMuted, 1.45, card));
-    col->addSpacing(10);
-    const QString setup = pwdViewT(QStringLiteral("setup_key"));
-    auto *button = new GuestPrimaryButton(palette, setup, [this] { openKeySetup(); }, card);
-    button->setObjectName(QStringLiteral("setupKey"));
-    button->setAccessibleName(setup);
-    button->setButtonIcon(pwdIcon(QStringLiteral("key")));
-    col->addWidget(button);
-    return card;
+    return pwdLockedCard(noKey, pwdViewT, [this] { openKeySetup(); });
 }
 
 QWidget *PwdView2Page::buildEntry()
@@ -582,28 +460,12 @@ QWidget *PwdView2Page::buildEntry()
     if (!m_type)
         return entry;
 
-    const QColor color = QColor::fromRgba(m_type->color);
-    auto *header = new PwdCard(withOpacity(color, palette.isDark ? 0.16 : 0.10), withOpacity(color, 0.35), 18);
-    header->setObjectName(QStringLiteral("typeHeader"));
-    header->setAccessibleName(pwdTr(m_type->name));
-    auto *hrow = new QHBoxLayout(header);
-    hrow->setContentsMargins(16, 14, 16, 14);
-    hrow->setSpacing(14);
-    auto *iconBox = new PwdCard(withOpacity(color, palette.isDark ? 0.28 : 0.18), Qt::transparent, 12, header);
-    iconBox->setFixedSize(44, 44);
-    auto *il = new QVBoxLayout(iconBox);
-    il->setContentsMargins(0, 0, 0, 0);
-    il->addWidget(new GuestTintedIcon(pwdIcon(m_type->icon), 24, color, iconBox), 0, Qt::AlignCenter);
-    hrow->addWidget(iconBox, 0, Qt::AlignVCenter);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    texts->addWidget(new GuestText(pwdTr(m_type->name), guestFont(17, 750), palette.text, 1.25, header));
+    auto *header = new PwdTypeHeader(*m_type);
     auto *updated = new GuestText(pwdViewT(QStringLiteral("updated")).replace(QStringLiteral("{date}"),
                                                                               formatDate(m_entry.updatedAt)),
                                   guestFont(13, 500), palette.textMuted, 1.3, header);
     updated->setObjectName(QStringLiteral("updated"));
-    texts->addWidget(updated);
-    hrow->addLayout(texts, 1);
+    header->texts()->addWidget(updated);
     col->addWidget(header);
 
     if (m_type->code == QLatin1String("wifi") && !m_values.value(QStringLiteral("SSID")).trimmed().isEmpty()) {
@@ -620,7 +482,7 @@ QWidget *PwdView2Page::buildEntry()
         if (!m_values.value(field.key).isEmpty())
             rows.append(buildRow(field));
     if (!rows.isEmpty()) {
-        auto *card = new PwdCard(palette.card, palette.line, 18);
+        auto *card = new GuestCard(palette.card, palette.line, 18);
         card->setObjectName(QStringLiteral("fieldsCard"));
         card->setAccessibleName(pwdTr(m_type->name));
         auto *rcol = new QVBoxLayout(card);
@@ -649,7 +511,7 @@ QWidget *PwdView2Page::buildRow(const PwdField &field)
     const QString key = field.key;
     const QString value = m_values.value(key);
     auto *row = new QWidget;
-    row->setObjectName(rowName(QStringLiteral("row"), key));
+    row->setObjectName(pwdRowName(QStringLiteral("row"), key));
     row->setAccessibleName(pwdTr(field.label));
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 12, 0, 12);
@@ -660,7 +522,7 @@ QWidget *PwdView2Page::buildRow(const PwdField &field)
     texts->addWidget(new GuestText(pwdTr(field.label), guestFont(12.5, 600, 0.1), palette.textMuted, 1.25, row));
     const bool masked = field.hidden && !m_revealed.contains(key);
     auto *shown = new QLabel(row);
-    shown->setObjectName(rowName(QStringLiteral("value"), key));
+    shown->setObjectName(pwdRowName(QStringLiteral("value"), key));
     shown->setTextFormat(Qt::PlainText);
     shown->setWordWrap(true);
     shown->setAccessibleName(pwdTr(field.label));
@@ -688,12 +550,12 @@ QWidget *PwdView2Page::buildRow(const PwdField &field)
 
     auto addButton = [&](const QString &action, const QString &icon, const QString &tip, std::function<void()> fn) {
         auto *b = new GuestIconButton(palette, pwdIcon(icon), 20, palette.textMuted, 38, tip, std::move(fn), row);
-        b->setObjectName(rowName(action, key));
+        b->setObjectName(pwdRowName(action, key));
         line->addWidget(b, 0, Qt::AlignVCenter);
     };
     if (field.hidden)
-        addButton(QStringLiteral("reveal"), masked ? QStringLiteral("visibility") : QStringLiteral("visibility_off"),
-                  pwdViewT(masked ? QStringLiteral("show") : QStringLiteral("hide")), [this, key] { toggleReveal(key); });
+        line->addWidget(pwdRevealButton(key, masked, pwdViewT, [this, key] { toggleReveal(key); }, row), 0,
+                        Qt::AlignVCenter);
     if (field.copyable)
         addButton(QStringLiteral("copy"), QStringLiteral("copy"), pwdViewT(QStringLiteral("copy")),
                   [this, key] { copyField(key); });

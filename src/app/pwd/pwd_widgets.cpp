@@ -35,22 +35,6 @@ QIcon pwdIcon(const QString &name)
     return sharedIcon(path);
 }
 
-// ------------------------------------------------------------------ PwdCard
-
-PwdCard::PwdCard(const QColor &fill, const QColor &border, qreal radius, QWidget *parent)
-    : QWidget(parent), m_fill(fill), m_border(border), m_radius(radius)
-{
-}
-
-void PwdCard::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(m_border, 1));
-    p.setBrush(m_fill);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
-}
-
 // -------------------------------------------------------------- PwdTypeCard
 
 namespace {
@@ -119,19 +103,10 @@ namespace {
 constexpr int kGridGap = 12;
 } // namespace
 
-PwdTypeGrid::PwdTypeGrid(QWidget *parent) : QWidget(parent)
-{
-    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
-}
-
 void PwdTypeGrid::addCard(QWidget *card)
 {
-    card->setParent(this);
-    m_cards.append(card);
+    append(card);
     place();
-    updateGeometry();
 }
 
 int PwdTypeGrid::columnsFor(int width)
@@ -146,23 +121,21 @@ int PwdTypeGrid::columnsFor(int width)
 int PwdTypeGrid::heightForWidth(int width) const
 {
     const int cols = columnsFor(width);
-    const int rows = (int(m_cards.size()) + cols - 1) / cols;
+    const int rows = (int(m_items.size()) + cols - 1) / cols;
     return rows == 0 ? 0 : rows * PwdTypeCard::cardHeight + (rows - 1) * kGridGap;
 }
 
 QSize PwdTypeGrid::sizeHint() const { return QSize(860, heightForWidth(860)); }
 
-void PwdTypeGrid::resizeEvent(QResizeEvent *) { place(); }
-
 void PwdTypeGrid::place()
 {
     const int cols = columns();
     const qreal cellW = (width() - (cols - 1) * kGridGap) / qreal(cols);
-    for (int i = 0; i < m_cards.size(); ++i) {
+    for (int i = 0; i < m_items.size(); ++i) {
         const int row = i / cols, col = i % cols;
         const int x = qRound(col * (cellW + kGridGap));
         const int x2 = qRound(col * (cellW + kGridGap) + cellW);
-        m_cards[i]->setGeometry(x, row * (PwdTypeCard::cardHeight + kGridGap), x2 - x, PwdTypeCard::cardHeight);
+        m_items[i]->setGeometry(x, row * (PwdTypeCard::cardHeight + kGridGap), x2 - x, PwdTypeCard::cardHeight);
     }
 }
 
@@ -224,20 +197,6 @@ namespace {
 constexpr int kWrapGap = 8;
 } // namespace
 
-PwdWrap::PwdWrap(QWidget *parent) : QWidget(parent)
-{
-    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
-}
-
-void PwdWrap::addItem(QWidget *item)
-{
-    item->setParent(this);
-    m_items.append(item);
-    updateGeometry();
-}
-
 int PwdWrap::arrange(int width, bool apply) const
 {
     int x = 0, y = 0, rowH = 0;
@@ -263,7 +222,6 @@ QSize PwdWrap::sizeHint() const { return QSize(400, heightForWidth(400)); }
 
 QSize PwdWrap::minimumSizeHint() const { return QSize(100, kChipH); }
 
-void PwdWrap::resizeEvent(QResizeEvent *) { arrange(width(), true); }
 
 // -------------------------------------------------------------- PwdQuestion
 

@@ -1,8 +1,9 @@
 #pragma once
 
-// Pieces of the vault screens: the vault's icons, tinted cards, the type
-// cards of the type picker and their grid, the round choice chips and their
-// wrapping row, and the two-button question dialog.
+// Pieces of the vault screens: the vault's icons, the type cards of the type
+// picker and their grid, the round choice chips and their wrapping row, and
+// the two-button question dialog. Their tinted cards are the design kit's
+// GuestCard.
 
 #include <QIcon>
 #include <QList>
@@ -10,7 +11,9 @@
 
 #include <functional>
 
+#include "guest/guest_ui/guest_card.h"
 #include "guest/guest_ui/guest_controls.h"
+#include "guest/guest_ui/guest_item_box.h"
 #include "models/pwd_types.h"
 
 class GuestText;
@@ -19,22 +22,6 @@ class GuestText;
 // entry types name, and arrow_back, autorenew, check, copy, delete, key_off,
 // lock_small, person_lock, visibility, visibility_off. Null when unknown.
 QIcon pwdIcon(const QString &name);
-
-// A rounded box with a fill and a 1-px border; its children are laid out by
-// the layout set on it.
-class PwdCard : public QWidget {
-    Q_OBJECT
-public:
-    PwdCard(const QColor &fill, const QColor &border, qreal radius, QWidget *parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-
-private:
-    QColor m_fill;
-    QColor m_border;
-    qreal m_radius;
-};
 
 // One type of the picker: icon on a tint of the type's colour, name and
 // description (two lines at most), both in the UI language.
@@ -60,25 +47,20 @@ private:
 
 // Cards of equal width in rows: 4 columns from 860 px, 3 from 540 px, else 2,
 // with 12-px gaps; every card is 150 px high.
-class PwdTypeGrid : public QWidget {
+class PwdTypeGrid : public GuestItemBox {
     Q_OBJECT
 public:
-    explicit PwdTypeGrid(QWidget *parent = nullptr);
+    explicit PwdTypeGrid(QWidget *parent = nullptr) : GuestItemBox(QSizePolicy::Expanding, parent) {}
     void addCard(QWidget *card);
     static int columnsFor(int width);
     int columns() const { return columnsFor(width()); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return QSize(200, sizeHint().height()); }
-    bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
 
 protected:
-    void resizeEvent(QResizeEvent *) override;
-
-private:
-    void place();
-    QList<QWidget *> m_cards;
+    void place() override;
 };
 
 // A round choice chip; a selected chip shows a check mark, the accent border
@@ -103,23 +85,20 @@ private:
 };
 
 // Children in rows, left to right, wrapped at the width (8-px gaps).
-class PwdWrap : public QWidget {
+class PwdWrap : public GuestItemBox {
     Q_OBJECT
 public:
-    explicit PwdWrap(QWidget *parent = nullptr);
-    void addItem(QWidget *item);
-    QList<QWidget *> items() const { return m_items; }
+    explicit PwdWrap(QWidget *parent = nullptr) : GuestItemBox(QSizePolicy::Expanding, parent) {}
+    void addItem(QWidget *item) { append(item); }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
-    bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
 
 protected:
-    void resizeEvent(QResizeEvent *) override;
+    void place() override { arrange(width(), true); }
 
 private:
     int arrange(int width, bool apply) const;
-    QList<QWidget *> m_items;
 };
 
 // The content of a question dialog: title, text and two buttons, the

@@ -2,6 +2,7 @@
 
 #include "app/dashboard/dashboard2_page.h"
 #include "constants.h"
+#include "guest/guest_ui/guest_card.h"
 #include "guest/guest_ui/guest_controls.h"
 #include "guest/guest_ui/guest_palette.h"
 #include "guest/guest_ui/guest_primary_button.h"
@@ -60,10 +61,10 @@ private:
 };
 
 // A card with an icon and a title over its content.
-class Card : public QWidget {
+class Card : public GuestCard {
 public:
     Card(const GuestPalette &palette, const QString &icon, const QString &title, const QString &name)
-        : m_palette(palette)
+        : GuestCard(palette, 18)
     {
         setObjectName(name);
         column = new QVBoxLayout(this);
@@ -76,19 +77,6 @@ public:
         column->addLayout(head);
     }
     QVBoxLayout *column;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(m_palette.line, 1));
-        p.setBrush(m_palette.card);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 18, 18);
-    }
-
-private:
-    GuestPalette m_palette;
 };
 
 // The store badge picture, clickable.

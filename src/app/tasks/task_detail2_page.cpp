@@ -9,7 +9,7 @@
 #include "guest/guest_ui/guest_labels.h"
 #include "guest/guest_ui/guest_primary_button.h"
 #include "helpers/helpers.h"
-#include "providers/memory_data_provider.h"
+#include "providers/session_store.h"
 #include "services/app_service.h"
 #include "services/clipboard.h"
 #include "services/doc_helpers.h"
@@ -41,10 +41,7 @@ QDate todayDate()
     return g_today ? *g_today : QDate::currentDate();
 }
 
-MemoryDataProvider &store()
-{
-    return MemoryDataProvider::instance();
-}
+using session::store;
 
 QColor overdueColor(bool dark)
 {

@@ -8,7 +8,7 @@
 #include "guest/guest_ui/guest_labels.h"
 #include "guest/guest_ui/guest_primary_button.h"
 #include "helpers/helpers.h"
-#include "providers/memory_data_provider.h"
+#include "providers/session_store.h"
 #include "services/app_service.h"
 #include "services/calendar_export.h"
 #include "services/clipboard.h"
@@ -42,10 +42,7 @@ using guestcolor::withOpacity;
 namespace {
 std::optional<QDate> g_today;
 
-MemoryDataProvider &store()
-{
-    return MemoryDataProvider::instance();
-}
+using session::store;
 
 QColor aiColor(bool dark)
 {

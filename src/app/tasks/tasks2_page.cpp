@@ -12,8 +12,10 @@
 #include "guest/guest_ui/guest_palette.h"
 #include "guest/guest_ui/guest_primary_button.h"
 #include "guest/guest_ui/guest_style.h"
+#include "providers/session_store.h"
 #include "services/app_service.h"
 #include "services/task_list_labels.h"
+#include "ui_base/detached_task.h"
 #include "widgets/app_spinner.h"
 #include "widgets/flow_box.h"
 #include "widgets/list_screen.h"
@@ -36,23 +38,9 @@ std::shared_ptr<LocalClock> &sharedClock()
     return clock;
 }
 
-MemoryDataProvider &store()
-{
-    return MemoryDataProvider::instance();
-}
+using session::store;
 
-void startDetached(QCoro::Task<void> task, const char *what)
-{
-    [](QCoro::Task<void> t, const char *name) -> QCoro::Task<void> {
-        try {
-            co_await t;
-        } catch (const std::exception &e) {
-            qWarning("Tasks2: %s failed: %s", name, e.what());
-        } catch (...) {
-            qWarning("Tasks2: %s failed", name);
-        }
-    }(std::move(task), what);
-}
+constexpr DetachedStarter startDetached{"Tasks2"};
 
 QString withN(QString text, int n)
 {

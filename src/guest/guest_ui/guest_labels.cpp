@@ -119,3 +119,12 @@ QString guestT(const QString &key)
 {
     return guestLabel(MemoryDataProvider::instance().language(), key);
 }
+
+QString guestScreenT(const QString &key, const QList<LabelModel> &en, const QList<LabelModel> &fr,
+                     const QList<LabelModel> &es)
+{
+    const QString language = MemoryDataProvider::instance().language();
+    if (const std::optional<QString> text = labelValue(labelTableFor(language, en, fr, es), key))
+        return *text;
+    return guestLabel(language, key);
+}

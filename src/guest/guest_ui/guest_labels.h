@@ -17,3 +17,9 @@ QString guestLabel(const QString &language, const QString &key);
 
 // The common label of `key` in the session's language.
 QString guestT(const QString &key);
+
+// The label of `key` in a screen's own table for the session's language
+// ("en", "fr" or "es"); any other language, or a key the table lacks, is
+// answered by guestT.
+QString guestScreenT(const QString &key, const QList<LabelModel> &en, const QList<LabelModel> &fr,
+                     const QList<LabelModel> &es);
