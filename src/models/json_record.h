@@ -53,16 +53,17 @@ constexpr int kMaxJsonDepth = 256;
 // an array or a member of an object (a comma or an opening bracket outside
 // strings starts one; an empty container counts as one too): each costs the
 // parsed tree one entry of 16 to 80 bytes or more, whatever its text's size.
-// The smallest entries of real records ("isImportant":true, "comment":"")
-// take 12 bytes of text and real replies average 12 to 26 bytes per value,
-// so at every point of the text at most one value per kJsonBytesPerValue
-// bytes (plus kJsonValueAllowance for short replies) is accepted, and never
-// more than kMaxJsonValues: 8 Mi values, four times the 40 MB reply of a
-// family's whole document list. Replies of many tiny values ([[],[],...],
-// [1,1,...], ["ab","ab",...]) are refused before they are parsed.
+// Real records average 12 to 26 bytes of text per value (their smallest
+// members, such as "pdfs":[], take 9), so at every point of the text at most
+// one value per kJsonBytesPerValue bytes (plus kJsonValueAllowance for short
+// replies and dense starts) is accepted, and never more than kMaxJsonValues:
+// 4 Mi values, ten times the 400 thousand of a 40 MB list of long documents
+// and the values of about 90 MB of tasks. Replies of many tiny values
+// ([[],[],...], [1,1,...], ["ab","ab",...]) are refused before they are
+// parsed.
 constexpr qint64 kJsonBytesPerValue = 8;
 constexpr qint64 kJsonValueAllowance = 4096;
-constexpr qint64 kMaxJsonValues = qint64(8) << 20;
+constexpr qint64 kMaxJsonValues = qint64(4) << 20;
 
 // The linear scan that JSON text from outside passes before it is parsed:
 // nesting depth, value count, and no NUL byte (the JSON library takes one

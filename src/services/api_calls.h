@@ -57,19 +57,24 @@ namespace detail {
 // number of elements that could not be read; stops at the first of them when
 // `stopAtFirst`. An element that is not an object is unreadable without
 // going through its reader (a record reads only an object): a hostile list
-// of a million numbers costs no exception each.
+// of a million numbers costs no exception each. Each element is dropped
+// once read, so the records take the memory that the tree gives back.
 template <typename T>
-qsizetype readElements(const Json &array, QList<T> &out, bool stopAtFirst)
+qsizetype readElements(Json &array, QList<T> &out, bool stopAtFirst)
 {
     qsizetype unreadable = 0;
-    for (const Json &element : array) {
+    for (Json &element : array) {
+        bool read = false;
         if (element.is_object()) {
             try {
                 out.append(T::fromJson(element));
-                continue;
+                read = true;
             } catch (const std::exception &) {
             }
         }
+        element = nullptr;
+        if (read)
+            continue;
         ++unreadable;
         if (stopAtFirst)
             break;

@@ -239,8 +239,12 @@ struct Body {
 void readBody(Outcome &out, Body &arrived, const QByteArray &contentType, const ReplyReader &read)
 {
     const qint64 size = arrived.size;
-    QByteArray body = arrived.take();
+    QByteArray body;
     try {
+        body = arrived.take();
+        // The pieces were small enough for the allocator to keep once freed.
+        if (size >= kReleaseMemoryBytes)
+            releaseFreedMemory();
         std::optional<Json> json = parseReply(body, contentType);
         body = QByteArray();
         if (!json) {

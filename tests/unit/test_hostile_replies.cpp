@@ -4,24 +4,27 @@
 
 #include "models/api_models.h"
 #include "models/doc_model.h"
+#include "models/task_models.h"
 #include "services/api_calls.h"
 #include "services/app_settings.h"
 #include "services/auth_service.h"
 #include "services/connectivity.h"
-#include "models/task_models.h"
 #include "support/gzip.h"
 #include "support/raw_http_server.h"
+#include "support/reply_shapes.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <time.h>
 
+using hbtest::arrayOf;
+using hbtest::letters;
 using hbtest::RawHttpServer;
+using hbtest::shortStrings;
 using Chunks = QList<RawHttpServer::Chunk>;
 Q_DECLARE_METATYPE(hbtest::RawHttpServer::Chunk)
 
@@ -72,46 +75,6 @@ QByteArray realisticDoc(int i)
         + "\"fulltext\":\"" + text + "\",\"summary\":\"Résumé " + QByteArray::number(i) + "\","
         + "\"personsKey\":[\"p1\",\"p2\"],\"categoriesKey\":[\"c1\"],\"locationsKey\":[],"
         + "\"publishedDate\":\"2025-03-14T10:30:00.000\",\"pictures\":[],\"pdfs\":[],\"messages\":[]}";
-}
-
-// About `bytes` bytes of a JSON array whose elements are `element`, each
-// followed by a comma, the last one by the closing bracket.
-QByteArray arrayOf(const QByteArray &element, qint64 bytes)
-{
-    QByteArray out = "[";
-    const QByteArray next = element + ',';
-    while (out.size() + next.size() < bytes)
-        out += next;
-    return out + element + ']';
-}
-
-// `n` letters drawn at random from "a" and "b".
-QByteArray letters(qint64 n)
-{
-    QRandomGenerator random(48);
-    QByteArray out(n, 'a');
-    for (char &c : out)
-        if (random.generate() & 1)
-            c = 'b';
-    return out;
-}
-
-// About `bytes` bytes of a JSON array of two-letter strings drawn from "a"
-// and "b": gzip packs it about twelve to one.
-QByteArray shortStrings(qint64 bytes)
-{
-    const qsizetype n = qsizetype(bytes / 5);
-    const QByteArray pairs = letters(2 * n);
-    QByteArray out(1 + 5 * n, '[');
-    for (qsizetype i = 0; i < n; ++i) {
-        char *e = out.data() + 1 + 5 * i;
-        e[0] = '"';
-        e[1] = pairs[2 * i];
-        e[2] = pairs[2 * i + 1];
-        e[3] = '"';
-        e[4] = i + 1 < n ? ',' : ']';
-    }
-    return out;
 }
 
 // This thread's own processor time, in milliseconds.
@@ -391,12 +354,12 @@ private slots:
         const qint64 grown = peakResident() - before;
         QVERIFY(!ok);
         QCOMPARE(message, kServerError);
-        QVERIFY2(elapsed < 5000, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
 #if defined(__SANITIZE_ADDRESS__)
         // AddressSanitizer's redzones, quarantine and slower code: only the
         // outcome is checked there.
         return;
 #endif
+        QVERIFY2(elapsed < 5000, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
         QVERIFY2(stall.busyMs <= 100, qPrintable(QStringLiteral("the event loop was busy %1 ms").arg(stall.busyMs)));
         QVERIFY2(stall.wallMs <= 1000, qPrintable(QStringLiteral("the event loop stalled %1 ms").arg(stall.wallMs)));
         if (before > 0)
