@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QScopeGuard>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <time.h>
 
@@ -330,7 +331,31 @@ private slots:
             reply = RawHttpServer::reply(200, "application/json", hbtest::gzip(shortStrings(100 * mb)), "gzip");
         else
             reply = RawHttpServer::reply(200, "application/json", arrayOf("1234567", 30 * mb));
-        server.setScript({{0, reply}});
+        // The server writes tens of megabytes: on a thread of its own, so
+        // that its work is not counted as the client's.
+        QThread serving;
+        QObject servingContext;
+        servingContext.moveToThread(&serving);
+        serving.start();
+        auto restoreSettings = qScopeGuard([saved = appSettings()] { setAppSettings(saved); });
+        auto far = std::unique_ptr<RawHttpServer, void (*)(RawHttpServer *)>(nullptr, [](RawHttpServer *s) {
+            QMetaObject::invokeMethod(s, [s] { delete s; }, Qt::BlockingQueuedConnection);
+        });
+        QMetaObject::invokeMethod(
+            &servingContext,
+            [&] {
+                far.reset(new RawHttpServer);
+                far->setScript({{0, std::exchange(reply, {})}});
+            },
+            Qt::BlockingQueuedConnection);
+        AppSettings settings = appSettings();
+        settings.apiBase = far->base();
+        setAppSettings(settings);
+        auto stopServing = qScopeGuard([&] {
+            far.reset();
+            serving.quit();
+            serving.wait();
+        });
 
         resetPeak();
         const qint64 before = peakResident();
