@@ -18,40 +18,59 @@ QString jsonTextForm(const Json &v)
     return jsonToQString(v.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
-namespace {
-// True when no object or array of the text nests deeper than kMaxJsonDepth.
-// Brackets inside strings do not count; the text need not be valid JSON (the
-// parser judges that afterwards).
-bool nestingWithinLimit(const char *p, const char *end)
+bool JsonTextScan::feed(const char *p, const char *end)
 {
-    int depth = 0;
-    bool inString = false;
+    if (m_refused)
+        return false;
+    const char *const begin = p;
     for (; p != end; ++p) {
         const char c = *p;
-        if (inString) {
-            if (c == '\\') {
-                if (++p == end)
-                    break;
-            } else if (c == '"') {
-                inString = false;
+        if (c == '\0') {
+            m_refused = true;
+            break;
+        }
+        if (m_inString) {
+            if (m_escaped)
+                m_escaped = false;
+            else if (c == '\\')
+                m_escaped = true;
+            else if (c == '"')
+                m_inString = false;
+            continue;
+        }
+        if (c == '"') {
+            m_inString = true;
+            continue;
+        }
+        if (c == '{' || c == '[') {
+            if (++m_depth > kMaxJsonDepth) {
+                m_refused = true;
+                break;
             }
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '{' || c == '[') {
-            if (++depth > kMaxJsonDepth)
-                return false;
         } else if (c == '}' || c == ']') {
-            --depth;
+            --m_depth;
+            continue;
+        } else if (c != ',') {
+            continue;
+        }
+        // A value starts here: the count so far must fit the text so far.
+        const qint64 at = m_offset + (p - begin);
+        if (++m_values > kMaxJsonValues || m_values > at / kJsonBytesPerValue + kJsonValueAllowance) {
+            m_refused = true;
+            break;
         }
     }
-    return true;
+    m_offset += end - begin;
+    return !m_refused;
 }
-} // namespace
 
 std::optional<Json> parseJsonText(const char *begin, const char *end)
 {
-    if (!nestingWithinLimit(begin, end))
+    JsonTextScan scan;
+    if (!scan.feed(begin, end))
         return std::nullopt;
+    // Strict: only whitespace may follow the value (no NUL byte is left to
+    // end the text early).
     Json value = Json::parse(begin, end, nullptr, false);
     if (value.is_discarded())
         return std::nullopt;

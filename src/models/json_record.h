@@ -49,9 +49,48 @@ QString jsonTextForm(const Json &v);
 // (copies, text forms) far from the end of the stack.
 constexpr int kMaxJsonDepth = 256;
 
-// Parses UTF-8 JSON text from outside: nullopt when it is not JSON, holds
-// ill-formed UTF-8 or nests deeper than kMaxJsonDepth. Never throws; work and
-// memory are linear in the text's length.
+// How many values JSON from outside may hold. A value here is an element of
+// an array or a member of an object (a comma or an opening bracket outside
+// strings starts one; an empty container counts as one too): each costs the
+// parsed tree one entry of 16 to 80 bytes or more, whatever its text's size.
+// Real records average 12 to 26 bytes of text per value (their smallest
+// members, such as "pdfs":[], take 9), so at every point of the text at most
+// one value per kJsonBytesPerValue bytes (plus kJsonValueAllowance for short
+// replies and dense starts) is accepted, and never more than kMaxJsonValues:
+// 4 Mi values, ten times the 400 thousand of a 40 MB list of long documents
+// and the values of about 90 MB of tasks. Replies of many tiny values
+// ([[],[],...], [1,1,...], ["ab","ab",...]) are refused before they are
+// parsed.
+constexpr qint64 kJsonBytesPerValue = 8;
+constexpr qint64 kJsonValueAllowance = 4096;
+constexpr qint64 kMaxJsonValues = qint64(4) << 20;
+
+// The linear scan that JSON text from outside passes before it is parsed:
+// nesting depth, value count, and no NUL byte (the JSON library takes one
+// for the end of the text, so whatever followed it would be ignored; valid
+// JSON never holds one). It can be fed in pieces as a reply arrives, so that
+// a reply it refuses is dropped before the rest has come. The text need not
+// be valid JSON: the parser judges that afterwards.
+class JsonTextScan {
+public:
+    // Scans the next piece of the text; false once the text is refused.
+    bool feed(const char *p, const char *end);
+    bool refused() const { return m_refused; }
+    qint64 values() const { return m_values; }
+
+private:
+    qint64 m_offset = 0; // bytes scanned before the current piece
+    qint64 m_values = 0;
+    int m_depth = 0;
+    bool m_inString = false;
+    bool m_escaped = false;
+    bool m_refused = false;
+};
+
+// Parses UTF-8 JSON text from outside: nullopt when it is not JSON (anything
+// but whitespace after the value included), holds ill-formed UTF-8, nests
+// deeper than kMaxJsonDepth or holds more values than the bounds above allow.
+// Never throws; work and memory are linear in the text's length.
 std::optional<Json> parseJsonText(const char *begin, const char *end);
 
 class JsonReader {

@@ -4,7 +4,7 @@
 
 namespace api {
 
-QCoro::Task<Outcome> call(ServiceContext ctx, Endpoint endpoint)
+QCoro::Task<Outcome> call(ServiceContext ctx, Endpoint endpoint, ReplyReader read)
 {
     if (ctx.testsConnectivity && !co_await InternetService().checkUserConnection()) {
         Outcome offline;
@@ -14,21 +14,24 @@ QCoro::Task<Outcome> call(ServiceContext ctx, Endpoint endpoint)
     // The token of this moment: a call made just after sign-in carries the
     // new one.
     const QString token = ctx.session.token ? ctx.session.token() : QString();
-    co_return co_await send(std::move(endpoint), token);
+    co_return co_await send(std::move(endpoint), token, std::move(read));
 }
 
 QCoro::Task<QString> text(ServiceContext ctx, Endpoint endpoint)
 {
-    const Outcome o = co_await call(ctx, std::move(endpoint));
-    if (o.ok() && o.json.is_string())
-        co_return jsonToQString(o.json.get_ref<const std::string &>());
-    co_return QString();
+    QString value;
+    co_await call(ctx, std::move(endpoint), [&value](Outcome &o) {
+        if (o.json.is_string())
+            value = jsonToQString(o.json.get_ref<const std::string &>());
+    });
+    co_return value;
 }
 
 QCoro::Task<bool> truth(ServiceContext ctx, Endpoint endpoint)
 {
-    const Outcome o = co_await call(ctx, std::move(endpoint));
-    co_return o.ok() && o.json.is_boolean() && o.json.get<bool>();
+    bool value = false;
+    co_await call(ctx, std::move(endpoint), [&value](Outcome &o) { value = o.json.is_boolean() && o.json.get<bool>(); });
+    co_return value;
 }
 
 } // namespace api

@@ -20,6 +20,7 @@
 #include <QList>
 
 #include <exception>
+#include <optional>
 
 namespace api {
 
@@ -47,33 +48,60 @@ struct ServiceContext {
 enum class Translate { Yes, No };
 
 // Steps 1 to 5: connectivity (when the context asks for it), the token,
-// the request and the reply.
-QCoro::Task<Outcome> call(ServiceContext ctx, Endpoint endpoint);
+// the request and the reply; `read` makes what the call returns of the JSON
+// (api::send).
+QCoro::Task<Outcome> call(ServiceContext ctx, Endpoint endpoint, ReplyReader read = {});
+
+namespace detail {
+// Reads the elements of a JSON array into `out`, in order, and gives the
+// number of elements that could not be read; stops at the first of them when
+// `stopAtFirst`. An element that is not an object is unreadable without
+// going through its reader (a record reads only an object): a hostile list
+// of a million numbers costs no exception each. Each element is dropped
+// once read, so the records take the memory that the tree gives back.
+template <typename T>
+qsizetype readElements(Json &array, QList<T> &out, bool stopAtFirst)
+{
+    qsizetype unreadable = 0;
+    for (Json &element : array) {
+        bool read = false;
+        if (element.is_object()) {
+            try {
+                out.append(T::fromJson(element));
+                read = true;
+            } catch (const std::exception &) {
+            }
+        }
+        element = nullptr;
+        if (read)
+            continue;
+        ++unreadable;
+        if (stopAtFirst)
+            break;
+    }
+    return unreadable;
+}
+} // namespace detail
 
 // A JSON array of records: the records read before the first element that
 // fails its reader (all of them on success; none when the call failed).
 template <typename T>
 QCoro::Task<QList<T>> list(ServiceContext ctx, Endpoint endpoint)
 {
-    const Outcome o = co_await call(ctx, std::move(endpoint));
     QList<T> out;
-    if (!o.ok() || !o.json.is_array())
-        co_return out;
-    for (const Json &element : o.json) {
-        try {
-            out.append(T::fromJson(element));
-        } catch (const std::exception &) {
-            break;
-        }
-    }
+    co_await call(ctx, std::move(endpoint), [&out](Outcome &o) {
+        if (o.json.is_array())
+            detail::readElements(o.json, out, true);
+    });
     co_return out;
 }
 
 // A list that tells a failure from an empty list: `ok` only when the reply
-// was a JSON array and, unless unreadable elements are to be skipped, every
-// element was read; otherwise `message` is the translated "[NO_INTERNET]" or
-// "[SERVER_ERROR]" and `items` the records read before the failure. Callers
-// that refresh what is shown keep it when `ok` is false.
+// was a JSON array and every element was read, or, where unreadable elements
+// are to be skipped, when at least one element was read or there was none;
+// otherwise `message` is the translated "[NO_INTERNET]" or "[SERVER_ERROR]"
+// and `items` the records read before the failure. Callers that refresh what
+// is shown keep it when `ok` is false.
 enum class Unreadable { Fails, Skipped };
 
 template <typename T>
@@ -86,24 +114,18 @@ struct ListResult {
 template <typename T>
 QCoro::Task<ListResult<T>> checkedList(ServiceContext ctx, Endpoint endpoint, Unreadable unreadable = Unreadable::Fails)
 {
-    Outcome o = co_await call(ctx, std::move(endpoint));
     ListResult<T> out;
-    if (o.ok() && !o.json.is_array())
-        o.failure = Failure::ServerError;
-    if (o.ok()) {
-        out.ok = true;
-        for (const Json &element : o.json) {
-            try {
-                out.items.append(T::fromJson(element));
-            } catch (const std::exception &) {
-                if (unreadable == Unreadable::Skipped)
-                    continue;
-                out.ok = false;
-                o.failure = Failure::ServerError;
-                break;
-            }
+    const Outcome o = co_await call(ctx, std::move(endpoint), [&out, unreadable](Outcome &reply) {
+        if (!reply.json.is_array()) {
+            reply.failure = Failure::ServerError;
+            return;
         }
-    }
+        const qsizetype failed = detail::readElements(reply.json, out.items, unreadable == Unreadable::Fails);
+        // A list of which no element reads is not an empty list.
+        if (failed > 0 && (unreadable == Unreadable::Fails || out.items.isEmpty()))
+            reply.failure = Failure::ServerError;
+    });
+    out.ok = o.ok();
     if (!out.ok)
         out.message = ctx.failureMessage(o);
     co_return out;
@@ -114,36 +136,42 @@ QCoro::Task<ListResult<T>> checkedList(ServiceContext ctx, Endpoint endpoint, Un
 template <typename T>
 QCoro::Task<QList<T>> readableList(ServiceContext ctx, Endpoint endpoint)
 {
-    const Outcome o = co_await call(ctx, std::move(endpoint));
     QList<T> out;
-    if (!o.ok() || !o.json.is_array())
-        co_return out;
-    for (const Json &element : o.json) {
-        try {
-            out.append(T::fromJson(element));
-        } catch (const std::exception &) {
-        }
-    }
+    co_await call(ctx, std::move(endpoint), [&out](Outcome &o) {
+        if (o.json.is_array())
+            detail::readElements(o.json, out, false);
+    });
     co_return out;
 }
+
+namespace detail {
+// Reads one record of the reply into `value`; a read error is a server error.
+template <typename T>
+ReplyReader recordReader(std::optional<T> &value)
+{
+    return [&value](Outcome &o) {
+        try {
+            value = T::fromJson(o.json);
+        } catch (const std::exception &) {
+            o.failure = Failure::ServerError;
+        }
+    };
+}
+} // namespace detail
 
 // One record, or `emptyForm` on any failure.
 template <typename T>
 QCoro::Task<T> record(ServiceContext ctx, Endpoint endpoint, T emptyForm, Translate translate = Translate::No)
 {
-    const Outcome o = co_await call(ctx, std::move(endpoint));
-    if (!o.ok())
+    std::optional<T> value;
+    const Outcome o = co_await call(ctx, std::move(endpoint), detail::recordReader(value));
+    if (!o.ok() || !value)
         co_return emptyForm;
-    try {
-        T value = T::fromJson(o.json);
-        if constexpr (requires { value.message; }) {
-            if (translate == Translate::Yes)
-                value.message = ctx.translate(value.message);
-        }
-        co_return value;
-    } catch (const std::exception &) {
-        co_return emptyForm;
+    if constexpr (requires { value->message; }) {
+        if (translate == Translate::Yes)
+            value->message = ctx.translate(value->message);
     }
+    co_return std::move(*value);
 }
 
 // A reply record with `error` and `message`. On failure: `failureForm` with
@@ -151,16 +179,12 @@ QCoro::Task<T> record(ServiceContext ctx, Endpoint endpoint, T emptyForm, Transl
 template <typename T>
 QCoro::Task<T> action(ServiceContext ctx, Endpoint endpoint, T failureForm = T{}, Translate translate = Translate::Yes)
 {
-    Outcome o = co_await call(ctx, std::move(endpoint));
-    if (o.ok()) {
-        try {
-            T value = T::fromJson(o.json);
-            if (translate == Translate::Yes)
-                value.message = ctx.translate(value.message);
-            co_return value;
-        } catch (const std::exception &) {
-            o.failure = Failure::ServerError;
-        }
+    std::optional<T> value;
+    const Outcome o = co_await call(ctx, std::move(endpoint), detail::recordReader(value));
+    if (o.ok() && value) {
+        if (translate == Translate::Yes)
+            value->message = ctx.translate(value->message);
+        co_return std::move(*value);
     }
     failureForm.error = true;
     failureForm.message = ctx.failureMessage(o);
@@ -172,14 +196,11 @@ QCoro::Task<T> action(ServiceContext ctx, Endpoint endpoint, T failureForm = T{}
 template <typename T>
 QCoro::Task<T> uploadReply(ServiceContext ctx, Endpoint endpoint, T failureForm)
 {
-    const Outcome o = co_await call(ctx, std::move(endpoint));
-    if (o.ok()) {
-        try {
-            T value = T::fromJson(o.json);
-            value.message = ctx.translate(value.message);
-            co_return value;
-        } catch (const std::exception &) {
-        }
+    std::optional<T> value;
+    const Outcome o = co_await call(ctx, std::move(endpoint), detail::recordReader(value));
+    if (o.ok() && value) {
+        value->message = ctx.translate(value->message);
+        co_return std::move(*value);
     }
     failureForm.error = true;
     failureForm.message.clear();

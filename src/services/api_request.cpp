@@ -3,13 +3,23 @@
 #include "services/app_settings.h"
 
 #include <QCoreApplication>
+#include <QCoroFuture>
 #include <QCoroNetworkReply>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QPromise>
 #include <QStringDecoder>
+#include <QThreadPool>
 #include <QUrl>
+
+#include <algorithm>
+#include <utility>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace api {
 
@@ -182,7 +192,100 @@ std::optional<Json> parseReply(const QByteArray &body, const QByteArray &content
 }
 
 namespace {
+// The most that a reply gives at once: the calling thread takes, scans and
+// stores one piece between other events.
+constexpr qint64 kReplyPieceBytes = 1024 * 1024;
+
+// Qt's own default, set so that it stays on.
+constexpr qint64 kDecodedCheckBytes = 10 * 1024 * 1024;
+
 qint64 g_maxReplyBytes = qint64(1) << 30;
+
+// A reply's body as it arrived: pieces of at least kSmallPiece bytes (but
+// the last), joined once the whole body is there. Growing one buffer instead
+// would copy it on the calling thread each time it outgrows its allocation.
+struct Body {
+    static constexpr qsizetype kSmallPiece = 64 * 1024;
+    QList<QByteArray> pieces;
+    qint64 size = 0;
+
+    void append(const QByteArray &piece)
+    {
+        if (!pieces.isEmpty() && pieces.last().size() < kSmallPiece)
+            pieces.last() += piece;
+        else
+            pieces.append(piece);
+        size += piece.size();
+    }
+    // The whole body; each piece is dropped once copied.
+    QByteArray take()
+    {
+        if (pieces.size() == 1)
+            return std::exchange(pieces, {}).first();
+        QByteArray whole(qsizetype(size), Qt::Uninitialized);
+        char *to = whole.data();
+        for (QByteArray &piece : pieces) {
+            to = std::copy(piece.cbegin(), piece.cend(), to);
+            piece = QByteArray();
+        }
+        pieces.clear();
+        return whole;
+    }
+};
+
+// Parses a 200 reply's body into `out` and hands it to `read`. The body is
+// dropped once parsed and the tree once read; after a large reply the freed
+// memory goes back to the system instead of staying with the process.
+void readBody(Outcome &out, Body &arrived, const QByteArray &contentType, const ReplyReader &read)
+{
+    const qint64 size = arrived.size;
+    QByteArray body;
+    try {
+        body = arrived.take();
+        // The pieces were small enough for the allocator to keep once freed.
+        if (size >= kReleaseMemoryBytes)
+            releaseFreedMemory();
+        std::optional<Json> json = parseReply(body, contentType);
+        body = QByteArray();
+        if (!json) {
+            out.failure = Failure::ServerError;
+        } else {
+            out.json = std::move(*json);
+            json.reset();
+            if (read) {
+                read(out);
+                out.json = Json();
+            }
+        }
+    } catch (const std::exception &) {
+        out.failure = Failure::ServerError;
+        out.json = Json();
+    }
+    body = QByteArray();
+    if (size >= kReleaseMemoryBytes)
+        releaseFreedMemory();
+}
+
+// Runs `work` on the shared thread pool; the caller resumes on its own
+// thread once it is done.
+QCoro::Task<void> onWorker(std::function<void()> work)
+{
+    auto done = std::make_shared<QPromise<void>>();
+    QFuture<void> finished = done->future();
+    done->start();
+    QThreadPool::globalInstance()->start([done, work = std::move(work)] {
+        work();
+        done->finish();
+    });
+    co_await finished;
+}
+} // namespace
+
+void releaseFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 qint64 maxReplyBytes() { return g_maxReplyBytes; }
@@ -196,7 +299,7 @@ QNetworkAccessManager &network()
     return *manager;
 }
 
-QCoro::Task<Outcome> send(Endpoint endpoint, QString token)
+QCoro::Task<Outcome> send(Endpoint endpoint, QString token, ReplyReader read)
 {
     Outcome out;
     // The HTTP client removes "." and ".." segments from a path (and "%2E"
@@ -224,6 +327,10 @@ QCoro::Task<Outcome> send(Endpoint endpoint, QString token)
         // Ends a request that receives nothing for the set time (it then
         // fails as no connection); a transfer that keeps receiving goes on.
         request.setTransferTimeout(settings.requestTimeoutSeconds * 1000);
+        // A compressed reply that expands more than Qt's safety ratio (40 to
+        // 1 for gzip and deflate) once this much has been decoded fails; below
+        // that ratio the size guard and the scan bound the decoded body.
+        request.setDecompressedSafetyCheckThreshold(kDecodedCheckBytes);
         QHttpMultiPart *multipart = endpoint.file ? new QHttpMultiPart(QHttpMultiPart::FormDataType) : nullptr;
         applyHeaders(request, endpoint.headers, token, multipart ? multipart->boundary() : QByteArray());
 
@@ -245,25 +352,66 @@ QCoro::Task<Outcome> send(Endpoint endpoint, QString token)
             reply.reset(nam.sendCustomRequest(request, endpoint.method));
         }
 
-        bool tooBig = false;
+        // The body is taken as it arrives: the size guard counts decoded
+        // bytes, and the scan that runs before the parse sees a UTF-8 body
+        // piece by piece, so that a reply it refuses is dropped early.
         QNetworkReply *r = reply.get();
+        // Qt holds at most this much that was not taken yet (it stops
+        // reading from the connection meanwhile), so each piece is small.
+        r->setReadBufferSize(kReplyPieceBytes);
         const qint64 limit = maxReplyBytes();
-        QObject::connect(r, &QNetworkReply::downloadProgress, r, [r, &tooBig, limit](qint64 received, qint64 total) {
-            if (!tooBig && (received > limit || total > limit)) {
-                tooBig = true;
-                r->abort();
+        Body body;
+        JsonTextScan scan;
+        bool tooBig = false;
+        bool refused = false;
+        const auto take = [r, limit, &body, &scan, &tooBig, &refused] {
+            // The body of another status is never read.
+            const bool ok = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
+            const bool utf8 = replyCharset(r->rawHeader("Content-Type")) == "utf-8";
+            // A compressed reply can give many pieces' worth at once.
+            while (!tooBig && !refused && r->bytesAvailable() > 0) {
+                const QByteArray piece = r->read(std::min(r->bytesAvailable(), kReplyPieceBytes));
+                if (!ok)
+                    continue;
+                // Flags first: abort() finishes the reply, which resumes the
+                // call before it returns.
+                if (body.size + piece.size() > limit) {
+                    tooBig = true;
+                    r->abort();
+                    return;
+                }
+                if (utf8 && !scan.feed(piece.constData(), piece.constData() + piece.size())) {
+                    refused = true;
+                    r->abort();
+                    return;
+                }
+                body.append(piece);
             }
-        });
+        };
+        const QMetaObject::Connection progress = QObject::connect(
+            r, &QNetworkReply::downloadProgress, r, [r, &tooBig, limit](qint64 received, qint64 total) {
+                if (!tooBig && (received > limit || total > limit)) {
+                    tooBig = true;
+                    r->abort();
+                }
+            });
+        const QMetaObject::Connection arriving = QObject::connect(r, &QNetworkReply::readyRead, r, take);
 
         co_await qCoro(r).waitForFinished();
+        QObject::disconnect(progress);
+        QObject::disconnect(arriving);
+        if (r->error() == QNetworkReply::NoError)
+            take();
 
         const QVariant status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         out.status = status.isValid() ? status.toInt() : 0;
         if (r->error() != QNetworkReply::NoError)
             out.errorText = r->errorString();
         // Qt reports 401, 404, 500... as errors of its own: the status is
-        // read first.
-        if (tooBig || (out.status != 0 && out.status != 200)) {
+        // read first. A 200 reply that Qt could not decode (a compressed
+        // body that expands beyond its safety ratio) is the server's fault.
+        if (tooBig || refused || (out.status != 0 && out.status != 200)
+            || (out.status == 200 && r->error() == QNetworkReply::UnknownContentError)) {
             out.failure = Failure::ServerError;
             co_return out;
         }
@@ -271,13 +419,12 @@ QCoro::Task<Outcome> send(Endpoint endpoint, QString token)
             out.failure = Failure::NoInternet;
             co_return out;
         }
-        std::optional<Json> json = parseReply(r->readAll(), r->rawHeader("Content-Type"));
+        const QByteArray contentType = r->rawHeader("Content-Type");
         reply.reset();
-        if (!json) {
-            out.failure = Failure::ServerError;
-            co_return out;
-        }
-        out.json = std::move(*json);
+        if (body.size >= kReadOffThreadBytes)
+            co_await onWorker([&] { readBody(out, body, contentType, read); });
+        else
+            readBody(out, body, contentType, read);
         co_return out;
     } catch (const std::exception &) {
         out.failure = Failure::ServerError;

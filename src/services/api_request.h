@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -85,9 +86,21 @@ QByteArray encodeSegment(const QString &value);
 // as a server error without sending anything.
 bool isDotSegment(const QString &value);
 
+// What a call makes of the JSON of a 200 reply: it reads `json` into what the
+// call returns and may turn the outcome into a server error (a value of
+// another shape). It runs where the reply was parsed, on a worker thread for
+// a large reply, and the JSON is dropped right after it.
+using ReplyReader = std::function<void(Outcome &)>;
+
+// Replies from this size on are parsed and read off the calling thread.
+constexpr qint64 kReadOffThreadBytes = 256 * 1024;
+// After a reply from this size on, freed memory goes back to the system.
+constexpr qint64 kReleaseMemoryBytes = 8 * 1024 * 1024;
+
 // Sends the request with the header set built from `token` and reads the
-// whole reply. Never throws.
-QCoro::Task<Outcome> send(Endpoint endpoint, QString token);
+// whole reply: its JSON stays in the outcome, or is handed to `read` and
+// dropped. Never throws.
+QCoro::Task<Outcome> send(Endpoint endpoint, QString token, ReplyReader read = {});
 
 // Turns reply bytes into text by the character set of `contentType`
 // ("application/json" without one is UTF-8, any other type without one
@@ -104,10 +117,15 @@ std::optional<Json> parseReply(const QByteArray &body, const QByteArray &content
 
 // A guard far above any real reply (a family's whole document list is tens
 // of megabytes): a larger reply is not read and the call fails as a server
-// error, so that a broken or hostile server cannot fill the memory.
+// error, so that a broken or hostile server cannot fill the memory. It
+// counts the bytes after decoding (gzip, deflate...), not those on the wire.
 // 1 GiB unless set otherwise (tests set a small one).
 qint64 maxReplyBytes();
 void setMaxReplyBytes(qint64 bytes);
+
+// Gives the memory that the allocator keeps from freed blocks back to the
+// system (glibc keeps it for the process otherwise).
+void releaseFreedMemory();
 
 // The network access of the run (created on first use, owned by the
 // application object).

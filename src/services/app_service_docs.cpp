@@ -57,7 +57,8 @@ QCoro::Task<QList<TaskModel>> AppService::getTasks() const
 
 QCoro::Task<api::ListResult<TaskModel>> AppService::getTasksChecked() const
 {
-    // As getTasks: an unreadable task is left out, the others are kept.
+    // As getTasks: an unreadable task is left out, the others are kept; a
+    // list of which no task reads fails, so that the tasks shown stay.
     return api::checkedList<TaskModel>(m_ctx, api::get(QStringLiteral("/api/app/getTasks/"), JsonHeaders),
                                        api::Unreadable::Skipped);
 }

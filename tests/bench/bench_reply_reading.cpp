@@ -2,13 +2,18 @@
 // a server in another process, the reply parsed and read into DocModel
 // records. Prints the time beside the bare JSON parse of the same bytes, and
 // the peak growth of resident memory beside the reply's size (goal: at most
-// four times the reply).
+// four times the reply). Then the same for replies of many tiny values that a
+// hostile server could send: 30 MB of [[],...], 30 MB of [1,...] and a gzip
+// body of 100 MB of short strings (goal: each read within eight times its
+// decoded size, or refused within 64 MB), and what each left resident.
 #include "doc_reply_gen.h"
 #include "models/doc_model.h"
 #include "services/api_calls.h"
 #include "services/app_settings.h"
 #include "services/connectivity.h"
+#include "support/gzip.h"
 #include "support/raw_http_server.h"
+#include "support/reply_shapes.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -34,16 +39,73 @@ qint64 statusField(const char *name)
     return -1;
 }
 
-int serve(const QString &path)
+int serve(const QString &path, const QByteArray &encoding)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return 1;
     hbtest::RawHttpServer server;
-    server.setScript({{0, hbtest::RawHttpServer::reply(200, "application/json", f.readAll())}});
+    server.setScript({{0, hbtest::RawHttpServer::reply(200, "application/json", f.readAll(), encoding)}});
     std::printf("%d\n", int(server.serverPort()));
     std::fflush(stdout);
     return QCoreApplication::exec();
+}
+
+bool writeFile(const QString &path, const char *data, qint64 size)
+{
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly) && out.write(data, size) == size;
+}
+
+// A server process for one reply body; the API base points at it.
+class ServerProcess {
+public:
+    bool start(const QString &path, const QByteArray &encoding = {})
+    {
+        QStringList args{QStringLiteral("--serve"), path};
+        if (!encoding.isEmpty())
+            args.append(QString::fromLatin1(encoding));
+        m_process.start(QCoreApplication::applicationFilePath(), args);
+        if (!m_process.waitForReadyRead(30000))
+            return false;
+        AppSettings settings = AppSettings::defaults();
+        settings.apiBase = QStringLiteral("http://127.0.0.1:%1").arg(m_process.readLine().trimmed().toInt());
+        setAppSettings(settings);
+        return true;
+    }
+    ~ServerProcess()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+
+private:
+    QProcess m_process;
+};
+
+struct Reading {
+    api::ListResult<DocModel> result;
+    double ms = 0;
+    qint64 peakGrowth = 0; // peak resident memory during the call, above the start
+    qint64 kept = 0;       // resident memory after the call, above the start
+};
+
+Reading readDocs(const api::ServiceContext &ctx)
+{
+    // Peak resident memory counts from here (Linux: writing 5 resets it).
+    QFile reset(QStringLiteral("/proc/self/clear_refs"));
+    if (reset.open(QIODevice::WriteOnly))
+        reset.write("5");
+    reset.close();
+    const qint64 before = statusField("VmRSS:");
+    QElapsedTimer clock;
+    clock.start();
+    Reading r;
+    r.result = QCoro::waitFor(api::checkedList<DocModel>(ctx, api::get(QStringLiteral("/api/app/getDocs/"), api::HeaderSet::Json)));
+    r.ms = double(clock.nsecsElapsed()) / 1e6;
+    r.peakGrowth = statusField("VmHWM:") - before;
+    r.kept = statusField("VmRSS:") - before;
+    return r;
 }
 
 } // namespace
@@ -51,12 +113,13 @@ int serve(const QString &path)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc == 3 && qstrcmp(argv[1], "--serve") == 0)
-        return serve(QString::fromLocal8Bit(argv[2]));
+    if ((argc == 3 || argc == 4) && qstrcmp(argv[1], "--serve") == 0)
+        return serve(QString::fromLocal8Bit(argv[2]), argc == 4 ? QByteArray(argv[3]) : QByteArray());
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("getDocs.json"));
     int docs = 0;
+    qint64 values = 0;
     double bareMs = 0;
     qint64 size = 0;
     {
@@ -69,10 +132,11 @@ int main(int argc, char **argv)
         }
         bytes += ']';
         size = qint64(bytes.size());
-        QFile out(path);
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes.data(), size) != size)
+        if (!writeFile(path, bytes.data(), size))
             return 1;
-        out.close();
+        JsonTextScan scan;
+        scan.feed(bytes.data(), bytes.data() + bytes.size());
+        values = scan.values();
         QElapsedTimer clock;
         clock.start();
         const Json parsed = Json::parse(bytes);
@@ -81,14 +145,6 @@ int main(int argc, char **argv)
             return 1;
     }
 
-    QProcess server;
-    server.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--serve"), path});
-    if (!server.waitForReadyRead(30000))
-        return 1;
-    const int port = server.readLine().trimmed().toInt();
-    AppSettings settings = AppSettings::defaults();
-    settings.apiBase = QStringLiteral("http://127.0.0.1:%1").arg(port);
-    setAppSettings(settings);
     setConnectivity(std::make_shared<FixedConnectivity>(true));
     api::ServiceContext ctx;
     ctx.catalogue = &MessageCatalogue::app();
@@ -97,32 +153,63 @@ int main(int argc, char **argv)
 
     double bestMs = 1e18;
     qint64 peakGrowth = 0;
-    for (int round = 0; round < 3; ++round) {
-        // Peak resident memory counts from here (Linux: writing 5 resets it).
-        QFile reset(QStringLiteral("/proc/self/clear_refs"));
-        if (reset.open(QIODevice::WriteOnly))
-            reset.write("5");
-        reset.close();
-        const qint64 before = statusField("VmRSS:");
-        QElapsedTimer clock;
-        clock.start();
-        const auto result = QCoro::waitFor(api::checkedList<DocModel>(ctx, api::get(QStringLiteral("/api/app/getDocs/"), api::HeaderSet::Json)));
-        const double ms = double(clock.nsecsElapsed()) / 1e6;
-        if (!result.ok || result.items.size() != docs) {
-            std::printf("the reply was not read: %s\n", qPrintable(result.message));
+    qint64 kept = 0;
+    {
+        ServerProcess server;
+        if (!server.start(path))
             return 1;
+        for (int round = 0; round < 3; ++round) {
+            const Reading r = readDocs(ctx);
+            if (!r.result.ok || r.result.items.size() != docs) {
+                std::printf("the reply was not read: %s\n", qPrintable(r.result.message));
+                return 1;
+            }
+            bestMs = std::min(bestMs, r.ms);
+            if (round == 0) {
+                peakGrowth = r.peakGrowth;
+                kept = r.kept;
+            }
         }
-        bestMs = std::min(bestMs, ms);
-        if (round == 0)
-            peakGrowth = statusField("VmHWM:") - before;
     }
-    server.kill();
-    server.waitForFinished();
 
     const double ratio = double(peakGrowth) / double(size);
-    std::printf("getDocs reply: %d documents, %.1f MB, read over HTTP into DocModel in %.0f ms (bare JSON parse "
-                "%.0f ms); peak memory growth %.0f MB = %.2f times the reply (goal: at most 4, %s)\n",
-                docs, double(size) / 1e6, bestMs, bareMs, double(peakGrowth) / 1e6, ratio,
-                ratio <= 4.0 ? "met" : "missed");
+    std::printf("getDocs reply: %d documents, %.1f MB, %lld values (one per %.1f bytes; at most %lld allowed), "
+                "read over HTTP into DocModel in %.0f ms (bare JSON parse %.0f ms); peak memory growth %.0f MB = "
+                "%.2f times the reply (goal: at most 4, %s); %.0f MB kept with the records\n",
+                docs, double(size) / 1e6, values, double(size) / double(values), kMaxJsonValues, bestMs, bareMs,
+                double(peakGrowth) / 1e6, ratio, ratio <= 4.0 ? "met" : "missed", double(kept) / 1e6);
+
+    // Replies of many tiny values, beside the realistic one.
+    struct Shape {
+        const char *name;
+        QByteArray body; // as decoded
+        QByteArray encoding;
+    };
+    constexpr qint64 kMB = 1000 * 1000;
+    const Shape shapes[] = {
+        {"30 MB of [[],...]", hbtest::arrayOf("[]", 30 * kMB), {}},
+        {"30 MB of [1,...]", hbtest::arrayOf("1", 30 * kMB), {}},
+        {"gzip, 100 MB of short strings", hbtest::shortStrings(100 * kMB), "gzip"},
+    };
+    for (const Shape &shape : shapes) {
+        const QString shapePath = dir.filePath(QStringLiteral("shape"));
+        const QByteArray sent = shape.encoding.isEmpty() ? shape.body : hbtest::gzip(shape.body);
+        if (!writeFile(shapePath, sent.constData(), sent.size()))
+            return 1;
+        const qint64 decoded = shape.body.size();
+        Reading r;
+        {
+            ServerProcess server;
+            if (!server.start(shapePath, shape.encoding))
+                return 1;
+            r = readDocs(ctx);
+        }
+        const bool met = r.result.ok ? r.peakGrowth <= 8 * decoded : r.peakGrowth <= 64 * 1024 * 1024;
+        std::printf("%s (%.1f MB on the wire): %s in %.0f ms; peak memory growth %.0f MB = %.2f times its decoded "
+                    "size (goal: at most 8 if read, at most 64 MB if refused, %s); %.0f MB kept after\n",
+                    shape.name, double(sent.size()) / 1e6, r.result.ok ? "read" : "refused", r.ms,
+                    double(r.peakGrowth) / 1e6, double(r.peakGrowth) / double(decoded), met ? "met" : "missed",
+                    double(r.kept) / 1e6);
+    }
     return 0;
 }

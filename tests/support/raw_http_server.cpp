@@ -39,9 +39,11 @@ void RawHttpServer::setScript(QList<Chunk> chunks, bool closeAtEnd)
     m_closeAtEnd = closeAtEnd;
 }
 
-QByteArray RawHttpServer::reply(int status, const QByteArray &contentType, const QByteArray &body)
+QByteArray RawHttpServer::reply(int status, const QByteArray &contentType, const QByteArray &body,
+                                const QByteArray &contentEncoding)
 {
-    return "HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: " + contentType
+    const QByteArray encoding = contentEncoding.isEmpty() ? QByteArray() : "\r\nContent-Encoding: " + contentEncoding;
+    return "HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: " + contentType + encoding
         + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
 

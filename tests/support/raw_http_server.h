@@ -32,8 +32,10 @@ public:
     // connection open after the last chunk.
     void setScript(QList<Chunk> chunks, bool closeAtEnd = true);
 
-    // A complete HTTP/1.1 reply with a Content-Length of the body's size.
-    static QByteArray reply(int status, const QByteArray &contentType, const QByteArray &body);
+    // A complete HTTP/1.1 reply with a Content-Length of the body's size
+    // (and a Content-Encoding when one is given: the body is then encoded).
+    static QByteArray reply(int status, const QByteArray &contentType, const QByteArray &body,
+                            const QByteArray &contentEncoding = {});
 
     int connections() const { return m_connections; }
 

@@ -371,6 +371,40 @@ private slots:
                      QStringLiteral("%1 documents in your family vault").arg(before));
     }
 
+    void reloadKeepsAListThatCannotBeRead_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArray>("body");
+        const QByteArray tasks = "/api/app/getTasks/";
+        QTest::newRow("tasks of which none reads") << tasks << QByteArray(R"([1,{"keyTask":12,"keyDoc":12,"keyPwd":12}])");
+        QTest::newRow("tasks, an object") << tasks << QByteArray(R"({"error":true,"message":"[MSG013]"})");
+        QTest::newRow("documents, one unreadable") << QByteArray("/api/app/getDocs/") << QByteArray(R"([{"keyDoc":12}])");
+    }
+    void reloadKeepsAListThatCannotBeRead()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(QByteArray, body);
+        Dashboard2Page *page = open();
+        const auto keys = [] {
+            QStringList out;
+            for (const DocModel &d : store().docs())
+                out.append(d.keyDoc);
+            for (const TaskModel &t : store().tasks())
+                out.append(t.keyTask);
+            return out;
+        };
+        const QStringList shownBefore = keys();
+        QVERIFY(!store().tasks().isEmpty());
+        backend.server().setBehaviour(path, standin::Behaviour::answer(200, body));
+        awaitTask(page->reload());
+        QVERIFY(!page->isReloading());
+        QCOMPARE(countRequests(path), 1);
+        QCOMPARE(keys(), shownBefore);
+        QVERIFY(nav->noticeWidget());
+        QCOMPARE(nav->noticeWidget()->accessibleDescription(),
+                 QStringLiteral("A server error occurred. Please try again later."));
+    }
+
     void pullingDownAtTheTopReloads()
     {
         Dashboard2Page *page = open();

@@ -348,6 +348,40 @@ private slots:
         QCOMPARE(got, names);
     }
 
+    void checkedListTellsAFailureFromAnEmptyList_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("skipUnreadable");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QStringList>("names");
+        const QByteArray oneBad = R"([{"name":"a"},{"name":2},"c",{"name":"d"}])";
+        const QByteArray noneReads = R"([1,{"name":12,"size":12}])";
+        QTest::newRow("empty list") << QByteArray("[]") << false << true << QStringList{};
+        QTest::newRow("all read") << QByteArray(R"([{"name":"a"},{}])") << false << true << QStringList{"a", ""};
+        QTest::newRow("unreadable element fails") << oneBad << false << false << QStringList{"a"};
+        QTest::newRow("unreadable elements skipped") << oneBad << true << true << QStringList{"a", "d"};
+        QTest::newRow("none reads") << noneReads << false << false << QStringList{};
+        QTest::newRow("none reads, skipping") << noneReads << true << false << QStringList{};
+        QTest::newRow("an object, skipping") << QByteArray(R"({"name":"a"})") << true << false << QStringList{};
+    }
+    void checkedListTellsAFailureFromAnEmptyList()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, skipUnreadable);
+        QFETCH(bool, ok);
+        QFETCH(QStringList, names);
+        server().setBehaviour("/l", Behaviour::answer(200, body, "application/json"));
+        const auto got = QCoro::waitFor(api::checkedList<Item>(
+            appContext(), api::get("/l", api::HeaderSet::Json),
+            skipUnreadable ? api::Unreadable::Skipped : api::Unreadable::Fails));
+        QCOMPARE(got.ok, ok);
+        QCOMPARE(got.message, ok ? QString() : QStringLiteral("A server error occurred. Please try again later."));
+        QStringList read;
+        for (const Item &i : got.items)
+            read.append(i.name);
+        QCOMPARE(read, names);
+    }
+
     void recordGivesEmptyFormOnFailure()
     {
         ApiKeyMessageModel empty = newKeyMessageModel();

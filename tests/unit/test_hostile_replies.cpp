@@ -4,19 +4,28 @@
 
 #include "models/api_models.h"
 #include "models/doc_model.h"
+#include "models/task_models.h"
 #include "services/api_calls.h"
 #include "services/app_settings.h"
 #include "services/auth_service.h"
 #include "services/connectivity.h"
+#include "support/gzip.h"
 #include "support/raw_http_server.h"
+#include "support/reply_shapes.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QScopeGuard>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <time.h>
 
+using hbtest::arrayOf;
+using hbtest::letters;
 using hbtest::RawHttpServer;
+using hbtest::shortStrings;
 using Chunks = QList<RawHttpServer::Chunk>;
 Q_DECLARE_METATYPE(hbtest::RawHttpServer::Chunk)
 
@@ -67,6 +76,44 @@ QByteArray realisticDoc(int i)
         + "\"fulltext\":\"" + text + "\",\"summary\":\"Résumé " + QByteArray::number(i) + "\","
         + "\"personsKey\":[\"p1\",\"p2\"],\"categoriesKey\":[\"c1\"],\"locationsKey\":[],"
         + "\"publishedDate\":\"2025-03-14T10:30:00.000\",\"pictures\":[],\"pdfs\":[],\"messages\":[]}";
+}
+
+// This thread's own processor time, in milliseconds.
+qint64 threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// How long the event loop of this thread went without running a 10 ms timer
+// while `wait` ran: the longest time between two runs, and the most
+// processor time this thread spent between two runs. The second is the work
+// that kept the loop busy; the first also holds the time a loaded machine
+// gave the thread no processor.
+struct Stall {
+    qint64 wallMs = 0;
+    qint64 busyMs = 0;
+};
+template <typename Wait>
+Stall longestStall(Wait wait)
+{
+    QTimer tick;
+    QElapsedTimer since;
+    qint64 cpu = threadCpuMs();
+    Stall longest;
+    const auto note = [&] {
+        const qint64 now = threadCpuMs();
+        longest.wallMs = std::max(longest.wallMs, since.restart());
+        longest.busyMs = std::max(longest.busyMs, now - cpu);
+        cpu = now;
+    };
+    QObject::connect(&tick, &QTimer::timeout, note);
+    tick.start(10);
+    since.start();
+    wait();
+    note();
+    return longest;
 }
 
 } // namespace
@@ -205,6 +252,167 @@ private slots:
         QVERIFY(docs.ok);
         QCOMPARE(docs.items.size(), n);
         QCOMPARE(docs.items.last().keyDoc, QStringLiteral("k%1").arg(n - 1));
+    }
+
+    void onlyWhitespaceFollowsTheValue_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("read"); // the JSON read, empty when refused
+        const QByteArray nul(1, '\0');
+        QTest::newRow("NUL, then other bytes") << "[1]" + nul + "\xff" << QByteArray();
+        QTest::newRow("NUL at the end") << "[1]" + nul << QByteArray();
+        QTest::newRow("NUL inside a string") << "[\"a" + nul + "b\"]" << QByteArray();
+        QTest::newRow("a second value") << QByteArray("[1] [2]") << QByteArray();
+        QTest::newRow("spaces and a line feed") << QByteArray("[1]  \n") << QByteArray("[1]");
+        QTest::newRow("byte-order mark, tab, return")
+            << QByteArray("\xef\xbb\xbf{\"a\":1}\t\r\n") << QByteArray("{\"a\":1}");
+    }
+    void onlyWhitespaceFollowsTheValue()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, read);
+        server.setScript({{0, RawHttpServer::reply(200, "application/json", body)}});
+        const api::Outcome o = QCoro::waitFor(api::call(appContext(), api::get("/x", api::HeaderSet::Json)));
+        if (read.isEmpty()) {
+            QVERIFY(o.failure == api::Failure::ServerError);
+        } else {
+            QVERIFY(o.ok());
+            QCOMPARE(o.json.dump(), Json::parse(read.toStdString()).dump());
+        }
+        // Text from elsewhere (the settings record) follows the same rule.
+        QCOMPARE(parseJsonText(body.constData(), body.constData() + body.size()).has_value(), !read.isEmpty());
+    }
+
+    void aSessionReplyWithMoreAfterItOpensNoSession_data()
+    {
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("NUL, then HTML and bad bytes") << QByteArray(1, '\0') + "<html>\xff\xfe not json" << false;
+        QTest::newRow("HTML") << QByteArray("<html>") << false;
+        QTest::newRow("whitespace") << QByteArray(" \r\n\t") << true;
+    }
+    void aSessionReplyWithMoreAfterItOpensNoSession()
+    {
+        QFETCH(QByteArray, after);
+        QFETCH(bool, opens);
+        const QByteArray session = R"({"error":false,"message":"ok","token":"T","sessionSecret":"S"})";
+        server.setScript({{0, RawHttpServer::reply(200, "application/json", session + after)}});
+        const ApiAuthModel a = QCoro::waitFor(AuthService().signInEmailPwd(QStringLiteral("a@b.c"), QStringLiteral("pw")));
+        QCOMPARE(a.error, !opens);
+        QCOMPARE(a.token, opens ? QStringLiteral("T") : QString());
+        if (!opens)
+            QCOMPARE(a.message, kServerError);
+    }
+
+    void largeRepliesStayBounded_data()
+    {
+        QTest::addColumn<int>("shape");
+        QTest::addColumn<bool>("asTasks");
+        QTest::addColumn<qint64>("maxGrowth");
+        // Refused: the values are far more than such a reply could hold.
+        QTest::newRow("30 MB of empty arrays") << 0 << false << qint64(64 << 20);
+        QTest::newRow("30 MB of ones") << 1 << false << qint64(64 << 20);
+        QTest::newRow("gzip, 100 MB of short strings") << 2 << false << qint64(64 << 20);
+        // Within the count: parsed, and no element is a task.
+        QTest::newRow("30 MB of numbers, as tasks") << 3 << true << qint64(8 * 30 << 20);
+    }
+    void largeRepliesStayBounded()
+    {
+        QFETCH(int, shape);
+        QFETCH(bool, asTasks);
+        QFETCH(qint64, maxGrowth);
+        const qint64 mb = 1 << 20;
+        QByteArray reply;
+        if (shape == 0)
+            reply = RawHttpServer::reply(200, "application/json", arrayOf("[]", 30 * mb));
+        else if (shape == 1)
+            reply = RawHttpServer::reply(200, "application/json", arrayOf("1", 30 * mb));
+        else if (shape == 2)
+            reply = RawHttpServer::reply(200, "application/json", hbtest::gzip(shortStrings(100 * mb)), "gzip");
+        else
+            reply = RawHttpServer::reply(200, "application/json", arrayOf("1234567", 30 * mb));
+        // The server writes tens of megabytes: on a thread of its own, so
+        // that its work is not counted as the client's.
+        QThread serving;
+        QObject servingContext;
+        servingContext.moveToThread(&serving);
+        serving.start();
+        auto restoreSettings = qScopeGuard([saved = appSettings()] { setAppSettings(saved); });
+        auto far = std::unique_ptr<RawHttpServer, void (*)(RawHttpServer *)>(nullptr, [](RawHttpServer *s) {
+            QMetaObject::invokeMethod(s, [s] { delete s; }, Qt::BlockingQueuedConnection);
+        });
+        QMetaObject::invokeMethod(
+            &servingContext,
+            [&] {
+                far.reset(new RawHttpServer);
+                far->setScript({{0, std::exchange(reply, {})}});
+            },
+            Qt::BlockingQueuedConnection);
+        AppSettings settings = appSettings();
+        settings.apiBase = far->base();
+        setAppSettings(settings);
+        auto stopServing = qScopeGuard([&] {
+            far.reset();
+            serving.quit();
+            serving.wait();
+        });
+
+        resetPeak();
+        const qint64 before = peakResident();
+        QElapsedTimer clock;
+        clock.start();
+        bool ok = true;
+        QString message;
+        const Stall stall = longestStall([&] {
+            const auto endpoint = api::get("/x", api::HeaderSet::Json);
+            if (asTasks) {
+                const auto tasks = QCoro::waitFor(api::checkedList<TaskModel>(appContext(), endpoint, api::Unreadable::Skipped));
+                ok = tasks.ok;
+                message = tasks.message;
+            } else {
+                const auto docs = QCoro::waitFor(api::checkedList<DocModel>(appContext(), endpoint));
+                ok = docs.ok;
+                message = docs.message;
+            }
+        });
+        const qint64 elapsed = clock.elapsed();
+        const qint64 grown = peakResident() - before;
+        QVERIFY(!ok);
+        QCOMPARE(message, kServerError);
+#if defined(__SANITIZE_ADDRESS__)
+        // AddressSanitizer's redzones, quarantine and slower code: only the
+        // outcome is checked there.
+        return;
+#endif
+        QVERIFY2(elapsed < 5000, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+        QVERIFY2(stall.busyMs <= 100, qPrintable(QStringLiteral("the event loop was busy %1 ms").arg(stall.busyMs)));
+        QVERIFY2(stall.wallMs <= 1000, qPrintable(QStringLiteral("the event loop stalled %1 ms").arg(stall.wallMs)));
+        if (before > 0)
+            QVERIFY2(grown <= maxGrowth, qPrintable(QStringLiteral("%1 MB").arg(grown >> 20)));
+    }
+
+    void decodedBodiesAreBounded_data()
+    {
+        QTest::addColumn<QByteArray>("decoded");
+        QTest::addColumn<qint64>("guard");
+        // 64 MB of one letter: far beyond gzip's safety ratio.
+        QTest::newRow("expands a thousand times") << "\"" + QByteArray(64 << 20, 'a') + "\"" << (qint64(1) << 30);
+        // One string of random letters, packed about 6 to 1: only the size
+        // guard sees it, 4 MB once decoded and under 1 MB on the wire.
+        QTest::newRow("beyond the size guard once decoded") << "\"" + letters(4 << 20) + "\"" << qint64(1 << 20);
+    }
+    void decodedBodiesAreBounded()
+    {
+        QFETCH(QByteArray, decoded);
+        QFETCH(qint64, guard);
+        const qint64 saved = api::maxReplyBytes();
+        api::setMaxReplyBytes(guard);
+        auto restore = qScopeGuard([saved] { api::setMaxReplyBytes(saved); });
+        const QByteArray packed = hbtest::gzip(decoded);
+        QVERIFY(!packed.isEmpty() && packed.size() < guard);
+        server.setScript({{0, RawHttpServer::reply(200, "application/json", packed, "gzip")}});
+        const api::Outcome o = QCoro::waitFor(api::call(appContext(), api::get("/x", api::HeaderSet::Json)));
+        QVERIFY(o.failure == api::Failure::ServerError);
     }
 
     void aSessionWithoutATokenIsNoSession()
