@@ -5,9 +5,9 @@
 // log line "<where>: <what> failed: <reason>" instead of leaving the event
 // loop. A screen keeps one starter named after it:
 //
-//     constexpr DetachedStarter startDetached{"Tasks2"};
+//     constexpr DetachedStarter detachedTasks{"Tasks2"};
 //     ...
-//     startDetached(refresh(), "reload");
+//     detachedTasks(refresh(), "reload");
 
 #include <QCoroTask>
 

@@ -143,6 +143,19 @@ class TestStartupRoad : public QObject {
         });
         return app->initializer();
     }
+    // Closes the running application, then waits until the stand-in has
+    // received nothing new for a while: a request already on its way when the
+    // window closed is not counted against the next start.
+    void closeAppAndLetRequestsLand()
+    {
+        app.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        int seen = -1;
+        while (seen != backend.server().requestCount()) {
+            seen = backend.server().requestCount();
+            QTest::qWait(200);
+        }
+    }
     static AppLockService &lock() { return AppLockService::instance(); }
     // Waits until the road has shown `status` and nothing changes any more.
     static bool settledOn(AppInitializer *init, Status status)
@@ -482,6 +495,8 @@ private slots:
         QTRY_COMPARE(backend.server().requestsTo("/api/app/postFamilyLog/").size(), 1);
 
         // The next start: sign-in on its registration view, or the introduction.
+        // The first run goes first, with the requests it still had on the way.
+        closeAppAndLetRequestsLand();
         backend.server().clearBehaviours();
         backend.server().clearRequests();
         MemoryDataProvider::resetForTests();

@@ -47,7 +47,7 @@ std::shared_ptr<LocalClock> &clockSlot()
     return clock;
 }
 
-constexpr DetachedStarter startDetached{"Ask2"};
+constexpr DetachedStarter detachedAsk{"Ask2"};
 
 QWidget *line(const GuestPalette &palette, bool vertical)
 {
@@ -142,12 +142,12 @@ void Ask2Page::showEvent(QShowEvent *event)
     if (m_started)
         return;
     m_started = true;
-    startDetached(init(), "start");
+    detachedAsk(init(), "start");
 }
 
 QCoro::Task<void> Ask2Page::init()
 {
-    startDetached(loadChats(), "loading the conversations");
+    detachedAsk(loadChats(), "loading the conversations");
     const QString q = m_initialQuestion.trimmed();
     if (!q.isEmpty())
         co_await send(q);
@@ -207,7 +207,7 @@ void Ask2Page::build()
     cc->addWidget(m_welcome, 1);
 
     m_composer = new AskComposer(
-        palette, [this](QString text) { startDetached(send(std::move(text)), "asking"); }, [this] { openVoice(); });
+        palette, [this](QString text) { detachedAsk(send(std::move(text)), "asking"); }, [this] { openVoice(); });
     m_composer->edit()->setPlainText(draft);
     cc->addWidget(centred(m_composer, 820));
     row->addWidget(chat, 1);
@@ -278,7 +278,7 @@ QWidget *Ask2Page::makeWelcome()
     for (const char *key : {"suggestion_1", "suggestion_2", "suggestion_3"}) {
         const QString text = t(key);
         auto *chip = new GuestChipButton(palette, askIcon(QStringLiteral("sparkle")), text,
-                                         [this, text] { startDetached(send(text), "asking"); });
+                                         [this, text] { detachedAsk(send(text), "asking"); });
         chip->setObjectName(QStringLiteral("suggestion"));
         chip->setAccessibleName(text);
         col->addWidget(chip, 0, Qt::AlignHCenter);
@@ -348,7 +348,7 @@ void Ask2Page::refreshHeader()
         m_headerRow->addWidget(b);
     };
     if (!m_wide)
-        iconButton("history", "history", "historyButton", [this] { startDetached(openConversationsSheet(), "history"); });
+        iconButton("history", "history", "historyButton", [this] { detachedAsk(openConversationsSheet(), "history"); });
     auto *title = new QLabel;
     title->setTextFormat(Qt::PlainText);
     title->setObjectName(QStringLiteral("title"));
@@ -378,7 +378,7 @@ void Ask2Page::refreshHeader()
     m_headerRow->addWidget(pill, 0, Qt::AlignVCenter);
     m_headerRow->addStretch(1);
     auto *filter = new AskFilterButton(palette, filterLabel(), !m_selectedCategories.isEmpty(),
-                                       [this] { startDetached(openFilterSheet(), "categories"); });
+                                       [this] { detachedAsk(openFilterSheet(), "categories"); });
     filter->setObjectName(QStringLiteral("filterButton"));
     m_headerRow->addWidget(filter);
     if (!m_wide)

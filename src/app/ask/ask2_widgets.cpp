@@ -66,7 +66,7 @@ QPainterPath stadium(const QRectF &r)
     return rounded(r, r.height() / 2);
 }
 
-QString t(const char *key)
+QString askT(const char *key)
 {
     return Ask2Page::t(QString::fromLatin1(key));
 }
@@ -359,16 +359,16 @@ void AskComposer::clear()
 
 void AskComposer::retranslate()
 {
-    m_edit->setPlaceholderText(t("ask_label"));
-    m_edit->setAccessibleName(t("ask_label"));
-    m_hint->setText(t("composer_hint"));
+    m_edit->setPlaceholderText(askT("ask_label"));
+    m_edit->setAccessibleName(askT("ask_label"));
+    m_hint->setText(askT("composer_hint"));
     update_();
 }
 
 void AskComposer::update_()
 {
     const bool send = !m_edit->toPlainText().trimmed().isEmpty();
-    m_button->setSendMode(send, send ? t("send") : t("voice"));
+    m_button->setSendMode(send, send ? askT("send") : askT("voice"));
 }
 
 void AskComposer::paintEvent(QPaintEvent *)
@@ -748,7 +748,7 @@ AskConversationsPanel::AskConversationsPanel(Ask2Page *page, bool inSheet, QWidg
     }
     auto *headRow = new QHBoxLayout;
     headRow->setSpacing(8);
-    m_heading = guestTextLabel(t("your_conversations"), guestFont(17, 800), palette.text);
+    m_heading = guestTextLabel(askT("your_conversations"), guestFont(17, 800), palette.text);
     m_heading->setObjectName(QStringLiteral("conversationsHeading"));
     m_heading->setWordWrap(false);
     headRow->addWidget(m_heading);
@@ -758,7 +758,7 @@ AskConversationsPanel::AskConversationsPanel(Ask2Page *page, bool inSheet, QWidg
     headRow->addStretch(1);
     col->addLayout(headRow);
 
-    auto *newChat = new GuestPrimaryButton(palette, t("new_conversation"), [this] {
+    auto *newChat = new GuestPrimaryButton(palette, askT("new_conversation"), [this] {
         QPointer<Ask2Page> page = m_page;
         closeSheet();
         if (page)
@@ -766,13 +766,13 @@ AskConversationsPanel::AskConversationsPanel(Ask2Page *page, bool inSheet, QWidg
     });
     newChat->setButtonIcon(askIcon(QStringLiteral("edit")));
     newChat->setObjectName(QStringLiteral("newChatButton"));
-    newChat->setAccessibleName(t("new_conversation"));
+    newChat->setAccessibleName(askT("new_conversation"));
     col->addWidget(newChat);
 
     m_search = new QLineEdit;
     m_search->setObjectName(QStringLiteral("conversationSearch"));
-    m_search->setPlaceholderText(t("search_conversations"));
-    m_search->setAccessibleName(t("search_conversations"));
+    m_search->setPlaceholderText(askT("search_conversations"));
+    m_search->setAccessibleName(askT("search_conversations"));
     m_search->addAction(askIcon(QStringLiteral("search")), QLineEdit::LeadingPosition);
     m_search->setClearButtonEnabled(true);
     m_search->setFont(guestFont(14, 400));
@@ -804,7 +804,7 @@ AskConversationsPanel::AskConversationsPanel(Ask2Page *page, bool inSheet, QWidg
     m_listBox->setAutoFillBackground(false); // setWidget turns it on
     col->addWidget(scroll, 1);
 
-    m_deleteAll = new DangerTextButton(palette, askIcon(QStringLiteral("brush")), t("delete_all_chats"), [this] {
+    m_deleteAll = new DangerTextButton(palette, askIcon(QStringLiteral("brush")), askT("delete_all_chats"), [this] {
         QPointer<Ask2Page> page = m_page;
         closeSheet();
         if (page)
@@ -865,11 +865,11 @@ void AskConversationsPanel::refresh()
             m_list->addWidget(heading);
             previous = group;
         }
-        const QString title = chat.chatItems.isEmpty() ? t("none") : chat.chatItems.first().userquestion;
+        const QString title = chat.chatItems.isEmpty() ? askT("none") : chat.chatItems.first().userquestion;
         QPointer<AskConversationsPanel> self(this);
         auto *tile = new AskConversationTile(
             palette, title, formatDate(chat.publishedDate), chat.keyDocAskChat == m_page->chatKey(),
-            t("delete_conversation_title"),
+            askT("delete_conversation_title"),
             [self, chat] {
                 if (!self)
                     return;
@@ -889,7 +889,7 @@ void AskConversationsPanel::refresh()
         m_list->addWidget(tile);
     }
     if (listed == 0 && !m_page->isLoadingChats()) {
-        auto *empty = guestTextLabel(t("no_conversation_yet"), guestFont(14, 500), palette.textMuted, Qt::AlignHCenter);
+        auto *empty = guestTextLabel(askT("no_conversation_yet"), guestFont(14, 500), palette.textMuted, Qt::AlignHCenter);
         empty->setObjectName(QStringLiteral("noConversations"));
         empty->setContentsMargins(0, 24, 0, 0);
         m_list->addWidget(empty);
@@ -947,16 +947,16 @@ AskFilterSheet::AskFilterSheet(const GuestPalette &palette, QStringList selected
     handle->setPalette(hp);
     head->addWidget(handle, 0, Qt::AlignHCenter);
     auto *titleRow = new QHBoxLayout;
-    auto *title = guestTextLabel(t("filter_title"), guestFont(20, 800), palette.text);
+    auto *title = guestTextLabel(askT("filter_title"), guestFont(20, 800), palette.text);
     title->setObjectName(QStringLiteral("categoryTitle"));
     title->setWordWrap(false);
     titleRow->addWidget(title, 1);
-    auto *all = new GuestLinkButton(palette, t("all_documents"), [this] { clearSelection(); });
+    auto *all = new GuestLinkButton(palette, askT("all_documents"), [this] { clearSelection(); });
     all->setObjectName(QStringLiteral("categoryAll"));
-    all->setAccessibleName(t("all_documents"));
+    all->setAccessibleName(askT("all_documents"));
     titleRow->addWidget(all);
     head->addLayout(titleRow);
-    auto *desc = guestTextLabel(t("filter_desc"), guestFont(13.5, 400), palette.textSoft);
+    auto *desc = guestTextLabel(askT("filter_desc"), guestFont(13.5, 400), palette.textSoft);
     desc->setObjectName(QStringLiteral("categoryDesc"));
     head->addWidget(desc);
     col->addWidget(m_header);
@@ -987,19 +987,19 @@ AskFilterSheet::AskFilterSheet(const GuestPalette &palette, QStringList selected
     footCol->addWidget(divider);
     auto *foot = new QHBoxLayout;
     foot->setSpacing(12);
-    auto *cancel = new GuestSecondaryButton(palette, appIcon(QStringLiteral("close")), t("cancel"), [this] {
+    auto *cancel = new GuestSecondaryButton(palette, appIcon(QStringLiteral("close")), askT("cancel"), [this] {
         if (Navigator *nav = Navigator::of(this))
             nav->pop();
     });
     cancel->setObjectName(QStringLiteral("categoryCancel"));
-    cancel->setAccessibleName(t("cancel"));
-    auto *apply = new GuestPrimaryButton(palette, t("submit"), [this] {
+    cancel->setAccessibleName(askT("cancel"));
+    auto *apply = new GuestPrimaryButton(palette, askT("submit"), [this] {
         if (Navigator *nav = Navigator::of(this))
             nav->pop(m_working);
     });
     apply->setButtonIcon(docsIcon(QStringLiteral("check")));
     apply->setObjectName(QStringLiteral("categoryApply"));
-    apply->setAccessibleName(t("submit"));
+    apply->setAccessibleName(askT("submit"));
     foot->addWidget(cancel, 1);
     foot->addWidget(apply, 2);
     footCol->addLayout(foot);
@@ -1029,7 +1029,7 @@ void AskFilterSheet::rebuild()
         m_chipsBox->deleteLater();
     }
     if (m_offers.isEmpty()) {
-        auto *none = guestTextLabel(t("no_categories"), guestFont(14, 500), m_palette.textMuted);
+        auto *none = guestTextLabel(askT("no_categories"), guestFont(14, 500), m_palette.textMuted);
         none->setObjectName(QStringLiteral("noCategories"));
         m_chipsBox = none;
     } else {

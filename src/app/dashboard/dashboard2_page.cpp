@@ -41,7 +41,7 @@ int g_updateIntervalMs = Dashboard2Page::defaultUpdateIntervalMs;
 
 using session::store;
 
-constexpr DetachedStarter startDetached{"Dashboard2"};
+constexpr DetachedStarter detachedHome{"Dashboard2"};
 
 // One line of text, cut with an ellipsis when it does not fit.
 class ElidedLine : public QWidget {
@@ -166,8 +166,8 @@ Dashboard2Page::Dashboard2Page(QStringList keyDocAI, QWidget *parent)
     m_compact = computeCompact();
     build();
 
-    startDetached(init(), "start check");
-    startDetached(checkKey(), "key check");
+    detachedHome(init(), "start check");
+    detachedHome(checkKey(), "key check");
 }
 
 Dashboard2Page::~Dashboard2Page() = default;
@@ -184,7 +184,7 @@ void Dashboard2Page::showEvent(QShowEvent *event)
     QTimer::singleShot(0, this, [this] {
         takeKeyboardFocus(this);
         IncomingShareService::instance().consumePending();
-        startDetached(AppLockService::instance().maybeOffer(), "app lock offer");
+        detachedHome(AppLockService::instance().maybeOffer(), "app lock offer");
     });
 }
 
@@ -276,14 +276,14 @@ void Dashboard2Page::build()
         // Pulling refreshes the selected tab.
         new PullToRefresh(m_scroll, pullToRefreshDelta, [this] {
             if (m_selectedTab == 0)
-                startDetached(reload(), "reload");
+                detachedHome(reload(), "reload");
             else
-                startDetached(refreshPasswords(), "password refresh");
+                detachedHome(refreshPasswords(), "password refresh");
         });
         col->addWidget(m_scroll);
     }
     m_shell = new AppShell(AppDestination::home, m_body, [this] { scheduleBuild(); },
-                           [this] { startDetached(create(), "create menu"); }, t(QStringLiteral("create")), false);
+                           [this] { detachedHome(create(), "create menu"); }, t(QStringLiteral("create")), false);
     layout()->addWidget(m_shell);
     m_shell->show();
     if (m_ready)
@@ -488,7 +488,7 @@ QList<QWidget *> Dashboard2Page::banners(const QString &inProgress, bool newDocs
     if (newDocsAvailable) {
         auto *b = new HomeBanner(palette, appIcon(QStringLiteral("refresh")), palette.link,
                                  t(QStringLiteral("updates_available")), t(QStringLiteral("reload")),
-                                 [this] { startDetached(reload(), "reload"); });
+                                 [this] { detachedHome(reload(), "reload"); });
         b->setObjectName(QStringLiteral("updatesBanner"));
         out.append(b);
     }
@@ -539,7 +539,7 @@ void Dashboard2Page::setTab(int index)
         focused->clearFocus();
     m_selectedTab = index;
     if (index == 1)
-        startDetached(refreshPasswords(), "password refresh");
+        detachedHome(refreshPasswords(), "password refresh");
     // Rebuilt from the event loop: the tapped segment is part of what goes.
     scheduleRefresh();
     setFocus(Qt::OtherFocusReason);
@@ -547,7 +547,7 @@ void Dashboard2Page::setTab(int index)
 
 void Dashboard2Page::setArchive(bool on)
 {
-    startDetached(switchArchive(on), "archive mode");
+    detachedHome(switchArchive(on), "archive mode");
 }
 
 void Dashboard2Page::focusSearch()
@@ -575,7 +575,7 @@ void Dashboard2Page::keyPressEvent(QKeyEvent *event)
 void Dashboard2Page::scheduleUpdateCheck()
 {
     Delay::after(g_updateIntervalMs, this, [this] {
-        startDetached(checkForUpdates(), "stamp check");
+        detachedHome(checkForUpdates(), "stamp check");
         scheduleUpdateCheck();
     });
 }
@@ -597,8 +597,8 @@ QCoro::Task<void> Dashboard2Page::init()
     }
     if (!self)
         co_return;
-    startDetached(checkForUpdates(), "stamp check");
-    startDetached(loadFavorites(), "favourites");
+    detachedHome(checkForUpdates(), "stamp check");
+    detachedHome(loadFavorites(), "favourites");
     m_ready = true;
     build();
 }

@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 
 namespace {
-QString t(const char *key)
+QString sheetT(const char *key)
 {
     return Dashboard2Page::t(QString::fromLatin1(key));
 }
@@ -65,13 +65,13 @@ DocFilterSheet::DocFilterSheet(const GuestPalette &palette, DocFilter initial, F
     handle->setPalette(hp);
     head->addWidget(handle, 0, Qt::AlignHCenter);
     auto *titleRow = new QHBoxLayout;
-    auto *title = guestTextLabel(t("filter_title"), guestFont(20, 800), palette.text);
+    auto *title = guestTextLabel(sheetT("filter_title"), guestFont(20, 800), palette.text);
     title->setObjectName(QStringLiteral("filterTitle"));
     title->setWordWrap(false);
     titleRow->addWidget(title, 1);
-    auto *resetLink = new GuestLinkButton(palette, t("reset"), [this] { reset(); });
+    auto *resetLink = new GuestLinkButton(palette, sheetT("reset"), [this] { reset(); });
     resetLink->setObjectName(QStringLiteral("filterReset"));
-    resetLink->setAccessibleName(t("reset"));
+    resetLink->setAccessibleName(sheetT("reset"));
     titleRow->addWidget(resetLink);
     head->addLayout(titleRow);
     col->addWidget(m_header);
@@ -89,10 +89,10 @@ DocFilterSheet::DocFilterSheet(const GuestPalette &palette, DocFilter initial, F
     auto *foot = new QHBoxLayout(m_footer);
     foot->setContentsMargins(24, 12, 24, 20);
     foot->setSpacing(12);
-    auto *cancel = new GuestSecondaryButton(palette, appIcon(QStringLiteral("close")), t("cancel"),
+    auto *cancel = new GuestSecondaryButton(palette, appIcon(QStringLiteral("close")), sheetT("cancel"),
                                             [this] { finish(false); });
     cancel->setObjectName(QStringLiteral("filterCancel"));
-    cancel->setAccessibleName(t("cancel"));
+    cancel->setAccessibleName(sheetT("cancel"));
     m_main = new GuestPrimaryButton(palette, QString(), [this] { finish(true); });
     m_main->setObjectName(QStringLiteral("filterApply"));
     m_main->setButtonIcon(docsIcon(QStringLiteral("check")));
@@ -107,7 +107,7 @@ QString DocFilterSheet::mainLabel() const
 {
     const std::optional<int> n = m_count ? m_count(m_draft) : std::nullopt;
     if (!n)
-        return t("show_documents");
+        return sheetT("show_documents");
     return Dashboard2Page::counted(QStringLiteral("show_n"), *n);
 }
 
@@ -176,7 +176,7 @@ void DocFilterSheet::rebuild()
         auto *sc = new QVBoxLayout(section);
         sc->setContentsMargins(0, 6, 0, 6);
         sc->setSpacing(10);
-        auto *heading = guestTextLabel(t(s.key).toUpper(), guestFont(12, 800, 0.8), m_palette.textMuted);
+        auto *heading = guestTextLabel(sheetT(s.key).toUpper(), guestFont(12, 800, 0.8), m_palette.textMuted);
         heading->setObjectName(QStringLiteral("sectionTitle"));
         sc->addWidget(heading);
         auto *chips = new FlowBox(8, 8);
@@ -206,14 +206,14 @@ void DocFilterSheet::rebuild()
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
     row->addWidget(new GuestTintedIcon(docsIcon(QStringLiteral("person_lock")), 20, m_palette.link));
-    auto *label = guestTextLabel(t("only_private"), guestFont(15, 600), m_palette.text);
+    auto *label = guestTextLabel(sheetT("only_private"), guestFont(15, 600), m_palette.text);
     row->addWidget(label, 1);
     auto *onlyPrivate = new DocSwitch(m_palette, m_draft.onlyPrivate, [this](bool on) {
         m_draft.onlyPrivate = on;
         scheduleRebuild();
     });
     onlyPrivate->setObjectName(QStringLiteral("onlyPrivateSwitch"));
-    onlyPrivate->setAccessibleName(t("only_private"));
+    onlyPrivate->setAccessibleName(sheetT("only_private"));
     row->addWidget(onlyPrivate);
     col->addLayout(row);
     col->addStretch(1);

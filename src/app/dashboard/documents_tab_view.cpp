@@ -28,7 +28,7 @@ QString t(const char *key)
     return Dashboard2Page::t(QString::fromLatin1(key));
 }
 
-constexpr DetachedStarter startDetached{"Documents tab"};
+constexpr DetachedStarter detachedDocumentsTab{"Documents tab"};
 
 // A widget inside side margins of `pad` (the grid's own room around tiles).
 QWidget *padded(QWidget *inner, int pad)
@@ -157,11 +157,11 @@ QWidget *DocumentsTabView::makeItem(int index)
         palette, doc.keyDoc, info,
         [home, copy] {
             if (home)
-                startDetached(home->openDocument(copy), "opening a document");
+                detachedDocumentsTab(home->openDocument(copy), "opening a document");
         },
         [home, copy] {
             if (home)
-                startDetached(home->toggleDocFavorite(copy), "favourite");
+                detachedDocumentsTab(home->toggleDocFavorite(copy), "favourite");
         });
 }
 
@@ -218,7 +218,7 @@ QWidget *DocumentsTabView::chipsRow(const QList<DocModel> &docs)
     auto *filters = new DocSelectChip(palette, filtersLabel, active > 0,
                                       [home] {
                                           if (home)
-                                              startDetached(home->openFilterSheet(), "filter sheet");
+                                              detachedDocumentsTab(home->openFilterSheet(), "filter sheet");
                                       },
                                       docsIcon(QStringLiteral("tune")));
     filters->setObjectName(QStringLiteral("filtersChip"));
@@ -404,7 +404,7 @@ QWidget *DocumentsTabView::emptyVault()
     col->addWidget(text, 0, Qt::AlignHCenter);
     auto *add = new GuestPrimaryButton(palette, t("add_first"), [home] {
         if (home)
-            startDetached(home->newDocument(), "new document");
+            detachedDocumentsTab(home->newDocument(), "new document");
     });
     add->setObjectName(QStringLiteral("addFirst"));
     add->setAccessibleName(t("add_first"));

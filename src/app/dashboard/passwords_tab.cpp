@@ -31,12 +31,12 @@ static void initPwdTabIcons()
 }
 
 namespace {
-QString t(const char *key)
+QString tabT(const char *key)
 {
     return Dashboard2Page::t(QString::fromLatin1(key));
 }
 
-constexpr DetachedStarter startDetached{"Passwords tab"};
+constexpr DetachedStarter detachedPasswordsTab{"Passwords tab"};
 
 // The tab's own icons (cloud_off, device_lock) beside the application's set.
 QIcon tabIcon(const QString &name)
@@ -305,10 +305,10 @@ QWidget *PasswordsTab::noKey(bool compact)
     col->setSpacing(14);
     col->addWidget(new RoundIcon(appIcon(QStringLiteral("shield")), palette.accent, 64),
                    0, Qt::AlignLeft);
-    auto *title = guestTextLabel(t("pwd_nokey_title"), guestFont(compact ? 20 : 23, 800), palette.text);
+    auto *title = guestTextLabel(tabT("pwd_nokey_title"), guestFont(compact ? 20 : 23, 800), palette.text);
     title->setObjectName(QStringLiteral("pwdNoKeyTitle"));
     col->addWidget(title);
-    col->addWidget(guestTextLabel(t("pwd_nokey_intro"), guestFont(15, 500), palette.textMuted));
+    col->addWidget(guestTextLabel(tabT("pwd_nokey_intro"), guestFont(15, 500), palette.textMuted));
 
     auto *points = new PointsRow;
     points->setObjectName(QStringLiteral("pwdPoints"));
@@ -328,8 +328,8 @@ QWidget *PasswordsTab::noKey(bool compact)
         line->addWidget(new RoundIcon(r.icon, palette.link, 40), 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(4);
-        texts->addWidget(guestTextLabel(t(r.title), guestFont(15, 700), palette.text));
-        texts->addWidget(guestTextLabel(t(r.text), guestFont(13.5, 500), palette.textMuted));
+        texts->addWidget(guestTextLabel(tabT(r.title), guestFont(15, 700), palette.text));
+        texts->addWidget(guestTextLabel(tabT(r.text), guestFont(13.5, 500), palette.textMuted));
         line->addLayout(texts, 1);
         points->add(point);
     }
@@ -337,12 +337,12 @@ QWidget *PasswordsTab::noKey(bool compact)
     col->addWidget(points);
     col->addSpacing(6);
 
-    auto *button = new GuestPrimaryButton(palette, t("pwd_create_key"), [home] {
+    auto *button = new GuestPrimaryButton(palette, tabT("pwd_create_key"), [home] {
         if (home)
-            startDetached(home->openKeySetup(), "key set-up");
+            detachedPasswordsTab(home->openKeySetup(), "key set-up");
     });
     button->setObjectName(QStringLiteral("pwdCreateKey"));
-    button->setAccessibleName(t("pwd_create_key"));
+    button->setAccessibleName(tabT("pwd_create_key"));
     button->setButtonIcon(appIcon(QStringLiteral("key")));
     if (compact)
         col->addWidget(button);
@@ -354,7 +354,7 @@ QWidget *PasswordsTab::noKey(bool compact)
     auto *info = new QHBoxLayout;
     info->setSpacing(8);
     info->addWidget(new GuestTintedIcon(guestIcon(QStringLiteral("info")), 18, palette.textMuted), 0, Qt::AlignTop);
-    auto *have = guestTextLabel(t("pwd_have_key"), guestFont(13.5, 500), palette.textMuted);
+    auto *have = guestTextLabel(tabT("pwd_have_key"), guestFont(13.5, 500), palette.textMuted);
     have->setObjectName(QStringLiteral("pwdHaveKey"));
     info->addWidget(have, 1);
     col->addLayout(info);
@@ -364,10 +364,10 @@ QWidget *PasswordsTab::noKey(bool compact)
 QWidget *PasswordsTab::loadError()
 {
     QPointer<Dashboard2Page> home(m_home);
-    return message(QStringLiteral("pwdLoadError"), tabIcon(QStringLiteral("cloud_off")), t("pwd_load_error"), QString(),
-                   t("reload"), QStringLiteral("pwdReload"), [home] {
+    return message(QStringLiteral("pwdLoadError"), tabIcon(QStringLiteral("cloud_off")), tabT("pwd_load_error"), QString(),
+                   tabT("reload"), QStringLiteral("pwdReload"), [home] {
                        if (home)
-                           startDetached(home->refreshPasswords(), "password refresh");
+                           detachedPasswordsTab(home->refreshPasswords(), "password refresh");
                    });
 }
 
@@ -381,18 +381,18 @@ QWidget *PasswordsTab::empty()
     col->setContentsMargins(16, 32, 16, 32);
     col->setSpacing(12);
     col->addWidget(new RoundIcon(appIcon(QStringLiteral("key")), palette.accent, 84), 0, Qt::AlignHCenter);
-    auto *title = guestTextLabel(t("pwd_empty_title"), guestFont(21, 800), palette.text, Qt::AlignHCenter);
+    auto *title = guestTextLabel(tabT("pwd_empty_title"), guestFont(21, 800), palette.text, Qt::AlignHCenter);
     title->setObjectName(QStringLiteral("pwdEmptyTitle"));
     col->addWidget(title);
-    auto *text = guestTextLabel(t("pwd_empty_text"), guestFont(15, 500), palette.textMuted, Qt::AlignHCenter);
+    auto *text = guestTextLabel(tabT("pwd_empty_text"), guestFont(15, 500), palette.textMuted, Qt::AlignHCenter);
     text->setMaximumWidth(460);
     col->addWidget(text, 0, Qt::AlignHCenter);
-    auto *add = new GuestPrimaryButton(palette, t("pwd_add"), [home] {
+    auto *add = new GuestPrimaryButton(palette, tabT("pwd_add"), [home] {
         if (home)
-            startDetached(home->newPassword(), "new password");
+            detachedPasswordsTab(home->newPassword(), "new password");
     });
     add->setObjectName(QStringLiteral("pwdAdd"));
-    add->setAccessibleName(t("pwd_add"));
+    add->setAccessibleName(tabT("pwd_add"));
     add->setButtonIcon(appIcon(QStringLiteral("plus")));
     add->setFixedWidth(300);
     col->addWidget(add, 0, Qt::AlignHCenter);
@@ -412,7 +412,7 @@ void PasswordsTab::list(QVBoxLayout *col)
             QPointer<Dashboard2Page> guard(home);
             QTimer::singleShot(0, home, [guard] {
                 if (guard && !guard->isPwdLoading() && guard->selectedTab() == 1)
-                    startDetached(guard->loadPasswords(), "password load");
+                    detachedPasswordsTab(guard->loadPasswords(), "password load");
             });
         }
         return;
@@ -455,22 +455,22 @@ QWidget *PasswordsTab::chipsRow(const QList<PwdListItem> &items)
     const bool favoritesOnly = m_home->pwdFavoritesOnly();
     auto *row = new DocScrollRow(8);
     row->setObjectName(QStringLiteral("pwdChips"));
-    auto *all = new DocSelectChip(palette, t("all"), typeFilter.isEmpty() && !favoritesOnly, [home] {
+    auto *all = new DocSelectChip(palette, tabT("all"), typeFilter.isEmpty() && !favoritesOnly, [home] {
         if (!home)
             return;
         home->setPwdTypeFilter(QString());
         home->setPwdFavoritesOnly(false);
     }, QIcon(), int(items.size()));
     all->setObjectName(QStringLiteral("pwdChipAll"));
-    all->setAccessibleName(t("all"));
+    all->setAccessibleName(tabT("all"));
     row->add(all);
     if (favorites > 0) {
-        auto *fav = new DocSelectChip(palette, t("favorites"), favoritesOnly, [home, favoritesOnly] {
+        auto *fav = new DocSelectChip(palette, tabT("favorites"), favoritesOnly, [home, favoritesOnly] {
             if (home)
                 home->setPwdFavoritesOnly(!favoritesOnly);
         }, docsIcon(QStringLiteral("star")), favorites);
         fav->setObjectName(QStringLiteral("pwdChipFavorites"));
-        fav->setAccessibleName(t("favorites"));
+        fav->setAccessibleName(tabT("favorites"));
         row->add(fav);
     }
     if (present.size() >= 2) {
@@ -495,28 +495,28 @@ QWidget *PasswordsTab::card(const PwdListItem &item)
     const QString typeName = pwdItemTypeName(item);
     QString title = item.readable ? item.title : typeName;
     if (title.isEmpty())
-        title = t("pwd_untitled");
-    const QString subtitle = !item.readable ? t("pwd_unreadable") : !item.subtitle.isEmpty() ? item.subtitle : typeName;
+        title = tabT("pwd_untitled");
+    const QString subtitle = !item.readable ? tabT("pwd_unreadable") : !item.subtitle.isEmpty() ? item.subtitle : typeName;
     QPointer<Dashboard2Page> home(m_home);
     const PwdModel entry = item.entry;
     const QString key = item.entry.keyPwd;
     return new PwdItemCard(
-        guestPalette(), item, title, subtitle, item.entry.isFavorite ? t("remove_favorite") : t("add_favorite"),
+        guestPalette(), item, title, subtitle, item.entry.isFavorite ? tabT("remove_favorite") : tabT("add_favorite"),
         [home, entry] {
             if (home)
-                startDetached(home->openPassword(entry), "opening an entry");
+                detachedPasswordsTab(home->openPassword(entry), "opening an entry");
         },
         [home, key] {
             if (home)
-                startDetached(home->togglePwdFavorite(key), "favourite");
+                detachedPasswordsTab(home->togglePwdFavorite(key), "favourite");
         });
 }
 
 QWidget *PasswordsTab::noResults()
 {
     QPointer<Dashboard2Page> home(m_home);
-    return message(QStringLiteral("pwdNoResults"), docsIcon(QStringLiteral("search_off")), t("pwd_no_results_title"),
-                   t("no_results_text"), t("clear_all"), QStringLiteral("pwdClearAll"), [home] {
+    return message(QStringLiteral("pwdNoResults"), docsIcon(QStringLiteral("search_off")), tabT("pwd_no_results_title"),
+                   tabT("no_results_text"), tabT("clear_all"), QStringLiteral("pwdClearAll"), [home] {
                        if (home)
                            home->clearPwdFilters();
                    });
@@ -528,11 +528,11 @@ QWidget *PasswordsTab::exportLink(const QList<PwdListItem> &items)
     for (const PwdListItem &item : items)
         entries.append(item.entry);
     QPointer<Dashboard2Page> home(m_home);
-    auto *link = new GuestLinkButton(guestPalette(), t("export_pwds"), [home, entries] {
+    auto *link = new GuestLinkButton(guestPalette(), tabT("export_pwds"), [home, entries] {
         if (home)
-            startDetached(pwdExportFlow(home, entries), "password export");
+            detachedPasswordsTab(pwdExportFlow(home, entries), "password export");
     }, appIcon(QStringLiteral("download")));
     link->setObjectName(QStringLiteral("pwdExport"));
-    link->setAccessibleName(t("export_pwds"));
+    link->setAccessibleName(tabT("export_pwds"));
     return link;
 }

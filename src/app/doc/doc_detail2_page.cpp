@@ -50,7 +50,7 @@ using session::store;
 
 const QString kSep = QStringLiteral(" · ");
 
-constexpr DetachedStarter startDetached{"DocDetail2"};
+constexpr DetachedStarter detachedDetail{"DocDetail2"};
 
 // The dark layer of a running archive, delete or reorder save: it covers the
 // page and takes every pointer event.
@@ -389,7 +389,7 @@ QWidget *DocDetail2Page::topBar()
     auto *star = new GuestIconButton(palette, docIcon(favorite ? QStringLiteral("star_filled") : QStringLiteral("star")),
                                      22, favorite ? QColor(0xFF, 0xC1, 0x2E) : palette.text, 42,
                                      t(favorite ? QStringLiteral("remove_favorite") : QStringLiteral("add_favorite")),
-                                     [this] { startDetached(toggleFavorite(), "favourite"); });
+                                     [this] { detachedDetail(toggleFavorite(), "favourite"); });
     star->setObjectName(QStringLiteral("favorite"));
     star->setToolTip(star->accessibleName());
     star->setEnabled(!m_favoriteBusy);
@@ -402,18 +402,18 @@ QWidget *DocDetail2Page::topBar()
         QWidget *edit = nullptr;
         if (m_compactBar) {
             auto *e1 = new GuestIconButton(palette, docIcon(QStringLiteral("event")), 22, palette.text, 42, eventLabel,
-                                           [this] { startDetached(createEvent(), "create event"); });
+                                           [this] { detachedDetail(createEvent(), "create event"); });
             e1->setToolTip(eventLabel);
             auto *e2 = new GuestIconButton(palette, docIcon(QStringLiteral("edit")), 22, palette.text, 42, editLabel,
-                                           [this] { startDetached(this->edit(), "edit"); });
+                                           [this] { detachedDetail(this->edit(), "edit"); });
             e2->setToolTip(editLabel);
             event = e1;
             edit = e2;
         } else {
             event = new BarButton(palette, docIcon(QStringLiteral("event")), eventLabel,
-                                  [this] { startDetached(createEvent(), "create event"); }, false);
+                                  [this] { detachedDetail(createEvent(), "create event"); }, false);
             edit = new BarButton(palette, docIcon(QStringLiteral("edit")), editLabel,
-                                 [this] { startDetached(this->edit(), "edit"); }, true);
+                                 [this] { detachedDetail(this->edit(), "edit"); }, true);
         }
         event->setObjectName(QStringLiteral("createEvent"));
         edit->setObjectName(QStringLiteral("edit"));
@@ -447,9 +447,9 @@ void DocDetail2Page::openMenu()
         if (!self)
             return;
         if (value == QLatin1String("archive"))
-            startDetached(self->archive(), "archive");
+            detachedDetail(self->archive(), "archive");
         else if (value == QLatin1String("delete"))
-            startDetached(self->remove(), "delete");
+            detachedDetail(self->remove(), "delete");
     }, this);
     menu->popupBelow(m_menuButton);
 }
@@ -593,7 +593,7 @@ QWidget *DocDetail2Page::gallery(int height)
     }
     if (!m_readOnly && m_document.pictures.size() >= 2) {
         auto *link = new GuestLinkButton(palette, t(QStringLiteral("reorder")),
-                                         [this] { startDetached(reorder(), "reorder"); }, QIcon(), true);
+                                         [this] { detachedDetail(reorder(), "reorder"); }, QIcon(), true);
         link->setObjectName(QStringLiteral("reorder"));
         col->addWidget(link, 0, Qt::AlignLeft);
     }
@@ -871,7 +871,7 @@ QWidget *DocDetail2Page::sensitiveBlock()
         const bool shown = m_revealed.has_value();
         auto *link = new GuestLinkButton(
             palette, t(shown ? QStringLiteral("hide_sensitive") : QStringLiteral("see_sensitive")),
-            [this] { startDetached(toggleSensitive(), "sensitive"); },
+            [this] { detachedDetail(toggleSensitive(), "sensitive"); },
             guestIcon(shown ? QStringLiteral("visibility_off") : QStringLiteral("visibility")), true);
         link->setObjectName(QStringLiteral("toggleSensitive"));
         col->addWidget(link, 0, Qt::AlignLeft);
@@ -943,7 +943,7 @@ QWidget *DocDetail2Page::notesCard()
     QWidget *seeAll = nullptr;
     if (count > 0) {
         auto *link = new GuestLinkButton(palette, t(QStringLiteral("see_notes")),
-                                         [this] { startDetached(openNotes(), "notes"); }, QIcon(), true);
+                                         [this] { detachedDetail(openNotes(), "notes"); }, QIcon(), true);
         link->setObjectName(QStringLiteral("seeNotes"));
         seeAll = link;
     }

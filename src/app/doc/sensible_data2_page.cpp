@@ -138,7 +138,7 @@ private:
     QColor m_border;
 };
 
-QLabel *plainLabel(const QString &name, const QFont &font, const QColor &color)
+QLabel *wrappedLabel(const QString &name, const QFont &font, const QColor &color)
 {
     auto *l = new QLabel;
     l->setObjectName(name);
@@ -341,8 +341,8 @@ SensibleData2Page::SensibleData2Page(DocModel doc, std::function<void(const DocM
     cardRow->addWidget(m_badge, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    m_heading = plainLabel(QStringLiteral("encHeading"), guestFont(15.5, 700), palette.text);
-    m_explanation = plainLabel(QStringLiteral("encText"), guestFont(13.5, 400), palette.textMuted);
+    m_heading = wrappedLabel(QStringLiteral("encHeading"), guestFont(15.5, 700), palette.text);
+    m_explanation = wrappedLabel(QStringLiteral("encText"), guestFont(13.5, 400), palette.textMuted);
     texts->addWidget(m_heading);
     texts->addWidget(m_explanation);
     cardRow->addLayout(texts, 1);
@@ -365,7 +365,7 @@ SensibleData2Page::SensibleData2Page(DocModel doc, std::function<void(const DocM
     warnRow->setContentsMargins(12, 10, 12, 10);
     warnRow->setSpacing(10);
     warnRow->addWidget(new GuestTintedIcon(editorIcon(QStringLiteral("warning")), 20, warnColor(palette)), 0, Qt::AlignTop);
-    QLabel *warnText = plainLabel(QStringLiteral("encTurnedOffText"), guestFont(13.5, 500), warnColor(palette));
+    QLabel *warnText = wrappedLabel(QStringLiteral("encTurnedOffText"), guestFont(13.5, 500), warnColor(palette));
     warnText->setText(t(QStringLiteral("enc_turned_off")));
     warnText->setAccessibleName(warnText->text());
     warnRow->addWidget(warnText, 1);
@@ -537,12 +537,12 @@ void SensibleData2Page::buildLockedCard()
     auto *iconBadge = new GuestIconBadge(palette, editorIcon(icon));
     iconBadge->setObjectName(QStringLiteral("lockedIcon"));
     col->addWidget(iconBadge, 0, Qt::AlignHCenter);
-    QLabel *h = plainLabel(QStringLiteral("lockedTitle"), guestFont(19, 800), palette.text);
+    QLabel *h = wrappedLabel(QStringLiteral("lockedTitle"), guestFont(19, 800), palette.text);
     h->setText(t(heading));
     h->setAccessibleName(h->text());
     h->setAlignment(Qt::AlignHCenter);
     col->addWidget(h);
-    QLabel *body = plainLabel(QStringLiteral("lockedText"), guestFont(14.5, 400), palette.textMuted);
+    QLabel *body = wrappedLabel(QStringLiteral("lockedText"), guestFont(14.5, 400), palette.textMuted);
     body->setText(t(text));
     body->setAccessibleName(body->text());
     body->setAlignment(Qt::AlignHCenter);

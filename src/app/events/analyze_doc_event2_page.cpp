@@ -44,7 +44,7 @@ using session::store;
 const char *const kStepNames[] = {"step_doc", "step_analyze", "step_job", "step_select"};
 const QString kDot = QStringLiteral("  ·  ");
 
-constexpr DetachedStarter startDetached{"AnalyzeDocEvent2"};
+constexpr DetachedStarter detachedWizard{"AnalyzeDocEvent2"};
 
 QString withN(const QString &text, qsizetype n)
 {
@@ -824,7 +824,7 @@ QWidget *AnalyzeDocEvent2Page::analyzeStep(const GuestPalette &palette)
         c->addStretch(1);
         if (ai) {
             auto *button = new GuestPrimaryButton(palette, t(QStringLiteral("analyze_button")),
-                                                  [this] { startDetached(analyze(), "analysis"); });
+                                                  [this] { detachedWizard(analyze(), "analysis"); });
             button->setButtonIcon(eventIcon(QStringLiteral("sparkles")));
             button->setObjectName(QStringLiteral("analyzeButton"));
             button->setAccessibleName(t(QStringLiteral("analyze_button")));
@@ -832,7 +832,7 @@ QWidget *AnalyzeDocEvent2Page::analyzeStep(const GuestPalette &palette)
         } else {
             auto *button = new GuestSecondaryButton(palette, eventIcon(QStringLiteral("add_task")),
                                                     t(QStringLiteral("manuellement")),
-                                                    [this] { startDetached(manual(), "manual entry"); });
+                                                    [this] { detachedWizard(manual(), "manual entry"); });
             button->setObjectName(QStringLiteral("manualButton"));
             button->setAccessibleName(t(QStringLiteral("manuellement")));
             c->addWidget(button);
@@ -859,7 +859,7 @@ QWidget *AnalyzeDocEvent2Page::jobStep(const GuestPalette &palette)
     auto *col = new QVBoxLayout(card);
     col->setContentsMargins(8, 8, 8, 8);
     auto *job = new JobDetailPage(
-        m_jobKey, false, t(QStringLiteral("view_tasks")), [this] { startDetached(loadResults(), "results"); },
+        m_jobKey, false, t(QStringLiteral("view_tasks")), [this] { detachedWizard(loadResults(), "results"); },
         [this] { goTo(1); });
     job->setObjectName(QStringLiteral("jobView"));
     col->addWidget(job, 1);
@@ -889,7 +889,7 @@ QWidget *AnalyzeDocEvent2Page::nothingFound(const GuestPalette &palette)
     col->addWidget(body);
     col->addSpacing(6);
     auto *button = new GuestSecondaryButton(palette, eventIcon(QStringLiteral("note")), t(QStringLiteral("manuellement")),
-                                            [this] { startDetached(manual(), "manual entry"); });
+                                            [this] { detachedWizard(manual(), "manual entry"); });
     button->setObjectName(QStringLiteral("manualButton"));
     button->setAccessibleName(t(QStringLiteral("manuellement")));
     col->addWidget(button);
@@ -925,7 +925,7 @@ QWidget *AnalyzeDocEvent2Page::resultsStep(const GuestPalette &palette)
             const QColor ok = eventcolors::ok(palette.isDark);
             const QString title = item.title.isEmpty() ? t(QStringLiteral("untitled")) : item.title;
             auto *card = new EventCardButton(palette, title, done ? withOpacity(ok, 0.45) : palette.line,
-                                             [this, i] { startDetached(createFrom(i), "create from item"); });
+                                             [this, i] { detachedWizard(createFrom(i), "create from item"); });
             card->setObjectName(QStringLiteral("itemCard"));
             card->setProperty("index", i);
             card->setProperty("created", done);
@@ -993,7 +993,7 @@ QWidget *AnalyzeDocEvent2Page::resultsStep(const GuestPalette &palette)
     buttons->setSpacing(12);
     auto *again = new GuestSecondaryButton(palette, eventIcon(QStringLiteral("refresh")),
                                            t(QStringLiteral("reanalyze_button")),
-                                           [this] { startDetached(analyze(), "analysis"); });
+                                           [this] { detachedWizard(analyze(), "analysis"); });
     again->setObjectName(QStringLiteral("reanalyzeButton"));
     again->setAccessibleName(t(QStringLiteral("reanalyze_button")));
     auto *done = new GuestPrimaryButton(palette, t(QStringLiteral("done")), [this] { closeWizard(); });

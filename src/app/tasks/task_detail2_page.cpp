@@ -34,11 +34,11 @@
 using guestcolor::withOpacity;
 
 namespace {
-std::optional<QDate> g_today;
+std::optional<QDate> g_detailToday;
 
 QDate todayDate()
 {
-    return g_today ? *g_today : QDate::currentDate();
+    return g_detailToday ? *g_detailToday : QDate::currentDate();
 }
 
 using session::store;
@@ -46,17 +46,6 @@ using session::store;
 QColor overdueColor(bool dark)
 {
     return QColor::fromRgba(dark ? 0xFFFF8A4C : 0xFFD9480F);
-}
-
-QColor importantColor(bool dark)
-{
-    return QColor::fromRgba(dark ? 0xFFFFD43B : 0xFFE67700);
-}
-
-QColor statusColor(const QString &code)
-{
-    const GuestPalette p = guestPalette();
-    return taskStatusColor(code, p.isDark, p.accent);
 }
 
 // A chip of a list-item name, in the design's chip colours.
@@ -85,7 +74,7 @@ QScrollArea *plainScroll(const QString &name)
 
 void TaskDetail2Page::setTodayForTests(std::optional<QDate> today)
 {
-    g_today = today;
+    g_detailToday = today;
 }
 
 QString TaskDetail2Page::t(const QString &key)
@@ -285,7 +274,7 @@ QWidget *TaskDetail2Page::buildHero()
 {
     const GuestPalette palette = guestPalette();
     const QString code = m_current.status.toUpper();
-    QFrame *card = taskCardFrame(palette, withOpacity(statusColor(code), 0.35), QStringLiteral("heroCard"));
+    QFrame *card = taskCardFrame(palette, withOpacity(taskStatusColorNow(code), 0.35), QStringLiteral("heroCard"));
     card->setAccessibleName(m_current.title.isEmpty() ? QStringLiteral("—") : m_current.title);
     auto *col = new QVBoxLayout(card);
     col->setContentsMargins(20, 18, 20, 18);
@@ -293,7 +282,7 @@ QWidget *TaskDetail2Page::buildHero()
 
     auto *pills = new QHBoxLayout;
     pills->setSpacing(8);
-    auto *status = new TaskPill(palette, t(code), statusColor(code), true, {}, true);
+    auto *status = new TaskPill(palette, t(code), taskStatusColorNow(code), true, {}, true);
     status->setObjectName(QStringLiteral("statusPill"));
     pills->addWidget(status);
     if (isOverdue()) {
@@ -303,7 +292,7 @@ QWidget *TaskDetail2Page::buildHero()
         pills->addWidget(late);
     }
     if (m_current.isImportant) {
-        auto *imp = new TaskPill(palette, t("is_important"), importantColor(palette.isDark), false,
+        auto *imp = new TaskPill(palette, t("is_important"), taskImportantColor(palette.isDark), false,
                                  taskIcon(QStringLiteral("star")));
         imp->setObjectName(QStringLiteral("importantPill"));
         pills->addWidget(imp);
@@ -469,7 +458,7 @@ void TaskDetail2Page::refreshStatusCard()
         QString label = t(code);
         if (code == own)
             label += QStringLiteral(" · ") + t("current");
-        auto *chip = new TaskStatusChip(palette, code, label, statusColor(code), code == m_newStatus);
+        auto *chip = new TaskStatusChip(palette, code, label, taskStatusColorNow(code), code == m_newStatus);
         chip->setEnabled(!m_submitting && !m_deleting);
         connect(chip, &QAbstractButton::clicked, this, [this, code] { pickStatus(code); });
         flow->add(chip);
@@ -479,7 +468,7 @@ void TaskDetail2Page::refreshStatusCard()
     if (m_newStatus != own) {
         m_main->setLabel(t("change_to").replace(QStringLiteral("{status}"), t(m_newStatus)));
         m_main->setButtonIcon(taskIcon(QStringLiteral("refresh")));
-        m_main->setColor(statusColor(m_newStatus));
+        m_main->setColor(taskStatusColorNow(m_newStatus));
         m_main->setTextColor(QColor(Qt::white));
         m_main->setProperty("icon", QStringLiteral("status"));
     } else {
@@ -671,7 +660,7 @@ QWidget *TaskDetail2Page::buildHistory()
         line->addWidget(taskLabel(who, 14, 800, palette.text, QStringLiteral("entryName")));
         line->addWidget(taskLabel(QStringLiteral("→"), 14, 600, palette.textMuted));
         const QString code = e.newStatus.toUpper();
-        auto *pill = new TaskPill(palette, t(code), statusColor(code), true, {}, true);
+        auto *pill = new TaskPill(palette, t(code), taskStatusColorNow(code), true, {}, true);
         pill->setObjectName(QStringLiteral("entryStatus"));
         line->addWidget(pill);
         line->addStretch(1);

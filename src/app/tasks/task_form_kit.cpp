@@ -2,6 +2,7 @@
 
 #include "app/shell/app_shell.h"
 #include "guest/guest_ui/guest_style.h"
+#include "services/task_dates.h"
 #include "services/task_list_rules.h"
 #include "ui_base/navigation.h"
 
@@ -423,4 +424,15 @@ QFrame *taskDivider(const GuestPalette &palette)
     dpal.setColor(QPalette::Window, palette.line);
     divider->setPalette(dpal);
     return divider;
+}
+
+QColor taskImportantColor(bool dark)
+{
+    return QColor::fromRgba(dark ? 0xFFFFD43B : 0xFFE67700);
+}
+
+QColor taskStatusColorNow(const QString &code)
+{
+    const GuestPalette p = guestPalette();
+    return taskStatusColor(code, p.isDark, p.accent);
 }

@@ -163,3 +163,6 @@ QWidget *taskTopBar(const GuestPalette &palette, QAbstractButton *leading, const
                     QLabel *subtitle, QHBoxLayout **row);
 // A 1-px divider in the line colour.
 QFrame *taskDivider(const GuestPalette &palette);
+// The colour of "important" marks, and of a status code in the current design.
+QColor taskImportantColor(bool dark);
+QColor taskStatusColorNow(const QString &code);

@@ -40,7 +40,7 @@
 using guestcolor::withOpacity;
 
 namespace {
-std::optional<QDate> g_today;
+std::optional<QDate> g_newTaskToday;
 
 using session::store;
 
@@ -52,17 +52,6 @@ QColor aiColor(bool dark)
 QColor amber(bool dark)
 {
     return QColor::fromRgba(dark ? 0xFFFFC94D : 0xFFB7791F);
-}
-
-QColor importantColor(bool dark)
-{
-    return QColor::fromRgba(dark ? 0xFFFFD43B : 0xFFE67700);
-}
-
-QColor statusColor(const QString &code)
-{
-    const GuestPalette p = guestPalette();
-    return taskStatusColor(code, p.isDark, p.accent);
 }
 
 QVBoxLayout *cardColumn(QFrame *card, const QString &heading, const GuestPalette &palette)
@@ -96,7 +85,7 @@ void passMouse(QWidget *root)
 
 void TaskNew2Page::setTodayForTests(std::optional<QDate> today)
 {
-    g_today = today;
+    g_newTaskToday = today;
 }
 
 QString TaskNew2Page::t(const QString &key)
@@ -280,7 +269,7 @@ QString TaskNew2Page::relativeText() const
 {
     if (!m_task.dateNeedToBeDone)
         return {};
-    const QDate today = g_today ? *g_today : QDate::currentDate();
+    const QDate today = g_newTaskToday ? *g_newTaskToday : QDate::currentDate();
     const int n = calendarDaysFrom(today, heldDate(*m_task.dateNeedToBeDone));
     if (n < 0)
         return t("in_past").replace(QStringLiteral("{n}"), QString::number(-n));
@@ -615,12 +604,12 @@ QWidget *TaskNew2Page::buildStatus()
     QVBoxLayout *col = cardColumn(card, t("status"), palette);
     auto *flow = new FlowBox(8, 8);
     for (const QString &code : taskStatusCodes()) {
-        auto *chip = new TaskStatusChip(palette, code, t(code), statusColor(code), m_task.status == code);
+        auto *chip = new TaskStatusChip(palette, code, t(code), taskStatusColorNow(code), m_task.status == code);
         connect(chip, &QAbstractButton::clicked, this, [this, code] { setStatus(code); });
         flow->add(chip);
     }
     col->addWidget(flow);
-    const QColor star = importantColor(palette.isDark);
+    const QColor star = taskImportantColor(palette.isDark);
     auto *row = new QFrame;
     row->setObjectName(QStringLiteral("importantRow"));
     row->setStyleSheet(QStringLiteral("QFrame#importantRow { border: 1px solid %1; border-radius: 12px; }")

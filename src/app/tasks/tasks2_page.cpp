@@ -40,7 +40,7 @@ std::shared_ptr<LocalClock> &sharedClock()
 
 using session::store;
 
-constexpr DetachedStarter startDetached{"Tasks2"};
+constexpr DetachedStarter detachedTasks{"Tasks2"};
 
 QString withN(QString text, int n)
 {
@@ -456,7 +456,7 @@ void Tasks2Page::build()
     auto *col = new QVBoxLayout(body);
     col->setContentsMargins(0, 0, 0, 0);
     m_scroll = listScrollArea(QStringLiteral("tasksScroll"), guestPalette());
-    new PullToRefresh(m_scroll, pullToRefreshDelta, [this] { startDetached(refresh(), "reload"); });
+    new PullToRefresh(m_scroll, pullToRefreshDelta, [this] { detachedTasks(refresh(), "reload"); });
     col->addWidget(m_scroll);
     m_shell = new AppShell(AppDestination::tasks, body, [this] { scheduleBuild(); }, [this] { newTask(); },
                            t(QStringLiteral("newtask")), false);
@@ -552,7 +552,7 @@ QWidget *Tasks2Page::header(const TaskStats &stats)
     } else if (!m_narrow) {
         auto *refreshButton = new GuestIconButton(palette, taskIcon(QStringLiteral("refresh")), 20, palette.text, 40,
                                                   t(QStringLiteral("refresh")),
-                                                  [this] { startDetached(refresh(), "reload"); });
+                                                  [this] { detachedTasks(refresh(), "reload"); });
         refreshButton->setObjectName(QStringLiteral("refreshButton"));
         refreshButton->setAccessibleName(t(QStringLiteral("refresh")));
         top->addWidget(refreshButton, 0, Qt::AlignVCenter);
@@ -602,7 +602,7 @@ QWidget *Tasks2Page::searchRow()
     const bool highlighted = m_filter.activeCount() >= 1 || m_filter.sort != TaskSort2::smart;
     auto *filterButton = new TaskFilterButton(palette, m_filterWord ? t(QStringLiteral("filter")) : QString(),
                                               highlighted, m_filter.activeCount(),
-                                              [this] { startDetached(openFilters(), "filter sheet"); });
+                                              [this] { detachedTasks(openFilters(), "filter sheet"); });
     filterButton->setObjectName(QStringLiteral("filterButton"));
     filterButton->setAccessibleName(t(QStringLiteral("filter")));
     row->addWidget(filterButton);
@@ -832,7 +832,7 @@ void Tasks2Page::openTask(const TaskModel &task)
         return;
     QPointer<Tasks2Page> self(this);
     RouteResult<> closed = nav->push(new TaskDetail2Page(task), Transition::fade(300));
-    startDetached(
+    detachedTasks(
         [](RouteResult<> route, QPointer<Tasks2Page> page) -> QCoro::Task<void> {
             co_await route;
             if (page && page->stillShown())
@@ -848,7 +848,7 @@ void Tasks2Page::newTask()
         return;
     QPointer<Tasks2Page> self(this);
     RouteResult<> closed = nav->push(new AnalyzeDocEvent2Page(), Transition::fade(300));
-    startDetached(
+    detachedTasks(
         [](RouteResult<> route, QPointer<Tasks2Page> page) -> QCoro::Task<void> {
             co_await route;
             if (page && page->stillShown())
