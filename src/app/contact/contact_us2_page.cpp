@@ -223,24 +223,20 @@ void ContactUs2Page::shellOptions(GuestShellOptions &options)
 {
     options.onBack = [this] { close(); };
     options.showContact = false;
-    options.showFooter = true;
-    options.compactHeroHeight = 224;
 }
 
 QWidget *ContactUs2Page::buildHero(const QSize &size)
 {
-    GuestHeroContent content;
-    content.objectName = QStringLiteral("contactHero");
-    content.emblem = [] { return new HeroEmblem(guestIcon(QStringLiteral("mail")), 56); };
-    content.emblemName = QStringLiteral("heroBadge");
-    content.haloSide = 230;
-    content.title = t(QStringLiteral("hero_contact_title"));
-    content.subtitle = t(QStringLiteral("help_intro"));
-    const std::pair<const char *, const char *> points[] = {
-        {"key", "point_signin"}, {"warning", "point_feedback"}, {"clock", "help_response_time"}};
-    for (const auto &[icon, key] : points)
-        content.points.append({twofactor::icon(QString::fromLatin1(icon)), t(QString::fromLatin1(key))});
-    return heroColumn(size, content);
+    using twofactor::icon;
+    return heroColumn(size, {.objectName = QStringLiteral("contactHero"),
+                             .emblem = [] { return new HeroEmblem(guestIcon(QStringLiteral("mail")), 56); },
+                             .emblemName = QStringLiteral("heroBadge"),
+                             .haloSide = 230,
+                             .title = t(QStringLiteral("hero_contact_title")),
+                             .subtitle = t(QStringLiteral("help_intro")),
+                             .points = {{icon(QStringLiteral("key")), t(QStringLiteral("point_signin"))},
+                                        {icon(QStringLiteral("warning")), t(QStringLiteral("point_feedback"))},
+                                        {icon(QStringLiteral("clock")), t(QStringLiteral("help_response_time"))}}});
 }
 
 QWidget *ContactUs2Page::buildCompactHero()

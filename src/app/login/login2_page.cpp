@@ -322,28 +322,18 @@ std::optional<QString> Login2Page::emailError(const QString &text)
     return std::nullopt;
 }
 
-void Login2Page::shellOptions(GuestShellOptions &options)
-{
-    options.showContact = true;
-    options.showFooter = true;
-    options.compactHeroHeight = 224;
-}
-
 QWidget *Login2Page::buildHero(const QSize &size)
 {
-    GuestHeroContent content;
-    content.objectName = QStringLiteral("loginHero");
-    content.emblem = [] { return new HeroLogo(72); };
-    content.emblemName = QStringLiteral("heroLogo");
-    content.emblemAbove = 720;
-    content.title = t(QStringLiteral("hero_title"));
-    content.subtitle = t(QStringLiteral("hero_subtitle"));
-    content.pointsAbove = 480;
-    const std::pair<const char *, const char *> points[] = {
-        {"lock", "hero_point_1"}, {"sparkle", "hero_point_2"}, {"key", "hero_point_3"}};
-    for (const auto &[icon, key] : points)
-        content.points.append({guestIcon(QString::fromLatin1(icon)), t(QString::fromLatin1(key))});
-    return heroColumn(size, content);
+    return heroColumn(size, {.objectName = QStringLiteral("loginHero"),
+                             .emblem = [] { return new HeroLogo(72); },
+                             .emblemName = QStringLiteral("heroLogo"),
+                             .emblemAbove = 720,
+                             .title = t(QStringLiteral("hero_title")),
+                             .subtitle = t(QStringLiteral("hero_subtitle")),
+                             .points = {{guestIcon(QStringLiteral("lock")), t(QStringLiteral("hero_point_1"))},
+                                        {guestIcon(QStringLiteral("sparkle")), t(QStringLiteral("hero_point_2"))},
+                                        {guestIcon(QStringLiteral("key")), t(QStringLiteral("hero_point_3"))}},
+                             .pointsAbove = 480});
 }
 
 QWidget *Login2Page::buildCompactHero()

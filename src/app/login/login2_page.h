@@ -104,7 +104,6 @@ public:
 protected:
     QWidget *buildHero(const QSize &size) override;
     QWidget *buildCompactHero() override;
-    void shellOptions(GuestShellOptions &options) override;
     QWidget *buildView() override;
 
 private:

@@ -461,8 +461,6 @@ QWidget *Onboarding2Page::buildCompactHero()
 
 void Onboarding2Page::shellOptions(GuestShellOptions &options)
 {
-    options.showContact = true;
-    options.showFooter = true;
     options.compactHeroHeight = m_bandHeight;
 }
 

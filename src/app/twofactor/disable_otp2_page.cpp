@@ -24,17 +24,12 @@ namespace {
 constexpr int kLeaveFadeMs = 1000;
 } // namespace
 
-DisableOTP2Page::DisableOTP2Page(QWidget *parent) : GuestFormPage(QStringLiteral("DisableOTP2Page"), QString(), parent)
+DisableOTP2Page::DisableOTP2Page(QWidget *parent) : CodeCheckPage(QStringLiteral("DisableOTP2Page"), QString(), parent)
 {
     rebuild();
 }
 
 DisableOTP2Page::~DisableOTP2Page() = default;
-
-GuestOtpInput *DisableOTP2Page::otpInput() const
-{
-    return m_code.input();
-}
 
 QString DisableOTP2Page::t(const QString &key)
 {
@@ -44,25 +39,19 @@ QString DisableOTP2Page::t(const QString &key)
 void DisableOTP2Page::shellOptions(GuestShellOptions &options)
 {
     options.onBack = [this] { cancel(); };
-    options.showContact = true;
     options.showFooter = false;
     options.compactHeroHeight = 180;
 }
 
 QWidget *DisableOTP2Page::buildHero(const QSize &size)
 {
-    GuestHeroContent content;
-    content.objectName = QStringLiteral("disableHero");
-    content.emblem = [] { return new HeroEmblem(twofactor::icon(QStringLiteral("shield_alert")), 64); };
-    content.emblemName = QStringLiteral("heroEmblem");
-    content.emblemAbove = 600;
-    content.title = t(QStringLiteral("disable_title"));
-    content.titleScale = 0.07;
-    content.titleMin = 28;
-    content.titleMax = 38;
-    content.subtitle = t(QStringLiteral("only_if_sure"));
-    content.subtitleAbove = 0;
-    return heroColumn(size, content);
+    return heroColumn(size, {.objectName = QStringLiteral("disableHero"),
+                             .emblem = [] { return new HeroEmblem(twofactor::icon(QStringLiteral("shield_alert")), 64); },
+                             .emblemAbove = 600,
+                             .title = t(QStringLiteral("disable_title")),
+                             .titleSize = {0.07, 28, 38},
+                             .subtitle = t(QStringLiteral("only_if_sure")),
+                             .subtitleAbove = 0});
 }
 
 QWidget *DisableOTP2Page::buildCompactHero()
@@ -135,22 +124,14 @@ void DisableOTP2Page::disable()
 
 QCoro::Task<void> DisableOTP2Page::runDisable()
 {
-    if (isBusy() || m_leaving)
-        co_return;
-    if (!m_code.complete(t(QStringLiteral("need_6_digits"))))
-        co_return;
     QPointer<DisableOTP2Page> self(this);
-    const QString code = m_code.text();
-    beginBusy();
     try {
-        const ApiMessageModel reply = co_await AuthService().deleteCodeOTPGoogle(code);
-        if (!self)
+        const bool taken = co_await checkCode(t(QStringLiteral("need_6_digits")),
+                                              [](QString code) -> QCoro::Task<ApiMessageModel> {
+                                                  co_return co_await AuthService().deleteCodeOTPGoogle(code);
+                                              });
+        if (!taken)
             co_return;
-        if (reply.error) {
-            setBusy(false);
-            m_code.refuse(reply.message);
-            co_return;
-        }
         // The next sign-in on this machine offers the set-up again.
         co_await StorageService().postNeedTwoAuth(MemoryDataProvider::instance().currentUser().keyUser, QString());
         if (!self)

@@ -6,20 +6,16 @@
 #include <QCoroTask>
 #include <QPointer>
 
-class GuestOtpInput;
-
 // Turns the authenticator second factor off once the member types a current
 // code; opened from the family administration, to which it always returns.
 // A removal also clears this machine's "don't ask again" flag of the member,
 // so that the next sign-in offers the set-up again.
-class DisableOTP2Page : public GuestFormPage {
+class DisableOTP2Page : public twofactor::CodeCheckPage {
     Q_OBJECT
 public:
     explicit DisableOTP2Page(QWidget *parent = nullptr);
     ~DisableOTP2Page() override;
 
-    bool hasCodeError() const { return m_code.hasError(); }
-    QString codeText() const { return m_code.text(); }
 
     static QString t(const QString &key);
 
@@ -31,7 +27,6 @@ public:
     bool canPop() const override { return false; }
     void backRefused() override;
 
-    GuestOtpInput *otpInput() const;
     QWidget *form() const { return m_form; }
 
 protected:
@@ -43,7 +38,5 @@ protected:
 private:
     QCoro::Task<void> runDisable();
 
-    bool m_leaving = false;
-    twofactor::CodeEntry m_code;
     QPointer<QWidget> m_form;
 };

@@ -39,18 +39,13 @@ QString errorText(const std::exception &e)
 // ---- construction and frame --------------------------------------------------------------
 
 OtpCode2Page::OtpCode2Page(const QString &origin, QWidget *parent)
-    : GuestFormPage(QStringLiteral("OtpCode2Page"), QStringLiteral("otpForm"), parent), m_origin(origin)
+    : CodeCheckPage(QStringLiteral("OtpCode2Page"), QStringLiteral("otpForm"), parent), m_origin(origin)
 {
     rebuild();
     init();
 }
 
 OtpCode2Page::~OtpCode2Page() = default;
-
-GuestOtpInput *OtpCode2Page::otpInput() const
-{
-    return m_code.input();
-}
 
 GuestField *OtpCode2Page::recoveryField() const
 {
@@ -71,27 +66,20 @@ void OtpCode2Page::shellOptions(GuestShellOptions &options)
 {
     if (m_origin != kOriginLogin)
         options.onBack = [this] { leave(); };
-    options.showContact = true;
     options.showFooter = false;
     options.compactHeroHeight = 200;
 }
 
 QWidget *OtpCode2Page::buildHero(const QSize &size)
 {
-    GuestHeroContent content;
-    content.objectName = QStringLiteral("otpHero");
-    content.emblem = [] { return new HeroEmblem(twofactor::icon(QStringLiteral("verified")), 64); };
-    content.emblemName = QStringLiteral("heroEmblem");
-    content.title = t(QStringLiteral("hero_title"));
-    content.titleScale = 0.075;
-    content.titleMin = 28;
-    content.titleMax = 40;
-    content.subtitle = t(QStringLiteral("hero_subtitle"));
-    const std::pair<const char *, const char *> points[] = {
-        {"phone", "point_app"}, {"timer", "point_30s"}, {"key", "point_backup"}};
-    for (const auto &[icon, key] : points)
-        content.points.append({twofactor::icon(QString::fromLatin1(icon)), t(QString::fromLatin1(key))});
-    return heroColumn(size, content);
+    return heroColumn(size, {.objectName = QStringLiteral("otpHero"),
+                             .emblem = [] { return new HeroEmblem(twofactor::icon(QStringLiteral("verified")), 64); },
+                             .title = t(QStringLiteral("hero_title")),
+                             .titleSize = {0.075, 28, 40},
+                             .subtitle = t(QStringLiteral("hero_subtitle")),
+                             .points = {{twofactor::icon(QStringLiteral("phone")), t(QStringLiteral("point_app"))},
+                                        {twofactor::icon(QStringLiteral("timer")), t(QStringLiteral("point_30s"))},
+                                        {twofactor::icon(QStringLiteral("key")), t(QStringLiteral("point_backup"))}}});
 }
 
 QWidget *OtpCode2Page::buildCompactHero()
@@ -292,23 +280,13 @@ void OtpCode2Page::verifyCode()
 
 QCoro::Task<void> OtpCode2Page::runVerifyCode()
 {
-    if (isBusy() || m_leaving)
-        co_return;
-    if (!m_code.complete(t(QStringLiteral("need_6_digits"))))
-        co_return;
     QPointer<OtpCode2Page> self(this);
     const Step remembered = m_step;
-    const QString code = m_code.text();
-    beginBusy();
+    bool taken = false;
     try {
-        const ApiMessageModel reply = co_await AuthService().chekCodeOTPGoogle(code);
-        if (!self)
-            co_return;
-        if (reply.error) {
-            setBusy(false);
-            m_code.refuse(reply.message);
-            co_return;
-        }
+        taken = co_await checkCode(t(QStringLiteral("need_6_digits")), [](QString code) -> QCoro::Task<ApiMessageModel> {
+            co_return co_await AuthService().chekCodeOTPGoogle(code);
+        });
     } catch (const std::exception &e) {
         if (!self)
             co_return;
@@ -316,7 +294,8 @@ QCoro::Task<void> OtpCode2Page::runVerifyCode()
         go(remembered);
         co_return;
     }
-    leave();
+    if (taken)
+        leave();
 }
 
 void OtpCode2Page::verifyRecovery()

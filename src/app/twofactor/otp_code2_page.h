@@ -20,7 +20,7 @@ class QVariantAnimation;
 // in memory only, and is kept on this machine when the member goes home) or
 // "admin_family" (set-up from the family administration, which it returns
 // to). Opened and left by replacing the whole stack.
-class OtpCode2Page : public GuestFormPage {
+class OtpCode2Page : public twofactor::CodeCheckPage {
     Q_OBJECT
 public:
     // The steps, in this order.
@@ -32,12 +32,10 @@ public:
 
     QString origin() const { return m_origin; }
     Step step() const { return m_step; }
-    bool hasCodeError() const { return m_code.hasError(); }
     bool backupSaved() const { return m_backupSaved; }
     std::optional<QString> recoveryError() const { return m_recoveryError; }
     // The last reply of a set-up or of a recovery code.
     const OTPGoogleModel &otp() const { return m_otp; }
-    QString codeText() const { return m_code.text(); }
     QString recoveryText() const { return m_recovery; }
     // The text of the QR code: the authenticator URI of the current secret.
     QString otpauthUri() const;
@@ -62,7 +60,6 @@ public:
     bool canPop() const override { return false; }
     void backRefused() override;
 
-    GuestOtpInput *otpInput() const;
     GuestField *recoveryField() const;
 
 protected:
@@ -97,10 +94,8 @@ private:
     Step m_step = Step::loading;
     Step m_shownStep = Step::loading; // the step of the view on screen
     bool m_backupSaved = false;
-    bool m_leaving = false; // on the way out: nothing more starts
     std::optional<QString> m_recoveryError;
     OTPGoogleModel m_otp;
-    twofactor::CodeEntry m_code;
     QString m_recovery;
 
     QPointer<GuestField> m_recoveryField;

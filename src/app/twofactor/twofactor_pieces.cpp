@@ -359,6 +359,27 @@ void CodeEntry::refuse(const QString &message)
         m_input->input()->setFocus(Qt::OtherFocusReason);
 }
 
+QCoro::Task<bool> CodeCheckPage::checkCode(QString lengthNotice,
+                                           std::function<QCoro::Task<ApiMessageModel>(QString)> send)
+{
+    if (isBusy() || m_leaving)
+        co_return false;
+    if (!m_code.complete(lengthNotice))
+        co_return false;
+    QPointer<CodeCheckPage> self(this);
+    const QString code = m_code.text();
+    beginBusy();
+    const ApiMessageModel reply = co_await send(code);
+    if (!self)
+        co_return false;
+    if (reply.error) {
+        setBusy(false);
+        m_code.refuse(reply.message);
+        co_return false;
+    }
+    co_return true;
+}
+
 QIcon icon(const QString &name)
 {
     static const bool loaded = [] {

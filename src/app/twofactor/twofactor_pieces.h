@@ -13,8 +13,12 @@
 #include <functional>
 #include <memory>
 
+#include "guest/guest_ui/guest_form_page.h"
 #include "guest/guest_ui/guest_otp_input.h"
 #include "guest/guest_ui/guest_palette.h"
+#include "models/api_models.h"
+
+#include <QCoroTask>
 
 class LocalClock;
 class QTimer;
@@ -149,6 +153,28 @@ private:
     QString m_text;
     bool m_error = false;
     QPointer<GuestOtpInput> m_input;
+};
+
+// The frame of a screen that checks a six-digit code.
+class CodeCheckPage : public GuestFormPage
+{
+public:
+    bool hasCodeError() const { return m_code.hasError(); }
+    QString codeText() const { return m_code.text(); }
+    GuestOtpInput *otpInput() const { return m_code.input(); }
+
+protected:
+    using GuestFormPage::GuestFormPage;
+
+    // Checks the typed code by `send`, the screen busy meanwhile. True when
+    // the service took it (still busy); false when nothing was sent (busy,
+    // leaving, or fewer than six digits: `lengthNotice` shown), when the
+    // screen closed meanwhile, or when the code was refused (the boxes then
+    // emptied and in error, no longer busy). A failed call throws, still busy.
+    QCoro::Task<bool> checkCode(QString lengthNotice, std::function<QCoro::Task<ApiMessageModel>(QString)> send);
+
+    CodeEntry m_code;
+    bool m_leaving = false; // on the way out: nothing more starts
 };
 
 // The screens' icons: the kit's own, and phone, qr_scanner, password,

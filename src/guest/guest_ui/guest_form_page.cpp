@@ -172,7 +172,7 @@ QWidget *GuestFormPage::heroColumn(const QSize &size, const GuestHeroContent &co
         col->addSpacing(22);
     }
     auto *title = new GuestHeroTitle(content.title,
-                                     std::clamp(size.width() * content.titleScale, content.titleMin, content.titleMax));
+                                     std::clamp(size.width() * content.titleSize.scale, content.titleSize.min, content.titleSize.max));
     title->setObjectName(QStringLiteral("heroTitle"));
     col->addWidget(title);
     if (content.subtitleAbove <= 0 || size.height() > content.subtitleAbove) {

@@ -24,17 +24,21 @@ class QVBoxLayout;
 // a halo around an emblem, the title, the subtitle and the points, each
 // only above a height of the hero's space.
 struct GuestHeroContent {
+    // The title's size: this part of the width, within the bounds.
+    struct TitleSize {
+        qreal scale;
+        qreal min;
+        qreal max;
+    };
+
     QString objectName;
     // Built only when it shows; null: no halo.
     std::function<QWidget *()> emblem;
-    QString emblemName;
+    QString emblemName = QStringLiteral("heroEmblem");
     int haloSide = 168;
     int emblemAbove = 700;
     QString title;
-    // The title's size: this part of the width, within the bounds.
-    qreal titleScale = 0.08;
-    qreal titleMin = 30;
-    qreal titleMax = 44;
+    TitleSize titleSize = {0.08, 30, 44};
     QString subtitle;
     // 0: at every height.
     int subtitleAbove = 330;
@@ -75,8 +79,9 @@ protected:
     // The wide layout's hero for its space, and the compact band's hero.
     virtual QWidget *buildHero(const QSize &size) = 0;
     virtual QWidget *buildCompactHero() = 0;
-    // The screen's own shell choices: back, contact, footer, band height.
-    virtual void shellOptions(GuestShellOptions &options) = 0;
+    // The screen's own shell choices (back, contact, footer, band height);
+    // by default the shell's.
+    virtual void shellOptions(GuestShellOptions &) {}
     // Called at the end of rebuild().
     virtual void frameBuilt() {}
     // Whether the page's new size asks for the frame to be built again;
