@@ -125,11 +125,12 @@ void DisableOTP2Page::disable()
 QCoro::Task<void> DisableOTP2Page::runDisable()
 {
     QPointer<DisableOTP2Page> self(this);
+    const QString lengthNotice = t(QStringLiteral("need_6_digits"));
+    const CodeSender removal = [](QString code) -> QCoro::Task<ApiMessageModel> {
+        co_return co_await AuthService().deleteCodeOTPGoogle(code);
+    };
     try {
-        const bool taken = co_await checkCode(t(QStringLiteral("need_6_digits")),
-                                              [](QString code) -> QCoro::Task<ApiMessageModel> {
-                                                  co_return co_await AuthService().deleteCodeOTPGoogle(code);
-                                              });
+        const bool taken = co_await checkCode(lengthNotice, removal);
         if (!taken)
             co_return;
         // The next sign-in on this machine offers the set-up again.

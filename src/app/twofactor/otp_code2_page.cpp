@@ -282,11 +282,13 @@ QCoro::Task<void> OtpCode2Page::runVerifyCode()
 {
     QPointer<OtpCode2Page> self(this);
     const Step remembered = m_step;
+    const QString lengthNotice = t(QStringLiteral("need_6_digits"));
+    const CodeSender check = [](QString code) -> QCoro::Task<ApiMessageModel> {
+        co_return co_await AuthService().chekCodeOTPGoogle(code);
+    };
     bool taken = false;
     try {
-        taken = co_await checkCode(t(QStringLiteral("need_6_digits")), [](QString code) -> QCoro::Task<ApiMessageModel> {
-            co_return co_await AuthService().chekCodeOTPGoogle(code);
-        });
+        taken = co_await checkCode(lengthNotice, check);
     } catch (const std::exception &e) {
         if (!self)
             co_return;

@@ -359,8 +359,7 @@ void CodeEntry::refuse(const QString &message)
         m_input->input()->setFocus(Qt::OtherFocusReason);
 }
 
-QCoro::Task<bool> CodeCheckPage::checkCode(QString lengthNotice,
-                                           std::function<QCoro::Task<ApiMessageModel>(QString)> send)
+QCoro::Task<bool> CodeCheckPage::checkCode(const QString &lengthNotice, const CodeSender &send)
 {
     if (isBusy() || m_leaving)
         co_return false;

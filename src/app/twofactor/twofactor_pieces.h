@@ -171,7 +171,9 @@ protected:
     // leaving, or fewer than six digits: `lengthNotice` shown), when the
     // screen closed meanwhile, or when the code was refused (the boxes then
     // emptied and in error, no longer busy). A failed call throws, still busy.
-    QCoro::Task<bool> checkCode(QString lengthNotice, std::function<QCoro::Task<ApiMessageModel>(QString)> send);
+    // Both are read before the first wait only.
+    using CodeSender = std::function<QCoro::Task<ApiMessageModel>(QString)>;
+    QCoro::Task<bool> checkCode(const QString &lengthNotice, const CodeSender &send);
 
     CodeEntry m_code;
     bool m_leaving = false; // on the way out: nothing more starts
