@@ -25,6 +25,7 @@
 #include "services/connectivity.h"
 #include "services/secure_store.h"
 #include "standin/standin_backend.h"
+#include "support/guest_screen_driving.h"
 #include "support/memory_secure_store.h"
 #include "support/test_paths.h"
 #include "ui_base/delay.h"
@@ -40,14 +41,6 @@ const QString kAnaKey = QStringLiteral("usr-ana");
 const QString kFlag = QStringLiteral("needtwoauth_usr-ana");
 const QByteArray kDeletePath = "/api/auth/deleteCodeOTPGoogle/";
 const QByteArray kSecret(20, 'd');
-
-QStringList codes(const QList<LabelModel> &rows)
-{
-    QStringList out;
-    for (const LabelModel &r : rows)
-        out.append(r.code);
-    return out;
-}
 } // namespace
 
 class TestDisableOtp2Page : public QObject {
@@ -59,33 +52,14 @@ class TestDisableOtp2Page : public QObject {
     std::unique_ptr<Navigator> nav;
     qint64 standinNow = 1'700'000'010;
 
-    DisableOTP2Page *open(QSize size = QSize(1280, 860))
-    {
-        nav = std::make_unique<Navigator>();
-        nav->resize(size);
-        auto *page = new DisableOTP2Page;
-        nav->replaceAll(page, Transition::none());
-        nav->show();
-        QCoreApplication::processEvents();
-        return page;
-    }
+    DisableOTP2Page *open(QSize size = QSize(1280, 860)) { return hbtest::openAlone(nav, new DisableOTP2Page, size); }
     template <typename T = QWidget>
     static T *child(DisableOTP2Page *page, const QString &name)
     {
-        for (T *w : page->form()->findChildren<T *>(name))
-            if (w->isVisibleTo(page))
-                return w;
-        return nullptr;
+        return hbtest::shownChild<T>(page->form(), name, page);
     }
-    static void click(QWidget *w)
-    {
-        QVERIFY(w);
-        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-    }
-    QString notice() const
-    {
-        return nav && nav->noticeWidget() && nav->isNoticeShown() ? nav->noticeWidget()->accessibleDescription() : QString();
-    }
+    static void click(QWidget *w) { hbtest::clickCentre(w); }
+    QString notice() const { return hbtest::noticeOf(nav, true); }
     int deletions()
     {
         int n = 0;
@@ -102,19 +76,8 @@ class TestDisableOtp2Page : public QObject {
 private slots:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
-        Motion::setInstantForTests(true);
-        Delay::setManualForTests(true);
-        QVERIFY(backend.start());
-        backend.seedDemo();
+        QVERIFY(hbtest::startGuestStandin(backend, online, secure));
         backend.setClock([this] { return standinNow; });
-        AppSettings s = AppSettings::defaults();
-        s.apiBase = backend.baseUrl();
-        s.webBase = backend.baseUrl();
-        s.connectivityHost = QStringLiteral("localhost");
-        setAppSettings(s);
-        setConnectivity(online);
-        SecureStore::setShared(secure);
     }
     void init()
     {
@@ -129,14 +92,7 @@ private slots:
             a.lastTotpStep = -1;
         });
         backend.server().clearRequests();
-        const std::optional<standin::Session> s = backend.openSessionFor(kAna);
-        QVERIFY(s);
-        store().setToken(QString::fromLatin1(s->token));
-        store().setSessionSecret(QString::fromLatin1(s->sessionSecret));
-        UserModel ana;
-        ana.keyUser = kAnaKey;
-        ana.email = kAna;
-        store().setCurrentUser(ana);
+        QVERIFY(hbtest::signInGuestSession(backend, kAna, kAnaKey));
         Clipboard::setInstance(std::make_unique<MemoryClipboard>());
     }
     void cleanup()
@@ -246,11 +202,11 @@ private slots:
 
     void labelTables()
     {
-        const QStringList en = codes(disableOtpLabelsEN());
+        const QStringList en = hbtest::labelCodes(disableOtpLabelsEN());
         QCOMPARE(en.size(), 10);
         QCOMPARE(QSet<QString>(en.begin(), en.end()).size(), 10);
-        QCOMPARE(codes(disableOtpLabelsFR()), en);
-        QCOMPARE(codes(disableOtpLabelsES()), en);
+        QCOMPARE(hbtest::labelCodes(disableOtpLabelsFR()), en);
+        QCOMPARE(hbtest::labelCodes(disableOtpLabelsES()), en);
         store().setLanguage(QStringLiteral("fr"));
         QCOMPARE(DisableOTP2Page::t(QStringLiteral("new_code_in")), QStringLiteral("Nouveau code dans {n} s"));
         QCOMPARE(DisableOTP2Page::t(QStringLiteral("back")), QStringLiteral("Retour"));
@@ -258,28 +214,19 @@ private slots:
 
     void screenshots_data()
     {
-        QTest::addColumn<int>("width");
-        QTest::addColumn<int>("design");
-        QTest::addColumn<QString>("language");
-        QTest::newRow("wide") << 1280 << 0 << "en";
-        QTest::newRow("compact") << 420 << 0 << "en";
-        QTest::newRow("wide light fr") << 1280 << 2 << "fr";
-        QTest::newRow("compact pink es") << 420 << 1 << "es";
+        hbtest::screenshotColumns();
+        QTest::newRow("wide") << 1280 << 900 << 0 << "en";
+        QTest::newRow("compact") << 420 << 900 << 0 << "en";
+        QTest::newRow("wide light fr") << 1280 << 900 << 2 << "fr";
+        QTest::newRow("compact pink es") << 420 << 900 << 1 << "es";
     }
     void screenshots()
     {
-        QFETCH(int, width);
-        QFETCH(int, design);
-        QFETCH(QString, language);
-        store().setDesignIndex(design);
-        store().setLanguage(language);
-        DisableOTP2Page *page = open(QSize(width, 900));
+        const auto [width, height, designName, language] = hbtest::screenshotRow();
+        DisableOTP2Page *page = open(QSize(width, height));
         QCOMPARE(child<WarningBox>(page, QStringLiteral("warningBox"))->title(), DisableOTP2Page::t(QStringLiteral("warning")));
         QTest::keyClicks(page->otpInput()->input(), QStringLiteral("48"));
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-        const QString designName = QStringList{"dark", "pink", "light", "green"}.value(design);
+        hbtest::settleReplaced();
         nav->grab().save(hbtest::screenshotPath("otp_disable", designName, language, width));
     }
 };

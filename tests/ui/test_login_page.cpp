@@ -39,6 +39,7 @@
 #include "support/memory_secure_store.h"
 #include "support/scripted_device_authenticator.h"
 #include "support/await_task.h"
+#include "support/guest_screen_driving.h"
 #include "support/test_paths.h"
 #include "ui_base/delay.h"
 #include "ui_base/motion.h"
@@ -88,13 +89,6 @@ QString qrForm(const QByteArray &key)
     return InheritanceKey{KeyBytes(key)}.qrPayload();
 }
 
-QStringList codes(const QList<LabelModel> &rows)
-{
-    QStringList out;
-    for (const LabelModel &r : rows)
-        out.append(r.code);
-    return out;
-}
 } // namespace
 
 class TestLoginPage : public QObject {
@@ -108,25 +102,14 @@ class TestLoginPage : public QObject {
 
     Login2Page *open(bool signIn = true, QSize size = QSize(1280, 860))
     {
-        nav = std::make_unique<Navigator>();
-        nav->resize(size);
-        auto *page = new Login2Page(signIn);
-        nav->replaceAll(page, Transition::none());
-        nav->show();
-        QCoreApplication::processEvents();
-        return page;
+        return hbtest::openAlone(nav, new Login2Page(signIn), size);
     }
     template <typename T = QWidget>
     static T *child(Login2Page *page, const QString &name)
     {
-        if (!page->viewWidget())
-            return nullptr;
-        for (T *w : page->viewWidget()->findChildren<T *>(name))
-            if (w->isVisibleTo(page))
-                return w;
-        return nullptr;
+        return hbtest::shownChild<T>(page->viewWidget(), name, page);
     }
-    QString notice() const { return nav && nav->noticeWidget() ? nav->noticeWidget()->accessibleDescription() : QString(); }
+    QString notice() const { return hbtest::noticeOf(nav); }
     static void typeInto(Login2Page *page, const QString &name, const QString &text)
     {
         QWidget *w = child(page, name);
@@ -144,7 +127,7 @@ class TestLoginPage : public QObject {
     {
         QWidget *w = child(page, name);
         QVERIFY2(w, qPrintable(name));
-        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+        hbtest::clickCentre(w);
     }
     void signInWithPassword(Login2Page *page, const QString &email, const QString &password)
     {
@@ -165,12 +148,7 @@ class TestLoginPage : public QObject {
         return out;
     }
     // Replaced parts are gone before a screenshot.
-    static void settle()
-    {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
+    static void settle() { hbtest::settleReplaced(); }
     bool sessionKept()
     {
         return secure->entries.contains(QStringLiteral("token")) || secure->entries.contains(QStringLiteral("sessionSecret"));
@@ -179,18 +157,7 @@ class TestLoginPage : public QObject {
 private slots:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
-        Motion::setInstantForTests(true);
-        Delay::setManualForTests(true);
-        QVERIFY(backend.start());
-        backend.seedDemo();
-        AppSettings s = AppSettings::defaults();
-        s.apiBase = backend.baseUrl();
-        s.webBase = backend.baseUrl();
-        s.connectivityHost = QStringLiteral("localhost");
-        setAppSettings(s);
-        setConnectivity(online);
-        SecureStore::setShared(secure);
+        QVERIFY(hbtest::startGuestStandin(backend, online, secure));
     }
     void init()
     {
@@ -1084,9 +1051,9 @@ private slots:
 
     void labelTablesMatch()
     {
-        const QStringList en = codes(loginLabelsEN());
-        QCOMPARE(codes(loginLabelsFR()), en);
-        QCOMPARE(codes(loginLabelsES()), en);
+        const QStringList en = hbtest::labelCodes(loginLabelsEN());
+        QCOMPARE(hbtest::labelCodes(loginLabelsFR()), en);
+        QCOMPARE(hbtest::labelCodes(loginLabelsES()), en);
         QCOMPARE(en.size(), QSet<QString>(en.begin(), en.end()).size());
         store().setLanguage(QStringLiteral("fr"));
         QCOMPARE(Login2Page::t(QStringLiteral("language_code_english_default")), QStringLiteral("fr"));
@@ -1119,10 +1086,7 @@ private slots:
 
     void screenshots_data()
     {
-        QTest::addColumn<int>("width");
-        QTest::addColumn<int>("height");
-        QTest::addColumn<int>("design");
-        QTest::addColumn<QString>("language");
+        hbtest::screenshotColumns();
         QTest::newRow("wide") << 1280 << 860 << 0 << "en";
         QTest::newRow("compact") << 420 << 900 << 0 << "en";
         QTest::newRow("wide light fr") << 1280 << 860 << 2 << "fr";
@@ -1130,13 +1094,7 @@ private slots:
     }
     void screenshots()
     {
-        QFETCH(int, width);
-        QFETCH(int, height);
-        QFETCH(int, design);
-        QFETCH(QString, language);
-        store().setDesignIndex(design);
-        store().setLanguage(language);
-        const QString designName = QStringList{"dark", "pink", "light", "green"}.value(design);
+        const auto [width, height, designName, language] = hbtest::screenshotRow();
         Login2Page *page = open(true, QSize(width, height));
         settle();
         nav->grab().save(hbtest::screenshotPath("login", designName, language, width));

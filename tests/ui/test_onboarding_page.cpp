@@ -16,19 +16,10 @@
 #include "guest/guest_ui/guest_shell.h"
 #include "guest/guest_ui/guest_text.h"
 #include "providers/memory_data_provider.h"
+#include "support/guest_screen_driving.h"
 #include "support/test_paths.h"
 #include "ui_base/delay.h"
 #include "ui_base/motion.h"
-
-namespace {
-QStringList codes(const QList<LabelModel> &rows)
-{
-    QStringList out;
-    for (const LabelModel &r : rows)
-        out.append(r.code);
-    return out;
-}
-} // namespace
 
 class TestOnboardingPage : public QObject {
     Q_OBJECT
@@ -37,29 +28,14 @@ class TestOnboardingPage : public QObject {
 
     Onboarding2Page *open(QSize size = QSize(1280, 820))
     {
-        nav = std::make_unique<Navigator>();
-        nav->resize(size);
-        auto *page = new Onboarding2Page;
-        nav->replaceAll(page, Transition::none());
-        nav->show();
-        nav->activateWindow();
-        QCoreApplication::processEvents();
-        return page;
+        return hbtest::openAlone(nav, new Onboarding2Page, size, true);
     }
     template <typename T = QWidget>
     static T *child(Onboarding2Page *page, const QString &name)
     {
-        // Replaced parts linger hidden until they are deleted.
-        for (T *w : page->body()->findChildren<T *>(name))
-            if (w->isVisibleTo(page))
-                return w;
-        return nullptr;
+        return hbtest::shownChild<T>(page->body(), name, page);
     }
-    static void click(QWidget *w)
-    {
-        QVERIFY(w);
-        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-    }
+    static void click(QWidget *w) { hbtest::clickCentre(w); }
     // The sign-in screen on top, and its first view.
     std::optional<bool> signInShown()
     {
@@ -250,10 +226,10 @@ private slots:
 
     void labelTablesMatch()
     {
-        const QStringList en = codes(onboardingLabelsEN());
+        const QStringList en = hbtest::labelCodes(onboardingLabelsEN());
         QCOMPARE(en.size(), 10);
-        QCOMPARE(codes(onboardingLabelsFR()), en);
-        QCOMPARE(codes(onboardingLabelsES()), en);
+        QCOMPARE(hbtest::labelCodes(onboardingLabelsFR()), en);
+        QCOMPARE(hbtest::labelCodes(onboardingLabelsES()), en);
         store().setLanguage(QStringLiteral("it"));
         QCOMPARE(Onboarding2Page::t(QStringLiteral("next")), QStringLiteral("Error: next"));
         QCOMPARE(Onboarding2Page::t(QStringLiteral("back")), QStringLiteral("Back"));
@@ -261,10 +237,7 @@ private slots:
 
     void screenshots_data()
     {
-        QTest::addColumn<int>("width");
-        QTest::addColumn<int>("height");
-        QTest::addColumn<int>("design");
-        QTest::addColumn<QString>("language");
+        hbtest::screenshotColumns();
         QTest::newRow("wide") << 1280 << 820 << 0 << "en";
         QTest::newRow("compact") << 420 << 900 << 0 << "en";
         QTest::newRow("wide green es") << 1280 << 820 << 3 << "es";
@@ -272,13 +245,7 @@ private slots:
     }
     void screenshots()
     {
-        QFETCH(int, width);
-        QFETCH(int, height);
-        QFETCH(int, design);
-        QFETCH(QString, language);
-        store().setDesignIndex(design);
-        store().setLanguage(language);
-        const QString designName = QStringList{"dark", "pink", "light", "green"}.value(design);
+        const auto [width, height, designName, language] = hbtest::screenshotRow();
         Onboarding2Page *page = open(QSize(width, height));
         QCOMPARE(page->shell()->isWide(), width >= GuestShell::wideFrom);
         for (int i = 0; i < 3; ++i) {

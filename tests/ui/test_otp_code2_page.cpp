@@ -33,6 +33,7 @@
 #include "services/local_clock.h"
 #include "services/secure_store.h"
 #include "standin/standin_backend.h"
+#include "support/guest_screen_driving.h"
 #include "support/memory_secure_store.h"
 #include "support/test_paths.h"
 #include "ui_base/delay.h"
@@ -57,14 +58,6 @@ const QByteArray kRecoveryPath = "/api/auth/chekRecoveryCodeOTP/";
 const QByteArray kSetUpPath = "/api/auth/getCodeOTPGoogle/";
 const QByteArray kLogPath = "/api/app/postFamilyLog/";
 const QString kRecoveryCode = QStringLiteral("R3TQ-8HWN");
-
-QStringList codes(const QList<LabelModel> &rows)
-{
-    QStringList out;
-    for (const LabelModel &r : rows)
-        out.append(r.code);
-    return out;
-}
 
 QString readQr(QWidget *qr)
 {
@@ -97,27 +90,10 @@ class TestOtpCode2Page : public QObject {
     qint64 standinNow = 1'700'000'010;
 
     // A signed-in session of Ana in the session store, as the sign-in leaves it.
-    void signedInAsAna()
-    {
-        const std::optional<standin::Session> s = backend.openSessionFor(kAna);
-        QVERIFY(s);
-        store().setToken(QString::fromLatin1(s->token));
-        store().setSessionSecret(QString::fromLatin1(s->sessionSecret));
-        UserModel ana;
-        ana.keyUser = kAnaKey;
-        ana.name = QStringLiteral("Ana Martin");
-        ana.email = kAna;
-        store().setCurrentUser(ana);
-    }
+    void signedInAsAna() { QVERIFY(hbtest::signInGuestSession(backend, kAna, kAnaKey, QStringLiteral("Ana Martin"))); }
     OtpCode2Page *open(const QString &origin = QStringLiteral("login"), QSize size = QSize(1280, 860))
     {
-        nav = std::make_unique<Navigator>();
-        nav->resize(size);
-        auto *page = new OtpCode2Page(origin);
-        nav->replaceAll(page, Transition::none());
-        nav->show();
-        QCoreApplication::processEvents();
-        return page;
+        return hbtest::openAlone(nav, new OtpCode2Page(origin), size);
     }
     // Opened, and past the entry's status check.
     OtpCode2Page *openSettled(const QString &origin = QStringLiteral("login"), QSize size = QSize(1280, 860))
@@ -129,28 +105,16 @@ class TestOtpCode2Page : public QObject {
     template <typename T = QWidget>
     static T *child(OtpCode2Page *page, const QString &name)
     {
-        if (!page->viewWidget())
-            return nullptr;
-        for (T *w : page->viewWidget()->findChildren<T *>(name))
-            if (w->isVisibleTo(page))
-                return w;
-        return nullptr;
+        return hbtest::shownChild<T>(page->viewWidget(), name, page);
     }
-    static void click(QWidget *w)
-    {
-        QVERIFY(w);
-        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-    }
+    static void click(QWidget *w) { hbtest::clickCentre(w); }
     static void click(OtpCode2Page *page, const QString &name)
     {
         QWidget *w = child(page, name);
         QVERIFY2(w, qPrintable(name));
         click(w);
     }
-    QString notice() const
-    {
-        return nav && nav->noticeWidget() ? nav->noticeWidget()->accessibleDescription() : QString();
-    }
+    QString notice() const { return hbtest::noticeOf(nav); }
     // The requests whose path starts with `prefix` (codes travel in paths).
     QList<standin::RecordedRequest> sentTo(const QByteArray &prefix)
     {
@@ -189,35 +153,18 @@ class TestOtpCode2Page : public QObject {
     {
         return secure->entries.contains(QStringLiteral("token")) || secure->entries.contains(QStringLiteral("sessionSecret"));
     }
-    static void settle()
-    {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
+    static void settle() { hbtest::settleReplaced(); }
     void shot(const QString &screen, const QString &language, int width)
     {
         settle();
-        const QString design = QStringList{"dark", "pink", "light", "green"}.value(store().designIndex());
-        nav->grab().save(hbtest::screenshotPath(screen, design, language, width));
+        nav->grab().save(hbtest::screenshotPath(screen, hbtest::designName(store().designIndex()), language, width));
     }
 
 private slots:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
-        Motion::setInstantForTests(true);
-        Delay::setManualForTests(true);
-        QVERIFY(backend.start());
-        backend.seedDemo();
+        QVERIFY(hbtest::startGuestStandin(backend, online, secure));
         backend.setClock([this] { return standinNow; });
-        AppSettings s = AppSettings::defaults();
-        s.apiBase = backend.baseUrl();
-        s.webBase = backend.baseUrl();
-        s.connectivityHost = QStringLiteral("localhost");
-        setAppSettings(s);
-        setConnectivity(online);
-        SecureStore::setShared(secure);
     }
     void init()
     {
@@ -846,11 +793,11 @@ private slots:
 
     void labelTables()
     {
-        const QStringList en = codes(otpLabelsEN());
+        const QStringList en = hbtest::labelCodes(otpLabelsEN());
         QCOMPARE(en.size(), 48);
         QCOMPARE(QSet<QString>(en.begin(), en.end()).size(), 48);
-        QCOMPARE(codes(otpLabelsFR()), en);
-        QCOMPARE(codes(otpLabelsES()), en);
+        QCOMPARE(hbtest::labelCodes(otpLabelsFR()), en);
+        QCOMPARE(hbtest::labelCodes(otpLabelsES()), en);
         store().setLanguage(QStringLiteral("fr"));
         QCOMPARE(OtpCode2Page::t(QStringLiteral("step_of")), QStringLiteral("ÉTAPE {n} SUR {total}"));
         QCOMPARE(OtpCode2Page::t(QStringLiteral("paste_code")), QStringLiteral("Coller le code"));
@@ -865,10 +812,7 @@ private slots:
     // Every step in three languages, wide and compact.
     void screenshots_data()
     {
-        QTest::addColumn<int>("width");
-        QTest::addColumn<int>("height");
-        QTest::addColumn<int>("design");
-        QTest::addColumn<QString>("language");
+        hbtest::screenshotColumns();
         QTest::newRow("wide en") << 1280 << 900 << 0 << "en";
         QTest::newRow("compact en") << 420 << 900 << 0 << "en";
         QTest::newRow("wide light fr") << 1280 << 900 << 2 << "fr";
@@ -876,12 +820,7 @@ private slots:
     }
     void screenshots()
     {
-        QFETCH(int, width);
-        QFETCH(int, height);
-        QFETCH(int, design);
-        QFETCH(QString, language);
-        store().setDesignIndex(design);
-        store().setLanguage(language);
+        const auto [width, height, designName, language] = hbtest::screenshotRow();
         auto clock = std::make_shared<ManualLocalClock>(QDateTime::fromSecsSinceEpoch(1'700'000'010));
         twofactor::TotpTimer::setClock(clock);
         OtpCode2Page *page = open(QStringLiteral("login"), QSize(width, height));

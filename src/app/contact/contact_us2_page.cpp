@@ -20,13 +20,10 @@
 #include "ui_base/ui_helpers.h"
 
 #include <QApplication>
-#include <QGraphicsOpacityEffect>
 #include <QPainter>
-#include <QTimer>
+#include <QPainterPath>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
-
-#include <algorithm>
 
 const QList<LabelModel> &contactLabelsEN()
 {
@@ -107,7 +104,6 @@ const QList<LabelModel> &contactLabelsES()
 }
 
 namespace {
-constexpr int kViewFadeMs = 340;
 constexpr int kCheckGrowMs = 520;
 
 int animationMs(int ms)
@@ -167,9 +163,8 @@ private:
 };
 } // namespace
 
-ContactUs2Page::ContactUs2Page(QWidget *parent) : Page(parent)
+ContactUs2Page::ContactUs2Page(QWidget *parent) : GuestFormPage(QStringLiteral("ContactUs2Page"), QStringLiteral("contactForm"), parent)
 {
-    setObjectName(QStringLiteral("ContactUs2Page"));
     m_record = newContactUsModel();
     m_record.keyContactUsWeb.clear();
     m_record.topic = QStringLiteral("appguestpage");
@@ -178,19 +173,10 @@ ContactUs2Page::ContactUs2Page(QWidget *parent) : Page(parent)
     // The language of the opening, whatever the form is switched to later.
     m_record.source = QStringLiteral("windows - ") + constants::appVersion + QStringLiteral(" - ")
         + MemoryDataProvider::instance().language();
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_ambient = new GuestAmbientAnimation(GuestAmbientAnimation::guestCycleMs, this);
-    m_ambient->start();
     rebuild();
 }
 
 ContactUs2Page::~ContactUs2Page() = default;
-
-GuestShell *ContactUs2Page::shell() const
-{
-    return m_shell;
-}
 
 GuestField *ContactUs2Page::nameField() const
 {
@@ -233,153 +219,37 @@ std::optional<QString> ContactUs2Page::validateEmail(const QString &text)
     return std::nullopt;
 }
 
-void ContactUs2Page::rebuild()
+void ContactUs2Page::shellOptions(GuestShellOptions &options)
 {
-    QPointer<GuestShell> old = m_shell;
-    m_compactLarge = width() >= 380;
-    auto *form = new QWidget;
-    form->setObjectName(QStringLiteral("contactForm"));
-    auto *formLayout = new QVBoxLayout(form);
-    formLayout->setContentsMargins(0, 0, 0, 0);
-    formLayout->setSpacing(0);
-    m_formLayout = formLayout;
-
-    GuestShellOptions options;
-    options.heroBuilder = [this](const QSize &size) { return buildHero(size); };
-    options.compactHero = buildCompactHero();
-    options.onChanged = [this] { QTimer::singleShot(0, this, [this] { rebuild(); }); };
     options.onBack = [this] { close(); };
     options.showContact = false;
-    options.showFooter = true;
-    options.compactHeroHeight = 224;
-    auto *shell = new GuestShell(guestPalette(), m_ambient, form, options, this);
-    m_shell = shell;
-    if (old) {
-        layout()->removeWidget(old);
-        old->hide();
-        old->deleteLater();
-    }
-    layout()->addWidget(shell);
-    shell->setGeometry(rect());
-    if (isVisible())
-        shell->show();
-    m_viewWidget = nullptr;
-    buildView(false);
-    update();
 }
 
 QWidget *ContactUs2Page::buildHero(const QSize &size)
 {
-    const GuestPalette pal = guestPalette();
-    auto *hero = new QWidget;
-    hero->setObjectName(QStringLiteral("contactHero"));
-    auto *col = new QVBoxLayout(hero);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    col->addStretch(1);
-    if (size.height() > 700) {
-        auto *halo = new GuestHalo(m_ambient, pal.accent, 230, new HeroEmblem(guestIcon(QStringLiteral("mail")), 56));
-        halo->setObjectName(QStringLiteral("heroBadge"));
-        col->addWidget(halo, 0, Qt::AlignLeft);
-        col->addSpacing(22);
-    }
-    auto *title = new GuestHeroTitle(t(QStringLiteral("hero_contact_title")), std::clamp(size.width() * 0.08, 30.0, 44.0));
-    title->setObjectName(QStringLiteral("heroTitle"));
-    col->addWidget(title);
-    if (size.height() > 330) {
-        col->addSpacing(16);
-        auto *subtitle = new GuestHeroSubtitle(t(QStringLiteral("help_intro")));
-        subtitle->setObjectName(QStringLiteral("heroSubtitle"));
-        col->addWidget(subtitle);
-    }
-    if (size.height() > 500) {
-        col->addSpacing(26);
-        const std::pair<const char *, const char *> points[] = {
-            {"key", "point_signin"}, {"warning", "point_feedback"}, {"clock", "help_response_time"}};
-        for (const auto &[icon, key] : points) {
-            auto *point = new GuestHeroPoint(twofactor::icon(QString::fromLatin1(icon)), t(QString::fromLatin1(key)));
-            point->setObjectName(QStringLiteral("heroPoint"));
-            col->addWidget(point);
-            col->addSpacing(12);
-        }
-    }
-    col->addStretch(1);
-    return hero;
+    using twofactor::icon;
+    return heroColumn(size, {.objectName = QStringLiteral("contactHero"),
+                             .emblem = [] { return new HeroEmblem(guestIcon(QStringLiteral("mail")), 56); },
+                             .emblemName = QStringLiteral("heroBadge"),
+                             .haloSide = 230,
+                             .title = t(QStringLiteral("hero_contact_title")),
+                             .subtitle = t(QStringLiteral("help_intro")),
+                             .points = {{icon(QStringLiteral("key")), t(QStringLiteral("point_signin"))},
+                                        {icon(QStringLiteral("warning")), t(QStringLiteral("point_feedback"))},
+                                        {icon(QStringLiteral("clock")), t(QStringLiteral("help_response_time"))}}});
 }
 
 QWidget *ContactUs2Page::buildCompactHero()
 {
-    auto *hero = new QWidget;
-    auto *col = new QVBoxLayout(hero);
-    col->setContentsMargins(4, 0, 4, 0);
-    col->setSpacing(8);
-    col->addStretch(1);
-    auto *title = new GuestHeroTitle(t(QStringLiteral("hero_contact_title")), m_compactLarge ? 27 : 23, 2);
-    title->setObjectName(QStringLiteral("heroTitle"));
-    col->addWidget(title);
-    col->addWidget(new GuestHeroSubtitle(t(QStringLiteral("help_response_time")), 15));
-    col->addStretch(1);
-    return hero;
+    return compactHero(QString(), t(QStringLiteral("hero_contact_title")), 2, t(QStringLiteral("help_response_time")));
 }
 
-void ContactUs2Page::resizeEvent(QResizeEvent *e)
+QWidget *ContactUs2Page::buildView()
 {
-    Page::resizeEvent(e);
-    if ((width() >= 380) != m_compactLarge)
-        QTimer::singleShot(0, this, [this] {
-            if ((width() >= 380) != m_compactLarge)
-                rebuild();
-        });
-}
-
-void ContactUs2Page::paintEvent(QPaintEvent *)
-{
-    QPainter(this).fillRect(rect(), guestPalette().background);
-}
-
-void ContactUs2Page::buildView(bool animate)
-{
-    if (!m_formLayout)
-        return;
-    if (m_viewWidget) {
-        m_viewWidget->hide();
-        m_formLayout->removeWidget(m_viewWidget);
-        m_viewWidget->deleteLater();
-    }
     m_nameField = nullptr;
     m_emailField = nullptr;
     m_messageField = nullptr;
-    m_submit = nullptr;
-    QWidget *view = m_sent ? buildSentView() : buildFormView();
-    m_viewWidget = view;
-    m_formLayout->addWidget(view);
-    view->show();
-    const int ms = animate ? animationMs(kViewFadeMs) : 0;
-    if (ms <= 0)
-        return;
-    auto *fade = new QGraphicsOpacityEffect(view);
-    fade->setOpacity(0);
-    view->setGraphicsEffect(fade);
-    auto *anim = new QVariantAnimation(view);
-    anim->setStartValue(0.0);
-    anim->setEndValue(1.0);
-    anim->setDuration(ms);
-    anim->setEasingCurve(QEasingCurve::OutCubic);
-    QPointer<QWidget> target(view);
-    QPointer<QVBoxLayout> lay(m_formLayout);
-    connect(anim, &QVariantAnimation::valueChanged, view, [target, lay, fade](const QVariant &v) {
-        if (!target || !lay)
-            return;
-        fade->setOpacity(v.toReal());
-        lay->setContentsMargins(0, qRound((1 - v.toReal()) * 0.035 * target->height()), 0, 0);
-    });
-    connect(anim, &QVariantAnimation::finished, view, [target, lay] {
-        if (lay)
-            lay->setContentsMargins(0, 0, 0, 0);
-        if (target)
-            target->setGraphicsEffect(nullptr);
-    });
-    anim->start(QAbstractAnimation::DeleteWhenStopped);
+    return m_sent ? buildSentView() : buildFormView();
 }
 
 QWidget *ContactUs2Page::buildFormView()
@@ -387,12 +257,8 @@ QWidget *ContactUs2Page::buildFormView()
     const GuestPalette pal = guestPalette();
     auto *view = new QWidget;
     view->setObjectName(QStringLiteral("view_form"));
-    auto *col = new QVBoxLayout(view);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    col->addWidget(new GuestIconBadge(pal, guestIcon(QStringLiteral("mail"))), 0, Qt::AlignLeft);
-    col->addSpacing(18);
-    col->addWidget(new GuestHeading(pal, t(QStringLiteral("title_contact_us"))));
+    QVBoxLayout *col = guestFormColumn(view);
+    guestFormHead(col, pal, guestIcon(QStringLiteral("mail")), t(QStringLiteral("title_contact_us")));
     col->addSpacing(22);
 
     // A field with an error is validated again at every edit.
@@ -454,8 +320,8 @@ QWidget *ContactUs2Page::buildFormView()
     auto *submitButton = new GuestPrimaryButton(pal, t(QStringLiteral("button_submit")), [this] { submit(); });
     submitButton->setObjectName(QStringLiteral("submit"));
     submitButton->setButtonIcon(guestIcon(QStringLiteral("arrow_forward")));
-    submitButton->setBusy(m_busy);
-    m_submit = submitButton;
+    submitButton->setBusy(isBusy());
+    setPrimaryButton(submitButton);
     col->addWidget(submitButton);
     col->addSpacing(16);
     auto *notice = new GuestNotice(pal, guestIcon(QStringLiteral("timer")), t(QStringLiteral("help_response_time")));
@@ -509,7 +375,7 @@ void ContactUs2Page::sendAnother()
     m_email = {};
     m_message = {};
     m_sent = false;
-    buildView(true);
+    showView(true, false);
 }
 
 void ContactUs2Page::submit()
@@ -519,7 +385,7 @@ void ContactUs2Page::submit()
 
 QCoro::Task<void> ContactUs2Page::runSubmit()
 {
-    if (m_busy)
+    if (isBusy())
         co_return;
     m_name.error = validateRequired(m_name.text);
     m_email.error = validateEmail(m_email.text);
@@ -533,11 +399,7 @@ QCoro::Task<void> ContactUs2Page::runSubmit()
     if (m_name.error || m_email.error || m_message.error)
         co_return;
     QPointer<ContactUs2Page> self(this);
-    if (QWidget *focused = QApplication::focusWidget())
-        focused->clearFocus();
-    m_busy = true;
-    if (m_submit)
-        m_submit->setBusy(true);
+    beginBusy();
     m_record.name = m_name.text.trimmed();
     m_record.email = m_email.text.trimmed();
     m_record.message = m_message.text.trimmed();
@@ -550,15 +412,13 @@ QCoro::Task<void> ContactUs2Page::runSubmit()
     }
     if (!self)
         co_return;
-    m_busy = false;
-    if (m_submit)
-        m_submit->setBusy(false);
+    setBusy(false);
     if (result == QLatin1String("message_sent")) {
         m_name = {};
         m_email = {};
         m_message = {};
         m_sent = true;
-        buildView(true);
+        showView(true, false);
         displaySuccessMessage(t(QStringLiteral("message_sent")));
     } else if (result == QLatin1String("error_no_internet")) {
         displayErrorMessage(t(QStringLiteral("error_no_internet")));

@@ -6,6 +6,7 @@
 #include "guest/guest_ui/guest_assets.h"
 #include "guest/guest_ui/guest_controls.h"
 #include "guest/guest_ui/guest_fields.h"
+#include "guest/guest_ui/guest_form_page.h"
 #include "guest/guest_ui/guest_frame.h"
 #include "guest/guest_ui/guest_palette.h"
 #include "guest/guest_ui/guest_primary_button.h"
@@ -115,12 +116,10 @@ QWidget *Login2Page::keyField(int which)
                 w->setErrorText(std::nullopt);
         }
     };
-    options.onSubmitted = [this, which](const QString &) {
-        if (which == 2)
-            submitInheritance();
-        else if (m_key2Field)
-            m_key2Field->lineEdit()->setFocus(Qt::TabFocusReason);
-    };
+    if (which == 2)
+        options.onSubmitted = [this](const QString &) { submitInheritance(); };
+    else
+        options.onSubmitted = guestFocusOnSubmit(m_key2Field);
     auto *w = new GuestField(pal, label(which == 1 ? "label_inheritance_key_1" : "label_inheritance_key_2"), options);
     w->setObjectName(which == 1 ? QStringLiteral("key1") : QStringLiteral("key2"));
     w->setText(field.text);
@@ -172,7 +171,7 @@ void Login2Page::submitInheritance()
 
 QCoro::Task<void> Login2Page::runSubmitInheritance()
 {
-    if (m_busy || m_checking)
+    if (isBusy() || m_checking)
         co_return;
     QPointer<Login2Page> self(this);
     std::optional<InheritanceKey> keys[2] = {parseInheritanceKey(m_key1.text), parseInheritanceKey(m_key2.text)};

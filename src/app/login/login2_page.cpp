@@ -42,9 +42,7 @@
 using guestcolor::withOpacity;
 
 namespace {
-constexpr int kViewFadeMs = 340;
 constexpr int kThumbMs = 280;
-constexpr qreal kViewRise = 0.035;
 constexpr int kOtpLength = 6;
 
 int animationMs(int ms)
@@ -297,22 +295,13 @@ QString noConnectionText()
 // ---- construction and frame ----------------------------------------------------
 
 Login2Page::Login2Page(bool signIn, QWidget *parent)
-    : Page(parent), m_signIn(signIn), m_view(signIn ? View::signIn : View::registration)
+    : GuestFormPage(QStringLiteral("Login2Page"), QStringLiteral("loginForm"), parent), m_signIn(signIn),
+      m_view(signIn ? View::signIn : View::registration)
 {
-    setObjectName(QStringLiteral("Login2Page"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_ambient = new GuestAmbientAnimation(GuestAmbientAnimation::guestCycleMs, this);
-    m_ambient->start();
     rebuild();
 }
 
 Login2Page::~Login2Page() = default;
-
-GuestShell *Login2Page::shell() const
-{
-    return m_shell;
-}
 
 GuestOtpInput *Login2Page::otpInput() const
 {
@@ -333,118 +322,24 @@ std::optional<QString> Login2Page::emailError(const QString &text)
     return std::nullopt;
 }
 
-void Login2Page::rebuild()
-{
-    QPointer<GuestShell> old = m_shell;
-    m_compactLarge = width() >= 380;
-    auto *form = new QWidget;
-    form->setObjectName(QStringLiteral("loginForm"));
-    auto *formLayout = new QVBoxLayout(form);
-    formLayout->setContentsMargins(0, 0, 0, 0);
-    formLayout->setSpacing(0);
-    m_form = form;
-    m_formLayout = formLayout;
-
-    GuestShellOptions options;
-    options.heroBuilder = [this](const QSize &size) { return buildHero(size); };
-    options.compactHero = buildCompactHero();
-    options.onChanged = [this] {
-        // From a control inside the frame that is about to be replaced.
-        QTimer::singleShot(0, this, [this] { rebuild(); });
-    };
-    options.showContact = true;
-    options.showFooter = true;
-    options.compactHeroHeight = 224;
-    auto *shell = new GuestShell(guestPalette(), m_ambient, form, options, this);
-    m_shell = shell;
-    if (old) {
-        layout()->removeWidget(old);
-        old->hide();
-        old->deleteLater();
-    }
-    layout()->addWidget(shell);
-    // Built at once at the page's size, not at the next layout pass.
-    shell->setGeometry(rect());
-    if (isVisible())
-        shell->show();
-    m_viewWidget = nullptr;
-    buildView(false);
-    update();
-}
-
 QWidget *Login2Page::buildHero(const QSize &size)
 {
-    const GuestPalette pal = guestPalette();
-    auto *hero = new QWidget;
-    hero->setObjectName(QStringLiteral("loginHero"));
-    auto *col = new QVBoxLayout(hero);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    col->addStretch(1);
-    if (size.height() > 720) {
-        const int side = 168;
-        auto *halo = new GuestHalo(m_ambient, pal.accent, side, new HeroLogo(72));
-        halo->setObjectName(QStringLiteral("heroLogo"));
-        col->addWidget(halo, 0, Qt::AlignLeft);
-        col->addSpacing(22);
-    }
-    const qreal titleSize = std::clamp(size.width() * 0.08, 30.0, 44.0);
-    auto *title = new GuestHeroTitle(t(QStringLiteral("hero_title")), titleSize);
-    title->setObjectName(QStringLiteral("heroTitle"));
-    col->addWidget(title);
-    if (size.height() > 330) {
-        col->addSpacing(16);
-        auto *subtitle = new GuestHeroSubtitle(t(QStringLiteral("hero_subtitle")));
-        subtitle->setObjectName(QStringLiteral("heroSubtitle"));
-        col->addWidget(subtitle);
-    }
-    if (size.height() > 480) {
-        col->addSpacing(26);
-        const std::pair<const char *, const char *> points[] = {
-            {"lock", "hero_point_1"}, {"sparkle", "hero_point_2"}, {"key", "hero_point_3"}};
-        for (const auto &[icon, key] : points) {
-            auto *point = new GuestHeroPoint(guestIcon(QString::fromLatin1(icon)), t(QString::fromLatin1(key)));
-            point->setObjectName(QStringLiteral("heroPoint"));
-            col->addWidget(point);
-            col->addSpacing(12);
-        }
-    }
-    col->addStretch(1);
-    return hero;
+    return heroColumn(size, {.objectName = QStringLiteral("loginHero"),
+                             .emblem = [] { return new HeroLogo(72); },
+                             .emblemName = QStringLiteral("heroLogo"),
+                             .emblemAbove = 720,
+                             .title = t(QStringLiteral("hero_title")),
+                             .subtitle = t(QStringLiteral("hero_subtitle")),
+                             .points = {{guestIcon(QStringLiteral("lock")), t(QStringLiteral("hero_point_1"))},
+                                        {guestIcon(QStringLiteral("sparkle")), t(QStringLiteral("hero_point_2"))},
+                                        {guestIcon(QStringLiteral("key")), t(QStringLiteral("hero_point_3"))}},
+                             .pointsAbove = 480});
 }
 
 QWidget *Login2Page::buildCompactHero()
 {
-    auto *hero = new QWidget;
-    hero->setObjectName(QStringLiteral("loginCompactHero"));
-    auto *col = new QVBoxLayout(hero);
-    col->setContentsMargins(4, 0, 4, 0);
-    col->setSpacing(8);
-    col->addStretch(1);
-    auto *title = new GuestHeroTitle(t(QStringLiteral("hero_title")), m_compactLarge ? 27 : 23, 3);
-    title->setObjectName(QStringLiteral("heroTitle"));
-    col->addWidget(title);
-    auto *tagline = new GuestHeroSubtitle(t(QStringLiteral("hero_tagline")), 15);
-    tagline->setObjectName(QStringLiteral("heroTagline"));
-    col->addWidget(tagline);
-    col->addStretch(1);
-    return hero;
-}
-
-void Login2Page::resizeEvent(QResizeEvent *e)
-{
-    Page::resizeEvent(e);
-    // The compact title is smaller in very narrow windows.
-    if ((width() >= 380) != m_compactLarge)
-        QTimer::singleShot(0, this, [this] {
-            if ((width() >= 380) != m_compactLarge)
-                rebuild();
-        });
-}
-
-void Login2Page::paintEvent(QPaintEvent *)
-{
-    QPainter(this).fillRect(rect(), guestPalette().background);
+    return compactHero(QStringLiteral("loginCompactHero"), t(QStringLiteral("hero_title")), 3,
+                       t(QStringLiteral("hero_tagline")), QStringLiteral("heroTagline"));
 }
 
 // ---- views -------------------------------------------------------------------------
@@ -452,31 +347,20 @@ void Login2Page::paintEvent(QPaintEvent *)
 void Login2Page::show(View view)
 {
     m_view = view;
-    m_busy = false;
-    buildView(true);
+    setBusy(false);
+    showView(true);
 }
 
 void Login2Page::loading(const std::optional<QString> &message)
 {
-    if (QWidget *focused = QApplication::focusWidget())
-        focused->clearFocus();
     m_loadingMessage = message;
     m_view = View::loading;
-    m_busy = true;
-    buildView(true);
+    beginBusy();
+    showView(true);
 }
 
-void Login2Page::buildView(bool animate)
+QWidget *Login2Page::buildView()
 {
-    if (!m_formLayout)
-        return;
-    if (m_viewWidget) {
-        // The old view leaves at once; later, since the call may come from
-        // one of its controls.
-        m_viewWidget->hide();
-        m_formLayout->removeWidget(m_viewWidget);
-        m_viewWidget->deleteLater();
-    }
     m_emailField = nullptr;
     m_passwordField = nullptr;
     m_otpInput = nullptr;
@@ -487,64 +371,21 @@ void Login2Page::buildView(bool animate)
     m_key1Field = nullptr;
     m_key2Field = nullptr;
 
-    QWidget *view = nullptr;
     switch (m_view) {
     case View::registration:
-        view = buildRegisterView();
-        break;
+        return buildRegisterView();
     case View::signIn:
-        view = buildSignInView();
-        break;
+        return buildSignInView();
     case View::otp:
-        view = buildOtpView();
-        break;
+        return buildOtpView();
     case View::forgot:
-        view = buildForgotView();
-        break;
+        return buildForgotView();
     case View::inheritance:
-        view = buildInheritanceView();
-        break;
+        return buildInheritanceView();
     case View::loading:
-        view = buildLoadingView();
         break;
     }
-    m_viewWidget = view;
-    m_formLayout->addWidget(view);
-    view->show();
-    // A new view starts at its top, not where the last one was scrolled to.
-    if (m_shell && m_shell->scrollArea())
-        m_shell->scrollArea()->verticalScrollBar()->setValue(0);
-
-    const int ms = animate ? animationMs(kViewFadeMs) : 0;
-    if (ms <= 0)
-        return;
-    // The new view fades in and rises from 3.5 % of its height.
-    auto *fade = new QGraphicsOpacityEffect(view);
-    fade->setOpacity(0);
-    view->setGraphicsEffect(fade);
-    auto *anim = new QVariantAnimation(view);
-    anim->setStartValue(0.0);
-    anim->setEndValue(1.0);
-    anim->setDuration(ms);
-    anim->setEasingCurve(QEasingCurve::OutCubic);
-    QPointer<QWidget> target(view);
-    QPointer<QVBoxLayout> lay(m_formLayout);
-    connect(anim, &QVariantAnimation::valueChanged, view, [target, lay, fade](const QVariant &v) {
-        const qreal t = v.toReal();
-        if (!target || !lay)
-            return;
-        fade->setOpacity(t);
-        const int rise = qRound((1 - t) * kViewRise * target->height());
-        lay->setContentsMargins(0, rise, 0, 0);
-    });
-    connect(anim, &QVariantAnimation::finished, view, [target, lay] {
-        if (lay)
-            lay->setContentsMargins(0, 0, 0, 0);
-        if (target)
-            target->setGraphicsEffect(nullptr);
-    });
-    m_viewAnimation = anim;
-    anim->start(QAbstractAnimation::DeleteWhenStopped);
+    return buildLoadingView();
 }
 
 QWidget *Login2Page::segmentSwitch(bool signInCurrent)
@@ -553,8 +394,8 @@ QWidget *Login2Page::segmentSwitch(bool signInCurrent)
     const int current = signInCurrent ? 0 : 1;
     // The previous view tells where the thumb comes from.
     int from = current;
-    if (m_viewWidget && m_viewWidget->property("segment").isValid())
-        from = m_viewWidget->property("segment").toInt();
+    if (viewWidget() && viewWidget()->property("segment").isValid())
+        from = viewWidget()->property("segment").toInt();
     auto *sw = new SegmentSwitch(pal, t(QStringLiteral("button_sign_in_nav")), t(QStringLiteral("button_register_nav")),
                                  current, from, [this](int i) { show(i == 0 ? View::signIn : View::registration); });
     sw->setObjectName(QStringLiteral("segmentSwitch"));
@@ -566,9 +407,7 @@ QWidget *Login2Page::buildSignInView()
     const GuestPalette pal = guestPalette();
     auto *view = new QWidget;
     view->setObjectName(QStringLiteral("view_signIn"));
-    auto *col = new QVBoxLayout(view);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    QVBoxLayout *col = guestFormColumn(view);
 
     QWidget *sw = segmentSwitch(true);
     view->setProperty("segment", 0);
@@ -587,10 +426,7 @@ QWidget *Login2Page::buildSignInView()
         m_signInEmailTyped = text;
         m_signInEmail.text = text.trimmed();
     };
-    emailOptions.onSubmitted = [this](const QString &) {
-        if (m_passwordField)
-            m_passwordField->field()->lineEdit()->setFocus(Qt::TabFocusReason);
-    };
+    emailOptions.onSubmitted = guestFocusOnSubmit(m_passwordField);
     auto *email = new GuestField(pal, t(QStringLiteral("label_your_email")), emailOptions);
     email->setObjectName(QStringLiteral("email"));
     email->setText(m_signInEmailTyped);
@@ -719,23 +555,6 @@ void Login2Page::backRefused()
         show(View::signIn);
 }
 
-void Login2Page::keyPressEvent(QKeyEvent *e)
-{
-    // The screen is often the only route, which the navigator's back keys
-    // leave alone: the views that lead back to the sign-in view take them
-    // here (a showing notice still closes first).
-    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
-    const bool backKey = ((e->key() == Qt::Key_Escape || e->key() == Qt::Key_Back) && mods == Qt::NoModifier)
-        || (e->key() == Qt::Key_Left && mods == Qt::AltModifier);
-    Navigator *nav = Navigator::of(this);
-    if (backKey && !canPop() && nav && nav->isOnTop(this) && !nav->isNoticeShown()) {
-        backRefused();
-        e->accept();
-        return;
-    }
-    Page::keyPressEvent(e);
-}
-
 // ---- actions -----------------------------------------------------------------------
 
 void Login2Page::submitSignIn()
@@ -776,7 +595,7 @@ void Login2Page::onOtpChanged(const QString &text)
 {
     const QString before = m_otpText;
     m_otpText = text;
-    if (before.size() < kOtpLength && text.size() == kOtpLength && m_view == View::otp && !m_busy) {
+    if (before.size() < kOtpLength && text.size() == kOtpLength && m_view == View::otp && !isBusy()) {
         // After the frame that shows the sixth digit.
         QTimer::singleShot(0, this, [this] { verifyOtp(); });
     }
@@ -803,7 +622,7 @@ QCoro::Task<bool> Login2Page::connected()
 
 QCoro::Task<void> Login2Page::runSubmitSignIn()
 {
-    if (m_busy || m_checking)
+    if (isBusy() || m_checking)
         co_return;
     QPointer<Login2Page> self(this);
     m_signInEmail.error = emailError(m_signInEmail.text);
@@ -855,7 +674,7 @@ QCoro::Task<void> Login2Page::runSubmitSignIn()
 
 QCoro::Task<void> Login2Page::runSendOtp(bool validateEmail)
 {
-    if (m_busy || m_checking)
+    if (isBusy() || m_checking)
         co_return;
     QPointer<Login2Page> self(this);
     if (validateEmail) {
@@ -893,7 +712,7 @@ QCoro::Task<void> Login2Page::runSendOtp(bool validateEmail)
 
 QCoro::Task<void> Login2Page::runVerifyOtp()
 {
-    if (m_busy || m_checking)
+    if (isBusy() || m_checking)
         co_return;
     QPointer<Login2Page> self(this);
     if (m_otpText.size() != kOtpLength) {

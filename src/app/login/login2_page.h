@@ -1,20 +1,16 @@
 #pragma once
 
-#include "ui_base/navigation.h"
+#include "guest/guest_ui/guest_form_page.h"
 
 #include <QCoroTask>
 #include <QPointer>
 
 #include <optional>
 
-class GuestAmbientAnimation;
 class GuestField;
 class GuestOtpInput;
 class GuestPasswordField;
-class GuestShell;
 struct InheritanceKey;
-class QVBoxLayout;
-class QVariantAnimation;
 
 // The sign-in screen: one frame that holds the password sign-in, the sign-in
 // by a code sent by e-mail, the registration, the forgotten-password form,
@@ -22,7 +18,7 @@ class QVariantAnimation;
 // sign-in view (signIn true) or on its registration view (false). Every
 // successful sign-in ends in openSession(), which loads the family's data
 // and leaves for home or the second-factor screen.
-class Login2Page : public Page {
+class Login2Page : public GuestFormPage {
     Q_OBJECT
 public:
     // The views, in this order.
@@ -40,7 +36,6 @@ public:
 
     bool signIn() const { return m_signIn; }
     View view() const { return m_view; }
-    bool isBusy() const { return m_busy; }
     std::optional<QString> loadingMessage() const { return m_loadingMessage; }
     // The code typed on the code view and the challenge of the last code sent.
     QString otpText() const { return m_otpText; }
@@ -104,19 +99,14 @@ public:
     bool canPop() const override;
     void backRefused() override;
 
-    // The current view's widget (for tests: find its controls by name).
-    QWidget *viewWidget() const { return m_viewWidget; }
-    GuestShell *shell() const;
     GuestOtpInput *otpInput() const;
 
 protected:
-    void keyPressEvent(QKeyEvent *) override;
-    void resizeEvent(QResizeEvent *) override;
-    void paintEvent(QPaintEvent *) override;
+    QWidget *buildHero(const QSize &size) override;
+    QWidget *buildCompactHero() override;
+    QWidget *buildView() override;
 
 private:
-    void rebuild();
-    void buildView(bool animate);
     QWidget *buildSignInView();
     QWidget *buildRegisterView();
     QWidget *buildOtpView();
@@ -124,8 +114,6 @@ private:
     QWidget *buildInheritanceView();
     QWidget *buildLoadingView();
     QWidget *segmentSwitch(bool signInCurrent);
-    QWidget *buildHero(const QSize &size);
-    QWidget *buildCompactHero();
     void onOtpChanged(const QString &text);
 
     QCoro::Task<void> runSubmitSignIn();
@@ -142,7 +130,6 @@ private:
 
     bool m_signIn;
     View m_view;
-    bool m_busy = false;
     bool m_checking = false; // a connection check of a submit is under way
     std::optional<QString> m_loadingMessage;
 
@@ -161,12 +148,6 @@ private:
     QString m_otpText;
     QString m_otpKey;
 
-    GuestAmbientAnimation *m_ambient = nullptr;
-    QPointer<GuestShell> m_shell;
-    QPointer<QWidget> m_form;
-    QPointer<QVBoxLayout> m_formLayout;
-    QPointer<QWidget> m_viewWidget;
-    QPointer<QVariantAnimation> m_viewAnimation;
     QPointer<GuestField> m_emailField;
     QPointer<GuestPasswordField> m_passwordField;
     QPointer<GuestOtpInput> m_otpInput;
@@ -176,5 +157,4 @@ private:
     QPointer<GuestField> m_forgotField;
     QPointer<GuestField> m_key1Field;
     QPointer<GuestField> m_key2Field;
-    bool m_compactLarge = true; // the compact title's size follows the window
 };

@@ -8,6 +8,7 @@
 #include "guest/guest_ui/guest_assets.h"
 #include "guest/guest_ui/guest_controls.h"
 #include "guest/guest_ui/guest_fields.h"
+#include "guest/guest_ui/guest_form_page.h"
 #include "guest/guest_ui/guest_frame.h"
 #include "guest/guest_ui/guest_palette.h"
 #include "guest/guest_ui/guest_primary_button.h"
@@ -43,16 +44,9 @@ std::optional<QString> Login2Page::passwordError(const QString &text)
 QVBoxLayout *loginSubViewHead(QWidget *view, const GuestPalette &palette, const QIcon &badge, const QString &title,
                               const QString &subtitle, std::function<void()> back)
 {
-    auto *col = new QVBoxLayout(view);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    auto *link = new GuestBackLink(palette, label("button_sign_in_nav"), std::move(back));
-    link->setObjectName(QStringLiteral("backLink"));
-    col->addWidget(link, 0, Qt::AlignLeft);
-    col->addSpacing(22);
-    col->addWidget(new GuestIconBadge(palette, badge), 0, Qt::AlignLeft);
-    col->addSpacing(18);
-    col->addWidget(new GuestHeading(palette, title, subtitle));
+    QVBoxLayout *col = guestFormColumn(view);
+    guestFormBackLink(col, palette, label("button_sign_in_nav"), std::move(back));
+    guestFormHead(col, palette, badge, title, subtitle);
     return col;
 }
 
@@ -61,9 +55,7 @@ QWidget *Login2Page::buildRegisterView()
     const GuestPalette pal = guestPalette();
     auto *view = new QWidget;
     view->setObjectName(QStringLiteral("view_register"));
-    auto *col = new QVBoxLayout(view);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    QVBoxLayout *col = guestFormColumn(view);
     QWidget *sw = segmentSwitch(false);
     view->setProperty("segment", 1);
     col->addWidget(sw);
@@ -87,10 +79,7 @@ QWidget *Login2Page::buildRegisterView()
                 m_regNameField->setErrorText(m_regName.error);
         }
     };
-    nameOptions.onSubmitted = [this](const QString &) {
-        if (m_regEmailField)
-            m_regEmailField->lineEdit()->setFocus(Qt::TabFocusReason);
-    };
+    nameOptions.onSubmitted = guestFocusOnSubmit(m_regEmailField);
     auto *name = new GuestField(pal, label("label_your_name"), nameOptions);
     name->setObjectName(QStringLiteral("regName"));
     name->setText(m_regName.text);
@@ -113,10 +102,7 @@ QWidget *Login2Page::buildRegisterView()
                 m_regEmailField->setErrorText(m_regEmail.error);
         }
     };
-    emailOptions.onSubmitted = [this](const QString &) {
-        if (m_regPasswordField)
-            m_regPasswordField->field()->lineEdit()->setFocus(Qt::TabFocusReason);
-    };
+    emailOptions.onSubmitted = guestFocusOnSubmit(m_regPasswordField);
     auto *email = new GuestField(pal, label("label_your_email"), emailOptions);
     email->setObjectName(QStringLiteral("regEmail"));
     email->setText(m_regEmailTyped);
@@ -232,7 +218,7 @@ void Login2Page::clearAllSettings()
 
 QCoro::Task<void> Login2Page::runSubmitRegister()
 {
-    if (m_busy || m_checking)
+    if (isBusy() || m_checking)
         co_return;
     QPointer<Login2Page> self(this);
     m_regName.error = m_regName.text.isEmpty() ? std::optional<QString>(t(QStringLiteral("error_field_required")))
@@ -285,7 +271,7 @@ QCoro::Task<void> Login2Page::runSubmitRegister()
 
 QCoro::Task<void> Login2Page::runSubmitForgot()
 {
-    if (m_busy || m_checking)
+    if (isBusy() || m_checking)
         co_return;
     QPointer<Login2Page> self(this);
     m_forgotEmail.error = emailError(m_forgotEmail.text);

@@ -5,6 +5,7 @@
 #include "guest/guest_ui/guest_ambient.h"
 #include "guest/guest_ui/guest_assets.h"
 #include "guest/guest_ui/guest_controls.h"
+#include "guest/guest_ui/guest_form_page.h"
 #include "guest/guest_ui/guest_frame.h"
 #include "guest/guest_ui/guest_labels.h"
 #include "guest/guest_ui/guest_palette.h"
@@ -172,7 +173,7 @@ public:
         setObjectName(QStringLiteral("slideStage"));
         m_image = new SlideImage(page->current());
         m_image->setObjectName(QStringLiteral("slideImage"));
-        m_halo = new GuestHalo(page->m_ambient, guestPalette().accent, 10, m_image, this);
+        m_halo = new GuestHalo(page->ambient(), guestPalette().accent, 10, m_image, this);
         page->m_stages.append(this);
     }
     SlideImage *image() const { return m_image; }
@@ -423,15 +424,10 @@ QString Onboarding2Page::t(const QString &key)
 
 // ---- the screen ---------------------------------------------------------------------
 
-Onboarding2Page::Onboarding2Page(QWidget *parent) : Page(parent)
+Onboarding2Page::Onboarding2Page(QWidget *parent) : GuestFormPage(QStringLiteral("Onboarding2Page"), QString(), parent)
 {
-    setObjectName(QStringLiteral("Onboarding2Page"));
     initSigninAssets();
     setFocusPolicy(Qt::StrongFocus);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_ambient = new GuestAmbientAnimation(GuestAmbientAnimation::guestCycleMs, this);
-    m_ambient->start();
     rebuild();
     // Swipes are followed anywhere on the screen, over its controls too.
     qApp->installEventFilter(this);
@@ -440,11 +436,6 @@ Onboarding2Page::Onboarding2Page(QWidget *parent) : Page(parent)
 Onboarding2Page::~Onboarding2Page()
 {
     qApp->removeEventFilter(this);
-}
-
-GuestShell *Onboarding2Page::shell() const
-{
-    return m_shell;
 }
 
 int Onboarding2Page::compactBandHeight() const
@@ -458,51 +449,42 @@ int Onboarding2Page::compactBandHeight() const
     return qMax(kMinBand, qRound(std::min({0.42 * height(), 330.0, qreal(height() - kCompactBodyRoom)})));
 }
 
-void Onboarding2Page::rebuild()
+QWidget *Onboarding2Page::buildHero(const QSize &)
 {
-    QPointer<GuestShell> old = m_shell;
-    m_stages.clear();
-    m_bandHeight = compactBandHeight();
-
-    GuestShellOptions options;
-    options.heroBuilder = [this](const QSize &) -> QWidget * {
-        return new SlideStage(this, [](const QSize &s) {
-            return int(std::min({qreal(s.width()), 0.86 * s.height(), 460.0}));
-        });
-    };
-    options.compactHero = new SlideStage(this, [](const QSize &s) {
-        return std::min(s.height(), std::min(s.width(), 300));
-    });
-    options.onChanged = [this] { QTimer::singleShot(0, this, [this] { rebuild(); }); };
-    options.showContact = true;
-    options.showFooter = true;
-    options.compactHeroHeight = m_bandHeight;
-    QWidget *body = buildBody();
-    auto *shell = new GuestShell(guestPalette(), m_ambient, body, options, this);
-    m_shell = shell;
-    if (old) {
-        layout()->removeWidget(old);
-        old->hide();
-        old->deleteLater();
-    }
-    layout()->addWidget(shell);
-    // Built at once at the page's size, not at the next layout pass.
-    shell->setGeometry(rect());
-    if (isVisible())
-        shell->show();
-    updateSlide(false);
-    update();
+    return new SlideStage(this, [](const QSize &s) { return int(std::min({qreal(s.width()), 0.86 * s.height(), 460.0})); });
 }
 
-QWidget *Onboarding2Page::buildBody()
+QWidget *Onboarding2Page::buildCompactHero()
 {
+    return new SlideStage(this, [](const QSize &s) { return std::min(s.height(), std::min(s.width(), 300)); });
+}
+
+void Onboarding2Page::shellOptions(GuestShellOptions &options)
+{
+    options.compactHeroHeight = m_bandHeight;
+}
+
+void Onboarding2Page::frameBuilt()
+{
+    updateSlide(false);
+}
+
+bool Onboarding2Page::frameOutdated() const
+{
+    // The compact band follows the window's height.
+    return compactBandHeight() != m_bandHeight && width() < GuestShell::wideFrom;
+}
+
+QWidget *Onboarding2Page::buildForm()
+{
+    // The slide pictures of the old frame go with it.
+    m_stages.clear();
+    m_bandHeight = compactBandHeight();
     const GuestPalette pal = guestPalette();
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("onboardingBody"));
     m_body = body;
-    auto *col = new QVBoxLayout(body);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    QVBoxLayout *col = guestFormColumn(body);
 
     // 1. Counter and Skip.
     auto *top = new QHBoxLayout;
@@ -579,9 +561,7 @@ QWidget *Onboarding2Page::buildSlideText()
     const Slide &slide = kSlides[m_index];
     auto *text = new QWidget;
     text->setObjectName(QStringLiteral("slideText"));
-    auto *col = new QVBoxLayout(text);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    QVBoxLayout *col = guestFormColumn(text);
     col->addWidget(new GuestIconBadge(pal, signinIcon(QString::fromLatin1(slide.icon))), 0, Qt::AlignLeft);
     col->addSpacing(20);
     auto *title = new GuestText(t(QString::fromLatin1(slide.titleKey)), guestFont(30, 800, -0.6), pal.text, 1.15);
@@ -727,32 +707,16 @@ void Onboarding2Page::keyPressEvent(QKeyEvent *e)
             break;
         }
     }
-    Page::keyPressEvent(e);
+    GuestFormPage::keyPressEvent(e);
 }
 
 void Onboarding2Page::showEvent(QShowEvent *e)
 {
-    Page::showEvent(e);
+    GuestFormPage::showEvent(e);
     if (!m_focusedOnce) {
         m_focusedOnce = true;
         setFocus(Qt::OtherFocusReason);
     }
-}
-
-void Onboarding2Page::resizeEvent(QResizeEvent *e)
-{
-    Page::resizeEvent(e);
-    // The compact band follows the window's height.
-    if (compactBandHeight() != m_bandHeight && width() < GuestShell::wideFrom)
-        QTimer::singleShot(0, this, [this] {
-            if (compactBandHeight() != m_bandHeight && width() < GuestShell::wideFrom)
-                rebuild();
-        });
-}
-
-void Onboarding2Page::paintEvent(QPaintEvent *)
-{
-    QPainter(this).fillRect(rect(), guestPalette().background);
 }
 
 bool Onboarding2Page::eventFilter(QObject *watched, QEvent *event)
@@ -780,7 +744,7 @@ bool Onboarding2Page::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
-        return Page::eventFilter(watched, event);
+        return GuestFormPage::eventFilter(watched, event);
     auto *widget = qobject_cast<QWidget *>(watched);
     if (!widget || (widget != this && !isAncestorOf(widget)) || !isVisible())
         return false;

@@ -1,16 +1,14 @@
 #pragma once
 
+#include "guest/guest_ui/guest_form_page.h"
 #include "models/label_model.h"
-#include "ui_base/navigation.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
 
-class GuestAmbientAnimation;
 class GuestIconSquareButton;
 class GuestLinkButton;
 class GuestPrimaryButton;
-class GuestShell;
 class QVBoxLayout;
 
 namespace onboarding_detail {
@@ -29,7 +27,7 @@ const QList<LabelModel> &onboardingLabelsES();
 // moved through by buttons, arrow keys, Enter, swipes and the progress
 // segments, ending on the sign-in screen (its registration view, or its
 // sign-in view for "I already have an account").
-class Onboarding2Page : public Page {
+class Onboarding2Page : public GuestFormPage {
     Q_OBJECT
 public:
     static constexpr int slideCount = 3;
@@ -52,27 +50,26 @@ public:
     // The label lookup of this screen.
     static QString t(const QString &key);
 
-    GuestShell *shell() const;
     // The text side (for tests: find its controls by name).
     QWidget *body() const { return m_body; }
 
 protected:
     void keyPressEvent(QKeyEvent *) override;
     void showEvent(QShowEvent *) override;
-    void resizeEvent(QResizeEvent *) override;
-    void paintEvent(QPaintEvent *) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    QWidget *buildForm() override;
+    QWidget *buildHero(const QSize &size) override;
+    QWidget *buildCompactHero() override;
+    void shellOptions(GuestShellOptions &options) override;
+    void frameBuilt() override;
+    bool frameOutdated() const override;
 
 private:
-    void rebuild();
-    QWidget *buildBody();
     QWidget *buildSlideText();
     void updateSlide(bool animate);
     int compactBandHeight() const;
 
     int m_index = 0;
-    GuestAmbientAnimation *m_ambient = nullptr;
-    QPointer<GuestShell> m_shell;
     QPointer<QWidget> m_body;
     QPointer<QWidget> m_textHolder;
     QPointer<QVBoxLayout> m_textLayout;

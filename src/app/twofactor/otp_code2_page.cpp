@@ -20,33 +20,15 @@
 #include "services/auth_service.h"
 #include "services/clipboard.h"
 #include "services/storage_service.h"
-#include "ui_base/motion.h"
 #include "ui_base/ui_helpers.h"
 
 #include <QApplication>
-#include <QGraphicsOpacityEffect>
-#include <QKeyEvent>
-#include <QPainter>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QTimer>
-#include <QVBoxLayout>
-#include <QVariantAnimation>
-
-#include <algorithm>
+#include <QMetaEnum>
 
 namespace {
-constexpr int kViewFadeMs = 340;
-constexpr qreal kViewRise = 0.035;
 constexpr int kLeaveFadeMs = 1000;
-constexpr int kCodeLength = 6;
 constexpr int kRecoveryLength = 9;
 const QString kOriginLogin = QStringLiteral("login");
-
-int animationMs(int ms)
-{
-    return Motion::reducedMotion() ? 0 : Motion::duration(ms);
-}
 
 QString errorText(const std::exception &e)
 {
@@ -56,28 +38,14 @@ QString errorText(const std::exception &e)
 
 // ---- construction and frame --------------------------------------------------------------
 
-OtpCode2Page::OtpCode2Page(const QString &origin, QWidget *parent) : Page(parent), m_origin(origin)
+OtpCode2Page::OtpCode2Page(const QString &origin, QWidget *parent)
+    : CodeCheckPage(QStringLiteral("OtpCode2Page"), QStringLiteral("otpForm"), parent), m_origin(origin)
 {
-    setObjectName(QStringLiteral("OtpCode2Page"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_ambient = new GuestAmbientAnimation(GuestAmbientAnimation::guestCycleMs, this);
-    m_ambient->start();
     rebuild();
     init();
 }
 
 OtpCode2Page::~OtpCode2Page() = default;
-
-GuestShell *OtpCode2Page::shell() const
-{
-    return m_shell;
-}
-
-GuestOtpInput *OtpCode2Page::otpInput() const
-{
-    return m_otpInput;
-}
 
 GuestField *OtpCode2Page::recoveryField() const
 {
@@ -94,117 +62,30 @@ QString OtpCode2Page::otpauthUri() const
     return twofactor::otpauthUri(MemoryDataProvider::instance().currentUser().email, m_otp.totpSecret);
 }
 
-void OtpCode2Page::rebuild()
+void OtpCode2Page::shellOptions(GuestShellOptions &options)
 {
-    QPointer<GuestShell> old = m_shell;
-    m_compactLarge = width() >= 380;
-    auto *form = new QWidget;
-    form->setObjectName(QStringLiteral("otpForm"));
-    auto *formLayout = new QVBoxLayout(form);
-    formLayout->setContentsMargins(0, 0, 0, 0);
-    formLayout->setSpacing(0);
-    m_formLayout = formLayout;
-
-    GuestShellOptions options;
-    options.heroBuilder = [this](const QSize &size) { return buildHero(size); };
-    options.compactHero = buildCompactHero();
-    options.onChanged = [this] {
-        // From a control inside the frame that is about to be replaced.
-        QTimer::singleShot(0, this, [this] { rebuild(); });
-    };
     if (m_origin != kOriginLogin)
         options.onBack = [this] { leave(); };
-    options.showContact = true;
     options.showFooter = false;
     options.compactHeroHeight = 200;
-    auto *shell = new GuestShell(guestPalette(), m_ambient, form, options, this);
-    m_shell = shell;
-    if (old) {
-        layout()->removeWidget(old);
-        old->hide();
-        old->deleteLater();
-    }
-    layout()->addWidget(shell);
-    shell->setGeometry(rect());
-    if (isVisible())
-        shell->show();
-    m_viewWidget = nullptr;
-    buildView(false);
-    update();
 }
 
 QWidget *OtpCode2Page::buildHero(const QSize &size)
 {
-    const GuestPalette pal = guestPalette();
-    auto *hero = new QWidget;
-    hero->setObjectName(QStringLiteral("otpHero"));
-    auto *col = new QVBoxLayout(hero);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    col->addStretch(1);
-    if (size.height() > 700) {
-        auto *emblem = new HeroEmblem(twofactor::icon(QStringLiteral("verified")), 64);
-        auto *halo = new GuestHalo(m_ambient, pal.accent, 168, emblem);
-        halo->setObjectName(QStringLiteral("heroEmblem"));
-        col->addWidget(halo, 0, Qt::AlignLeft);
-        col->addSpacing(22);
-    }
-    const qreal titleSize = std::clamp(size.width() * 0.075, 28.0, 40.0);
-    auto *title = new GuestHeroTitle(t(QStringLiteral("hero_title")), titleSize);
-    title->setObjectName(QStringLiteral("heroTitle"));
-    col->addWidget(title);
-    if (size.height() > 330) {
-        col->addSpacing(16);
-        auto *subtitle = new GuestHeroSubtitle(t(QStringLiteral("hero_subtitle")));
-        subtitle->setObjectName(QStringLiteral("heroSubtitle"));
-        col->addWidget(subtitle);
-    }
-    if (size.height() > 500) {
-        col->addSpacing(26);
-        const std::pair<const char *, const char *> points[] = {
-            {"phone", "point_app"}, {"timer", "point_30s"}, {"key", "point_backup"}};
-        for (const auto &[icon, key] : points) {
-            auto *point = new GuestHeroPoint(twofactor::icon(QString::fromLatin1(icon)), t(QString::fromLatin1(key)));
-            point->setObjectName(QStringLiteral("heroPoint"));
-            col->addWidget(point);
-            col->addSpacing(12);
-        }
-    }
-    col->addStretch(1);
-    return hero;
+    return heroColumn(size, {.objectName = QStringLiteral("otpHero"),
+                             .emblem = [] { return new HeroEmblem(twofactor::icon(QStringLiteral("verified")), 64); },
+                             .title = t(QStringLiteral("hero_title")),
+                             .titleSize = {0.075, 28, 40},
+                             .subtitle = t(QStringLiteral("hero_subtitle")),
+                             .points = {{twofactor::icon(QStringLiteral("phone")), t(QStringLiteral("point_app"))},
+                                        {twofactor::icon(QStringLiteral("timer")), t(QStringLiteral("point_30s"))},
+                                        {twofactor::icon(QStringLiteral("key")), t(QStringLiteral("point_backup"))}}});
 }
 
 QWidget *OtpCode2Page::buildCompactHero()
 {
-    auto *hero = new QWidget;
-    hero->setObjectName(QStringLiteral("otpCompactHero"));
-    auto *col = new QVBoxLayout(hero);
-    col->setContentsMargins(4, 0, 4, 0);
-    col->setSpacing(8);
-    col->addStretch(1);
-    auto *title = new GuestHeroTitle(t(QStringLiteral("hero_title")), m_compactLarge ? 27 : 23, 2);
-    title->setObjectName(QStringLiteral("heroTitle"));
-    col->addWidget(title);
-    auto *point = new GuestHeroSubtitle(t(QStringLiteral("point_30s")), 15);
-    point->setObjectName(QStringLiteral("heroPoint30s"));
-    col->addWidget(point);
-    col->addStretch(1);
-    return hero;
-}
-
-void OtpCode2Page::resizeEvent(QResizeEvent *e)
-{
-    Page::resizeEvent(e);
-    if ((width() >= 380) != m_compactLarge)
-        QTimer::singleShot(0, this, [this] {
-            if ((width() >= 380) != m_compactLarge)
-                rebuild();
-        });
-}
-
-void OtpCode2Page::paintEvent(QPaintEvent *)
-{
-    QPainter(this).fillRect(rect(), guestPalette().background);
+    return compactHero(QStringLiteral("otpCompactHero"), t(QStringLiteral("hero_title")), 2, t(QStringLiteral("point_30s")),
+                       QStringLiteral("heroPoint30s"));
 }
 
 // ---- the step machine --------------------------------------------------------------------------
@@ -212,36 +93,15 @@ void OtpCode2Page::paintEvent(QPaintEvent *)
 void OtpCode2Page::go(Step step)
 {
     m_step = step;
-    m_busy = false;
-    buildView(true);
+    setBusy(false);
+    showView(true);
 }
 
-void OtpCode2Page::setBusy(bool busy)
+QWidget *OtpCode2Page::buildView()
 {
-    m_busy = busy;
-    if (m_primary)
-        m_primary->setBusy(busy);
-}
-
-void OtpCode2Page::setCodeError(bool error)
-{
-    m_codeError = error;
-    if (m_otpInput)
-        m_otpInput->setHasError(error);
-}
-
-void OtpCode2Page::buildView(bool animate)
-{
-    if (!m_formLayout)
-        return;
-    if (m_viewWidget) {
-        m_viewWidget->hide();
-        m_formLayout->removeWidget(m_viewWidget);
-        m_viewWidget->deleteLater();
-    }
-    m_otpInput = nullptr;
+    m_code.dropInput();
     m_recoveryField = nullptr;
-    m_primary = nullptr;
+    m_checkButton = nullptr;
     m_checkHolder = nullptr;
 
     QWidget *view = nullptr;
@@ -277,43 +137,14 @@ void OtpCode2Page::buildView(bool animate)
     }
     view->setObjectName(QStringLiteral("view_") + QString::fromLatin1(QMetaEnum::fromType<Step>().valueToKey(int(m_step))));
     m_shownStep = m_step;
-    m_viewWidget = view;
-    m_formLayout->addWidget(view);
-    view->show();
-    // Each step is read from its top.
-    if (m_shell && m_shell->scrollArea())
-        m_shell->scrollArea()->verticalScrollBar()->setValue(0);
-    if (m_otpInput && view->isVisible())
-        m_otpInput->input()->setFocus(Qt::OtherFocusReason);
+    return view;
+}
 
-    const int ms = animate ? animationMs(kViewFadeMs) : 0;
-    if (ms <= 0)
-        return;
-    // The new view fades in and rises from 3.5 % of its height.
-    auto *fade = new QGraphicsOpacityEffect(view);
-    fade->setOpacity(0);
-    view->setGraphicsEffect(fade);
-    auto *anim = new QVariantAnimation(view);
-    anim->setStartValue(0.0);
-    anim->setEndValue(1.0);
-    anim->setDuration(ms);
-    anim->setEasingCurve(QEasingCurve::OutCubic);
-    QPointer<QWidget> target(view);
-    QPointer<QVBoxLayout> lay(m_formLayout);
-    connect(anim, &QVariantAnimation::valueChanged, view, [target, lay, fade](const QVariant &v) {
-        const qreal t = v.toReal();
-        if (!target || !lay)
-            return;
-        fade->setOpacity(t);
-        lay->setContentsMargins(0, qRound((1 - t) * kViewRise * target->height()), 0, 0);
-    });
-    connect(anim, &QVariantAnimation::finished, view, [target, lay] {
-        if (lay)
-            lay->setContentsMargins(0, 0, 0, 0);
-        if (target)
-            target->setGraphicsEffect(nullptr);
-    });
-    anim->start(QAbstractAnimation::DeleteWhenStopped);
+void OtpCode2Page::viewShown()
+{
+    // Each step is read from its top, the code typed at once.
+    if (m_code.input() && viewWidget()->isVisible())
+        m_code.input()->input()->setFocus(Qt::OtherFocusReason);
 }
 
 QCoro::Task<void> OtpCode2Page::init()
@@ -340,7 +171,7 @@ QCoro::Task<void> OtpCode2Page::init()
 
 void OtpCode2Page::backRefused()
 {
-    if (m_busy || m_leaving)
+    if (isBusy() || m_leaving)
         return;
     switch (m_step) {
     case Step::install:
@@ -359,22 +190,6 @@ void OtpCode2Page::backRefused()
     default:
         break;
     }
-}
-
-void OtpCode2Page::keyPressEvent(QKeyEvent *e)
-{
-    // The screen is the only route: the navigator's back keys come here
-    // (a showing notice still closes first).
-    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
-    const bool backKey = ((e->key() == Qt::Key_Escape || e->key() == Qt::Key_Back) && mods == Qt::NoModifier)
-        || (e->key() == Qt::Key_Left && mods == Qt::AltModifier);
-    Navigator *nav = Navigator::of(this);
-    if (backKey && nav && nav->isOnTop(this) && !nav->isNoticeShown()) {
-        backRefused();
-        e->accept();
-        return;
-    }
-    Page::keyPressEvent(e);
 }
 
 // ---- leaving -------------------------------------------------------------------------------------
@@ -435,7 +250,7 @@ void OtpCode2Page::dontAskAgain()
 
 QCoro::Task<void> OtpCode2Page::runDontAskAgain()
 {
-    if (m_busy || m_leaving)
+    if (isBusy() || m_leaving)
         co_return;
     QPointer<OtpCode2Page> self(this);
     setBusy(true);
@@ -465,33 +280,15 @@ void OtpCode2Page::verifyCode()
 
 QCoro::Task<void> OtpCode2Page::runVerifyCode()
 {
-    if (m_busy || m_leaving)
-        co_return;
-    if (m_code.size() != kCodeLength) {
-        displayErrorMessage(t(QStringLiteral("need_6_digits")));
-        co_return;
-    }
     QPointer<OtpCode2Page> self(this);
     const Step remembered = m_step;
-    const QString code = m_code;
-    if (QWidget *focused = QApplication::focusWidget())
-        focused->clearFocus();
-    setBusy(true);
+    const QString lengthNotice = t(QStringLiteral("need_6_digits"));
+    const CodeSender check = [](QString code) -> QCoro::Task<ApiMessageModel> {
+        co_return co_await AuthService().chekCodeOTPGoogle(code);
+    };
+    bool taken = false;
     try {
-        const ApiMessageModel reply = co_await AuthService().chekCodeOTPGoogle(code);
-        if (!self)
-            co_return;
-        if (reply.error) {
-            displayErrorMessage(reply.message);
-            m_code.clear();
-            if (m_otpInput)
-                m_otpInput->clear();
-            setBusy(false);
-            setCodeError(true);
-            if (m_otpInput)
-                m_otpInput->input()->setFocus(Qt::OtherFocusReason);
-            co_return;
-        }
+        taken = co_await checkCode(lengthNotice, check);
     } catch (const std::exception &e) {
         if (!self)
             co_return;
@@ -499,7 +296,8 @@ QCoro::Task<void> OtpCode2Page::runVerifyCode()
         go(remembered);
         co_return;
     }
-    leave();
+    if (taken)
+        leave();
 }
 
 void OtpCode2Page::verifyRecovery()
@@ -509,7 +307,7 @@ void OtpCode2Page::verifyRecovery()
 
 QCoro::Task<void> OtpCode2Page::runVerifyRecovery()
 {
-    if (m_busy || m_leaving)
+    if (isBusy() || m_leaving)
         co_return;
     const QString code = m_recovery.trimmed();
     if (code.size() != kRecoveryLength) {
@@ -576,7 +374,7 @@ void OtpCode2Page::createSecret()
 
 QCoro::Task<void> OtpCode2Page::runCreateSecret()
 {
-    if (m_busy || m_leaving)
+    if (isBusy() || m_leaving)
         co_return;
     QPointer<OtpCode2Page> self(this);
     setBusy(true);

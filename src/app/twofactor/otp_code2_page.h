@@ -1,19 +1,17 @@
 #pragma once
 
+#include "app/twofactor/twofactor_pieces.h"
+#include "guest/guest_ui/guest_form_page.h"
 #include "models/otp_model.h"
-#include "ui_base/navigation.h"
 
 #include <QCoroTask>
 #include <QPointer>
 
 #include <optional>
 
-class GuestAmbientAnimation;
 class GuestField;
 class GuestOtpInput;
 class GuestPrimaryButton;
-class GuestShell;
-class QVBoxLayout;
 class QVariantAnimation;
 
 // The authenticator second-factor screen: the offer to set one up, the
@@ -22,7 +20,7 @@ class QVariantAnimation;
 // in memory only, and is kept on this machine when the member goes home) or
 // "admin_family" (set-up from the family administration, which it returns
 // to). Opened and left by replacing the whole stack.
-class OtpCode2Page : public Page {
+class OtpCode2Page : public twofactor::CodeCheckPage {
     Q_OBJECT
 public:
     // The steps, in this order.
@@ -34,13 +32,10 @@ public:
 
     QString origin() const { return m_origin; }
     Step step() const { return m_step; }
-    bool isBusy() const { return m_busy; }
-    bool hasCodeError() const { return m_codeError; }
     bool backupSaved() const { return m_backupSaved; }
     std::optional<QString> recoveryError() const { return m_recoveryError; }
     // The last reply of a set-up or of a recovery code.
     const OTPGoogleModel &otp() const { return m_otp; }
-    QString codeText() const { return m_code; }
     QString recoveryText() const { return m_recovery; }
     // The text of the QR code: the authenticator URI of the current secret.
     QString otpauthUri() const;
@@ -65,24 +60,16 @@ public:
     bool canPop() const override { return false; }
     void backRefused() override;
 
-    // The current view's widget (tests find its controls by name).
-    QWidget *viewWidget() const { return m_viewWidget; }
-    GuestShell *shell() const;
-    GuestOtpInput *otpInput() const;
     GuestField *recoveryField() const;
 
 protected:
-    void keyPressEvent(QKeyEvent *) override;
-    void resizeEvent(QResizeEvent *) override;
-    void paintEvent(QPaintEvent *) override;
+    QWidget *buildHero(const QSize &size) override;
+    QWidget *buildCompactHero() override;
+    void shellOptions(GuestShellOptions &options) override;
+    QWidget *buildView() override;
+    void viewShown() override;
 
 private:
-    void rebuild();
-    void buildView(bool animate);
-    void setBusy(bool busy);
-    void setCodeError(bool error);
-    QWidget *buildHero(const QSize &size);
-    QWidget *buildCompactHero();
     QWidget *buildLoadingView();
     QWidget *buildAskView();
     QWidget *buildCodeView();
@@ -106,23 +93,13 @@ private:
     QString m_origin;
     Step m_step = Step::loading;
     Step m_shownStep = Step::loading; // the step of the view on screen
-    bool m_busy = false;
-    bool m_codeError = false;
     bool m_backupSaved = false;
-    bool m_leaving = false; // on the way out: nothing more starts
     std::optional<QString> m_recoveryError;
     OTPGoogleModel m_otp;
-    QString m_code;
     QString m_recovery;
 
-    GuestAmbientAnimation *m_ambient = nullptr;
-    QPointer<GuestShell> m_shell;
-    QPointer<QVBoxLayout> m_formLayout;
-    QPointer<QWidget> m_viewWidget;
-    QPointer<GuestOtpInput> m_otpInput;
     QPointer<GuestField> m_recoveryField;
-    QPointer<GuestPrimaryButton> m_primary;
+    QPointer<GuestPrimaryButton> m_checkButton;
     QPointer<QWidget> m_checkHolder;
     QPointer<QVariantAnimation> m_checkFade;
-    bool m_compactLarge = true;
 };

@@ -5,6 +5,7 @@
 #include "app/twofactor/twofactor_widgets.h"
 #include "guest/guest_ui/guest_ambient.h"
 #include "guest/guest_ui/guest_fields.h"
+#include "guest/guest_ui/guest_form_page.h"
 #include "guest/guest_ui/guest_frame.h"
 #include "guest/guest_ui/guest_labels.h"
 #include "guest/guest_ui/guest_otp_input.h"
@@ -27,14 +28,6 @@ namespace {
 constexpr qreal kDisabledOpacity = 0.45;
 constexpr int kCheckFadeMs = 200;
 
-QVBoxLayout *column(QWidget *view)
-{
-    auto *col = new QVBoxLayout(view);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    return col;
-}
-
 GuestText *bodyText(const GuestPalette &pal, const QString &text, const QString &name)
 {
     auto *label = new GuestText(text, guestFont(15, 400), pal.textMuted, 1.5);
@@ -48,7 +41,7 @@ QWidget *OtpCode2Page::buildLoadingView()
 {
     const GuestPalette pal = guestPalette();
     auto *view = new QWidget;
-    auto *col = column(view);
+    auto *col = guestFormColumn(view);
     col->setContentsMargins(0, 40, 0, 40);
     col->addStretch(1);
     auto *loader = new GuestOrbitLoader(pal.accent, 72);
@@ -62,15 +55,13 @@ QWidget *OtpCode2Page::buildAskView()
 {
     const GuestPalette pal = guestPalette();
     auto *view = new QWidget;
-    auto *col = column(view);
-    col->addWidget(new GuestIconBadge(pal, icon(QStringLiteral("shield"))), 0, Qt::AlignLeft);
-    col->addSpacing(18);
-    col->addWidget(new GuestHeading(pal, t(QStringLiteral("ask_title"))));
+    auto *col = guestFormColumn(view);
+    guestFormHead(col, pal, icon(QStringLiteral("shield")), t(QStringLiteral("ask_title")));
     col->addSpacing(12);
     col->addWidget(bodyText(pal, t(QStringLiteral("ask_text")), QStringLiteral("askText")));
     col->addSpacing(26);
     auto *enable = new GuestPrimaryButton(pal, t(QStringLiteral("enable_2fa")), [this] {
-        if (!m_busy && !m_leaving)
+        if (!isBusy() && !m_leaving)
             go(Step::install);
     });
     enable->setObjectName(QStringLiteral("enable"));
@@ -78,7 +69,7 @@ QWidget *OtpCode2Page::buildAskView()
     col->addWidget(enable);
     col->addSpacing(12);
     auto *skip = new GuestSecondaryButton(pal, icon(QStringLiteral("clock")), t(QStringLiteral("skip")), [this] {
-        if (!m_busy)
+        if (!isBusy())
             leave();
     });
     skip->setObjectName(QStringLiteral("skip"));
@@ -94,10 +85,9 @@ QWidget *OtpCode2Page::buildCodeView()
 {
     const GuestPalette pal = guestPalette();
     auto *view = new QWidget;
-    auto *col = column(view);
-    col->addWidget(new GuestIconBadge(pal, icon(QStringLiteral("shield"))), 0, Qt::AlignLeft);
-    col->addSpacing(18);
-    col->addWidget(new GuestHeading(pal, t(QStringLiteral("enter_code_title")), t(QStringLiteral("open_app_enter_code"))));
+    auto *col = guestFormColumn(view);
+    guestFormHead(col, pal, icon(QStringLiteral("shield")), t(QStringLiteral("enter_code_title")),
+                  t(QStringLiteral("open_app_enter_code")));
     col->addSpacing(18);
     const QString email = MemoryDataProvider::instance().currentUser().email;
     if (!email.isEmpty()) {
@@ -106,20 +96,10 @@ QWidget *OtpCode2Page::buildCodeView()
         col->addWidget(chip, 0, Qt::AlignLeft);
         col->addSpacing(18);
     }
-    auto *otp = new GuestOtpInput(pal, [this](const QString &) {
+    col->addWidget(m_code.makeInput(pal, [this](const QString &) {
         // Six digits typed or pasted: the check starts by itself.
         verifyCode();
-    });
-    otp->setObjectName(QStringLiteral("otp"));
-    otp->setText(m_code);
-    otp->setHasError(m_codeError);
-    connect(otp->input(), &QLineEdit::textChanged, this, [this](const QString &text) {
-        m_code = text;
-        if (m_codeError)
-            setCodeError(false);
-    });
-    m_otpInput = otp;
-    col->addWidget(otp);
+    }));
     col->addSpacing(16);
     auto *timer = new TotpTimer(pal, [](int n) { return t(QStringLiteral("new_code_in")).replace(QStringLiteral("{n}"), QString::number(n)); });
     timer->setObjectName(QStringLiteral("countdown"));
@@ -128,13 +108,13 @@ QWidget *OtpCode2Page::buildCodeView()
     auto *verify = new GuestPrimaryButton(pal, t(QStringLiteral("verify_code")), [this] { verifyCode(); });
     verify->setObjectName(QStringLiteral("verify"));
     verify->setButtonIcon(guestIcon(QStringLiteral("check")));
-    verify->setBusy(m_busy);
-    m_primary = verify;
+    verify->setBusy(isBusy());
+    setPrimaryButton(verify);
     col->addWidget(verify);
     col->addSpacing(14);
     if (m_step == Step::check) {
         auto *recovery = new GuestLinkButton(pal, t(QStringLiteral("use_recovery_link")), [this] {
-            if (m_busy || m_leaving)
+            if (isBusy() || m_leaving)
                 return;
             m_recoveryError.reset();
             go(Step::recovery);
@@ -153,19 +133,15 @@ QWidget *OtpCode2Page::buildRecoveryView()
 {
     const GuestPalette pal = guestPalette();
     auto *view = new QWidget;
-    auto *col = column(view);
-    auto *back = new GuestBackLink(pal, t(QStringLiteral("authenticator_app_back")), [this] {
-        if (m_busy)
+    auto *col = guestFormColumn(view);
+    guestFormBackLink(col, pal, t(QStringLiteral("authenticator_app_back")), [this] {
+        if (isBusy())
             return;
         m_recoveryError.reset();
         go(Step::check);
     });
-    back->setObjectName(QStringLiteral("backLink"));
-    col->addWidget(back, 0, Qt::AlignLeft);
-    col->addSpacing(22);
-    col->addWidget(new GuestIconBadge(pal, guestIcon(QStringLiteral("key"))), 0, Qt::AlignLeft);
-    col->addSpacing(18);
-    col->addWidget(new GuestHeading(pal, t(QStringLiteral("recovery_title")), t(QStringLiteral("recovery_text"))));
+    guestFormHead(col, pal, guestIcon(QStringLiteral("key")), t(QStringLiteral("recovery_title")),
+                  t(QStringLiteral("recovery_text")));
     col->addSpacing(22);
 
     GuestFieldOptions options;
@@ -198,8 +174,8 @@ QWidget *OtpCode2Page::buildRecoveryView()
     auto *verify = new GuestPrimaryButton(pal, t(QStringLiteral("verify_recovery")), [this] { verifyRecovery(); });
     verify->setObjectName(QStringLiteral("verifyRecovery"));
     verify->setButtonIcon(guestIcon(QStringLiteral("check")));
-    verify->setBusy(m_busy);
-    m_primary = verify;
+    verify->setBusy(isBusy());
+    setPrimaryButton(verify);
     col->addWidget(verify);
     return view;
 }
@@ -211,7 +187,7 @@ QWidget *OtpCode2Page::stepHeader(int n, Step previous)
     auto *header = new StepHeader(guestPalette(), guestT(QStringLiteral("back")),
                                   t(QStringLiteral("step_of")).replace(QStringLiteral("{n}"), QString::number(n)).replace(QStringLiteral("{total}"), QStringLiteral("3")),
                                   n, int(m_shownStep), [this, previous] {
-                                      if (!m_busy && !m_leaving)
+                                      if (!isBusy() && !m_leaving)
                                           go(previous);
                                   });
     header->setObjectName(QStringLiteral("stepHeader"));
@@ -222,12 +198,10 @@ QWidget *OtpCode2Page::buildInstallView()
 {
     const GuestPalette pal = guestPalette();
     auto *view = new QWidget;
-    auto *col = column(view);
+    auto *col = guestFormColumn(view);
     col->addWidget(stepHeader(1, Step::ask));
     col->addSpacing(22);
-    col->addWidget(new GuestIconBadge(pal, icon(QStringLiteral("phone"))), 0, Qt::AlignLeft);
-    col->addSpacing(18);
-    col->addWidget(new GuestHeading(pal, stepTitle(t(QStringLiteral("step1_title")))));
+    guestFormHead(col, pal, icon(QStringLiteral("phone")), stepTitle(t(QStringLiteral("step1_title"))));
     col->addSpacing(12);
     const InstallText text = installText(t(QStringLiteral("step1_text")));
     col->addWidget(bodyText(pal, text.intro.join(QLatin1Char('\n')), QStringLiteral("intro")));
@@ -245,8 +219,8 @@ QWidget *OtpCode2Page::buildInstallView()
     auto *next = new GuestPrimaryButton(pal, t(QStringLiteral("next")), [this] { createSecret(); });
     next->setObjectName(QStringLiteral("next"));
     next->setButtonIcon(guestIcon(QStringLiteral("arrow_forward")));
-    next->setBusy(m_busy);
-    m_primary = next;
+    next->setBusy(isBusy());
+    setPrimaryButton(next);
     col->addWidget(next);
     return view;
 }
@@ -271,13 +245,11 @@ QWidget *OtpCode2Page::buildConnectView(bool resetup)
 {
     const GuestPalette pal = guestPalette();
     auto *view = new QWidget;
-    auto *col = column(view);
+    auto *col = guestFormColumn(view);
     if (!resetup) {
         col->addWidget(stepHeader(2, Step::install));
         col->addSpacing(22);
-        col->addWidget(new GuestIconBadge(pal, icon(QStringLiteral("qr_scanner"))), 0, Qt::AlignLeft);
-        col->addSpacing(18);
-        col->addWidget(new GuestHeading(pal, stepTitle(t(QStringLiteral("step2_title")))));
+        guestFormHead(col, pal, icon(QStringLiteral("qr_scanner")), stepTitle(t(QStringLiteral("step2_title"))));
         col->addSpacing(12);
         const ConnectText text = connectText(t(QStringLiteral("step2_text")));
         if (!text.paragraphs.isEmpty())
@@ -299,18 +271,16 @@ QWidget *OtpCode2Page::buildConnectView(bool resetup)
         col->addWidget(notice);
         col->addSpacing(22);
         auto *next = new GuestPrimaryButton(pal, t(QStringLiteral("next")), [this] {
-            if (!m_busy && !m_leaving)
+            if (!isBusy() && !m_leaving)
                 go(Step::backup);
         });
         next->setObjectName(QStringLiteral("next"));
         next->setButtonIcon(guestIcon(QStringLiteral("arrow_forward")));
-        m_primary = next;
+        setPrimaryButton(next);
         col->addWidget(next);
         return view;
     }
-    col->addWidget(new GuestIconBadge(pal, icon(QStringLiteral("restart"))), 0, Qt::AlignLeft);
-    col->addSpacing(18);
-    col->addWidget(new GuestHeading(pal, t(QStringLiteral("setup_again_title"))));
+    guestFormHead(col, pal, icon(QStringLiteral("restart")), t(QStringLiteral("setup_again_title")));
     col->addSpacing(12);
     col->addWidget(bodyText(pal, t(QStringLiteral("setup_again_text")), QStringLiteral("setupAgainText")));
     col->addSpacing(18);
@@ -326,12 +296,12 @@ QWidget *OtpCode2Page::buildConnectView(bool resetup)
     }
     col->addSpacing(22);
     auto *next = new GuestPrimaryButton(pal, t(QStringLiteral("continue")), [this] {
-        if (!m_busy && !m_leaving)
+        if (!isBusy() && !m_leaving)
             go(Step::recoveryBackup);
     });
     next->setObjectName(QStringLiteral("continue"));
     next->setButtonIcon(guestIcon(QStringLiteral("arrow_forward")));
-    m_primary = next;
+    setPrimaryButton(next);
     col->addWidget(next);
     return view;
 }
@@ -340,15 +310,13 @@ QWidget *OtpCode2Page::buildBackupView(bool resetup)
 {
     const GuestPalette pal = guestPalette();
     auto *view = new QWidget;
-    auto *col = column(view);
+    auto *col = guestFormColumn(view);
     if (!resetup) {
         col->addWidget(stepHeader(3, Step::connect));
         col->addSpacing(22);
     }
-    col->addWidget(new GuestIconBadge(pal, icon(QStringLiteral("password"))), 0, Qt::AlignLeft);
-    col->addSpacing(18);
-    col->addWidget(new GuestHeading(pal, resetup ? t(QStringLiteral("save_backup_title"))
-                                                 : stepTitle(t(QStringLiteral("step3_title")))));
+    guestFormHead(col, pal, icon(QStringLiteral("password")),
+                  resetup ? t(QStringLiteral("save_backup_title")) : stepTitle(t(QStringLiteral("step3_title"))));
     col->addSpacing(12);
     const BackupText text = backupText(t(QStringLiteral("backup_text")));
     col->addWidget(bodyText(pal, text.body.join(QLatin1Char('\n')), QStringLiteral("backupBody")));
@@ -379,7 +347,8 @@ QWidget *OtpCode2Page::buildBackupView(bool resetup)
     check->setObjectName(QStringLiteral("checkCode"));
     check->setButtonIcon(guestIcon(QStringLiteral("arrow_forward")));
     holderLayout->addWidget(check);
-    m_primary = check;
+    setPrimaryButton(check);
+    m_checkButton = check;
     m_checkHolder = holder;
     col->addWidget(holder);
     updateCheckButton(false);
@@ -388,18 +357,17 @@ QWidget *OtpCode2Page::buildBackupView(bool resetup)
 
 void OtpCode2Page::updateCheckButton(bool animate)
 {
-    if (!m_primary || !m_checkHolder)
+    if (!m_checkButton || !m_checkHolder)
         return;
     if (m_backupSaved) {
-        m_primary->setOnPressed([this] {
-            if (m_busy || m_leaving || !m_backupSaved)
+        m_checkButton->setOnPressed([this] {
+            if (isBusy() || m_leaving || !m_backupSaved)
                 return;
-            m_code.clear();
-            m_codeError = false;
+            m_code.reset();
             go(m_step == Step::recoveryBackup ? Step::recoveryCheck : Step::check);
         });
     } else {
-        m_primary->setOnPressed({});
+        m_checkButton->setOnPressed({});
     }
     // The holder is dimmed, not the button: the button's shadow is an effect
     // of its own. At full opacity the holder carries no effect at all.

@@ -1,8 +1,10 @@
 #include "app/twofactor/twofactor_pieces.h"
 
+#include "guest/guest_ui/guest_otp_input.h"
 #include "guest/guest_ui/guest_style.h"
 #include "services/local_clock.h"
 #include "ui_base/shared_icon.h"
+#include "ui_base/ui_helpers.h"
 
 #include <QEvent>
 #include <QFile>
@@ -308,6 +310,73 @@ void TotpTimer::follow()
     } else if (!run) {
         m_timer->stop();
     }
+}
+
+GuestOtpInput *CodeEntry::makeInput(const GuestPalette &palette, std::function<void(const QString &)> onCompleted)
+{
+    auto *otp = new GuestOtpInput(palette, std::move(onCompleted));
+    otp->setObjectName(QStringLiteral("otp"));
+    otp->setText(m_text);
+    otp->setHasError(m_error);
+    QObject::connect(otp->input(), &QLineEdit::textChanged, otp, [this](const QString &text) {
+        m_text = text;
+        if (m_error)
+            setError(false);
+    });
+    m_input = otp;
+    return otp;
+}
+
+void CodeEntry::setError(bool error)
+{
+    m_error = error;
+    if (m_input)
+        m_input->setHasError(error);
+}
+
+bool CodeEntry::complete(const QString &notice) const
+{
+    if (m_text.size() == length)
+        return true;
+    displayErrorMessage(notice);
+    return false;
+}
+
+void CodeEntry::reset()
+{
+    m_text.clear();
+    m_error = false;
+}
+
+void CodeEntry::refuse(const QString &message)
+{
+    displayErrorMessage(message);
+    m_text.clear();
+    if (m_input)
+        m_input->clear();
+    setError(true);
+    if (m_input)
+        m_input->input()->setFocus(Qt::OtherFocusReason);
+}
+
+QCoro::Task<bool> CodeCheckPage::checkCode(const QString &lengthNotice, const CodeSender &send)
+{
+    if (isBusy() || m_leaving)
+        co_return false;
+    if (!m_code.complete(lengthNotice))
+        co_return false;
+    QPointer<CodeCheckPage> self(this);
+    const QString code = m_code.text();
+    beginBusy();
+    const ApiMessageModel reply = co_await send(code);
+    if (!self)
+        co_return false;
+    if (reply.error) {
+        setBusy(false);
+        m_code.refuse(reply.message);
+        co_return false;
+    }
+    co_return true;
 }
 
 QIcon icon(const QString &name)

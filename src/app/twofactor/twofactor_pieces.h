@@ -13,7 +13,12 @@
 #include <functional>
 #include <memory>
 
+#include "guest/guest_ui/guest_form_page.h"
+#include "guest/guest_ui/guest_otp_input.h"
 #include "guest/guest_ui/guest_palette.h"
+#include "models/api_models.h"
+
+#include <QCoroTask>
 
 class LocalClock;
 class QTimer;
@@ -117,6 +122,61 @@ private:
     std::function<QString(int)> m_label;
     QTimer *m_timer;
     QPointer<QWidget> m_window;
+};
+
+// The six-digit code of a screen: the text typed, whether the last code sent
+// was refused, and the boxes that show both.
+class CodeEntry
+{
+public:
+    static constexpr int length = 6;
+
+    QString text() const { return m_text; }
+    bool hasError() const { return m_error; }
+    GuestOtpInput *input() const { return m_input; }
+
+    // The boxes ("otp") with the text and the error kept; an edit takes the
+    // error away. `onCompleted`: six digits were typed or pasted.
+    GuestOtpInput *makeInput(const GuestPalette &palette, std::function<void(const QString &)> onCompleted = {});
+    // The boxes of a view that is gone.
+    void dropInput() { m_input = nullptr; }
+    void setError(bool error);
+    // Whether all six digits are typed; else `notice` shows.
+    bool complete(const QString &notice) const;
+    // Empty and without error, for a new code.
+    void reset();
+    // A refused code: its `message` shown, the boxes emptied and in error,
+    // the focus in them.
+    void refuse(const QString &message);
+
+private:
+    QString m_text;
+    bool m_error = false;
+    QPointer<GuestOtpInput> m_input;
+};
+
+// The frame of a screen that checks a six-digit code.
+class CodeCheckPage : public GuestFormPage
+{
+public:
+    bool hasCodeError() const { return m_code.hasError(); }
+    QString codeText() const { return m_code.text(); }
+    GuestOtpInput *otpInput() const { return m_code.input(); }
+
+protected:
+    using GuestFormPage::GuestFormPage;
+
+    // Checks the typed code by `send`, the screen busy meanwhile. True when
+    // the service took it (still busy); false when nothing was sent (busy,
+    // leaving, or fewer than six digits: `lengthNotice` shown), when the
+    // screen closed meanwhile, or when the code was refused (the boxes then
+    // emptied and in error, no longer busy). A failed call throws, still busy.
+    // Both are read before the first wait only.
+    using CodeSender = std::function<QCoro::Task<ApiMessageModel>(QString)>;
+    QCoro::Task<bool> checkCode(const QString &lengthNotice, const CodeSender &send);
+
+    CodeEntry m_code;
+    bool m_leaving = false; // on the way out: nothing more starts
 };
 
 // The screens' icons: the kit's own, and phone, qr_scanner, password,
