@@ -25,7 +25,7 @@ using guestcolor::withOpacity;
 
 namespace {
 
-QString label(const char *key)
+QString inheritanceT(const char *key)
 {
     return Login2Page::t(QString::fromLatin1(key));
 }
@@ -96,7 +96,7 @@ QWidget *Login2Page::keyField(int which)
     const GuestPalette pal = guestPalette();
     Field &field = which == 1 ? m_key1 : m_key2;
     auto *paste = new GuestIconButton(pal, guestIcon(QStringLiteral("paste")), 20, pal.link, 40,
-                                      label("button_paste_code"), [this, which] { pasteKey(which); });
+                                      inheritanceT("button_paste_code"), [this, which] { pasteKey(which); });
     paste->setObjectName(which == 1 ? QStringLiteral("pasteKey1") : QStringLiteral("pasteKey2"));
     GuestFieldOptions options;
     options.icon = guestIcon(QStringLiteral("key"));
@@ -120,7 +120,7 @@ QWidget *Login2Page::keyField(int which)
         options.onSubmitted = [this](const QString &) { submitInheritance(); };
     else
         options.onSubmitted = guestFocusOnSubmit(m_key2Field);
-    auto *w = new GuestField(pal, label(which == 1 ? "label_inheritance_key_1" : "label_inheritance_key_2"), options);
+    auto *w = new GuestField(pal, inheritanceT(which == 1 ? "label_inheritance_key_1" : "label_inheritance_key_2"), options);
     w->setObjectName(which == 1 ? QStringLiteral("key1") : QStringLiteral("key2"));
     w->setText(field.text);
     (which == 1 ? m_key1Field : m_key2Field) = w;
@@ -132,19 +132,19 @@ QWidget *Login2Page::buildInheritanceView()
     const GuestPalette pal = guestPalette();
     auto *view = new QWidget;
     view->setObjectName(QStringLiteral("view_inheritance"));
-    QVBoxLayout *col = loginSubViewHead(view, pal, guestIcon(QStringLiteral("key")), label("title_inheritance_keys"),
-                                        label("info_inheritance_keys"), [this] { show(View::signIn); });
+    QVBoxLayout *col = loginSubViewHead(view, pal, guestIcon(QStringLiteral("key")), inheritanceT("title_inheritance_keys"),
+                                        inheritanceT("info_inheritance_keys"), [this] { show(View::signIn); });
     col->addSpacing(24);
     col->addWidget(keyField(1));
     col->addSpacing(16);
     col->addWidget(keyField(2));
     col->addSpacing(22);
-    auto *submit = new GuestPrimaryButton(pal, label("button_submit"), [this] { submitInheritance(); });
+    auto *submit = new GuestPrimaryButton(pal, inheritanceT("button_submit"), [this] { submitInheritance(); });
     submit->setObjectName(QStringLiteral("submit"));
     submit->setButtonIcon(signinIcon(QStringLiteral("lock_open")));
     col->addWidget(submit);
     col->addSpacing(22);
-    auto *info = new InheritanceInfoPanel(pal, label("info_inheritance_concept"));
+    auto *info = new InheritanceInfoPanel(pal, inheritanceT("info_inheritance_concept"));
     info->setObjectName(QStringLiteral("inheritanceInfo"));
     col->addWidget(info);
     return view;

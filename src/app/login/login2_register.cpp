@@ -24,7 +24,7 @@
 namespace {
 constexpr int kIntroFadeMs = 1000;
 
-QString label(const char *key)
+QString registerT(const char *key)
 {
     return Login2Page::t(QString::fromLatin1(key));
 }
@@ -45,7 +45,7 @@ QVBoxLayout *loginSubViewHead(QWidget *view, const GuestPalette &palette, const 
                               const QString &subtitle, std::function<void()> back)
 {
     QVBoxLayout *col = guestFormColumn(view);
-    guestFormBackLink(col, palette, label("button_sign_in_nav"), std::move(back));
+    guestFormBackLink(col, palette, registerT("button_sign_in_nav"), std::move(back));
     guestFormHead(col, palette, badge, title, subtitle);
     return col;
 }
@@ -60,7 +60,7 @@ QWidget *Login2Page::buildRegisterView()
     view->setProperty("segment", 1);
     col->addWidget(sw);
     col->addSpacing(26);
-    col->addWidget(new GuestHeading(pal, label("title_register_user_page")));
+    col->addWidget(new GuestHeading(pal, registerT("title_register_user_page")));
     col->addSpacing(24);
 
     GuestFieldOptions nameOptions;
@@ -80,7 +80,7 @@ QWidget *Login2Page::buildRegisterView()
         }
     };
     nameOptions.onSubmitted = guestFocusOnSubmit(m_regEmailField);
-    auto *name = new GuestField(pal, label("label_your_name"), nameOptions);
+    auto *name = new GuestField(pal, registerT("label_your_name"), nameOptions);
     name->setObjectName(QStringLiteral("regName"));
     name->setText(m_regName.text);
     m_regNameField = name;
@@ -103,7 +103,7 @@ QWidget *Login2Page::buildRegisterView()
         }
     };
     emailOptions.onSubmitted = guestFocusOnSubmit(m_regPasswordField);
-    auto *email = new GuestField(pal, label("label_your_email"), emailOptions);
+    auto *email = new GuestField(pal, registerT("label_your_email"), emailOptions);
     email->setObjectName(QStringLiteral("regEmail"));
     email->setText(m_regEmailTyped);
     m_regEmailField = email;
@@ -118,7 +118,7 @@ QWidget *Login2Page::buildRegisterView()
     pwdOptions.textInputAction = GuestInputAction::done;
     pwdOptions.onSubmitted = [this](const QString &) { submitRegister(); };
     auto *password = new GuestPasswordField(
-        pal, label("your_password"),
+        pal, registerT("your_password"),
         [this](const QString &text) {
             m_regPassword.text = text;
             if (m_regPassword.error) {
@@ -134,12 +134,12 @@ QWidget *Login2Page::buildRegisterView()
     col->addWidget(password);
     col->addSpacing(22);
 
-    auto *signUp = new GuestPrimaryButton(pal, label("button_sign_up_free"), [this] { submitRegister(); });
+    auto *signUp = new GuestPrimaryButton(pal, registerT("button_sign_up_free"), [this] { submitRegister(); });
     signUp->setObjectName(QStringLiteral("signUp"));
     signUp->setButtonIcon(guestIcon(QStringLiteral("arrow_forward")));
     col->addWidget(signUp);
     col->addSpacing(18);
-    auto *clear = new GuestLinkButton(pal, label("button_clear_all_data"), [this] { clearAllSettings(); }, {}, true,
+    auto *clear = new GuestLinkButton(pal, registerT("button_clear_all_data"), [this] { clearAllSettings(); }, {}, true,
                                       true);
     clear->setObjectName(QStringLiteral("clearAllSettings"));
     col->addWidget(clear, 0, Qt::AlignHCenter);
@@ -152,7 +152,7 @@ QWidget *Login2Page::buildForgotView()
     auto *view = new QWidget;
     view->setObjectName(QStringLiteral("view_forgot"));
     QVBoxLayout *col = loginSubViewHead(view, pal, signinIcon(QStringLiteral("lock_reset")),
-                                        label("title_forgot_password_page"), label("info_forgot_password_instruction_1"),
+                                        registerT("title_forgot_password_page"), registerT("info_forgot_password_instruction_1"),
                                         [this] { show(View::signIn); });
     col->addSpacing(24);
 
@@ -172,17 +172,17 @@ QWidget *Login2Page::buildForgotView()
         }
     };
     emailOptions.onSubmitted = [this](const QString &) { submitForgot(); };
-    auto *email = new GuestField(pal, label("label_your_email"), emailOptions);
+    auto *email = new GuestField(pal, registerT("label_your_email"), emailOptions);
     email->setObjectName(QStringLiteral("forgotEmail"));
     email->setText(m_forgotEmailTyped);
     m_forgotField = email;
     col->addWidget(email);
     col->addSpacing(16);
-    auto *notice = new GuestNotice(pal, guestIcon(QStringLiteral("timer")), label("info_forgot_password_instruction_2"));
+    auto *notice = new GuestNotice(pal, guestIcon(QStringLiteral("timer")), registerT("info_forgot_password_instruction_2"));
     notice->setObjectName(QStringLiteral("forgotNotice"));
     col->addWidget(notice);
     col->addSpacing(22);
-    auto *submit = new GuestPrimaryButton(pal, label("button_submit"), [this] { submitForgot(); });
+    auto *submit = new GuestPrimaryButton(pal, registerT("button_submit"), [this] { submitForgot(); });
     submit->setObjectName(QStringLiteral("submit"));
     submit->setButtonIcon(signinIcon(QStringLiteral("send")));
     col->addWidget(submit);

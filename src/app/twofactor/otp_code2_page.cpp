@@ -26,7 +26,7 @@
 #include <QMetaEnum>
 
 namespace {
-constexpr int kLeaveFadeMs = 1000;
+constexpr int kOtpLeaveFadeMs = 1000;
 constexpr int kRecoveryLength = 9;
 const QString kOriginLogin = QStringLiteral("login");
 
@@ -207,7 +207,7 @@ QCoro::Task<void> OtpCode2Page::runLeave()
     QPointer<OtpCode2Page> self(this);
     if (m_origin != kOriginLogin) {
         if (Navigator *nav = Navigator::of(this))
-            nav->replaceAll(new AdminPage(), Transition::fade(kLeaveFadeMs));
+            nav->replaceAll(new AdminPage(), Transition::fade(kOtpLeaveFadeMs));
         co_return;
     }
     // Only now is the session kept on this machine.
@@ -226,7 +226,7 @@ QCoro::Task<void> OtpCode2Page::runLeave()
     if (!self)
         co_return;
     if (Navigator *nav = Navigator::of(this))
-        nav->replaceAll(new Dashboard2Page({}), Transition::fade(kLeaveFadeMs));
+        nav->replaceAll(new Dashboard2Page({}), Transition::fade(kOtpLeaveFadeMs));
 }
 
 void OtpCode2Page::logout()
@@ -236,7 +236,7 @@ void OtpCode2Page::logout()
     m_leaving = true;
     []() -> QCoro::Task<void> {
         try {
-            co_await appSignOutToLogin(kLeaveFadeMs, shellT(QStringLiteral("logout_incomplete")));
+            co_await appSignOutToLogin(kOtpLeaveFadeMs, shellT(QStringLiteral("logout_incomplete")));
         } catch (const std::exception &e) {
             qWarning("OtpCode2Page: log-out failed: %s", e.what());
         }

@@ -55,10 +55,10 @@ void paintCard(QPainter &p, const QRectF &r, const GuestPalette &pal, const QCol
 }
 
 // Children laid out left to right, wrapping onto new rows.
-class FlowBox : public QWidget
+class CodeFlowBox : public QWidget
 {
 public:
-    explicit FlowBox(int spacing, QWidget *parent = nullptr) : QWidget(parent), m_spacing(spacing)
+    explicit CodeFlowBox(int spacing, QWidget *parent = nullptr) : QWidget(parent), m_spacing(spacing)
     {
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     }
@@ -395,7 +395,7 @@ CodesCard::CodesCard(const GuestPalette &palette, const QString &title, const QS
     m_copyAll = link;
     head->addWidget(link, 0, Qt::AlignVCenter);
     col->addLayout(head);
-    auto *flow = new FlowBox(8);
+    auto *flow = new CodeFlowBox(8);
     flow->setObjectName(QStringLiteral("codes"));
     for (const QString &code : codes)
         flow->add(new CodeBox(palette, code));
@@ -406,7 +406,7 @@ CodesCard::CodesCard(const GuestPalette &palette, const QString &title, const QS
 QStringList CodesCard::shownCodes() const
 {
     QStringList out;
-    for (QWidget *w : static_cast<FlowBox *>(m_flow)->items())
+    for (QWidget *w : static_cast<CodeFlowBox *>(m_flow)->items())
         out.append(static_cast<CodeBox *>(w)->code());
     return out;
 }
