@@ -20,6 +20,7 @@
 #include "services/connectivity.h"
 #include "services/secure_store.h"
 #include "standin/standin_backend.h"
+#include "support/standin_settings.h"
 #include "ui_base/delay.h"
 #include "ui_base/motion.h"
 #include "ui_base/navigation.h"
@@ -40,11 +41,7 @@ inline bool startGuestStandin(standin::Backend &backend, std::shared_ptr<Connect
         return false;
     if (seed)
         backend.seedDemo();
-    AppSettings s = AppSettings::defaults();
-    s.apiBase = backend.baseUrl();
-    s.webBase = backend.baseUrl();
-    s.connectivityHost = QStringLiteral("localhost");
-    setAppSettings(s);
+    pointSettingsAt(backend);
     setConnectivity(std::move(online));
     if (secure)
         SecureStore::setShared(std::move(secure));

@@ -12,6 +12,7 @@
 #include "services/app_settings.h"
 #include "services/connectivity.h"
 #include "standin/standin_backend.h"
+#include "support/standin_settings.h"
 #include "support/await_task.h"
 
 namespace hbtest {
@@ -24,11 +25,7 @@ inline bool startDemoStandin(standin::Backend &backend)
         return false;
     backend.seedDemo();
     backend.setJobStepMs(0);
-    AppSettings s = AppSettings::defaults();
-    s.apiBase = backend.baseUrl();
-    s.webBase = backend.baseUrl();
-    s.connectivityHost = QStringLiteral("localhost");
-    setAppSettings(s);
+    pointSettingsAt(backend);
     setConnectivity(std::make_shared<FixedConnectivity>(true));
     return true;
 }
