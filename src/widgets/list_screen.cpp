@@ -63,14 +63,14 @@ void takeKeyboardFocus(QWidget *page)
 }
 
 PullToRefresh::PullToRefresh(QScrollArea *scroll, int delta, std::function<void()> onPull)
-    : QObject(scroll), m_scroll(scroll), m_delta(delta), m_onPull(std::move(onPull))
+    : QObject(scroll), m_scroll(scroll), m_viewport(scroll->viewport()), m_delta(delta), m_onPull(std::move(onPull))
 {
-    scroll->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
 }
 
 bool PullToRefresh::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
+    if (event->type() == QEvent::Wheel && watched == m_viewport) {
         const int dy = static_cast<QWheelEvent *>(event)->angleDelta().y();
         QScrollBar *bar = m_scroll->verticalScrollBar();
         if (dy > 0 && bar->value() == bar->minimum()) {

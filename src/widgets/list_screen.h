@@ -47,6 +47,9 @@ protected:
 
 private:
     QScrollArea *m_scroll;
+    // The viewport, kept apart: while the scroll area is being destroyed its
+    // viewport still receives events, and the area is no longer one to ask.
+    QWidget *m_viewport;
     int m_delta;
     std::function<void()> m_onPull;
     int m_pull = 0;
