@@ -39,12 +39,6 @@ QString replaced(QString text, const QString &placeholder, const QString &value)
 {
     return text.replace(placeholder, value);
 }
-
-// Newest first: -1 when a is newer.
-int newestFirst(const DateTime &a, const DateTime &b)
-{
-    return a > b ? -1 : (a < b ? 1 : 0);
-}
 } // namespace
 
 QString taskGroupName(TaskGroup2 group)
