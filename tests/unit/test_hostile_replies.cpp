@@ -227,7 +227,7 @@ private slots:
         const QList<DocModel> docs = QCoro::waitFor(api::list<DocModel>(appContext(), api::get("/x", api::HeaderSet::Json)));
         const qint64 grown = peakResident() - before;
         QVERIFY(docs.isEmpty());
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(HB_SANITIZED)
         // AddressSanitizer's redzones and quarantine make every allocation
         // larger: only the outcome is checked there.
         return;
@@ -379,7 +379,7 @@ private slots:
         const qint64 grown = peakResident() - before;
         QVERIFY(!ok);
         QCOMPARE(message, kServerError);
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(HB_SANITIZED)
         // AddressSanitizer's redzones, quarantine and slower code: only the
         // outcome is checked there.
         return;
