@@ -1102,6 +1102,36 @@ private slots:
         QCOMPARE(DocsNew2Page::t(QStringLiteral("back")), QStringLiteral("Back"));
     }
 
+    void closeButtonsSayClose_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("en") << "en" << "Close";
+        QTest::newRow("fr") << "fr" << "Fermer";
+        QTest::newRow("es") << "es" << "Cerrar";
+    }
+    void closeButtonsSayClose()
+    {
+        // The × of every file tile and of the notice.
+        QFETCH(QString, language);
+        QFETCH(QString, text);
+        store().setLanguage(language);
+        DocsNew2Page *page = open(std::nullopt, {}, 1280);
+        page->addFile(QStringLiteral("a.png"), png(Qt::red));
+        page->addFile(QStringLiteral("b.pdf"), "%PDF-1.4");
+        page->setNotice(QStringLiteral("note"));
+        settle();
+        const QList<QWidget *> removes = page->findChildren<QWidget *>(QStringLiteral("removeButton"));
+        QCOMPARE(removes.size(), 2);
+        QList<QWidget *> closes = removes;
+        closes.append(shown(page, QStringLiteral("noticeClose")));
+        for (QWidget *close : std::as_const(closes)) {
+            QVERIFY(close);
+            QCOMPARE(close->toolTip(), text);
+            QCOMPARE(close->accessibleName(), text);
+        }
+    }
+
     void everyControlHasAName()
     {
         DocsNew2Page *page = open(std::nullopt, {}, 1280);
