@@ -1,8 +1,11 @@
 #include "widgets/file_picker.h"
 
-#include <QCoroSignal>
+#include "services/user_folders.h"
+
+#include <QCoroFuture>
 #include <QFileDialog>
-#include <QPointer>
+#include <QFileInfo>
+#include <QPromise>
 
 namespace {
 std::unique_ptr<FilePicker> &installedPicker()
@@ -25,25 +28,6 @@ void FilePicker::setInstance(std::unique_ptr<FilePicker> picker)
     installedPicker() = std::move(picker);
 }
 
-QCoro::Task<std::optional<QString>> SystemFilePicker::openFile(QWidget *parent, QString caption, QString filter)
-{
-    // A window-modal dialog that does not block the event loop: the screen
-    // that opened it may close meanwhile.
-    QPointer<QFileDialog> dialog = new QFileDialog(parent ? parent->window() : nullptr, caption, QString(), filter);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QFileDialog::finished);
-    if (!dialog || result != QDialog::Accepted)
-        co_return std::nullopt;
-    const QStringList files = dialog->selectedFiles();
-    if (files.isEmpty())
-        co_return std::nullopt;
-    co_return files.first();
-}
-
 QCoro::Task<std::optional<QStringList>> FilePicker::openFiles(QWidget *parent, QString caption, QString filter)
 {
     const std::optional<QString> one = co_await openFile(parent, std::move(caption), std::move(filter));
@@ -52,19 +36,55 @@ QCoro::Task<std::optional<QStringList>> FilePicker::openFiles(QWidget *parent, Q
     co_return QStringList{*one};
 }
 
+QString SystemFilePicker::startFolder() const
+{
+    if (!m_lastFolder->isEmpty() && QFileInfo(*m_lastFolder).isDir())
+        return *m_lastFolder;
+    return UserFolders::instance().documents();
+}
+
+QCoro::Task<std::optional<QString>> SystemFilePicker::openFile(QWidget *parent, QString caption, QString filter)
+{
+    const std::optional<QStringList> files = co_await choose(parent, std::move(caption), std::move(filter), false);
+    if (!files)
+        co_return std::nullopt;
+    co_return files->first();
+}
+
 QCoro::Task<std::optional<QStringList>> SystemFilePicker::openFiles(QWidget *parent, QString caption, QString filter)
 {
-    QPointer<QFileDialog> dialog = new QFileDialog(parent ? parent->window() : nullptr, caption, QString(), filter);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::ExistingFiles);
+    return choose(parent, std::move(caption), std::move(filter), true);
+}
+
+QCoro::Task<std::optional<QStringList>> SystemFilePicker::choose(QWidget *parent, QString caption, QString filter,
+                                                                 bool several)
+{
+    // A window-modal dialog that does not block the event loop: the screen
+    // that opened it may close meanwhile. The dialog stays alive until its
+    // choice has been read in its own `finished` handler; it is deleted
+    // afterwards. When its window goes first, the dialog goes with it, the
+    // promise is dropped unfulfilled and the wait ends with no choice.
+    auto *dialog = new QFileDialog(parent ? parent->window() : nullptr, caption, startFolder(), filter);
+    dialog->setFileMode(several ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setWindowModality(Qt::WindowModal);
+
+    auto chosen = std::make_shared<std::optional<QStringList>>();
+    auto done = std::make_shared<QPromise<void>>();
+    QFuture<void> finished = done->future();
+    done->start();
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, chosen, done, lastFolder = m_lastFolder](int result) {
+        if (result == QDialog::Accepted) {
+            const QStringList files = dialog->selectedFiles();
+            if (!files.isEmpty()) {
+                *chosen = files;
+                *lastFolder = QFileInfo(files.first()).absolutePath();
+            }
+        }
+        done->finish();
+        dialog->deleteLater();
+    });
     dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QFileDialog::finished);
-    if (!dialog || result != QDialog::Accepted)
-        co_return std::nullopt;
-    const QStringList files = dialog->selectedFiles();
-    if (files.isEmpty())
-        co_return std::nullopt;
-    co_return files;
+    co_await finished;
+    co_return *chosen;
 }

@@ -28,9 +28,20 @@ public:
     static void setInstance(std::unique_ptr<FilePicker> picker);
 };
 
-// The file dialog of the platform.
+// The file dialog of the platform. It opens on the member's documents folder
+// (UserFolders) the first time, then on the folder of the last files chosen
+// through this picker.
 class SystemFilePicker : public FilePicker {
 public:
     QCoro::Task<std::optional<QString>> openFile(QWidget *parent, QString caption, QString filter) override;
     QCoro::Task<std::optional<QStringList>> openFiles(QWidget *parent, QString caption, QString filter) override;
+
+    // The folder the next dialog opens on.
+    QString startFolder() const;
+
+private:
+    QCoro::Task<std::optional<QStringList>> choose(QWidget *parent, QString caption, QString filter, bool several);
+
+    // Shared with the open dialog, which records the folder when it is done.
+    std::shared_ptr<QString> m_lastFolder = std::make_shared<QString>();
 };

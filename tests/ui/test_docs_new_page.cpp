@@ -6,7 +6,10 @@
 // post, the job screen in place of the stack, the layouts and labels.
 #include <QApplication>
 #include <QClipboard>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QStandardPaths>
@@ -33,6 +36,7 @@
 #include "services/connectivity.h"
 #include "services/incoming_share_service.h"
 #include "services/secure_store.h"
+#include "services/user_folders.h"
 #include "standin/standin_backend.h"
 #include "support/await_task.h"
 #include "support/memory_secure_store.h"
@@ -177,10 +181,51 @@ class TestDocsNewPage : public QObject {
         QVERIFY(page->addFile(QStringLiteral("c.png"), png(Qt::blue)));
     }
 
+    int shownCount(QWidget *root, const QString &name)
+    {
+        int n = 0;
+        for (QWidget *w : root->findChildren<QWidget *>(name))
+            n += w->isVisibleTo(root) ? 1 : 0;
+        return n;
+    }
+
+    // The file dialog that "Browse files" opened, once it shows.
+    QFileDialog *browse(DocsNew2Page *page)
+    {
+        settle();
+        QWidget *button = shown(page, QStringLiteral("browseButton"));
+        if (!button)
+            return nullptr;
+        QTest::mouseClick(button, Qt::LeftButton);
+        QFileDialog *dialog = nullptr;
+        QTest::qWaitFor([&] {
+            dialog = nav->findChild<QFileDialog *>();
+            return dialog && dialog->isVisible();
+        });
+        return dialog && dialog->isVisible() ? dialog : nullptr;
+    }
+
+    // Puts a text into the dialog's file-name field (typed, or pasted
+    // whole, which passes by the completer's list) and presses Enter.
+    static void enterInDialog(QFileDialog *dialog, const QString &text, bool typed)
+    {
+        auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(field);
+        field->setFocus();
+        field->clear();
+        if (typed)
+            QTest::keyClicks(field, text);
+        else
+            field->setText(text);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+
 private slots:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
+        // The file dialog is Qt's own, so that a test can drive it.
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
         Motion::setInstantForTests(true);
         QVERIFY(dir.isValid());
         SecureStore::setShared(std::make_shared<MemorySecureStore>());
@@ -214,6 +259,7 @@ private slots:
         settle();
         Clipboard::setInstance(nullptr);
         FilePicker::setInstance(nullptr);
+        UserFolders::setInstance(nullptr);
         Delay::setManualForTests(false);
     }
     void cleanupTestCase()
@@ -357,6 +403,85 @@ private slots:
         awaitTask(page->pickFiles());
         QVERIFY(!page->notice());
         QCOMPARE(page->images().size(), 1);
+    }
+
+    void theSystemFileDialogAddsWhatIsChosen_data()
+    {
+        QTest::addColumn<bool>("choose");
+        QTest::addColumn<int>("pdfs");
+        QTest::addColumn<int>("images");
+        QTest::newRow("a PDF and two pictures typed") << true << 1 << 2;
+        QTest::newRow("cancelled") << false << 0 << 0;
+    }
+    void theSystemFileDialogAddsWhatIsChosen()
+    {
+        // The real dialog of the system picker: it opens on the documents
+        // folder, the member goes to another folder and picks three files
+        // there (or cancels); the next dialog opens where the files were.
+        QFETCH(bool, choose);
+        QFETCH(int, pdfs);
+        QFETCH(int, images);
+        QTemporaryDir folders;
+        QVERIFY(folders.isValid());
+        const QString documents = folders.filePath(QStringLiteral("Documents"));
+        const QString scans = folders.filePath(QStringLiteral("scans"));
+        QVERIFY(QDir().mkpath(documents) && QDir().mkpath(scans));
+        for (const auto &[name, bytes] : {std::pair{QStringLiteral("a.pdf"), QByteArray("%PDF-1.4 bill")},
+                                          std::pair{QStringLiteral("b.png"), png(Qt::red)},
+                                          std::pair{QStringLiteral("c.png"), png(Qt::blue)}}) {
+            QFile f(scans + QLatin1Char('/') + name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        UserFolders::setInstance(std::make_unique<FixedUserFolders>(QString(), documents));
+        FilePicker::setInstance(std::make_unique<SystemFilePicker>());
+
+        DocsNew2Page *page = open(std::nullopt, {}, 1280, 800);
+        QPointer<QFileDialog> dialog = browse(page);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->directory().absolutePath(), QDir(documents).absolutePath());
+        QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFiles);
+        enterInDialog(dialog, scans, false);
+        QTRY_COMPARE(dialog->directory().absolutePath(), QDir(scans).absolutePath());
+        QVERIFY(dialog->isVisible());
+        shot(dialog, QStringLiteral("file_dialog"));
+        if (choose) {
+            enterInDialog(dialog, QStringLiteral("\"a.pdf\" \"b.png\" \"c.png\""), true);
+        } else {
+            auto *buttons = dialog->findChild<QDialogButtonBox *>();
+            QVERIFY(buttons && buttons->button(QDialogButtonBox::Cancel));
+            QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+        }
+        // The dialog is gone once its choice has been read.
+        QTRY_VERIFY(!dialog);
+        QTRY_COMPARE(page->pdfs().size() + page->images().size(), qsizetype(pdfs + images));
+        settle();
+        QCOMPARE(page->pdfs().size(), pdfs);
+        QCOMPARE(page->images().size(), images);
+        QCOMPARE(shownCount(page, QStringLiteral("pdfTile")), pdfs);
+        QCOMPARE(shownCount(page, QStringLiteral("imageTile")), images);
+        QVERIFY(!page->notice());
+        QVERIFY(!page->isBusy());
+        if (choose) {
+            QCOMPARE(page->pdfs().first().name, QStringLiteral("a.pdf"));
+            QCOMPARE(page->pdfs().first().bytes, QByteArray("%PDF-1.4 bill"));
+            QCOMPARE(page->images()[0].name, QStringLiteral("b.png"));
+            QCOMPARE(page->images()[1].name, QStringLiteral("c.png"));
+            QCOMPARE(shownText(page, QStringLiteral("subtitle")), QStringLiteral("3 file(s)"));
+            shot(nav.get(), QStringLiteral("browsed"));
+        } else {
+            QCOMPARE(shownText(page, QStringLiteral("subtitle")), QStringLiteral("No files yet"));
+        }
+
+        // The next dialog opens on the folder of the files last chosen;
+        // after a cancel, on the documents folder again.
+        dialog = browse(page);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->directory().absolutePath(), QDir(choose ? scans : documents).absolutePath());
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QTRY_VERIFY(!dialog);
+        settle();
+        QCOMPARE(page->pdfs().size() + page->images().size(), qsizetype(pdfs + images));
     }
 
     void sharedPathsAreTakenAfterTheFirstFrame()
@@ -975,6 +1100,36 @@ private slots:
         store().setLanguage(QStringLiteral("de"));
         QCOMPARE(DocsNew2Page::t(QStringLiteral("submit")), QStringLiteral("Error: submit"));
         QCOMPARE(DocsNew2Page::t(QStringLiteral("back")), QStringLiteral("Back"));
+    }
+
+    void closeButtonsSayClose_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("en") << "en" << "Close";
+        QTest::newRow("fr") << "fr" << "Fermer";
+        QTest::newRow("es") << "es" << "Cerrar";
+    }
+    void closeButtonsSayClose()
+    {
+        // The × of every file tile and of the notice.
+        QFETCH(QString, language);
+        QFETCH(QString, text);
+        store().setLanguage(language);
+        DocsNew2Page *page = open(std::nullopt, {}, 1280);
+        page->addFile(QStringLiteral("a.png"), png(Qt::red));
+        page->addFile(QStringLiteral("b.pdf"), "%PDF-1.4");
+        page->setNotice(QStringLiteral("note"));
+        settle();
+        const QList<QWidget *> removes = page->findChildren<QWidget *>(QStringLiteral("removeButton"));
+        QCOMPARE(removes.size(), 2);
+        QList<QWidget *> closes = removes;
+        closes.append(shown(page, QStringLiteral("noticeClose")));
+        for (QWidget *close : std::as_const(closes)) {
+            QVERIFY(close);
+            QCOMPARE(close->toolTip(), text);
+            QCOMPARE(close->accessibleName(), text);
+        }
     }
 
     void everyControlHasAName()

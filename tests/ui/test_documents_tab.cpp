@@ -235,6 +235,43 @@ private slots:
         nav->grab().save(hbtest::screenshotPath("documents_empty", "dark", "en", 1280));
     }
 
+    void emptyVaultTextStandsWhole_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("1280 en") << 1280 << "en";
+        QTest::newRow("800 en") << 800 << "en";
+        QTest::newRow("1280 fr") << 1280 << "fr";
+        QTest::newRow("800 fr") << 800 << "fr";
+        QTest::newRow("1280 es") << 1280 << "es";
+        QTest::newRow("800 es") << 800 << "es";
+    }
+    void emptyVaultTextStandsWhole()
+    {
+        // The text's wrapped lines at the label's width fit in the height
+        // the label was given.
+        QFETCH(int, width);
+        QFETCH(QString, language);
+        store().setLanguage(language);
+        store().setDocs({});
+        Dashboard2Page *page = open(width, 720);
+        auto *label = shown<QLabel>(page, QStringLiteral("emptyText"));
+        QVERIFY(label);
+        QCOMPARE(label->text(), Dashboard2Page::t(QStringLiteral("empty_text")));
+        if (language == QLatin1String("en"))
+            QCOMPARE(label->text(),
+                     QStringLiteral("Add your first document: a photo, a scan or a PDF. The AI sorts it for you."));
+        const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, label->contentsRect().width(), 100000),
+                                                                Qt::TextWordWrap | Qt::AlignHCenter, label->text());
+        QVERIFY2(needed.height() <= label->contentsRect().height(),
+                 qPrintable(QStringLiteral("needs %1, given %2 at width %3")
+                                .arg(needed.height())
+                                .arg(label->contentsRect().height())
+                                .arg(label->contentsRect().width())));
+        QVERIFY(needed.width() <= label->contentsRect().width());
+        nav->grab().save(hbtest::screenshotPath("documents_empty_text", "dark", language, width));
+    }
+
     // ---- chips ----
 
     void filtersChipLabel()

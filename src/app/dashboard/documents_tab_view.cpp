@@ -399,9 +399,12 @@ QWidget *DocumentsTabView::emptyVault()
     auto *title = guestTextLabel(t("empty_title"), guestFont(21, 800), palette.text, Qt::AlignHCenter);
     title->setObjectName(QStringLiteral("emptyTitle"));
     col->addWidget(title);
+    // The text takes the column's width and wraps in it: placed by an
+    // alignment, a wrapping label would be given its one-line height at a
+    // narrower width and lose its end.
     auto *text = guestTextLabel(t("empty_text"), guestFont(15, 500), palette.textMuted, Qt::AlignHCenter);
-    text->setMaximumWidth(460);
-    col->addWidget(text, 0, Qt::AlignHCenter);
+    text->setObjectName(QStringLiteral("emptyText"));
+    col->addWidget(text);
     auto *add = new GuestPrimaryButton(palette, t("add_first"), [home] {
         if (home)
             detachedDocumentsTab(home->newDocument(), "new document");

@@ -814,13 +814,13 @@ QWidget *DocsNew2Page::errorsPanel(const GuestPalette &palette)
                               [this, &palette] {
                                   QPointer<DocsNew2Page> self(this);
                                   auto *close = new GuestIconButton(palette, docNewIcon(QStringLiteral("close")), 18,
-                                                                    palette.textMuted, 32, guestT(QStringLiteral("close")),
+                                                                    palette.textMuted, 32, t(QStringLiteral("close")),
                                                                     [self] {
                                                                         if (self)
                                                                             self->clearErrors();
                                                                     });
                                   close->setObjectName(QStringLiteral("errorsClose"));
-                                  close->setAccessibleName(guestT(QStringLiteral("close")));
+                                  close->setAccessibleName(t(QStringLiteral("close")));
                                   return close;
                               }());
     panel->setObjectName(QStringLiteral("errorsPanel"));
@@ -917,12 +917,12 @@ QWidget *DocsNew2Page::filesSection(const GuestPalette &palette)
         row->addWidget(new GuestTintedIcon(docNewIcon(QStringLiteral("info")), 20, palette.accent), 0, Qt::AlignTop);
         row->addWidget(text(*m_notice, 14, 500, palette.text, QStringLiteral("noticeText")), 1);
         auto *close = new GuestIconButton(palette, docNewIcon(QStringLiteral("close")), 18, palette.textMuted, 32,
-                                          guestT(QStringLiteral("close")), [self] {
+                                          t(QStringLiteral("close")), [self] {
                                               if (self)
                                                   self->setNotice(std::nullopt);
                                           });
         close->setObjectName(QStringLiteral("noticeClose"));
-        close->setAccessibleName(guestT(QStringLiteral("close")));
+        close->setAccessibleName(t(QStringLiteral("close")));
         row->addWidget(close, 0, Qt::AlignTop);
         col->addWidget(box);
     }
@@ -984,7 +984,7 @@ QWidget *DocsNew2Page::pdfList(const GuestPalette &palette)
         label->setMaxLines(1);
         name->addWidget(label, 1);
         col->addLayout(name);
-        auto *remove = new DocRemoveButton(palette, guestT(QStringLiteral("close")), [self, i] {
+        auto *remove = new DocRemoveButton(palette, t(QStringLiteral("close")), [self, i] {
             if (self && !self->m_busy)
                 self->removePdf(i);
         }, tile);
@@ -1020,7 +1020,7 @@ QWidget *DocsNew2Page::imageGrid(const GuestPalette &palette)
             picture = new DocBytesPicture(image.bytes, tile);
         else
             picture = new ImageWidget(image.thumbnailKey, 170, 170, ImageFit::Cover, tile);
-        auto *remove = new DocRemoveButton(palette, guestT(QStringLiteral("close")), [self, i] {
+        auto *remove = new DocRemoveButton(palette, t(QStringLiteral("close")), [self, i] {
             if (self && !self->m_busy)
                 self->removeImage(i);
         }, tile);
