@@ -366,8 +366,9 @@ private slots:
         server().setBehaviour("/media/pic-blue", Behaviour::holdRoute());
         auto *page = push(new FullScreenImagePage(DocImageModel{QStringLiteral("pic-blue"), QString()}), 700);
         QTRY_COMPARE(page->imageWidget()->state(), PictureView::State::Loading);
-        QVERIFY(server().waitForRequests(2));
-        server().release("/media/pic-blue");
+        // Released once the held request has come (under load it may not
+        // have yet when the loading state shows).
+        QTRY_COMPARE(server().release("/media/pic-blue"), 1);
         QTRY_COMPARE(page->imageWidget()->state(), PictureView::State::Shown);
         // Contain, decoded at full size.
         QCOMPARE(page->imageWidget()->image().size(), QSize(300, 400));
