@@ -367,8 +367,10 @@ private slots:
         auto *page = push(new FullScreenImagePage(DocImageModel{QStringLiteral("pic-blue"), QString()}), 700);
         QTRY_COMPARE(page->imageWidget()->state(), PictureView::State::Loading);
         // Released once the held request has come (under load it may not
-        // have yet when the loading state shows).
-        QTRY_COMPARE(server().release("/media/pic-blue"), 1);
+        // have yet when the loading state shows); the stand-in records a
+        // request before it holds it, on the thread that releases it.
+        QTRY_VERIFY(!server().requestsTo("/media/pic-blue").isEmpty());
+        QCOMPARE(server().release("/media/pic-blue"), 1);
         QTRY_COMPARE(page->imageWidget()->state(), PictureView::State::Shown);
         // Contain, decoded at full size.
         QCOMPARE(page->imageWidget()->image().size(), QSize(300, 400));
