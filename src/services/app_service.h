@@ -48,6 +48,8 @@ public:
     QCoro::Task<UserModel> getUser() const;     // the empty user (empty keyUser) on failure
     QCoro::Task<FamilyModel> getFamily() const; // the empty family (empty keyFamily) on failure
     QCoro::Task<QList<UserModel>> getUsers() const;
+    // The same list, telling a failure from an empty list.
+    QCoro::Task<api::ListResult<UserModel>> getUsersChecked() const;
     QCoro::Task<QList<FilterItemModel>> getFilterItems() const;
     QCoro::Task<QList<UserKeyPersonModel>> getUserKeyPersons() const;
     QCoro::Task<QList<FamilyLogModel>> getFamilyLogs() const;

@@ -74,6 +74,11 @@ QCoro::Task<QList<UserModel>> AppService::getUsers() const
     return api::list<UserModel>(m_ctx, api::get(QStringLiteral("/api/app/getUsers/"), JsonHeaders));
 }
 
+QCoro::Task<api::ListResult<UserModel>> AppService::getUsersChecked() const
+{
+    return api::checkedList<UserModel>(m_ctx, api::get(QStringLiteral("/api/app/getUsers/"), JsonHeaders));
+}
+
 QCoro::Task<QList<FilterItemModel>> AppService::getFilterItems() const
 {
     return api::list<FilterItemModel>(m_ctx, api::get(QStringLiteral("/api/app/getFilterItems/"), JsonHeaders));

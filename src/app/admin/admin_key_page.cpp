@@ -1,6 +1,6 @@
 #include "app/admin/admin_key_page.h"
 
-#include "app/help/help_link_button.h"
+#include "app/admin/key_page_kit.h"
 #include "guest/guest_ui/guest_ambient.h"
 #include "guest/guest_ui/guest_card.h"
 #include "guest/guest_ui/guest_controls.h"
@@ -36,31 +36,11 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-static void initKeyIcons()
-{
-    static const bool done = [] {
-        Q_INIT_RESOURCE(key_icons);
-        return true;
-    }();
-    Q_UNUSED(done);
-}
-
 namespace {
 
 QString tr_(const char *key) { return AdminKeyPage::translate(QString::fromLatin1(key)); }
 
-// The kit's icons first, then the page's own.
-QIcon icon(const QString &name)
-{
-    QIcon kit = guestIcon(name);
-    if (!kit.isNull())
-        return kit;
-    initKeyIcons();
-    return sharedIcon(QStringLiteral(":/admin/key/icons/%1.svg").arg(name));
-}
-
-// The page's cards: the design's card with 16-px corners.
-constexpr qreal kCardRadius = 16;
+using keykit::icon;
 
 // A pill: tinted background, icon and text in one colour.
 class KeyPill : public QWidget {
@@ -93,19 +73,6 @@ private:
 QString memberName()
 {
     return MemoryDataProvider::instance().currentUser().name;
-}
-
-// The PNG bytes of an application picture; none when it cannot be loaded.
-std::optional<QByteArray> pictureBytes(const QString &asset)
-{
-    const QPixmap pm = appAssetPixmap(asset, 512, 1);
-    if (pm.isNull())
-        return std::nullopt;
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::WriteOnly) || !pm.save(&buffer, "PNG"))
-        return std::nullopt;
-    return bytes;
 }
 
 // Derives the data key and stores the three entries, in their order. Runs to
@@ -300,19 +267,13 @@ QCoro::Task<void> AdminKeyPage::runCertificate(bool checkPhrase)
             }
         }
         if (go) {
-            const std::optional<QByteArray> watermark = pictureBytes(QStringLiteral("assets/images/logo2.png"));
-            const std::optional<QByteArray> seal = pictureBytes(QStringLiteral("assets/images/key.png"));
+            const std::optional<QByteArray> watermark = keykit::pictureBytes(QStringLiteral("assets/images/logo2.png"));
+            const std::optional<QByteArray> seal = keykit::pictureBytes(QStringLiteral("assets/images/key.png"));
             std::optional<RecoveryMaterial> material = co_await SecretService().getRecoveryMaterial();
             if (material) {
                 const QString path =
                     co_await Pdf::generateKeySensitiveData(*material, seal, language, watermark, holder);
-                if (!LinkLauncher::instance().launch(QUrl::fromLocalFile(path)))
-                    throw std::runtime_error("The certificate could not be opened.");
-                const QString downloads = UserFolders::instance().downloads();
-                const bool inDownloads = !downloads.isEmpty()
-                    && QFileInfo(QFileInfo(path).absolutePath()) == QFileInfo(QDir(downloads).absolutePath());
-                displaySuccessMessage(AdminKeyPage::translate(
-                    inDownloads ? QStringLiteral("pdf_in_downloads") : QStringLiteral("pdf_in_documents"), language));
+                displaySuccessMessage(AdminKeyPage::translate(keykit::openCertificate(path), language));
             }
         }
     } catch (const std::exception &e) {
@@ -381,12 +342,6 @@ void AdminKeyPage::paste(FieldModel *model, GuestField *field)
         if (field->lineEdit())
             field->lineEdit()->setCursorPosition(int(text.size()));
     }
-}
-
-void AdminKeyPage::copy(const QString &text)
-{
-    Clipboard::instance().setText(text);
-    displaySuccessMessage(tr_("copied"));
 }
 
 // ------------------------------------------------------------------ views
@@ -483,71 +438,19 @@ QWidget *AdminKeyPage::buildLoading()
 
 QWidget *AdminKeyPage::header(const QString &title, const QString &subtitle, bool help, std::function<void()> onBack)
 {
-    auto *card = new GuestCard(m_palette, kCardRadius);
-    card->setObjectName(QStringLiteral("keyHeader"));
-    card->setAccessibleName(title.isEmpty() ? subtitle : title);
-    auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(16, 14, 16, 14);
-    row->setSpacing(14);
-    if (onBack) {
-        auto *back = new GuestIconButton(m_palette, guestIcon(QStringLiteral("arrow_back")), 22, m_palette.text, 40,
-                                         guestT(QStringLiteral("back")), std::move(onBack));
-        back->setObjectName(QStringLiteral("importBack"));
-        row->addWidget(back, 0, Qt::AlignVCenter);
-    }
-    auto *picture = new AppAssetImage(QStringLiteral("assets/images/key.png"), 68);
-    picture->setFixedSize(68, 68);
-    row->addWidget(picture, 0, Qt::AlignVCenter);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(4);
-    texts->addStretch(1);
-    if (!title.isEmpty()) {
-        QLabel *t = guestTextLabel(title, guestFont(22, 700), m_palette.text);
-        t->setObjectName(QStringLiteral("keyTitle"));
-        texts->addWidget(t);
-    }
-    if (!subtitle.isEmpty()) {
-        QLabel *s = guestTextLabel(subtitle, guestFont(14.5, 400), m_palette.textMuted);
-        s->setObjectName(QStringLiteral("keySubtitle"));
-        texts->addWidget(s);
-    }
-    if (help) {
-        auto *link = new HelpLinkButton(HelpTopic::personalKey);
-        texts->addWidget(link, 0, Qt::AlignRight);
-    }
-    texts->addStretch(1);
-    row->addLayout(texts, 1);
-    return card;
+    return keykit::header(m_palette, {QStringLiteral("assets/images/key.png"), 68, 22}, title, subtitle,
+                          help ? std::optional(HelpTopic::personalKey) : std::nullopt, std::move(onBack));
 }
 
 QWidget *AdminKeyPage::card(QList<QWidget *> children, int spacing)
 {
-    auto *c = new GuestCard(m_palette, kCardRadius);
-    auto *col = new QVBoxLayout(c);
-    col->setContentsMargins(20, 18, 20, 20);
-    col->setSpacing(spacing);
-    for (QWidget *w : children) {
-        col->addWidget(w);
-        // The card is named by its first text.
-        if (c->accessibleName().isEmpty() && !w->accessibleName().isEmpty())
-            c->setAccessibleName(w->accessibleName());
-    }
-    return c;
+    return keykit::card(m_palette, children, spacing);
 }
 
 QWidget *AdminKeyPage::iconLine(const QString &iconName, const QString &text, const QColor &iconColor, qreal textPx,
                                 const QColor &textColor)
 {
-    auto *w = new QWidget;
-    w->setAccessibleName(text);
-    auto *row = new QHBoxLayout(w);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
-    row->addWidget(new GuestTintedIcon(icon(iconName), 22, iconColor), 0, Qt::AlignTop);
-    QLabel *label = guestTextLabel(text, guestFont(textPx, 400), textColor.isValid() ? textColor : m_palette.text);
-    label->setTextInteractionFlags(Qt::NoTextInteraction);
-    row->addWidget(label, 1);
-    return w;
+    return keykit::iconLine(m_palette, iconName, text, iconColor, textPx, textColor);
 }
 
 GuestField *AdminKeyPage::phraseField(FieldModel *model, const QString &name, bool obscured, bool *hiddenFlag,
@@ -714,31 +617,7 @@ QWidget *AdminKeyPage::buildImport()
 QWidget *AdminKeyPage::keyTile(const QString &iconName, const QString &caption, const QString &value,
                                const QString &name)
 {
-    auto *tile = new GuestCard(m_palette, kCardRadius);
-    tile->setObjectName(name);
-    tile->setAccessibleName(caption);
-    auto *row = new QHBoxLayout(tile);
-    row->setContentsMargins(16, 14, 10, 14);
-    row->setSpacing(14);
-    row->addWidget(new GuestTintedIcon(icon(iconName), 24, m_palette.accent), 0, Qt::AlignVCenter);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(4);
-    texts->addWidget(guestTextLabel(caption, guestFont(13, 600), m_palette.textMuted));
-    QFont mono(QStringLiteral("monospace"));
-    mono.setStyleHint(QFont::TypeWriter);
-    mono.setPixelSize(17);
-    mono.setWeight(QFont::DemiBold);
-    QLabel *v = guestTextLabel(value, mono, m_palette.text);
-    v->setObjectName(name + QStringLiteral("Value"));
-    v->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    v->setAccessibleName(caption);
-    texts->addWidget(v);
-    row->addLayout(texts, 1);
-    auto *copyButton = new GuestIconButton(m_palette, guestIcon(QStringLiteral("copy")), 20, m_palette.link, 40,
-                                           guestT(QStringLiteral("copy")), [this, value] { copy(value); });
-    copyButton->setObjectName(name + QStringLiteral("Copy"));
-    row->addWidget(copyButton, 0, Qt::AlignVCenter);
-    return tile;
+    return keykit::keyTile(m_palette, iconName, caption, value, name, tr_("copied"));
 }
 
 QWidget *AdminKeyPage::buildTmp()

@@ -81,7 +81,6 @@ private:
     QCoro::Task<void> runDelete();
     void setPhrase(const QString &phrase);
     void paste(FieldModel *model, GuestField *field);
-    void copy(const QString &text);
     void redraw();
 
     QWidget *buildLoading();
