@@ -11,7 +11,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QLabel>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
@@ -38,6 +37,7 @@
 #include "services/user_folders.h"
 #include "standin/standin_backend.h"
 #include "support/await_task.h"
+#include "support/certificate_reading.h"
 #include "support/fake_link_launcher.h"
 #include "support/guest_screen_driving.h"
 #include "support/memory_secure_store.h"
@@ -67,14 +67,6 @@ QStringList keysOf(const Json &object)
 }
 QString str(const Json &object, const char *key) { return QString::fromStdString(object.value(key, std::string())); }
 
-QByteArray run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
-        return {};
-    return p.readAllStandardOutput();
-}
 } // namespace
 
 class TestAdminInheritacePage : public QObject {
@@ -84,10 +76,7 @@ class TestAdminInheritacePage : public QObject {
     std::shared_ptr<FixedConnectivity> online = std::make_shared<FixedConnectivity>(true);
     std::shared_ptr<MemorySecureStore> secure = std::make_shared<MemorySecureStore>();
     std::unique_ptr<Navigator> nav;
-    hbtest::FakeLinkLauncher *launcher = nullptr;
-    MemoryClipboard *clipboard = nullptr;
-    std::unique_ptr<QTemporaryDir> downloads;
-    std::unique_ptr<QTemporaryDir> documents;
+    hbtest::CertificateDesk desk;
     QString demoHash;
     QPointer<AdminInheritacePage> m_page;
 
@@ -150,10 +139,6 @@ class TestAdminInheritacePage : public QObject {
         hbtest::settleReplaced();
         nav->grab().save(hbtest::screenshotPath(u"inheritance_"_qs + view, hbtest::designName(store().designIndex()),
                                                 store().language(), nav->width()));
-    }
-    QStringList certificates(const QTemporaryDir &dir) const
-    {
-        return QDir(dir.path()).entryList({u"*.pdf"_qs}, QDir::Files, QDir::Time | QDir::Reversed);
     }
     // Confirms (or cancels) the deletion question that shows.
     void answerDelete(bool confirm)
@@ -221,22 +206,12 @@ private slots:
             d.families[u"fam-demo"_qs].inheritanceKey = demoHash;
             d.families[u"fam-demo"_qs].inheritanceKeyUser = u"usr-ana"_qs;
         });
-        auto fake = std::make_unique<hbtest::FakeLinkLauncher>();
-        launcher = fake.get();
-        LinkLauncher::setInstance(std::move(fake));
-        auto clip = std::make_unique<MemoryClipboard>();
-        clipboard = clip.get();
-        Clipboard::setInstance(std::move(clip));
-        downloads = std::make_unique<QTemporaryDir>();
-        documents = std::make_unique<QTemporaryDir>();
-        UserFolders::setInstance(std::make_unique<FixedUserFolders>(downloads->path(), documents->path()));
+        desk.install();
     }
     void cleanup()
     {
         nav.reset();
-        LinkLauncher::setInstance(nullptr);
-        Clipboard::setInstance(nullptr);
-        UserFolders::setInstance(nullptr);
+        desk.uninstall();
     }
     void cleanupTestCase() { setConnectivity(nullptr); }
 
@@ -406,7 +381,7 @@ private slots:
         QCOMPARE(text(u"certificate2"_qs), u"Key 2 of 2"_qs);
 
         click(u"shownKey2Copy"_qs);
-        QCOMPARE(clipboard->value, key2);
+        QCOMPARE(desk.clipboard->value, key2);
         QCOMPARE(notice(), u"Copied!"_qs);
 
         // Nothing of the keys is kept on the device.
@@ -480,34 +455,31 @@ private slots:
             click(i == 0 ? u"print1"_qs : u"print2"_qs);
             settleAction(p);
             QCOMPARE(notice(), message);
-            const QStringList files = certificates(*downloads);
+            const QStringList files = desk.certificates(*desk.downloads);
             QCOMPARE(files.size(), i + 1);
-            QCOMPARE(launcher->launched.size(), i + 1);
-            const QString path = QFileInfo(launcher->launched.last().toLocalFile()).absoluteFilePath();
-            QVERIFY(launcher->launched.last().isLocalFile());
-            QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(downloads->path()).absoluteFilePath());
+            QCOMPARE(desk.launcher->launched.size(), i + 1);
+            const QString path = QFileInfo(desk.launcher->launched.last().toLocalFile()).absoluteFilePath();
+            QVERIFY(desk.launcher->launched.last().isLocalFile());
+            QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(desk.downloads->path()).absoluteFilePath());
             QVERIFY2(name.match(QFileInfo(path).fileName()).hasMatch(), qPrintable(path));
-            const QString content = QString::fromUtf8(run(u"pdftotext"_qs, {path, u"-"_qs})).simplified();
+            const QString content = hbtest::pdfText(path).simplified();
             QVERIFY2(content.contains(keys[i]), qPrintable(content));
             QVERIFY(!content.contains(keys[1 - i]));
             QVERIFY2(content.contains(i == 0 ? first : second), qPrintable(content));
             QVERIFY(content.contains(u"Ana Martin"_qs));
             // The QR code of the page reads back as the key's "SF1:" text.
-            const QString stem = QDir(hbtest::screenshotDir())
-                                     .absoluteFilePath(u"certificate_inheritance_page_%1_%2"_qs.arg(language).arg(i + 1));
-            run(u"pdftoppm"_qs, {u"-png"_qs, u"-r"_qs, u"110"_qs, u"-singlefile"_qs, path, stem});
             const QString qr =
-                QString::fromUtf8(run(u"zbarimg"_qs, {u"--quiet"_qs, u"--raw"_qs, stem + u".png"_qs})).trimmed();
+                hbtest::pageQr(path, u"certificate_inheritance_page_%1_%2"_qs.arg(language).arg(i + 1));
             QCOMPARE(qr, InheritanceKey::fromReadable(keys[i])->qrPayload());
         }
         // Without a Downloads folder: the documents folder, named so.
-        UserFolders::setInstance(std::make_unique<FixedUserFolders>(QString(), documents->path()));
+        UserFolders::setInstance(std::make_unique<FixedUserFolders>(QString(), desk.documents->path()));
         click(u"print1"_qs);
         settleAction(p);
-        QCOMPARE(certificates(*documents).size(), 1);
+        QCOMPARE(desk.certificates(*desk.documents).size(), 1);
         QCOMPARE(notice(), AdminInheritacePage::translate(u"pdf_in_documents"_qs));
         // A certificate that cannot be opened is reported.
-        launcher->opens = false;
+        desk.launcher->opens = false;
         click(u"print2"_qs);
         settleAction(p);
         QCOMPARE(notice(), u"The certificate could not be opened."_qs);
@@ -540,7 +512,7 @@ private slots:
         QCOMPARE(shown(u"keyPicture"_qs)->height(), compact ? 64 : 84);
         click(u"print1"_qs);
         settleAction(p);
-        QCOMPARE(certificates(*downloads).size(), 1);
+        QCOMPARE(desk.certificates(*desk.downloads).size(), 1);
         snap(u"generated"_qs);
         // Widening the window gives the labels back, keys kept.
         nav->resize(compact ? 900 : 500, 1000);
@@ -669,7 +641,7 @@ private slots:
         settleAction(p);
         click(u"print2"_qs);
         settleAction(p);
-        QCOMPARE(certificates(*downloads).size(), 2);
+        QCOMPARE(desk.certificates(*desk.downloads).size(), 2);
 
         // Signed out: the sign-in screen with the keys of the certificates.
         nav.reset();

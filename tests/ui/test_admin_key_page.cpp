@@ -34,6 +34,7 @@
 #include "services/user_folders.h"
 #include "standin/standin_backend.h"
 #include "support/await_task.h"
+#include "support/certificate_reading.h"
 #include "support/fake_link_launcher.h"
 #include "support/memory_secure_store.h"
 #include "support/test_paths.h"
@@ -71,10 +72,7 @@ class TestAdminKeyPage : public QObject {
 
     std::shared_ptr<MemorySecureStore> secure;
     std::unique_ptr<Navigator> nav;
-    hbtest::FakeLinkLauncher *launcher = nullptr;
-    MemoryClipboard *clipboard = nullptr;
-    std::unique_ptr<QTemporaryDir> downloads;
-    std::unique_ptr<QTemporaryDir> documents;
+    hbtest::CertificateDesk desk;
 
     QString entry(const QString &prefix) const { return secure->entries.value(prefix + kUser); }
     bool hasEntry(const QString &prefix) const { return secure->entries.contains(prefix + kUser); }
@@ -150,10 +148,6 @@ class TestAdminKeyPage : public QObject {
                                                 nav->width()));
     }
 
-    QStringList certificates(const QTemporaryDir &dir)
-    {
-        return QDir(dir.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
-    }
 
 private slots:
     void initTestCase()
@@ -168,15 +162,7 @@ private slots:
     {
         secure = std::make_shared<MemorySecureStore>();
         SecureStore::setShared(secure);
-        auto fake = std::make_unique<hbtest::FakeLinkLauncher>();
-        launcher = fake.get();
-        LinkLauncher::setInstance(std::move(fake));
-        auto clip = std::make_unique<MemoryClipboard>();
-        clipboard = clip.get();
-        Clipboard::setInstance(std::move(clip));
-        downloads = std::make_unique<QTemporaryDir>();
-        documents = std::make_unique<QTemporaryDir>();
-        UserFolders::setInstance(std::make_unique<FixedUserFolders>(downloads->path(), documents->path()));
+        desk.install();
         UserModel user = newUserModel();
         user.keyUser = kUser;
         user.name = QStringLiteral("Ana Lima");
@@ -188,9 +174,7 @@ private slots:
     void cleanup()
     {
         nav.reset();
-        LinkLauncher::setInstance(nullptr);
-        Clipboard::setInstance(nullptr);
-        UserFolders::setInstance(nullptr);
+        desk.uninstall();
     }
 
     void importStoresTheEntries_data()
@@ -317,13 +301,13 @@ private slots:
         click(QStringLiteral("importKeys"));
         QVERIFY(waitFor(AdminKeyPage::Status::import));
         type(QStringLiteral("importKey"), u"abc"_qs);
-        clipboard->value.clear();
+        desk.clipboard->value.clear();
         click(QStringLiteral("importKeyPaste"));
         QCOMPARE(field(QStringLiteral("importKey"))->text(), u"abc"_qs);
-        clipboard->value = u"  SF1:AAECAwQFBgcICQoLDA0ODw== "_qs;
+        desk.clipboard->value = u"  SF1:AAECAwQFBgcICQoLDA0ODw== "_qs;
         click(QStringLiteral("importKeyPaste"));
-        QCOMPARE(field(QStringLiteral("importKey"))->text(), clipboard->value);
-        clipboard->value = u"river"_qs;
+        QCOMPARE(field(QStringLiteral("importKey"))->text(), desk.clipboard->value);
+        desk.clipboard->value = u"river"_qs;
         click(QStringLiteral("importPhrasePaste"));
         QCOMPARE(field(QStringLiteral("importPhrase"))->text(), u"river"_qs);
         click(QStringLiteral("importPhraseShow"));
@@ -374,20 +358,20 @@ private slots:
         QVERIFY(awaitTask(SecretService().getKey()).has_value());
 
         click(QStringLiteral("tmpKeyCopy"));
-        QCOMPARE(clipboard->value, keytext::readable(security));
+        QCOMPARE(desk.clipboard->value, keytext::readable(security));
         QCOMPARE(notice(), u"Copied!"_qs);
 
         click(QStringLiteral("generatePdf"));
         QVERIFY(QTest::qWaitFor([&] { return !keyPage()->isBusy(); }, 20000));
-        QCOMPARE(certificates(*downloads).size(), 1);
-        QCOMPARE(launcher->launched.size(), 1);
-        QVERIFY(launcher->launched.first().isLocalFile());
-        QCOMPARE(QFileInfo(launcher->launched.first().toLocalFile()).fileName(), certificates(*downloads).first());
+        QCOMPARE(desk.certificates(*desk.downloads).size(), 1);
+        QCOMPARE(desk.launcher->launched.size(), 1);
+        QVERIFY(desk.launcher->launched.first().isLocalFile());
+        QCOMPARE(QFileInfo(desk.launcher->launched.first().toLocalFile()).fileName(), desk.certificates(*desk.downloads).first());
         QCOMPARE(notice(), u"Your PDF certificate is in your Downloads folder."_qs);
 
         // The page passes the stored key, the member's name, the date and its
         // pictures (seal and watermark) to the certificate.
-        const QString pdf = downloads->filePath(certificates(*downloads).first());
+        const QString pdf = desk.downloads->filePath(desk.certificates(*desk.downloads).first());
         if (!QStandardPaths::findExecutable(u"pdftotext"_qs).isEmpty()) {
             QProcess text;
             text.start(u"pdftotext"_qs, {pdf, u"-"_qs});
@@ -420,30 +404,30 @@ private slots:
         click(QStringLiteral("reprintPdf"));
         QCOMPARE(field(QStringLiteral("reprintPhrase"))->errorText().value_or(QString()),
                  u"Secret phrase is required!"_qs);
-        QVERIFY(certificates(*downloads).isEmpty());
+        QVERIFY(desk.certificates(*desk.downloads).isEmpty());
 
         type(QStringLiteral("reprintPhrase"), u"river-lamp"_qs);
         click(QStringLiteral("reprintPdf"));
         QVERIFY(QTest::qWaitFor([&] { return !keyPage()->isBusy(); }, 20000));
         QCOMPARE(notice(), u"Secret phrase is incorrect!"_qs);
-        QVERIFY(certificates(*downloads).isEmpty());
-        QVERIFY(launcher->launched.isEmpty());
+        QVERIFY(desk.certificates(*desk.downloads).isEmpty());
+        QVERIFY(desk.launcher->launched.isEmpty());
 
         type(QStringLiteral("reprintPhrase"), u" River-lamp "_qs);
         click(QStringLiteral("reprintPdf"));
         QVERIFY(QTest::qWaitFor([&] { return !keyPage()->isBusy(); }, 20000));
-        QCOMPARE(certificates(*downloads).size(), 1);
+        QCOMPARE(desk.certificates(*desk.downloads).size(), 1);
         QCOMPARE(notice(), u"Your PDF certificate is in your Downloads folder."_qs);
 
         // No Downloads folder: the documents folder, and the message says so.
-        UserFolders::setInstance(std::make_unique<FixedUserFolders>(QString(), documents->path()));
+        UserFolders::setInstance(std::make_unique<FixedUserFolders>(QString(), desk.documents->path()));
         click(QStringLiteral("reprintPdf"));
         QVERIFY(QTest::qWaitFor([&] { return !keyPage()->isBusy(); }, 20000));
-        QCOMPARE(certificates(*documents).size(), 1);
+        QCOMPARE(desk.certificates(*desk.documents).size(), 1);
         QCOMPARE(notice(), u"Your PDF certificate is in your Documents folder."_qs);
 
         // A file that cannot be opened is reported.
-        launcher->opens = false;
+        desk.launcher->opens = false;
         click(QStringLiteral("reprintPdf"));
         QVERIFY(QTest::qWaitFor([&] { return !keyPage()->isBusy(); }, 20000));
         QCOMPARE(notice(), u"The certificate could not be opened."_qs);

@@ -43,6 +43,11 @@ QString describe(const QList<T> &list)
 {
     return QStringLiteral("list %1").arg(list.size());
 }
+template <typename T>
+QString describe(const api::ListResult<T> &result)
+{
+    return QStringLiteral("checked ok=%1 %2 message=%3").arg(result.ok).arg(result.items.size()).arg(result.message);
+}
 QString describe(const QString &text)
 {
     return QStringLiteral("text ") + text;
@@ -302,6 +307,9 @@ class TestApiAuthFamily : public QObject {
              QStringLiteral("record keyFamily=fam-demo members=3"), QStringLiteral("record keyFamily= members=0")},
             {"getUsers", run<QList<UserModel>>([] { return AppService().getUsers(); }), "GET", "/api/app/getUsers/", "json", {},
              QStringLiteral("list 3"), QStringLiteral("list 0")},
+            {"getUsersChecked", run<api::ListResult<UserModel>>([] { return AppService().getUsersChecked(); }), "GET",
+             "/api/app/getUsers/", "json", {}, QStringLiteral("checked ok=1 3 message="),
+             QStringLiteral("checked ok=0 0 message=") + kServerError},
             {"getFilterItems", run<QList<FilterItemModel>>([] { return AppService().getFilterItems(); }), "GET",
              "/api/app/getFilterItems/", "json", {}, QStringLiteral("list 10"), QStringLiteral("list 0")},
             {"getUserKeyPersons", run<QList<UserKeyPersonModel>>([] { return AppService().getUserKeyPersons(); }), "GET",

@@ -21,6 +21,7 @@
 #include "services/user_folders.h"
 
 #include "support/await_task.h"
+#include "support/certificate_reading.h"
 #include "support/test_paths.h"
 
 namespace {
@@ -32,33 +33,9 @@ QByteArray range16()
     return b;
 }
 
-bool haveTool(const char *name) { return !QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty(); }
-
-QByteArray run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
-        return {};
-    return p.readAllStandardOutput();
-}
-
-QString pdfText(const QString &path)
-{
-    // Compatibility forms fold the faces' ligatures (fi, ff) into letters.
-    return QString::fromUtf8(run(u"pdftotext"_qs, {u"-layout"_qs, path, u"-"_qs}))
-        .normalized(QString::NormalizationForm_KC);
-}
-
-// Renders the page to a PNG beside the screenshots and gives the QR text.
-QString pageQr(const QString &path, const QString &picture)
-{
-    const QString stem = QDir(hbtest::screenshotDir()).absoluteFilePath(picture);
-    run(u"pdftoppm"_qs, {u"-png"_qs, u"-r"_qs, u"110"_qs, u"-singlefile"_qs, path, stem});
-    if (!QFile::exists(stem + u".png"_qs))
-        return {};
-    return QString::fromUtf8(run(u"zbarimg"_qs, {u"--quiet"_qs, u"--raw"_qs, stem + u".png"_qs})).trimmed();
-}
+using hbtest::haveTool;
+using hbtest::pageQr;
+using hbtest::pdfText;
 
 QString writeTemp(const QTemporaryDir &dir, const QByteArray &bytes, const QString &name)
 {
@@ -136,7 +113,7 @@ private slots:
                      .hasMatch(),
                  qPrintable(path));
 
-        const QString info = QString::fromUtf8(run(u"pdfinfo"_qs, {path}));
+        const QString info = QString::fromUtf8(hbtest::runTool(u"pdfinfo"_qs, {path}));
         QVERIFY2(info.contains(QRegularExpression(u"Pages:\\s+1\\n"_qs)), qPrintable(info));
         QVERIFY2(info.contains(u"595 x 842 pts (A4)"_qs), qPrintable(info));
 

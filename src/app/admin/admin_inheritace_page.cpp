@@ -329,15 +329,8 @@ void AdminInheritacePage::redraw()
 
 QWidget *AdminInheritacePage::buildLoading()
 {
-    auto *box = new QWidget;
-    box->setObjectName(QStringLiteral("inheritanceLoading"));
-    auto *lay = new QVBoxLayout(box);
-    auto *loader = new GuestOrbitLoader(guestPalette().accent, 56);
-    loader->setObjectName(QStringLiteral("inheritanceLoader"));
-    lay->addStretch(1);
-    lay->addWidget(loader, 0, Qt::AlignCenter);
-    lay->addStretch(1);
-    return box;
+    return keykit::loadingView(guestPalette(), QStringLiteral("inheritanceLoading"),
+                               QStringLiteral("inheritanceLoader"));
 }
 
 QWidget *AdminInheritacePage::buildContent()

@@ -425,15 +425,7 @@ void AdminKeyPage::redraw()
 
 QWidget *AdminKeyPage::buildLoading()
 {
-    auto *box = new QWidget;
-    box->setObjectName(QStringLiteral("keyLoading"));
-    auto *lay = new QVBoxLayout(box);
-    auto *loader = new GuestOrbitLoader(m_palette.accent, 56);
-    loader->setObjectName(QStringLiteral("keyLoader"));
-    lay->addStretch(1);
-    lay->addWidget(loader, 0, Qt::AlignCenter);
-    lay->addStretch(1);
-    return box;
+    return keykit::loadingView(m_palette, QStringLiteral("keyLoading"), QStringLiteral("keyLoader"));
 }
 
 QWidget *AdminKeyPage::header(const QString &title, const QString &subtitle, bool help, std::function<void()> onBack)

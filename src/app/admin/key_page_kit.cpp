@@ -1,6 +1,7 @@
 #include "app/admin/key_page_kit.h"
 
 #include "app/help/help_link_button.h"
+#include "guest/guest_ui/guest_ambient.h"
 #include "guest/guest_ui/guest_card.h"
 #include "guest/guest_ui/guest_controls.h"
 #include "guest/guest_ui/guest_fields.h"
@@ -41,6 +42,19 @@ QIcon icon(const QString &name)
         return kit;
     initKeyIcons();
     return sharedIcon(QStringLiteral(":/admin/key/icons/%1.svg").arg(name));
+}
+
+QWidget *loadingView(const GuestPalette &palette, const QString &name, const QString &loaderName)
+{
+    auto *box = new QWidget;
+    box->setObjectName(name);
+    auto *lay = new QVBoxLayout(box);
+    auto *loader = new GuestOrbitLoader(palette.accent, 56);
+    loader->setObjectName(loaderName);
+    lay->addStretch(1);
+    lay->addWidget(loader, 0, Qt::AlignCenter);
+    lay->addStretch(1);
+    return box;
 }
 
 QWidget *header(const GuestPalette &palette, const HeaderLook &look, const QString &title, const QString &subtitle,

@@ -29,6 +29,9 @@ QIcon icon(const QString &name);
 // The pages' cards: the design's card with 16-px corners.
 constexpr qreal cardRadius = 16;
 
+// The view while a page opens: the accent spinner (56) in the middle.
+QWidget *loadingView(const GuestPalette &palette, const QString &name, const QString &loaderName);
+
 // The header card: the picture `asset` `pictureHeight` high, the title (in
 // `titlePx`, left out when empty), the subtitle (left out when empty), the
 // "Need help?" link on `help` when given, and a back button first when
