@@ -137,6 +137,14 @@ void AdminInheritacePage::setBusy(bool busy)
     redraw();
 }
 
+void AdminInheritacePage::endAction(const QString &failure)
+{
+    if (!failure.isEmpty())
+        displayErrorMessage(failure);
+    setBusy(false);
+    emit actionFinished();
+}
+
 // ------------------------------------------------------------------ actions
 
 void AdminInheritacePage::generate()
@@ -182,12 +190,8 @@ QCoro::Task<void> AdminInheritacePage::runGenerate()
             clearShownKeys();
         failure = failureText(e);
     }
-    if (!self)
-        co_return;
-    if (!failure.isEmpty())
-        displayErrorMessage(failure);
-    setBusy(false);
-    emit actionFinished();
+    if (self)
+        endAction(failure);
 }
 
 void AdminInheritacePage::printPdf(int index)
@@ -206,25 +210,22 @@ QCoro::Task<void> AdminInheritacePage::runPrint(int index)
     const std::optional<QByteArray> seal = keykit::pictureBytes(QStringLiteral("assets/images/badge.png"));
     const std::optional<InheritanceKey> key = index == 0 ? m_key1 : m_key2;
     if (!key) {
-        displayErrorMessage(inhT("key_empty"));
-        setBusy(false);
-        emit actionFinished();
+        endAction(inhT("key_empty"));
         co_return;
     }
     const QString number = translate(index == 0 ? QStringLiteral("key_1_of_2") : QStringLiteral("key_2_of_2"));
     const QString holder = sessionStore().currentUser().name;
+    QString failure;
     try {
         const QString path =
             co_await InheritanceKeyPdf::generateInheritanceKey(key->bytes, seal, number, language, watermark, holder);
         displaySuccessMessage(translate(keykit::openCertificate(path), language));
     } catch (const std::exception &e) {
         qWarning("AdminInheritacePage: the certificate could not be produced");
-        displayErrorMessage(failureText(e));
+        failure = failureText(e);
     }
-    if (!self)
-        co_return;
-    setBusy(false);
-    emit actionFinished();
+    if (self)
+        endAction(failure);
 }
 
 void AdminInheritacePage::askDelete()
@@ -268,12 +269,8 @@ QCoro::Task<void> AdminInheritacePage::runDelete()
     } catch (const std::exception &e) {
         failure = failureText(e);
     }
-    if (!self)
-        co_return;
-    if (!failure.isEmpty())
-        displayErrorMessage(failure);
-    setBusy(false);
-    emit actionFinished();
+    if (self)
+        endAction(failure);
 }
 
 // ------------------------------------------------------------------ views

@@ -65,6 +65,8 @@ private:
     QCoro::Task<void> runDelete();
     void clearShownKeys();
     void setBusy(bool busy);
+    // The end of an action: its failure shown (when there is one), busy off.
+    void endAction(const QString &failure);
     // The family has keys / the current member generated them, as the store
     // says, or as the service accepted on this page.
     bool hasKeys() const;
