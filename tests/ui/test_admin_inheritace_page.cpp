@@ -312,6 +312,32 @@ private slots:
         snap(u"no_keys"_qs);
     }
 
+    // Keys just generated are cleared from the page as soon as the deletion
+    // is confirmed, before the service answers.
+    void deletionClearsShownKeysFirst()
+    {
+        removeKeysOnTheService();
+        signIn(QString::fromLatin1(standin::Backend::demoAdminEmail));
+        AdminInheritacePage *p = open();
+        generatePair();
+        QVERIFY(p->hasKeysInMemory());
+        backend.server().setBehaviour(kClearPath, standin::Behaviour::holdRoute());
+        click(u"deleteCertificates"_qs);
+        QTRY_VERIFY(qobject_cast<ConfirmMessageWidget *>(nav->top()));
+        hbtest::clickCentre(qobject_cast<ConfirmMessageWidget *>(nav->top())->confirmButton());
+        QTRY_COMPARE(backend.server().requestsTo(kClearPath).size(), 1);
+        hbtest::settleReplaced();
+        QVERIFY(p->isBusy());
+        QVERIFY(!p->hasKeysInMemory());
+        QVERIFY(p->shownKey1().isEmpty());
+        QVERIFY(!shown(u"keysCard"_qs));
+        QVERIFY(!shown(u"print1"_qs));
+        QVERIFY(!shown(u"deleteCertificates"_qs)->isEnabled());
+        backend.server().release(kClearPath);
+        settleAction(p);
+        verifyNoKeysView();
+    }
+
     // A refused deletion leaves the keys in place, with nothing to print.
     void refusedDeletion()
     {
