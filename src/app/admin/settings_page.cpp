@@ -75,6 +75,15 @@ QLabel *textLabel(const QString &text, const QFont &font, const QColor &color, c
     return label;
 }
 
+// The column of a section's body.
+QVBoxLayout *bodyColumn(QWidget *body)
+{
+    auto *col = new QVBoxLayout(body);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(12);
+    return col;
+}
+
 // A failure's text, for the error notice.
 QString failureText(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
@@ -258,9 +267,7 @@ QWidget *SettingsPage::appLock()
 {
     const GuestPalette palette = guestPalette();
     auto *body = new QWidget;
-    auto *col = new QVBoxLayout(body);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(12);
+    QVBoxLayout *col = bodyColumn(body);
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
     const bool supported = m_lockSupported.value_or(false);
@@ -311,9 +318,7 @@ QWidget *SettingsPage::exportSection()
 {
     const GuestPalette palette = guestPalette();
     auto *body = new QWidget;
-    auto *col = new QVBoxLayout(body);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(12);
+    QVBoxLayout *col = bodyColumn(body);
     col->addWidget(textLabel(st("export_family_info"), guestFont(14, 400), palette.textMuted));
     if (m_exporting) {
         auto *spinner = new GuestOrbitLoader(palette.accent, 28);
