@@ -6,6 +6,8 @@
 // opened, the file names and sizes, the labels, and the whole road as a new
 // administrator takes it from the settings page.
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -23,6 +25,7 @@
 #include "helpers/download_files.h"
 #include "providers/memory_data_provider.h"
 #include "services/app_lock_service.h"
+#include "services/app_settings.h"
 #include "services/auth_service.h"
 #include "services/clipboard.h"
 #include "services/secure_store.h"
@@ -394,6 +397,43 @@ private slots:
         QVERIFY(finished.wait(10000));
         QCOMPARE(page->items().first().status, FamilyExportPage::ZipStatus::done);
         QCOMPARE(readFile(downloaded("a_b_c.zip")), part + part);
+    }
+
+    // The request timeout ends a transfer only while no byte comes.
+    void theTimeoutCountsSilenceOnly_data()
+    {
+        QTest::addColumn<QList<hbtest::RawHttpServer::Chunk>>("script");
+        QTest::addColumn<bool>("completes");
+        const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/zip\r\nContent-Length: 3000\r\n\r\n";
+        QTest::newRow("slow but steady, longer than the timeout")
+            << QList<hbtest::RawHttpServer::Chunk>{{0, head}, {0, QByteArray(1000, 'a')}, {600, QByteArray(1000, 'b')},
+                                                   {600, QByteArray(1000, 'c')}}
+            << true;
+        QTest::newRow("silent after its first bytes")
+            << QList<hbtest::RawHttpServer::Chunk>{{0, head}, {0, QByteArray(1000, 'a')}} << false;
+    }
+    void theTimeoutCountsSilenceOnly()
+    {
+        QFETCH(QList<hbtest::RawHttpServer::Chunk>, script);
+        QFETCH(bool, completes);
+        const AppSettings kept = appSettings();
+        AppSettings quick = kept;
+        quick.requestTimeoutSeconds = 1;
+        setAppSettings(quick);
+        hbtest::RawHttpServer server;
+        server.setScript(script, false);
+        linksTo(server);
+        FamilyExportPage *page = filesStep();
+        QVERIFY(page);
+        QElapsedTimer clock;
+        clock.start();
+        const bool ended = download(page);
+        setAppSettings(kept);
+        QVERIFY(ended);
+        QCOMPARE(page->items().first().status,
+                 completes ? FamilyExportPage::ZipStatus::done : FamilyExportPage::ZipStatus::error);
+        QVERIFY(clock.elapsed() >= 1000);
+        QCOMPARE(QFileInfo::exists(downloaded("family.zip")), completes);
     }
 
     void leavingMidWayLeavesNothing()
