@@ -12,15 +12,29 @@
 
 namespace media {
 
-namespace {
-struct DeleteLater {
-    void operator()(QObject *o) const
-    {
-        if (o)
-            o->deleteLater();
-    }
-};
-} // namespace
+namespace detail {
+void LaterDelete::operator()(QObject *o) const
+{
+    if (o)
+        o->deleteLater();
+}
+
+QString networkErrorText(int error)
+{
+    const char *name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error);
+    return QStringLiteral("Network error: %1.").arg(name ? QString::fromLatin1(name) : QString::number(error));
+}
+
+QNetworkRequest plainRequest(const QUrl &url)
+{
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    return request;
+}
+} // namespace detail
 
 QCoro::Task<Fetched> fetch(QUrl url)
 {
@@ -30,12 +44,8 @@ QCoro::Task<Fetched> fetch(QUrl url)
             out.errorText = QStringLiteral("Invalid link.");
             co_return out;
         }
-        QNetworkRequest request(url);
-        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-        request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-        request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-        request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-        std::unique_ptr<QNetworkReply, DeleteLater> reply(api::network().get(request));
+        QNetworkRequest request = detail::plainRequest(url);
+        std::unique_ptr<QNetworkReply, detail::LaterDelete> reply(api::network().get(request));
         QNetworkReply *r = reply.get();
         bool tooBig = false;
         QObject::connect(r, &QNetworkReply::downloadProgress, r, [r, &tooBig](qint64 received, qint64 total) {
@@ -51,12 +61,8 @@ QCoro::Task<Fetched> fetch(QUrl url)
         }
         const QVariant status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         out.status = status.isValid() ? status.toInt() : 0;
-        // The client's own error text names the link, which carries its
-        // signature: the error's name is given instead.
-        if (r->error() != QNetworkReply::NoError) {
-            const char *name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(r->error());
-            out.errorText = QStringLiteral("Network error: %1.").arg(name ? QString::fromLatin1(name) : QString::number(r->error()));
-        }
+        if (r->error() != QNetworkReply::NoError)
+            out.errorText = detail::networkErrorText(r->error());
         if (out.status == 200)
             out.bytes = r->readAll();
     } catch (const std::exception &e) {

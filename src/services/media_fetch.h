@@ -9,6 +9,9 @@
 #include <QString>
 #include <QUrl>
 
+class QNetworkRequest;
+class QObject;
+
 namespace media {
 
 struct Fetched {
@@ -24,5 +27,18 @@ constexpr qint64 maxFileBytes = 64 * 1024 * 1024;
 
 // Reads the link. Never throws.
 QCoro::Task<Fetched> fetch(QUrl url);
+
+// What both readings of a signed link share.
+namespace detail {
+// The HTTP client's error by its name ("Network error: TimeoutError."): its
+// own text names the link, which carries its signature.
+QString networkErrorText(int error);
+// A GET of the link with no header of ours, no cookies and no cache.
+QNetworkRequest plainRequest(const QUrl &url);
+// Deletes a reply from the event loop.
+struct LaterDelete {
+    void operator()(QObject *o) const;
+};
+} // namespace detail
 
 } // namespace media

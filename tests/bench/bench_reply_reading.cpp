@@ -7,6 +7,7 @@
 // body of 100 MB of short strings (goal: each read within eight times its
 // decoded size, or refused within 64 MB), and what each left resident.
 #include "doc_reply_gen.h"
+#include "memory_probe.h"
 #include "models/doc_model.h"
 #include "services/api_calls.h"
 #include "services/app_settings.h"
@@ -26,18 +27,10 @@
 
 namespace {
 
-constexpr qint64 kReplyBytes = 40 * 1000 * 1000;
+using benchmem::resetPeak;
+using benchmem::statusField;
 
-qint64 statusField(const char *name)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(name))
-            return line.mid(qsizetype(qstrlen(name))).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return -1;
-}
+constexpr qint64 kReplyBytes = 40 * 1000 * 1000;
 
 int serve(const QString &path, const QByteArray &encoding)
 {
@@ -92,11 +85,8 @@ struct Reading {
 
 Reading readDocs(const api::ServiceContext &ctx)
 {
-    // Peak resident memory counts from here (Linux: writing 5 resets it).
-    QFile reset(QStringLiteral("/proc/self/clear_refs"));
-    if (reset.open(QIODevice::WriteOnly))
-        reset.write("5");
-    reset.close();
+    // Peak resident memory counts from here.
+    resetPeak();
     const qint64 before = statusField("VmRSS:");
     QElapsedTimer clock;
     clock.start();

@@ -1,0 +1,307 @@
+#include "app/admin/settings_widgets.h"
+
+#include "app/admin/settings_page.h"
+#include "guest/guest_ui/guest_fields.h"
+#include "guest/guest_ui/guest_primary_button.h"
+#include "guest/guest_ui/guest_style.h"
+#include "services/auth_service.h"
+#include "ui_base/detached_task.h"
+#include "ui_base/navigation.h"
+#include "ui_base/shared_icon.h"
+#include "widgets/app_assets.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QVBoxLayout>
+
+static void initSettingsIcons()
+{
+    static const bool done = [] {
+        Q_INIT_RESOURCE(settings_icons);
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
+QIcon settingsIcon(const QString &name)
+{
+    QIcon icon = guestIcon(name);
+    if (icon.isNull())
+        icon = appIcon(name);
+    if (!icon.isNull())
+        return icon;
+    initSettingsIcons();
+    return sharedIcon(QStringLiteral(":/admin/settings/icons/%1.svg").arg(name));
+}
+
+namespace {
+constexpr DetachedStarter passwordChecks{"SettingsPassword"};
+constexpr qreal kTileRadius = 14;
+constexpr int kGap = 10;
+
+QPainterPath roundedPath(const QRectF &r, qreal radius)
+{
+    QPainterPath path;
+    path.addRoundedRect(r, radius, radius);
+    return path;
+}
+
+QColor argb(quint32 value, double opacity = 1) { return colorWithOpacity(value, opacity); }
+} // namespace
+
+// ---- tiles ----
+
+SettingsTile::SettingsTile(const GuestPalette &palette, bool selected, int height, std::function<void()> onTap,
+                           QWidget *parent)
+    : GuestTappable(palette, std::move(onTap), parent), m_selected(selected), m_height(height)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setMinimumHeight(height);
+}
+
+void SettingsTile::setContent(Content content, const QString &accessibleName)
+{
+    m_content = std::move(content);
+    setAccessibleName(accessibleName);
+    setToolTip(accessibleName);
+    update();
+}
+
+QPainterPath SettingsTile::shape() const
+{
+    return roundedPath(QRectF(rect()).adjusted(1, 1, -1, -1), kTileRadius);
+}
+
+void SettingsTile::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+    if (m_selected) {
+        p.setPen(QPen(m_palette.accent, 1.6));
+        p.setBrush(guestcolor::withOpacity(m_palette.accent, 0.12));
+    } else {
+        p.setPen(QPen(m_palette.line, 1));
+        p.setBrush(m_palette.surface);
+    }
+    p.drawPath(roundedPath(box, kTileRadius));
+    paintInk(p, m_palette.text);
+    if (m_content)
+        m_content(p, box.adjusted(12, 8, -12, -8), m_palette);
+    if (m_selected) {
+        const QRectF dot(box.right() - 22, box.top() + 4, 18, 18);
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_palette.accent);
+        p.drawEllipse(dot);
+        guestDrawIcon(p, guestIcon(QStringLiteral("check")), dot.topLeft() + QPointF(3, 3), 12, m_palette.onButton);
+    }
+    paintFocus(p);
+}
+
+std::pair<SettingsTile::Content, QString> SettingsTile::flagAndLabel(const QIcon &flag, const QString &label)
+{
+    return {[flag, label](QPainter &p, const QRectF &r, const GuestPalette &palette) {
+                const QRectF f(r.left(), r.center().y() - 11, 30, 22);
+                p.save();
+                p.setClipPath(roundedPath(f, 4));
+                flag.paint(&p, f.toAlignedRect());
+                p.restore();
+                const QFont font = guestFont(14, 600);
+                p.setFont(font);
+                p.setPen(palette.text);
+                const QRectF text(f.right() + 10, r.top(), r.right() - f.right() - 10 - 14, r.height());
+                p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+                           QFontMetricsF(font).elidedText(label, Qt::ElideRight, text.width()));
+            },
+            label};
+}
+
+std::pair<SettingsTile::Content, QString> SettingsTile::titleAndLine(const QString &title, const QString &line)
+{
+    return {[title, line](QPainter &p, const QRectF &r, const GuestPalette &palette) {
+                const qreal half = r.height() / 2;
+                p.setFont(guestFont(15, 700));
+                p.setPen(palette.text);
+                p.drawText(QRectF(r.left(), r.top(), r.width(), half), Qt::AlignLeft | Qt::AlignBottom, title);
+                p.setFont(guestFont(13, 400));
+                p.setPen(palette.textMuted);
+                p.drawText(QRectF(r.left(), r.top() + half + 2, r.width(), half - 2), Qt::AlignLeft | Qt::AlignTop, line);
+            },
+            title + QLatin1Char(' ') + line};
+}
+
+std::pair<SettingsTile::Content, QString> SettingsTile::designPreview(const DesignModel &design, const QString &label)
+{
+    return {[design, label](QPainter &p, const QRectF &r, const GuestPalette &palette) {
+                const QRectF preview(r.left(), r.top(), r.width(), 64);
+                p.setPen(QPen(argb(design.textColor, 0.15), 1));
+                p.setBrush(argb(design.previewColor));
+                p.drawPath(roundedPath(preview.adjusted(0.5, 0.5, -0.5, -0.5), 10));
+                p.setPen(Qt::NoPen);
+                p.setBrush(argb(design.textColor, 0.85));
+                p.drawRoundedRect(QRectF(preview.left() + 10, preview.top() + 12, preview.width() * 0.55, 6), 3, 3);
+                p.setBrush(argb(design.textColor, 0.40));
+                p.drawRoundedRect(QRectF(preview.left() + 10, preview.top() + 24, preview.width() * 0.35, 6), 3, 3);
+                p.setBrush(argb(design.buttonColor));
+                p.drawRoundedRect(QRectF(preview.left() + 10, preview.bottom() - 20, 34, 12), 6, 6);
+                p.setBrush(argb(design.accentColor));
+                p.drawEllipse(QRectF(preview.left() + 52, preview.bottom() - 20, 12, 12));
+                p.setFont(guestFont(13, 600));
+                p.setPen(palette.text);
+                p.drawText(QRectF(r.left(), preview.bottom() + 4, r.width(), r.bottom() - preview.bottom() - 4),
+                           Qt::AlignCenter, label);
+            },
+            label};
+}
+
+std::pair<SettingsTile::Content, QString> SettingsTile::centredLabel(const QString &label, bool strong)
+{
+    return {[label, strong](QPainter &p, const QRectF &r, const GuestPalette &palette) {
+                const QFont font = guestFont(13.5, strong ? 700 : 500);
+                p.setFont(font);
+                p.setPen(palette.text);
+                p.drawText(r, Qt::AlignCenter, QFontMetricsF(font).elidedText(label, Qt::ElideRight, r.width()));
+            },
+            label};
+}
+
+// ---- grid ----
+
+SettingsGrid::SettingsGrid(int minTile, int columns, QWidget *parent)
+    : GuestItemBox(QSizePolicy::Preferred, parent), m_minTile(minTile), m_columns(columns)
+{
+}
+
+int SettingsGrid::columns() const { return SettingsPage::gridColumns(width(), m_minTile, m_columns); }
+
+int SettingsGrid::rowHeight() const
+{
+    int h = 0;
+    for (QWidget *tile : m_items)
+        h = std::max(h, tile->sizeHint().height());
+    return h;
+}
+
+int SettingsGrid::heightForWidth(int width) const
+{
+    const int n = SettingsPage::gridColumns(width, m_minTile, m_columns);
+    const int rows = (int(m_items.size()) + n - 1) / n;
+    return rows <= 0 ? 0 : rows * rowHeight() + (rows - 1) * kGap;
+}
+
+QSize SettingsGrid::sizeHint() const { return QSize(m_minTile, heightForWidth(m_minTile)); }
+
+QSize SettingsGrid::minimumSizeHint() const { return QSize(std::min(m_minTile, 100), rowHeight()); }
+
+void SettingsGrid::place()
+{
+    const int n = columns();
+    const qreal w = (width() - kGap * (n - 1.0)) / n;
+    const int h = rowHeight();
+    for (int i = 0; i < m_items.size(); ++i) {
+        const int row = i / n;
+        const int col = i % n;
+        const int x = qRound(col * (w + kGap));
+        const int right = qRound(col * (w + kGap) + w);
+        m_items[i]->setGeometry(x, row * (h + kGap), right - x, h);
+    }
+}
+
+// ---- password dialog ----
+
+DeletePasswordDialog::DeletePasswordDialog(const GuestPalette &palette, QString email, QWidget *parent)
+    : QWidget(parent), m_email(std::move(email))
+{
+    setObjectName(QStringLiteral("deletePasswordDialog"));
+    const auto t = [](const char *key) { return SettingsPage::translate(QString::fromLatin1(key)); };
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(24, 22, 24, 22);
+    col->setSpacing(14);
+    auto *head = new QHBoxLayout;
+    head->setSpacing(10);
+    head->addWidget(new GuestTintedIcon(guestIcon(QStringLiteral("lock")), 22, palette.error));
+    QLabel *title = guestTextLabel(t("important_message_title"), guestFont(18, 800), palette.text);
+    title->setTextFormat(Qt::PlainText);
+    head->addWidget(title, 1);
+    col->addLayout(head);
+    QLabel *message = guestTextLabel(t("important_message"), guestFont(14, 400), palette.textMuted);
+    message->setTextFormat(Qt::PlainText);
+    col->addWidget(message);
+    col->addWidget(new GuestNotice(palette, settingsIcon(QStringLiteral("archive")), t("export_first")));
+
+    GuestPasswordFieldOptions options;
+    options.autofillHints = {QStringLiteral("password")};
+    options.textInputAction = GuestInputAction::done;
+    QPointer<DeletePasswordDialog> self(this);
+    options.onSubmitted = [self](const QString &) {
+        if (self)
+            passwordChecks(self->check(), "password check");
+    };
+    m_password = new GuestPasswordField(
+        palette, t("password"),
+        [self](const QString &) {
+            if (self)
+                self->m_password->setErrorText(std::nullopt);
+        },
+        options);
+    m_password->setObjectName(QStringLiteral("password"));
+    col->addWidget(m_password);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    m_cancel = new GuestSecondaryButton(palette, QIcon(), t("cancel"), [self] {
+        if (self && !self->m_checking)
+            if (Navigator *nav = Navigator::of(self))
+                nav->pop();
+    });
+    m_cancel->setObjectName(QStringLiteral("cancel"));
+    m_cancel->setAccessibleName(t("cancel"));
+    m_confirm = new GuestPrimaryButton(palette, t("delete_account_short"), [self] {
+        if (self)
+            passwordChecks(self->check(), "password check");
+    });
+    m_confirm->setObjectName(QStringLiteral("confirmDelete"));
+    m_confirm->setAccessibleName(t("delete_account_short"));
+    m_confirm->setColor(palette.error);
+    m_confirm->setTextColor(QColor(Qt::white));
+    buttons->addWidget(m_cancel, 1);
+    buttons->addWidget(m_confirm, 1);
+    col->addLayout(buttons);
+}
+
+QCoro::Task<void> DeletePasswordDialog::check()
+{
+    if (m_checking)
+        co_return;
+    const auto wrong = SettingsPage::translate(QStringLiteral("wrong_password"));
+    // Taken as typed: a blank may belong to the password.
+    const QString password = m_password->text();
+    if (password.isEmpty()) {
+        m_password->setErrorText(wrong);
+        emit checkFinished();
+        co_return;
+    }
+    QPointer<DeletePasswordDialog> self(this);
+    m_password->setErrorText(std::nullopt);
+    m_checking = true;
+    m_confirm->setBusy(true);
+    m_cancel->setEnabled(false);
+    const ApiAuthModel answer = co_await AuthService().signInEmailPwd(m_email, password);
+    if (!self)
+        co_return;
+    const bool confirmed = !answer.error && !answer.token.isEmpty();
+    m_checking = false;
+    m_confirm->setBusy(false);
+    m_cancel->setEnabled(true);
+    if (confirmed) {
+        emit checkFinished();
+        if (Navigator *nav = Navigator::of(this))
+            nav->pop(true);
+        co_return;
+    }
+    m_password->setErrorText(wrong);
+    emit checkFinished();
+}
