@@ -10,6 +10,7 @@
 
 #include "guest/guest_ui/guest_palette.h"
 #include "models/design_model.h"
+#include "support/guest_screen_driving.h"
 #include "support/signed_in_home.h"
 #include "support/test_paths.h"
 #include "ui_base/delay.h"
@@ -46,6 +47,16 @@ public:
         MemoryDataProvider::instance().setLanguage(language);
         backend->server().clearRequests();
     }
+    // A row of addDesignRows(): signed in with its language and design; its size.
+    QSize signInForScreenshot()
+    {
+        QFETCH(int, design);
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        signIn(language);
+        MemoryDataProvider::instance().setDesignIndex(design);
+        return size;
+    }
     // `page` shown alone in a navigator of `size`, on the design's
     // background as the administration menu shows its sections.
     template <typename P>
@@ -68,11 +79,7 @@ public:
         return page;
     }
     // The text of the notice shown, else empty.
-    QString notice() const
-    {
-        return nav && nav->noticeWidget() && nav->isNoticeShown() ? nav->noticeWidget()->accessibleDescription()
-                                                                   : QString();
-    }
+    QString notice() const { return noticeOf(nav, true); }
     void screenshot(const QString &screen, int width) const
     {
         const MemoryDataProvider &store = MemoryDataProvider::instance();
@@ -85,10 +92,4 @@ public:
         setConnectivity(nullptr);
     }
 };
-
-inline void click(QWidget *w)
-{
-    QVERIFY(w);
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-}
 } // namespace hbtest

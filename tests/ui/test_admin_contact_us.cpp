@@ -14,7 +14,7 @@
 
 #include <QLabel>
 
-using hbtest::click;
+using hbtest::clickCentre;
 
 namespace {
 const QByteArray kContactPath = "/api/app/ContactUsWeb/";
@@ -61,7 +61,7 @@ private slots:
         // The language changed after the opening: the source keeps "fr".
         store().setLanguage(QStringLiteral("en"));
         const DateTime before = DateTime::nowLocal().addSeconds(-1);
-        click(page->submitButton());
+        clickCentre(page->submitButton());
         QTRY_COMPARE(fx.notice(), QStringLiteral("Thank you! Your message has been sent."));
         QCOMPARE(sent().size(), 1);
         const Json body = sent()[0].json();
@@ -145,7 +145,7 @@ private slots:
         fx.online->setConnected(online);
         AdminContactUs *page = open();
         type(page, QStringLiteral("Help"));
-        click(page->submitButton());
+        clickCentre(page->submitButton());
         QTRY_COMPARE(fx.notice(), text);
         QCOMPARE(sent().size(), requests);
         QCOMPARE(page->messageField()->text(), QStringLiteral("Help"));
@@ -159,7 +159,7 @@ private slots:
         fx.backend->server().setBehaviour(kContactPath, standin::Behaviour::holdRoute());
         AdminContactUs *page = open();
         type(page, QStringLiteral("Once"));
-        click(page->submitButton());
+        clickCentre(page->submitButton());
         QTRY_COMPARE(sent().size(), 1);
         QVERIFY(page->isSending());
         QVERIFY(page->submitButton()->isBusy());
@@ -183,7 +183,7 @@ private slots:
         QCOMPARE(rowValue(page, "nameRow"), QStringLiteral("—"));
         QCOMPARE(rowValue(page, "emailRow"), QStringLiteral("—"));
         type(page, QStringLiteral("Hi"));
-        click(page->submitButton());
+        clickCentre(page->submitButton());
         QTRY_COMPARE(sent().size(), 1);
         QCOMPARE(sent()[0].json()["name"].get<std::string>(), std::string());
         QCOMPARE(sent()[0].json()["email"].get<std::string>(), std::string());
@@ -191,14 +191,8 @@ private slots:
 
     void labels()
     {
-        const auto codes = [](const QList<LabelModel> &rows) {
-            QStringList out;
-            for (const LabelModel &r : rows)
-                out.append(r.code);
-            return out;
-        };
-        QCOMPARE(codes(AdminContactUs::labelsFR()), codes(AdminContactUs::labelsEN()));
-        QCOMPARE(codes(AdminContactUs::labelsES()), codes(AdminContactUs::labelsEN()));
+        QCOMPARE(hbtest::labelCodes(AdminContactUs::labelsFR()), hbtest::labelCodes(AdminContactUs::labelsEN()));
+        QCOMPARE(hbtest::labelCodes(AdminContactUs::labelsES()), hbtest::labelCodes(AdminContactUs::labelsEN()));
         QCOMPARE(AdminContactUs::translate(QStringLiteral("help_reasons")),
                  QStringLiteral("Feedback or a bug to report? Your name, email and family details are sent automatically "
                                 "with your message."));
@@ -210,11 +204,7 @@ private slots:
     void screenshots_data() { hbtest::addDesignRows({QSize(1280, 800), QSize(560, 800)}); }
     void screenshots()
     {
-        QFETCH(int, design);
-        QFETCH(QString, language);
-        QFETCH(QSize, size);
-        fx.signIn(language);
-        store().setDesignIndex(design);
+        const QSize size = fx.signInForScreenshot();
         AdminContactUs *page = open(size);
         QCOMPARE(page->isCompact(), size.width() < 600);
         fx.screenshot(QStringLiteral("admin_contact_us"), size.width());

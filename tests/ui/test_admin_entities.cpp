@@ -20,7 +20,7 @@
 #include "widgets/common_widgets.h"
 #include "widgets/confirm_message_widget.h"
 
-using hbtest::click;
+using hbtest::clickCentre;
 
 namespace {
 const QByteArray kPost = "/api/app/postFilterItem/";
@@ -69,7 +69,7 @@ class TestAdminEntities : public QObject {
     // Opens the editor from the add button and types `text`.
     EditItemDialog *addWith(AdminEntities *page, const QString &text)
     {
-        click(hbtest::shown<QAbstractButton>(page, QStringLiteral("addButton")));
+        clickCentre(hbtest::shown<QAbstractButton>(page, QStringLiteral("addButton")));
         EditItemDialog *d = nullptr;
         [&] { QTRY_VERIFY(d = dialog()); }();
         if (d)
@@ -122,7 +122,7 @@ private slots:
         AdminEntities *page = open();
         EditItemDialog *d = addWith(page, typed);
         QVERIFY(d);
-        click(d->submitButton());
+        clickCentre(d->submitButton());
         QTRY_COMPARE(d->field()->errorText().value_or(QString()), error);
         QCOMPARE(d->field()->text(), typed);
         QVERIFY(!d->isSaving());
@@ -130,7 +130,7 @@ private slots:
         // Typing takes the error away; cancel sends nothing.
         QTest::keyClicks(d->field()->lineEdit(), QStringLiteral("x"));
         QVERIFY(!d->field()->errorText());
-        click(d->findChild<QAbstractButton *>(QStringLiteral("cancelButton")));
+        clickCentre(d->findChild<QAbstractButton *>(QStringLiteral("cancelButton")));
         QTRY_VERIFY(!dialog());
         QVERIFY(posts().isEmpty());
     }
@@ -140,20 +140,20 @@ private slots:
     void acceptedValues()
     {
         AdminEntities *page = open();
-        click(tab(page, "categories"));
+        clickCentre(tab(page, "categories"));
         EditItemDialog *d = addWith(page, QStringLiteral("Ana"));
-        click(d->submitButton());
+        clickCentre(d->submitButton());
         QTRY_VERIFY(!dialog());
         QCOMPARE(QString::fromStdString(posts()[0].json()["type"].get<std::string>()), QStringLiteral("categories"));
         QVERIFY(values(page).contains(QStringLiteral("Ana")));
-        click(tab(page, "persons"));
-        click(action(page, QStringLiteral("Ana"), "edit"));
+        clickCentre(tab(page, "persons"));
+        clickCentre(action(page, QStringLiteral("Ana"), "edit"));
         QTRY_VERIFY(dialog());
         QCOMPARE(dialog()->accessibleName(), QStringLiteral("Edit Person"));
         QCOMPARE(dialog()->field()->text(), QStringLiteral("Ana"));
         dialog()->field()->lineEdit()->selectAll();
         QTest::keyClicks(dialog()->field()->lineEdit(), QStringLiteral("ANA"));
-        click(dialog()->submitButton());
+        clickCentre(dialog()->submitButton());
         QTRY_VERIFY(!dialog());
         QCOMPARE(posts().size(), 2);
         QCOMPARE(posts()[1].body,
@@ -168,17 +168,17 @@ private slots:
         fx.backend->server().setBehaviour(kPost, standin::Behaviour::answer(200, R"({"error":true,"message":""})"));
         AdminEntities *page = open();
         EditItemDialog *d = addWith(page, QStringLiteral("Carl"));
-        click(d->submitButton());
+        clickCentre(d->submitButton());
         QTRY_COMPARE(d->field()->errorText().value_or(QString()), QStringLiteral("—"));
         QVERIFY(!d->submitButton()->isBusy());
         QCOMPARE(d->field()->text(), QStringLiteral("Carl"));
         fx.backend->server().setBehaviour(kPost, standin::Behaviour::holdRoute());
-        click(d->submitButton());
+        clickCentre(d->submitButton());
         QTRY_COMPARE(posts().size(), 2);
         QVERIFY(d->isSaving());
         QVERIFY(d->submitButton()->isBusy());
         d->submit();
-        click(d->findChild<QAbstractButton *>(QStringLiteral("cancelButton")));
+        clickCentre(d->findChild<QAbstractButton *>(QStringLiteral("cancelButton")));
         QTest::qWait(50);
         QCOMPARE(posts().size(), 2);
         QCOMPARE(dialog(), d);
@@ -193,7 +193,7 @@ private slots:
         AdminEntities *page = open();
         fx.backend->server().setBehaviour(kList, standin::Behaviour::answer(500, "{}"));
         EditItemDialog *d = addWith(page, QStringLiteral("Dora"));
-        click(d->submitButton());
+        clickCentre(d->submitButton());
         QTRY_VERIFY(!dialog());
         QCOMPARE(fx.notice(), QStringLiteral("A server error occurred. Please try again later."));
         QCOMPARE(store().filterItems().size(), 10);
@@ -201,10 +201,10 @@ private slots:
         QCOMPARE(values(page), (QStringList{"Ana", "Ben", "Léa"}));
         // A list that does not read is no empty list either.
         fx.backend->server().setBehaviour(kList, standin::Behaviour::answer(200, R"([{"keyFilter":1},2])"));
-        click(action(page, QStringLiteral("Léa"), "edit"));
+        clickCentre(action(page, QStringLiteral("Léa"), "edit"));
         QTRY_VERIFY(dialog());
         QTest::keyClicks(dialog()->field()->lineEdit(), QStringLiteral("h"));
-        click(dialog()->submitButton());
+        clickCentre(dialog()->submitButton());
         QTRY_VERIFY(!dialog());
         QCOMPARE(store().filterItems().size(), 10);
         QCOMPARE(values(page), (QStringList{"Ana", "Ben", "Léa"}));
@@ -227,7 +227,7 @@ private slots:
         QVERIFY(bin);
         QVERIFY(bin->property("dimmed").toBool());
         QCOMPARE(bin->toolTip(), QStringLiteral("Can't be deleted: used by documents or members."));
-        click(bin);
+        clickCentre(bin);
         QTRY_COMPARE(QToolTip::text(), QStringLiteral("Can't be deleted: used by documents or members."));
         QTest::qWait(50);
         QCOMPARE(fx.backend->server().requestCount(), 0);
@@ -237,13 +237,13 @@ private slots:
     void linkedDocumentsOpenHome()
     {
         AdminEntities *page = open();
-        click(tab(page, "locations"));
+        clickCentre(tab(page, "locations"));
         QAbstractButton *docs = action(page, QStringLiteral("Lyon"), "linkedDocs");
         QVERIFY(docs);
         QCOMPARE(docs->property("count").toInt(), 3);
         QCOMPARE(docs->toolTip(), QStringLiteral("View linked documents"));
         QVERIFY(!action(page, QStringLiteral("Paris"), "linkedDocs"));
-        click(docs);
+        clickCentre(docs);
         QTRY_VERIFY(qobject_cast<Dashboard2Page *>(fx.nav->top()));
         QCOMPARE(static_cast<Dashboard2Page *>(fx.nav->top())->keyDocAI(),
                  (QStringList{"doc-002-ai", "doc-003-ai", "doc-010-ai"}));
@@ -273,39 +273,39 @@ private slots:
         QAbstractButton *people = action(page, QStringLiteral("Ben"), "linkedUsers");
         QVERIFY(people);
         QCOMPARE(people->property("count").toInt(), 1);
-        click(people);
+        clickCentre(people);
         QTRY_VERIFY(qobject_cast<ConfirmMessageWidget *>(fx.nav->top()));
         auto *shown = static_cast<ConfirmMessageWidget *>(fx.nav->top());
         QCOMPARE(shown->titleWidget()->text(), QStringLiteral("View linked users"));
         QCOMPARE(shown->messageWidget()->text(),
                  QStringLiteral("Users associated with the person tag in the Family Settings:\n") + names);
         QVERIFY(!shown->isDanger());
-        click(shown->confirmButton());
+        clickCentre(shown->confirmButton());
         QTRY_COMPARE(fx.nav->top(), page->parentWidget());
     }
 
     void deletes()
     {
         AdminEntities *page = open();
-        click(tab(page, "locations"));
+        clickCentre(tab(page, "locations"));
         QAbstractButton *bin = action(page, QStringLiteral("Paris"), "delete");
         QVERIFY(bin && !bin->property("dimmed").toBool());
         QCOMPARE(bin->toolTip(), QStringLiteral("Delete"));
         // Dismissed: nothing sent.
-        click(bin);
+        clickCentre(bin);
         QTRY_VERIFY(fx.nav->top() != page->parentWidget());
         QWidget *question = fx.nav->top();
         QCOMPARE(question->findChild<GuestText *>(QStringLiteral("questionText"))->text(),
                  QStringLiteral("Do you want to delete \"Paris\"?"));
-        click(question->findChild<QAbstractButton *>(QStringLiteral("questionCancel")));
+        clickCentre(question->findChild<QAbstractButton *>(QStringLiteral("questionCancel")));
         QTRY_COMPARE(fx.nav->top(), page->parentWidget());
         QCOMPARE(fx.backend->server().requestCount(), 0);
         // Confirmed: the spinner while the delete runs, then the list again.
         const QByteArray path = "/api/app/deleteFilterItem/flt-loc-paris";
         fx.backend->server().setBehaviour(path, standin::Behaviour::holdRoute());
-        click(action(page, QStringLiteral("Paris"), "delete"));
+        clickCentre(action(page, QStringLiteral("Paris"), "delete"));
         QTRY_VERIFY(fx.nav->top() != page->parentWidget());
-        click(fx.nav->top()->findChild<QAbstractButton *>(QStringLiteral("questionConfirm")));
+        clickCentre(fx.nav->top()->findChild<QAbstractButton *>(QStringLiteral("questionConfirm")));
         QTRY_COMPARE(fx.backend->server().requestsTo(path).size(), 1);
         QCOMPARE(fx.backend->server().requestsTo(path)[0].method, QByteArray("GET"));
         QVERIFY(page->isLoading());
@@ -325,10 +325,10 @@ private slots:
         fx.backend->server().setBehaviour("/api/app/deleteFilterItem/*",
                                          standin::Behaviour::answer(200, R"({"error":true,"message":"[MSG058]"})"));
         AdminEntities *page = open();
-        click(tab(page, "locations"));
-        click(action(page, QStringLiteral("Paris"), "delete"));
+        clickCentre(tab(page, "locations"));
+        clickCentre(action(page, QStringLiteral("Paris"), "delete"));
         QTRY_VERIFY(fx.nav->top() != page->parentWidget());
-        click(fx.nav->top()->findChild<QAbstractButton *>(QStringLiteral("questionConfirm")));
+        clickCentre(fx.nav->top()->findChild<QAbstractButton *>(QStringLiteral("questionConfirm")));
         QTRY_VERIFY(!fx.notice().isEmpty());
         QVERIFY(!fx.notice().contains(QLatin1String("[MSG058]")));
         QTRY_VERIFY(!page->isLoading());
@@ -352,13 +352,13 @@ private slots:
         auto *newButton = hbtest::shown<GuestPrimaryButton>(page, QStringLiteral("newButton"));
         QVERIFY(newButton);
         QCOMPARE(newButton->accessibleName(), QStringLiteral("New Person"));
-        click(newButton);
+        clickCentre(newButton);
         QTRY_VERIFY(dialog());
         QCOMPARE(dialog()->accessibleName(), QStringLiteral("New Person"));
         fx.nav->pop();
         QTRY_COMPARE(fx.nav->top(), page->parentWidget());
         // Another tab clears the search.
-        click(tab(page, "categories"));
+        clickCentre(tab(page, "categories"));
         QCOMPARE(page->searchEdit()->text(), QString());
         QCOMPARE(values(page).size(), page->list(QStringLiteral("categories")).size());
         QVERIFY(values(page).contains(QStringLiteral("Home")));
@@ -422,36 +422,30 @@ private slots:
     {
         AdminEntities *page = open();
         EditItemDialog *d = addWith(page, QStringLiteral("Grandma"));
-        click(d->submitButton());
+        clickCentre(d->submitButton());
         QTRY_VERIFY(!dialog());
         QCOMPARE(values(page), (QStringList{"Ana", "Ben", "Grandma", "Léa"}));
-        click(action(page, QStringLiteral("Grandma"), "edit"));
+        clickCentre(action(page, QStringLiteral("Grandma"), "edit"));
         QTRY_VERIFY(dialog());
         dialog()->field()->lineEdit()->selectAll();
         QTest::keyClicks(dialog()->field()->lineEdit(), QStringLiteral("Granny"));
         QTest::keyClick(dialog()->field()->lineEdit(), Qt::Key_Return);
         QTRY_VERIFY(!dialog());
         QCOMPARE(values(page), (QStringList{"Ana", "Ben", "Granny", "Léa"}));
-        click(action(page, QStringLiteral("Granny"), "delete"));
+        clickCentre(action(page, QStringLiteral("Granny"), "delete"));
         QTRY_VERIFY(fx.nav->top() != page->parentWidget());
-        click(fx.nav->top()->findChild<QAbstractButton *>(QStringLiteral("questionConfirm")));
+        clickCentre(fx.nav->top()->findChild<QAbstractButton *>(QStringLiteral("questionConfirm")));
         QTRY_COMPARE(values(page), (QStringList{"Ana", "Ben", "Léa"}));
         QCOMPARE(store().filterItems().size(), 10);
-        click(tab(page, "locations"));
-        click(action(page, QStringLiteral("Lyon"), "linkedDocs"));
+        clickCentre(tab(page, "locations"));
+        clickCentre(action(page, QStringLiteral("Lyon"), "linkedDocs"));
         QTRY_VERIFY(qobject_cast<Dashboard2Page *>(fx.nav->top()));
     }
 
     void labels()
     {
-        const auto codes = [](const QList<LabelModel> &rows) {
-            QStringList out;
-            for (const LabelModel &r : rows)
-                out.append(r.code);
-            return out;
-        };
-        QCOMPARE(codes(AdminEntities::labelsFR()), codes(AdminEntities::labelsEN()));
-        QCOMPARE(codes(AdminEntities::labelsES()), codes(AdminEntities::labelsEN()));
+        QCOMPARE(hbtest::labelCodes(AdminEntities::labelsFR()), hbtest::labelCodes(AdminEntities::labelsEN()));
+        QCOMPARE(hbtest::labelCodes(AdminEntities::labelsES()), hbtest::labelCodes(AdminEntities::labelsEN()));
         QCOMPARE(AdminEntities::getName(QStringLiteral("other")), QStringLiteral("other"));
         QCOMPARE(AdminEntities::translate(QStringLiteral("new_other")), QStringLiteral("Error: new_other"));
         store().setLanguage(QStringLiteral("fr"));
@@ -463,14 +457,10 @@ private slots:
     void screenshots_data() { hbtest::addDesignRows({QSize(1280, 800), QSize(560, 800)}); }
     void screenshots()
     {
-        QFETCH(int, design);
-        QFETCH(QString, language);
-        QFETCH(QSize, size);
-        fx.signIn(language);
-        store().setDesignIndex(design);
+        const QSize size = fx.signInForScreenshot();
         AdminEntities *page = open(size);
         fx.screenshot(QStringLiteral("admin_entities"), size.width());
-        click(action(page, values(page).first(), "edit"));
+        clickCentre(action(page, values(page).first(), "edit"));
         QTRY_VERIFY(dialog());
         fx.screenshot(QStringLiteral("admin_entities_dialog"), size.width());
     }

@@ -17,7 +17,7 @@
 #include "helpers/helpers.h"
 #include "support/admin_section_fixture.h"
 
-using hbtest::click;
+using hbtest::clickCentre;
 
 namespace {
 const QByteArray kLogsPath = "/api/app/getFamilyLogs/";
@@ -125,16 +125,16 @@ private slots:
     void chipsFilter()
     {
         AdminLogs *page = open();
-        click(chip(page, QStringLiteral("[ADMIN]")));
+        clickCentre(chip(page, QStringLiteral("[ADMIN]")));
         QCOMPARE(chips(page), (QStringList{"All 7", "Login 2", "Document 1", "Chat 1", "Task 1", "Admin 2*"}));
         QCOMPARE(texts(page, "dayDate"), QStringList{"02/27/2026"});
         QCOMPARE(texts(page, "dayCount"), QStringList{"2"});
         // A second tap on the selected chip returns to all records.
-        click(chip(page, QStringLiteral("[ADMIN]")));
+        clickCentre(chip(page, QStringLiteral("[ADMIN]")));
         QCOMPARE(chips(page).first(), QStringLiteral("All 7*"));
         QCOMPARE(texts(page, "action").size(), 7);
-        click(chip(page, QStringLiteral("[LOGIN]")));
-        click(page->findChild<QAbstractButton *>(QStringLiteral("chip_all")));
+        clickCentre(chip(page, QStringLiteral("[LOGIN]")));
+        clickCentre(page->findChild<QAbstractButton *>(QStringLiteral("chip_all")));
         QCOMPARE(chips(page).first(), QStringLiteral("All 7*"));
         QVERIFY(!page->selectedCategory());
     }
@@ -217,7 +217,7 @@ private slots:
     void refreshKeepsTheSelection()
     {
         AdminLogs *page = open();
-        click(chip(page, QStringLiteral("[CHAT]")));
+        clickCentre(chip(page, QStringLiteral("[CHAT]")));
         answer(standin::Json::array({record("z", "usr-ana", "[DOC]", "[DOC_MSG01]", "2026-03-05T10:00:00")}));
         QSignalSpy loaded(page, &AdminLogs::loaded);
         QTest::keyClick(page, Qt::Key_F5);
@@ -277,7 +277,7 @@ private slots:
         QCOMPARE(texts(page, "action").first(), QStringLiteral("See"));
         const auto thumbs = page->findChildren<QAbstractButton *>(QStringLiteral("thumbnail"));
         QCOMPARE(thumbs.size(), 1);
-        click(thumbs[0]);
+        clickCentre(thumbs[0]);
         QTRY_VERIFY(qobject_cast<DocDetail2Page *>(fx.nav->top()));
         auto *detail = static_cast<DocDetail2Page *>(fx.nav->top());
         QCOMPARE(detail->keyDoc(), QStringLiteral("doc-001"));
@@ -287,14 +287,8 @@ private slots:
 
     void labels()
     {
-        const auto codes = [](const QList<LabelModel> &rows) {
-            QStringList out;
-            for (const LabelModel &r : rows)
-                out.append(r.code);
-            return out;
-        };
-        QCOMPARE(codes(AdminLogs::labelsFR()), codes(AdminLogs::labelsEN()));
-        QCOMPARE(codes(AdminLogs::labelsES()), codes(AdminLogs::labelsEN()));
+        QCOMPARE(hbtest::labelCodes(AdminLogs::labelsFR()), hbtest::labelCodes(AdminLogs::labelsEN()));
+        QCOMPARE(hbtest::labelCodes(AdminLogs::labelsES()), hbtest::labelCodes(AdminLogs::labelsEN()));
         QCOMPARE(&AdminLogs::labelsForLanguage(QStringLiteral("de")), &AdminLogs::labelsEN());
         QCOMPARE(AdminLogs::translate(QStringLiteral("no brackets")), QStringLiteral("no brackets"));
         QCOMPARE(AdminLogs::translate(QStringLiteral("[ADMIN_MSG01]: Ben Martin")),
@@ -309,11 +303,7 @@ private slots:
     void screenshots_data() { hbtest::addDesignRows({QSize(1280, 800), QSize(560, 800)}); }
     void screenshots()
     {
-        QFETCH(int, design);
-        QFETCH(QString, language);
-        QFETCH(QSize, size);
-        fx.signIn(language);
-        store().setDesignIndex(design);
+        const QSize size = fx.signInForScreenshot();
         open(size);
         fx.screenshot(QStringLiteral("admin_logs"), size.width());
     }

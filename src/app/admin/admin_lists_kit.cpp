@@ -3,6 +3,8 @@
 #include "guest/guest_ui/guest_style.h"
 #include "ui_base/shared_icon.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -124,4 +126,28 @@ void AdminCountChip::paintEvent(QPaintEvent *)
     p.setPen(m_palette.text);
     p.drawText(pill, Qt::AlignCenter, m_count);
     paintFocus(p);
+}
+
+AdminPill::AdminPill(const QIcon &icon, const QString &text, const QColor &color, QWidget *parent)
+    : QWidget(parent), m_color(color)
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(icon.isNull() ? 10 : 12, 5, icon.isNull() ? 10 : 14, 5);
+    row->setSpacing(8);
+    if (!icon.isNull())
+        row->addWidget(new GuestTintedIcon(icon, 16, color));
+    QLabel *label = guestTextLabel(text, guestFont(13, 600), color);
+    label->setObjectName(QStringLiteral("text"));
+    label->setTextFormat(Qt::PlainText);
+    row->addWidget(label);
+    setAccessibleName(text);
+}
+
+void AdminPill::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(guestcolor::withOpacity(m_color, 0.12));
+    p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
 }

@@ -71,3 +71,15 @@ private:
     bool m_selected;
     bool m_labelShown;
 };
+
+// A pill tinted with `color`: an optional icon and the text, both in that colour.
+class AdminPill : public QWidget {
+public:
+    AdminPill(const QIcon &icon, const QString &text, const QColor &color, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QColor m_color;
+};

@@ -5,6 +5,7 @@
 #include "app/shell/app_shell.h"
 #include "guest/guest_ui/guest_card.h"
 #include "guest/guest_ui/guest_controls.h"
+#include "guest/guest_ui/guest_or_divider.h"
 #include "guest/guest_ui/guest_style.h"
 #include "guest/guest_ui/guest_text.h"
 #include "helpers/helpers.h"
@@ -38,34 +39,6 @@ const QStringList &fixedCategories()
                                   QStringLiteral("[TASK]"), QStringLiteral("[ADMIN]")};
     return list;
 }
-
-// A tinted pill: the row's category.
-class LogPill : public QWidget {
-public:
-    LogPill(const QString &text, const QColor &color, QWidget *parent = nullptr) : QWidget(parent), m_color(color)
-    {
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(9, 3, 9, 3);
-        QLabel *label = guestTextLabel(text, guestFont(12, 650), color);
-        label->setTextFormat(Qt::PlainText);
-        label->setObjectName(QStringLiteral("text"));
-        row->addWidget(label);
-        setAccessibleName(text);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(guestcolor::withOpacity(m_color, 0.14));
-        p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-    }
-
-private:
-    QColor m_color;
-};
 
 // The author's initials in white on a circle of the author's colour.
 class InitialsDot : public QWidget {
@@ -120,17 +93,6 @@ protected:
         paintFocus(p);
     }
 };
-
-QWidget *rule(const QColor &color)
-{
-    auto *line = new QWidget;
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette pal = line->palette();
-    pal.setColor(QPalette::Window, color);
-    line->setPalette(pal);
-    return line;
-}
 
 QLabel *plainLabel(const QString &text, const QFont &font, const QColor &color)
 {
@@ -530,7 +492,7 @@ QWidget *AdminLogs::buildContent()
         QLabel *count = plainLabel(QString::number(j - i), guestFont(12, 700), m_palette.textMuted);
         count->setObjectName(QStringLiteral("dayCount"));
         heading->addWidget(count);
-        heading->addWidget(rule(m_palette.line), 1, Qt::AlignVCenter);
+        heading->addWidget(guestRule(m_palette.line), 1, Qt::AlignVCenter);
         dl->addLayout(heading);
         auto *card = new GuestCard(m_palette, 16);
         card->setObjectName(QStringLiteral("dayCard"));
@@ -539,7 +501,7 @@ QWidget *AdminLogs::buildContent()
         cl->setSpacing(0);
         for (qsizetype k = i; k < j; ++k) {
             if (k > i)
-                cl->addWidget(rule(guestcolor::withOpacity(m_palette.line, 0.7)));
+                cl->addWidget(guestRule(guestcolor::withOpacity(m_palette.line, 0.7)));
             cl->addWidget(listItem(shown[k]));
         }
         dl->addWidget(card);
@@ -602,7 +564,7 @@ QWidget *AdminLogs::listItem(const FamilyLogModel &record)
     middle->addLayout(top);
 
     auto *meta = new FlowBox(10, 6);
-    auto *pill = new LogPill(typeLabel(record.category), color);
+    auto *pill = new AdminPill(QIcon(), typeLabel(record.category), color);
     pill->setObjectName(QStringLiteral("category"));
     meta->add(pill);
     const QString name = store.getUser(record.keyUser).name;
