@@ -54,6 +54,8 @@ private slots:
         AdminContactUs *page = open();
         QCOMPARE(rowValue(page, "nameRow"), QStringLiteral("Ana Martin"));
         QCOMPARE(rowValue(page, "emailRow"), QStringLiteral("ana@demo-family.test"));
+        QCOMPARE(page->messageField()->minimumLines(), 5);
+        QCOMPARE(page->messageField()->maximumLines(), 10);
         type(page, QStringLiteral("  hello there"));
         QTest::keyClick(page->messageField()->textEdit(), Qt::Key_Return);
         QCOMPARE(page->messageField()->text(), QStringLiteral("  hello there\n"));

@@ -392,6 +392,9 @@ private slots:
         QTest::addColumn<int>("columns");
         QTest::newRow("599") << 599 << false << 1;
         QTest::newRow("600") << 600 << true << 1;
+        // The column's 20 px sides: 639 px of room, then 640.
+        QTest::newRow("679") << 679 << true << 1;
+        QTest::newRow("680") << 680 << true << 2;
         QTest::newRow("1280") << 1280 << true << 2;
     }
     void breakpoints()
