@@ -53,6 +53,10 @@ public:
     QCoro::Task<QList<FilterItemModel>> getFilterItems() const;
     QCoro::Task<QList<UserKeyPersonModel>> getUserKeyPersons() const;
     QCoro::Task<QList<FamilyLogModel>> getFamilyLogs() const;
+    // The lists and the log, telling a failure from an empty list.
+    QCoro::Task<api::ListResult<FilterItemModel>> getFilterItemsChecked() const;
+    QCoro::Task<api::ListResult<FamilyLogModel>> getFamilyLogsChecked() const;
+    QCoro::Task<api::ListResult<UserKeyPersonModel>> getUserKeyPersonsChecked() const;
     // Whether that member has registered an account; false on any failure.
     QCoro::Task<bool> isUserAuthenticated(const QString &keyUser) const;
 

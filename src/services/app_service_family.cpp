@@ -94,6 +94,22 @@ QCoro::Task<QList<FamilyLogModel>> AppService::getFamilyLogs() const
     return api::list<FamilyLogModel>(m_ctx, api::get(QStringLiteral("/api/app/getFamilyLogs/"), JsonHeaders));
 }
 
+QCoro::Task<api::ListResult<FilterItemModel>> AppService::getFilterItemsChecked() const
+{
+    return api::checkedList<FilterItemModel>(m_ctx, api::get(QStringLiteral("/api/app/getFilterItems/"), JsonHeaders));
+}
+
+QCoro::Task<api::ListResult<FamilyLogModel>> AppService::getFamilyLogsChecked() const
+{
+    return api::checkedList<FamilyLogModel>(m_ctx, api::get(QStringLiteral("/api/app/getFamilyLogs/"), JsonHeaders));
+}
+
+QCoro::Task<api::ListResult<UserKeyPersonModel>> AppService::getUserKeyPersonsChecked() const
+{
+    return api::checkedList<UserKeyPersonModel>(m_ctx,
+                                                api::get(QStringLiteral("/api/app/getUserKeyPersons/"), JsonHeaders));
+}
+
 QCoro::Task<bool> AppService::isUserAuthenticated(const QString &keyUser) const
 {
     return api::truth(m_ctx, api::get(QStringLiteral("/api/app/isUserAuthenticated/"), OriginHeaders, {keyUser}));

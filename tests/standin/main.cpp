@@ -109,6 +109,19 @@ int main(int argc, char *argv[])
         std::printf("\n");
         std::fflush(stdout);
     });
+    // Nor does it pass contact messages on to a support team: each is printed.
+    backend.setContactObserver([](const standin::Json &body) {
+        const auto field = [&body](const char *key) {
+            const auto it = body.find(key);
+            return it != body.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+        };
+        std::printf("contact message from %s <%s> (%s, %s, %s):\n", qPrintable(field("name")),
+                    qPrintable(field("email")), qPrintable(field("topic")), qPrintable(field("source")),
+                    qPrintable(field("submitted_at")));
+        for (const QString &line : field("message").split(QLatin1Char('\n')))
+            std::printf("  | %s\n", qPrintable(line));
+        std::fflush(stdout);
+    });
     std::fflush(stdout);
     return app.exec();
 }

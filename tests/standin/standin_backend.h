@@ -264,6 +264,9 @@ public:
     std::optional<Mail> lastMailTo(const QString &email);
     // Called on the server's thread for every message as it is "sent".
     void setMailObserver(std::function<void(const Mail &)> observer);
+    // Called on the server's thread for every contact message it gets (the
+    // body as sent).
+    void setContactObserver(std::function<void(const Json &)> observer);
 
     // Sets a new password through the ticket of an e-mailed reset link (the
     // last segment of the link). False for an unknown or expired ticket or a
@@ -350,6 +353,7 @@ private:
     Reply contactUsWeb(const RecordedRequest &);
 
     std::function<void(const Mail &)> m_mailObserver;
+    std::function<void(const Json &)> m_contactObserver;
     // ---- end of accounts, sessions and administration ----
 
     // ---- documents, assistant, tasks, vault and jobs ----

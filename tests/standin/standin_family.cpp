@@ -726,7 +726,15 @@ Reply Backend::contactUsWeb(const RecordedRequest &r)
     if (!body.is_object())
         return js::badRequest();
     m_data.contactMessages.append(body);
+    if (m_contactObserver)
+        m_contactObserver(body);
     return js::message(false, {});
+}
+
+void Backend::setContactObserver(std::function<void(const Json &)> observer)
+{
+    std::lock_guard guard(m_server.dataLock());
+    m_contactObserver = std::move(observer);
 }
 
 } // namespace standin

@@ -1,5 +1,6 @@
 #include "app/admin/admin_key_page.h"
 
+#include "app/admin/admin_lists_kit.h"
 #include "app/admin/key_page_kit.h"
 #include "guest/guest_ui/guest_ambient.h"
 #include "guest/guest_ui/guest_card.h"
@@ -41,34 +42,6 @@ namespace {
 QString tr_(const char *key) { return AdminKeyPage::translate(QString::fromLatin1(key)); }
 
 using keykit::icon;
-
-// A pill: tinted background, icon and text in one colour.
-class KeyPill : public QWidget {
-public:
-    KeyPill(const QIcon &icon, const QString &text, const QColor &color, QWidget *parent = nullptr)
-        : QWidget(parent), m_color(color)
-    {
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(12, 6, 14, 6);
-        row->setSpacing(8);
-        row->addWidget(new GuestTintedIcon(icon, 16, color));
-        row->addWidget(guestTextLabel(text, guestFont(13, 600), color));
-        setAccessibleName(text);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(guestcolor::withOpacity(m_color, 0.12));
-        p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-    }
-
-private:
-    QColor m_color;
-};
 
 QString memberName()
 {
@@ -510,7 +483,7 @@ QWidget *AdminKeyPage::buildEmpty()
     col->addWidget(header(m_showTitle ? tr_("title") : QString(), tr_("subtitle"), true, {}));
     col->addWidget(card({iconLine(QStringLiteral("shield"), tr_("intro"), m_palette.accent)}));
 
-    auto *pill = new KeyPill(icon(QStringLiteral("key_off")), tr_("no_keys"), m_palette.error);
+    auto *pill = new AdminPill(icon(QStringLiteral("key_off")), tr_("no_keys"), m_palette.error);
     auto *pillRow = new QWidget;
     auto *pl = new QHBoxLayout(pillRow);
     pl->setContentsMargins(0, 0, 0, 0);

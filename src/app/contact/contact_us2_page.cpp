@@ -1,8 +1,9 @@
 #include "app/contact/contact_us2_page.h"
 
+#include "app/contact/contact_send.h"
+
 #include "app/twofactor/twofactor_pieces.h"
 #include "app/twofactor/twofactor_widgets.h"
-#include "constants.h"
 #include "guest/guest_ui/guest_ambient.h"
 #include "guest/guest_ui/guest_fields.h"
 #include "guest/guest_ui/guest_frame.h"
@@ -15,7 +16,6 @@
 #include "helpers/validators.h"
 #include "models/label_model.h"
 #include "providers/memory_data_provider.h"
-#include "services/app_service.h"
 #include "ui_base/motion.h"
 #include "ui_base/ui_helpers.h"
 
@@ -165,14 +165,8 @@ private:
 
 ContactUs2Page::ContactUs2Page(QWidget *parent) : GuestFormPage(QStringLiteral("ContactUs2Page"), QStringLiteral("contactForm"), parent)
 {
-    m_record = newContactUsModel();
-    m_record.keyContactUsWeb.clear();
-    m_record.topic = QStringLiteral("appguestpage");
-    m_record.turnstileToken.clear();
-    m_record.pageUrl.clear();
     // The language of the opening, whatever the form is switched to later.
-    m_record.source = QStringLiteral("windows - ") + constants::appVersion + QStringLiteral(" - ")
-        + MemoryDataProvider::instance().language();
+    m_record = contactRecord(QStringLiteral("appguestpage"));
     rebuild();
 }
 
@@ -403,26 +397,18 @@ QCoro::Task<void> ContactUs2Page::runSubmit()
     m_record.name = m_name.text.trimmed();
     m_record.email = m_email.text.trimmed();
     m_record.message = m_message.text.trimmed();
-    m_record.submittedAt = newContactUsModel().submittedAt;
-    QString result;
-    try {
-        result = co_await AppService().contactUsWeb(m_record);
-    } catch (const std::exception &e) {
-        result = QString::fromUtf8(e.what());
-    }
+    const ContactResult result = co_await sendContact(m_record);
     if (!self)
         co_return;
     setBusy(false);
-    if (result == QLatin1String("message_sent")) {
+    if (result.outcome == ContactOutcome::sent) {
         m_name = {};
         m_email = {};
         m_message = {};
         m_sent = true;
         showView(true, false);
         displaySuccessMessage(t(QStringLiteral("message_sent")));
-    } else if (result == QLatin1String("error_no_internet")) {
-        displayErrorMessage(t(QStringLiteral("error_no_internet")));
     } else {
-        displayErrorMessage(t(QStringLiteral("error_send_failed")) + QStringLiteral(" (") + result + QStringLiteral(")"));
+        showContactFailure(result, &ContactUs2Page::t);
     }
 }

@@ -1,0 +1,43 @@
+#include "app/contact/contact_send.h"
+
+#include "constants.h"
+#include "providers/memory_data_provider.h"
+#include "services/app_service.h"
+#include "ui_base/ui_helpers.h"
+
+ContactUsModel contactRecord(const QString &topic)
+{
+    ContactUsModel record = newContactUsModel();
+    record.keyContactUsWeb.clear();
+    record.topic = topic;
+    record.turnstileToken.clear();
+    record.pageUrl.clear();
+    record.source = QStringLiteral("windows - ") + constants::appVersion + QStringLiteral(" - ")
+        + MemoryDataProvider::instance().language();
+    return record;
+}
+
+QCoro::Task<ContactResult> sendContact(ContactUsModel &record)
+{
+    record.submittedAt = newContactUsModel().submittedAt;
+    QString text;
+    try {
+        text = co_await AppService().contactUsWeb(record);
+    } catch (const std::exception &e) {
+        text = QString::fromUtf8(e.what());
+    }
+    if (text == QLatin1String("message_sent"))
+        co_return ContactResult{ContactOutcome::sent, {}};
+    if (text == QLatin1String("error_no_internet"))
+        co_return ContactResult{ContactOutcome::noInternet, {}};
+    co_return ContactResult{ContactOutcome::failed, text};
+}
+
+void showContactFailure(const ContactResult &result, const std::function<QString(const QString &)> &t)
+{
+    if (result.outcome == ContactOutcome::noInternet)
+        displayErrorMessage(t(QStringLiteral("error_no_internet")));
+    else
+        displayErrorMessage(t(QStringLiteral("error_send_failed")) + QStringLiteral(" (") + result.detail
+                            + QStringLiteral(")"));
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+// What the two contact forms (the guest one and the signed-in one) share:
+// the record they send and the sending with its three outcomes.
+
+#include "models/contact_model.h"
+
+#include <QCoroTask>
+
+#include <functional>
+
+// A record for `topic`: no key, no anti-robot token, no page address, and
+// the source "windows - <version> - <UI language now>".
+ContactUsModel contactRecord(const QString &topic);
+
+// How a sending ended.
+enum class ContactOutcome { sent, noInternet, failed };
+
+struct ContactResult {
+    ContactOutcome outcome = ContactOutcome::failed;
+    // The service's result text ("statusCode: 500", an error's text).
+    QString detail;
+};
+
+// Dates `record` now and sends it; an error on the way counts as a failure
+// whose detail is its text.
+QCoro::Task<ContactResult> sendContact(ContactUsModel &record);
+
+// The notice of a failed sending: "error_no_internet", or
+// "error_send_failed" followed by the detail in parentheses, looked up with `t`.
+void showContactFailure(const ContactResult &result, const std::function<QString(const QString &)> &t);

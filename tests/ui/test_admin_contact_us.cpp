@@ -1,0 +1,217 @@
+// The signed-in contact form against the stand-in with the demo family: the
+// locked name and e-mail rows, the record it sends (keys in order, the
+// composed message, the source, the local sending time), Enter and
+// Ctrl+Enter in the message, blank messages refused, the three outcomes of
+// the sending, the busy state, the label tables and screenshots.
+#include <QRegularExpression>
+#include <QTest>
+
+#include "app/admin/admin_contact_us.h"
+#include "guest/guest_ui/guest_fields.h"
+#include "guest/guest_ui/guest_primary_button.h"
+#include "models/date_time.h"
+#include "support/admin_section_fixture.h"
+
+#include <QLabel>
+
+using hbtest::clickCentre;
+
+namespace {
+const QByteArray kContactPath = "/api/app/ContactUsWeb/";
+MemoryDataProvider &store() { return MemoryDataProvider::instance(); }
+} // namespace
+
+class TestAdminContactUs : public QObject {
+    Q_OBJECT
+
+    hbtest::AdminSectionFixture fx;
+
+    AdminContactUs *open(QSize size = QSize(1280, 800)) { return fx.open(new AdminContactUs, size); }
+    static void type(AdminContactUs *page, const QString &text)
+    {
+        QTest::keyClicks(page->messageField()->textEdit(), text);
+    }
+    static void ctrlEnter(AdminContactUs *page)
+    {
+        QTest::keyClick(page->messageField()->textEdit(), Qt::Key_Return, Qt::ControlModifier);
+    }
+    static QString rowValue(AdminContactUs *page, const char *row)
+    {
+        QWidget *w = page->findChild<QWidget *>(QString::fromLatin1(row));
+        return w ? w->findChild<QLabel *>(QStringLiteral("value"))->text() : QStringLiteral("<no row>");
+    }
+    QList<standin::RecordedRequest> sent() { return fx.backend->server().requestsTo(kContactPath); }
+
+private slots:
+    void initTestCase() { QVERIFY(fx.start()); }
+    void init() { fx.signIn(); }
+    void cleanupTestCase() { fx.stop(); }
+
+    // Ana in French: Enter adds a line, the button sends the whole record.
+    void sendsTheComposedMessage()
+    {
+        fx.signIn(QStringLiteral("fr"));
+        AdminContactUs *page = open();
+        QCOMPARE(rowValue(page, "nameRow"), QStringLiteral("Ana Martin"));
+        QCOMPARE(rowValue(page, "emailRow"), QStringLiteral("ana@demo-family.test"));
+        QCOMPARE(page->messageField()->minimumLines(), 5);
+        QCOMPARE(page->messageField()->maximumLines(), 10);
+        type(page, QStringLiteral("  hello there"));
+        QTest::keyClick(page->messageField()->textEdit(), Qt::Key_Return);
+        QCOMPARE(page->messageField()->text(), QStringLiteral("  hello there\n"));
+        QVERIFY(sent().isEmpty());
+        // The language changed after the opening: the source keeps "fr".
+        store().setLanguage(QStringLiteral("en"));
+        const DateTime before = DateTime::nowLocal().addSeconds(-1);
+        clickCentre(page->submitButton());
+        QTRY_COMPARE(fx.notice(), QStringLiteral("Thank you! Your message has been sent."));
+        QCOMPARE(sent().size(), 1);
+        const Json body = sent()[0].json();
+        QStringList keys, values;
+        for (auto it = body.begin(); it != body.end(); ++it) {
+            keys.append(QString::fromStdString(it.key()));
+            values.append(QString::fromStdString(it->get<std::string>()));
+        }
+        QCOMPARE(keys, (QStringList{"keyContactUsWeb", "name", "email", "topic", "message", "turnstile_token", "source",
+                                    "page_url", "submitted_at"}));
+        QCOMPARE(values.mid(0, 8),
+                 (QStringList{"", "Ana Martin", "ana@demo-family.test", "appContactUs",
+                              "keyFamily: fam-demo \n keyUser: usr-ana \n Message: hello there", "",
+                              "windows - 1.0.0+37 - fr", ""}));
+        // Local time without a zone, taken at the sending.
+        const QString at = values[8];
+        QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(
+                                        QStringLiteral("\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d(\\.\\d+)?")))
+                     .match(at)
+                     .hasMatch(),
+                 qPrintable(at));
+        const std::optional<DateTime> when = DateTime::parse(at);
+        QVERIFY(when && !when->isUtc());
+        QVERIFY(*when >= before && *when <= DateTime::nowLocal().addSeconds(1));
+        // Emptied, without an error; a second message goes at once, by Ctrl+Enter.
+        QCOMPARE(page->messageField()->text(), QString());
+        QVERIFY(!page->messageField()->errorText());
+        type(page, QStringLiteral("again"));
+        ctrlEnter(page);
+        QTRY_COMPARE(sent().size(), 2);
+        QCOMPARE(QString::fromStdString(sent()[1].json()["message"].get<std::string>()),
+                 QStringLiteral("keyFamily: fam-demo \n keyUser: usr-ana \n Message: again"));
+        QTRY_COMPARE(page->messageField()->text(), QString());
+    }
+
+    void blankMessages_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message"); // what is sent after "Message: ", or empty when refused
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("blanks and line breaks") << " \n\t \n " << "";
+        QTest::newRow("inner line breaks kept") << "\n  first line\n\n  second \n" << "first line\n\n  second";
+    }
+    void blankMessages()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        AdminContactUs *page = open();
+        page->messageField()->setText(typed);
+        ctrlEnter(page);
+        if (message.isEmpty()) {
+            QCOMPARE(page->messageField()->errorText().value_or(QString()), QStringLiteral("* is required!"));
+            QTest::qWait(50);
+            QVERIFY(sent().isEmpty());
+            // The error goes with the first visible character.
+            type(page, QStringLiteral(" "));
+            QVERIFY(page->messageField()->errorText());
+            type(page, QStringLiteral("x"));
+            QVERIFY(!page->messageField()->errorText());
+        } else {
+            QTRY_COMPARE(sent().size(), 1);
+            QCOMPARE(QString::fromStdString(sent()[0].json()["message"].get<std::string>()),
+                     QStringLiteral("keyFamily: fam-demo \n keyUser: usr-ana \n Message: ") + message);
+        }
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<bool>("online");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("500") << true << "Your message could not be sent. Please try again. (statusCode: 500)" << 1;
+        QTest::newRow("no connection") << false << "No internet connection." << 0;
+    }
+    void failures()
+    {
+        QFETCH(bool, online);
+        QFETCH(QString, text);
+        QFETCH(int, requests);
+        fx.backend->server().setBehaviour(kContactPath, standin::Behaviour::answer(500, "{}"));
+        fx.online->setConnected(online);
+        AdminContactUs *page = open();
+        type(page, QStringLiteral("Help"));
+        clickCentre(page->submitButton());
+        QTRY_COMPARE(fx.notice(), text);
+        QCOMPARE(sent().size(), requests);
+        QCOMPARE(page->messageField()->text(), QStringLiteral("Help"));
+        QVERIFY(!page->isSending());
+        QVERIFY(!page->submitButton()->isBusy());
+    }
+
+    // One message at a time; a page closed while sending is left alone.
+    void busyWhileSending()
+    {
+        fx.backend->server().setBehaviour(kContactPath, standin::Behaviour::holdRoute());
+        AdminContactUs *page = open();
+        type(page, QStringLiteral("Once"));
+        clickCentre(page->submitButton());
+        QTRY_COMPARE(sent().size(), 1);
+        QVERIFY(page->isSending());
+        QVERIFY(page->submitButton()->isBusy());
+        ctrlEnter(page);
+        page->submit();
+        QTest::qWait(50);
+        QCOMPARE(sent().size(), 1);
+        fx.nav.reset();
+        QCOMPARE(fx.backend->server().release(kContactPath), 1);
+        QTest::qWait(100);
+    }
+
+    // A member without a name or an address: "—" shown, empty values sent.
+    void memberWithoutNameOrEmail()
+    {
+        UserModel user = store().currentUser();
+        user.name.clear();
+        user.email.clear();
+        store().setCurrentUser(user);
+        AdminContactUs *page = open();
+        QCOMPARE(rowValue(page, "nameRow"), QStringLiteral("—"));
+        QCOMPARE(rowValue(page, "emailRow"), QStringLiteral("—"));
+        type(page, QStringLiteral("Hi"));
+        clickCentre(page->submitButton());
+        QTRY_COMPARE(sent().size(), 1);
+        QCOMPARE(sent()[0].json()["name"].get<std::string>(), std::string());
+        QCOMPARE(sent()[0].json()["email"].get<std::string>(), std::string());
+    }
+
+    void labels()
+    {
+        QCOMPARE(hbtest::labelCodes(AdminContactUs::labelsFR()), hbtest::labelCodes(AdminContactUs::labelsEN()));
+        QCOMPARE(hbtest::labelCodes(AdminContactUs::labelsES()), hbtest::labelCodes(AdminContactUs::labelsEN()));
+        QCOMPARE(AdminContactUs::translate(QStringLiteral("help_reasons")),
+                 QStringLiteral("Feedback or a bug to report? Your name, email and family details are sent automatically "
+                                "with your message."));
+        QCOMPARE(AdminContactUs::translate(QStringLiteral("back")), QStringLiteral("Error: back"));
+        store().setLanguage(QStringLiteral("de"));
+        QCOMPARE(AdminContactUs::translate(QStringLiteral("button_submit")), QStringLiteral("Error: button_submit"));
+    }
+
+    void screenshots_data() { hbtest::addDesignRows({QSize(1280, 800), QSize(560, 800)}); }
+    void screenshots()
+    {
+        const QSize size = fx.signInForScreenshot();
+        AdminContactUs *page = open(size);
+        QCOMPARE(page->isCompact(), size.width() < 600);
+        fx.screenshot(QStringLiteral("admin_contact_us"), size.width());
+    }
+};
+
+QTEST_MAIN(TestAdminContactUs)
+#include "test_admin_contact_us.moc"

@@ -1,0 +1,473 @@
+// The family lists against the stand-in with the demo family: tabs with the
+// counts of the whole lists, the search (trimmed, any case, sorted by code
+// unit), creating and renaming through the dialog with its refusals, the
+// dimmed bin of used entries, the delete with its question and spinner, the
+// linked documents and members, a reload that fails keeping the store's
+// lists, the 600 and 640 px breakpoints, labels and screenshots.
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolTip>
+
+#include "app/admin/admin_entities.h"
+#include "app/dashboard/dashboard2_page.h"
+#include "guest/guest_ui/guest_fields.h"
+#include "guest/guest_ui/guest_primary_button.h"
+#include "guest/guest_ui/guest_text.h"
+#include "support/admin_section_fixture.h"
+#include "support/widget_find.h"
+#include "widgets/common_widgets.h"
+#include "widgets/confirm_message_widget.h"
+
+using hbtest::clickCentre;
+
+namespace {
+const QByteArray kPost = "/api/app/postFilterItem/";
+const QByteArray kList = "/api/app/getFilterItems/";
+MemoryDataProvider &store() { return MemoryDataProvider::instance(); }
+} // namespace
+
+class TestAdminEntities : public QObject {
+    Q_OBJECT
+
+    hbtest::AdminSectionFixture fx;
+
+    AdminEntities *open(QSize size = QSize(1280, 800))
+    {
+        Dashboard2Page::setUpdateIntervalMs(0);
+        AdminEntities *page = fx.open(new AdminEntities, size);
+        [&] { QTRY_VERIFY(!page->isLoading()); }();
+        fx.backend->server().clearRequests();
+        return page;
+    }
+    static QStringList values(AdminEntities *page)
+    {
+        QStringList out;
+        for (QWidget *card : page->findChildren<QWidget *>(QStringLiteral("itemCard")))
+            if (card->isVisibleTo(page))
+                out.append(card->accessibleName());
+        return out;
+    }
+    static QWidget *card(AdminEntities *page, const QString &value)
+    {
+        for (QWidget *c : page->findChildren<QWidget *>(QStringLiteral("itemCard")))
+            if (c->isVisibleTo(page) && c->accessibleName() == value)
+                return c;
+        return nullptr;
+    }
+    static QAbstractButton *action(AdminEntities *page, const QString &value, const char *name)
+    {
+        QWidget *c = card(page, value);
+        return c ? c->findChild<QAbstractButton *>(QString::fromLatin1(name)) : nullptr;
+    }
+    static QAbstractButton *tab(AdminEntities *page, const char *type)
+    {
+        return hbtest::shown<QAbstractButton>(page, QStringLiteral("tab_") + QLatin1String(type));
+    }
+    EditItemDialog *dialog() const { return qobject_cast<EditItemDialog *>(fx.nav->top()); }
+    // Opens the editor from the add button and types `text`.
+    EditItemDialog *addWith(AdminEntities *page, const QString &text)
+    {
+        clickCentre(hbtest::shown<QAbstractButton>(page, QStringLiteral("addButton")));
+        EditItemDialog *d = nullptr;
+        [&] { QTRY_VERIFY(d = dialog()); }();
+        if (d)
+            QTest::keyClicks(d->field()->lineEdit(), text);
+        return d;
+    }
+    QList<standin::RecordedRequest> posts() { return fx.backend->server().requestsTo(kPost); }
+
+private slots:
+    void initTestCase() { QVERIFY(fx.start()); }
+    void init() { fx.signIn(); }
+    void cleanupTestCase() { fx.stop(); }
+
+    void createsAndReloads()
+    {
+        AdminEntities *page = open();
+        QCOMPARE(values(page), (QStringList{"Ana", "Ben", "Léa"}));
+        EditItemDialog *d = addWith(page, QStringLiteral(" bob "));
+        QVERIFY(d);
+        QCOMPARE(d->accessibleName(), QStringLiteral("New Person"));
+        QTest::keyClick(d->field()->lineEdit(), Qt::Key_Return);
+        QTRY_VERIFY(!dialog());
+        QCOMPARE(posts().size(), 1);
+        QCOMPARE(posts()[0].body, QByteArray(R"({"keyFilter":"","keyFamily":"fam-demo","type":"persons","value":"bob"})"));
+        // Then the whole list again, into the store.
+        const auto requests = fx.backend->server().requests();
+        QCOMPARE(requests.last().path(), kList);
+        QCOMPARE(values(page), (QStringList{"Ana", "Ben", "bob", "Léa"}));
+        QCOMPARE(store().filterItems().size(), 11); // the demo family's ten and bob
+        QCOMPARE(tab(page, "persons")->accessibleName(), QStringLiteral("People 4"));
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("duplicate en") << "en" << " ANA " << "\"ANA\" already exists.";
+        QTest::newRow("duplicate fr") << "fr" << "ana" << "« ana » existe déjà.";
+        QTest::newRow("duplicate es") << "es" << "LÉA  " << "«LÉA» ya existe.";
+        QTest::newRow("blanks") << "en" << "   " << "Please enter a person.";
+        QTest::newRow("blanks fr") << "fr" << " " << "Veuillez saisir une personne.";
+    }
+    void refusals()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, typed);
+        QFETCH(QString, error);
+        fx.signIn(language);
+        AdminEntities *page = open();
+        EditItemDialog *d = addWith(page, typed);
+        QVERIFY(d);
+        clickCentre(d->submitButton());
+        QTRY_COMPARE(d->field()->errorText().value_or(QString()), error);
+        QCOMPARE(d->field()->text(), typed);
+        QVERIFY(!d->isSaving());
+        QVERIFY(posts().isEmpty());
+        // Typing takes the error away; cancel sends nothing.
+        QTest::keyClicks(d->field()->lineEdit(), QStringLiteral("x"));
+        QVERIFY(!d->field()->errorText());
+        clickCentre(d->findChild<QAbstractButton *>(QStringLiteral("cancelButton")));
+        QTRY_VERIFY(!dialog());
+        QVERIFY(posts().isEmpty());
+    }
+
+    // The same value in another list, and an entry renamed to its own value
+    // in another case, are accepted.
+    void acceptedValues()
+    {
+        AdminEntities *page = open();
+        clickCentre(tab(page, "categories"));
+        EditItemDialog *d = addWith(page, QStringLiteral("Ana"));
+        clickCentre(d->submitButton());
+        QTRY_VERIFY(!dialog());
+        QCOMPARE(QString::fromStdString(posts()[0].json()["type"].get<std::string>()), QStringLiteral("categories"));
+        QVERIFY(values(page).contains(QStringLiteral("Ana")));
+        clickCentre(tab(page, "persons"));
+        clickCentre(action(page, QStringLiteral("Ana"), "edit"));
+        QTRY_VERIFY(dialog());
+        QCOMPARE(dialog()->accessibleName(), QStringLiteral("Edit Person"));
+        QCOMPARE(dialog()->field()->text(), QStringLiteral("Ana"));
+        dialog()->field()->lineEdit()->selectAll();
+        QTest::keyClicks(dialog()->field()->lineEdit(), QStringLiteral("ANA"));
+        clickCentre(dialog()->submitButton());
+        QTRY_VERIFY(!dialog());
+        QCOMPARE(posts().size(), 2);
+        QCOMPARE(posts()[1].body,
+                 QByteArray(R"({"keyFilter":"flt-person-ana","keyFamily":"fam-demo","type":"persons","value":"ANA"})"));
+        QCOMPARE(values(page), (QStringList{"ANA", "Ben", "Léa"}));
+    }
+
+    // A refused save keeps the dialog open with the reason ("—" for none);
+    // while saving, the submit button is busy and a second save waits.
+    void refusedAndBusySaves()
+    {
+        fx.backend->server().setBehaviour(kPost, standin::Behaviour::answer(200, R"({"error":true,"message":""})"));
+        AdminEntities *page = open();
+        EditItemDialog *d = addWith(page, QStringLiteral("Carl"));
+        clickCentre(d->submitButton());
+        QTRY_COMPARE(d->field()->errorText().value_or(QString()), QStringLiteral("—"));
+        QVERIFY(!d->submitButton()->isBusy());
+        QCOMPARE(d->field()->text(), QStringLiteral("Carl"));
+        fx.backend->server().setBehaviour(kPost, standin::Behaviour::holdRoute());
+        clickCentre(d->submitButton());
+        QTRY_COMPARE(posts().size(), 2);
+        QVERIFY(d->isSaving());
+        QVERIFY(d->submitButton()->isBusy());
+        d->submit();
+        clickCentre(d->findChild<QAbstractButton *>(QStringLiteral("cancelButton")));
+        QTest::qWait(50);
+        QCOMPARE(posts().size(), 2);
+        QCOMPARE(dialog(), d);
+        QCOMPARE(fx.backend->server().release(kPost), 1);
+        QTRY_VERIFY(!dialog());
+        QVERIFY(values(page).contains(QStringLiteral("Carl")));
+    }
+
+    // A reload that fails keeps the store's lists: every tag keeps its name.
+    void failedReloadKeepsTheLists()
+    {
+        AdminEntities *page = open();
+        fx.backend->server().setBehaviour(kList, standin::Behaviour::answer(500, "{}"));
+        EditItemDialog *d = addWith(page, QStringLiteral("Dora"));
+        clickCentre(d->submitButton());
+        QTRY_VERIFY(!dialog());
+        QCOMPARE(fx.notice(), QStringLiteral("A server error occurred. Please try again later."));
+        QCOMPARE(store().filterItems().size(), 10);
+        QCOMPARE(store().getFilterNameByKey(QStringLiteral("flt-cat-home")), QStringLiteral("Home"));
+        QCOMPARE(values(page), (QStringList{"Ana", "Ben", "Léa"}));
+        // A list that does not read is no empty list either.
+        fx.backend->server().setBehaviour(kList, standin::Behaviour::answer(200, R"([{"keyFilter":1},2])"));
+        clickCentre(action(page, QStringLiteral("Léa"), "edit"));
+        QTRY_VERIFY(dialog());
+        QTest::keyClicks(dialog()->field()->lineEdit(), QStringLiteral("h"));
+        clickCentre(dialog()->submitButton());
+        QTRY_VERIFY(!dialog());
+        QCOMPARE(store().filterItems().size(), 10);
+        QCOMPARE(values(page), (QStringList{"Ana", "Ben", "Léa"}));
+    }
+
+    void dimmedBins_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("Home, used by documents") << "categories" << "Home";
+        QTest::newRow("Ben, used by documents and a member") << "persons" << "Ben";
+    }
+    void dimmedBins()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, value);
+        AdminEntities *page = open();
+        page->selectTab(int(AdminEntities::types().indexOf(type)));
+        QAbstractButton *bin = action(page, value, "delete");
+        QVERIFY(bin);
+        QVERIFY(bin->property("dimmed").toBool());
+        QCOMPARE(bin->toolTip(), QStringLiteral("Can't be deleted: used by documents or members."));
+        clickCentre(bin);
+        QTRY_COMPARE(QToolTip::text(), QStringLiteral("Can't be deleted: used by documents or members."));
+        QTest::qWait(50);
+        QCOMPARE(fx.backend->server().requestCount(), 0);
+        QVERIFY(!dialog());
+    }
+
+    void linkedDocumentsOpenHome()
+    {
+        AdminEntities *page = open();
+        clickCentre(tab(page, "locations"));
+        QAbstractButton *docs = action(page, QStringLiteral("Lyon"), "linkedDocs");
+        QVERIFY(docs);
+        QCOMPARE(docs->property("count").toInt(), 3);
+        QCOMPARE(docs->toolTip(), QStringLiteral("View linked documents"));
+        QVERIFY(!action(page, QStringLiteral("Paris"), "linkedDocs"));
+        clickCentre(docs);
+        QTRY_VERIFY(qobject_cast<Dashboard2Page *>(fx.nav->top()));
+        QCOMPARE(static_cast<Dashboard2Page *>(fx.nav->top())->keyDocAI(),
+                 (QStringList{"doc-002-ai", "doc-003-ai", "doc-010-ai"}));
+        QCOMPARE(fx.nav->depth(), 1);
+        QCOMPARE(fx.nav->lastTransitionMs(), 400);
+        fx.screenshot(QStringLiteral("admin_entities_lyon_home"), 1280);
+    }
+
+    void linkedMembers_data()
+    {
+        QTest::addColumn<bool>("benKnown");
+        QTest::addColumn<QString>("names");
+        QTest::newRow("known") << true << "Ben Martin";
+        QTest::newRow("not in the store") << false << "User Not Found";
+    }
+    void linkedMembers()
+    {
+        QFETCH(bool, benKnown);
+        QFETCH(QString, names);
+        if (!benKnown) {
+            QList<UserModel> users = store().users();
+            users.removeIf([](const UserModel &u) { return u.keyUser == QLatin1String("usr-ben"); });
+            store().setUsers(users);
+        }
+        AdminEntities *page = open();
+        QVERIFY(!action(page, QStringLiteral("Ana"), "linkedUsers"));
+        QAbstractButton *people = action(page, QStringLiteral("Ben"), "linkedUsers");
+        QVERIFY(people);
+        QCOMPARE(people->property("count").toInt(), 1);
+        clickCentre(people);
+        QTRY_VERIFY(qobject_cast<ConfirmMessageWidget *>(fx.nav->top()));
+        auto *shown = static_cast<ConfirmMessageWidget *>(fx.nav->top());
+        QCOMPARE(shown->titleWidget()->text(), QStringLiteral("View linked users"));
+        QCOMPARE(shown->messageWidget()->text(),
+                 QStringLiteral("Users associated with the person tag in the Family Settings:\n") + names);
+        QVERIFY(!shown->isDanger());
+        clickCentre(shown->confirmButton());
+        QTRY_COMPARE(fx.nav->top(), page->parentWidget());
+    }
+
+    void deletes()
+    {
+        AdminEntities *page = open();
+        clickCentre(tab(page, "locations"));
+        QAbstractButton *bin = action(page, QStringLiteral("Paris"), "delete");
+        QVERIFY(bin && !bin->property("dimmed").toBool());
+        QCOMPARE(bin->toolTip(), QStringLiteral("Delete"));
+        // Dismissed: nothing sent.
+        clickCentre(bin);
+        QTRY_VERIFY(fx.nav->top() != page->parentWidget());
+        QWidget *question = fx.nav->top();
+        QCOMPARE(question->findChild<GuestText *>(QStringLiteral("questionText"))->text(),
+                 QStringLiteral("Do you want to delete \"Paris\"?"));
+        clickCentre(question->findChild<QAbstractButton *>(QStringLiteral("questionCancel")));
+        QTRY_COMPARE(fx.nav->top(), page->parentWidget());
+        QCOMPARE(fx.backend->server().requestCount(), 0);
+        // Confirmed: the spinner while the delete runs, then the list again.
+        const QByteArray path = "/api/app/deleteFilterItem/flt-loc-paris";
+        fx.backend->server().setBehaviour(path, standin::Behaviour::holdRoute());
+        clickCentre(action(page, QStringLiteral("Paris"), "delete"));
+        QTRY_VERIFY(fx.nav->top() != page->parentWidget());
+        clickCentre(fx.nav->top()->findChild<QAbstractButton *>(QStringLiteral("questionConfirm")));
+        QTRY_COMPARE(fx.backend->server().requestsTo(path).size(), 1);
+        QCOMPARE(fx.backend->server().requestsTo(path)[0].method, QByteArray("GET"));
+        QVERIFY(page->isLoading());
+        QVERIFY(hbtest::shown(page, QStringLiteral("loading")));
+        QVERIFY(!values(page).contains(QStringLiteral("Lyon")));
+        QSignalSpy ready(page, &AdminEntities::ready);
+        fx.backend->server().release(path);
+        QTRY_COMPARE(ready.size(), 1);
+        QVERIFY(!page->isLoading());
+        QCOMPARE(values(page), QStringList{"Lyon"});
+        QCOMPARE(fx.backend->server().requests().last().path(), kList);
+        QCOMPARE(tab(page, "locations")->accessibleName(), QStringLiteral("Locations 1"));
+    }
+
+    void failedDeleteIsTold()
+    {
+        fx.backend->server().setBehaviour("/api/app/deleteFilterItem/*",
+                                         standin::Behaviour::answer(200, R"({"error":true,"message":"[MSG058]"})"));
+        AdminEntities *page = open();
+        clickCentre(tab(page, "locations"));
+        clickCentre(action(page, QStringLiteral("Paris"), "delete"));
+        QTRY_VERIFY(fx.nav->top() != page->parentWidget());
+        clickCentre(fx.nav->top()->findChild<QAbstractButton *>(QStringLiteral("questionConfirm")));
+        QTRY_VERIFY(!fx.notice().isEmpty());
+        QVERIFY(!fx.notice().contains(QLatin1String("[MSG058]")));
+        QTRY_VERIFY(!page->isLoading());
+        QCOMPARE(fx.backend->server().requestsTo(kList).size(), 0);
+        QCOMPARE(values(page), (QStringList{"Lyon", "Paris"}));
+    }
+
+    void search()
+    {
+        AdminEntities *page = open();
+        QVERIFY(!hbtest::shown(page, QStringLiteral("clearSearch")));
+        QTest::keyClicks(page->searchEdit(), QStringLiteral(" BE "));
+        QVERIFY(hbtest::shown(page, QStringLiteral("clearSearch")));
+        QCOMPARE(page->searchText(), QStringLiteral("be"));
+        QCOMPARE(values(page), QStringList{"Ben"});
+        QCOMPARE(tab(page, "persons")->accessibleName(), QStringLiteral("People 3"));
+        page->searchEdit()->setText(QStringLiteral("éa"));
+        QCOMPARE(values(page), QStringList{"Léa"});
+        page->searchEdit()->setText(QStringLiteral("zz"));
+        QVERIFY(values(page).isEmpty());
+        auto *newButton = hbtest::shown<GuestPrimaryButton>(page, QStringLiteral("newButton"));
+        QVERIFY(newButton);
+        QCOMPARE(newButton->accessibleName(), QStringLiteral("New Person"));
+        clickCentre(newButton);
+        QTRY_VERIFY(dialog());
+        QCOMPARE(dialog()->accessibleName(), QStringLiteral("New Person"));
+        fx.nav->pop();
+        QTRY_COMPARE(fx.nav->top(), page->parentWidget());
+        // Another tab clears the search.
+        clickCentre(tab(page, "categories"));
+        QCOMPARE(page->searchEdit()->text(), QString());
+        QCOMPARE(values(page).size(), page->list(QStringLiteral("categories")).size());
+        QVERIFY(values(page).contains(QStringLiteral("Home")));
+    }
+
+    // Lower-cased values by UTF-16 code unit: "é" comes after "z".
+    void sortsByCodeUnit()
+    {
+        QList<FilterItemModel> items;
+        for (const char *v : {"Émile", "zoé", "Zoe", "adam"}) {
+            FilterItemModel item = newFilterItemModel();
+            item.keyFilter = QStringLiteral("k-") + QString::fromUtf8(v);
+            item.type = QStringLiteral("persons");
+            item.value = QString::fromUtf8(v);
+            items.append(item);
+        }
+        FilterItemModel odd = items[0];
+        odd.keyFilter = QStringLiteral("k-odd");
+        odd.type = QStringLiteral("other");
+        items.append(odd);
+        store().setFilterItems(items);
+        AdminEntities *page = open();
+        QCOMPARE(values(page), (QStringList{"adam", "Zoe", "zoé", "Émile"}));
+        QCOMPARE(tab(page, "persons")->accessibleName(), QStringLiteral("People 4"));
+    }
+
+    void breakpoints_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("texts");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("599") << 599 << false << 1;
+        QTest::newRow("600") << 600 << true << 1;
+        // The column's 20 px sides: 639 px of room, then 640.
+        QTest::newRow("679") << 679 << true << 1;
+        QTest::newRow("680") << 680 << true << 2;
+        QTest::newRow("1280") << 1280 << true << 2;
+    }
+    void breakpoints()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, texts);
+        QFETCH(int, columns);
+        AdminEntities *page = open(QSize(width, 800));
+        QCOMPARE(hbtest::shown(page, QStringLiteral("addButton"))->property("textShown").toBool(), texts);
+        QCOMPARE(tab(page, "persons")->property("labelShown").toBool(), true);
+        QCOMPARE(tab(page, "categories")->property("labelShown").toBool(), texts);
+        QWidget *ana = card(page, QStringLiteral("Ana"));
+        QWidget *ben = card(page, QStringLiteral("Ben"));
+        QCOMPARE(ana->y() == ben->y() ? 2 : 1, columns);
+        if (columns == 2)
+            QCOMPARE(ben->x() - ana->x() - ana->width(), 10);
+        fx.screenshot(QStringLiteral("admin_entities"), width);
+        // Resized across the breakpoint.
+        fx.nav->resize(width < 600 ? 700 : 560, 800);
+        QCoreApplication::processEvents();
+        QCOMPARE(hbtest::shown(page, QStringLiteral("addButton"))->property("textShown").toBool(), width < 600);
+        QCOMPARE(tab(page, "locations")->property("labelShown").toBool(), width < 600);
+    }
+
+    // As a new member would: a person added, renamed and deleted, then the
+    // documents of a place.
+    void grandmaRoad()
+    {
+        AdminEntities *page = open();
+        EditItemDialog *d = addWith(page, QStringLiteral("Grandma"));
+        clickCentre(d->submitButton());
+        QTRY_VERIFY(!dialog());
+        QCOMPARE(values(page), (QStringList{"Ana", "Ben", "Grandma", "Léa"}));
+        clickCentre(action(page, QStringLiteral("Grandma"), "edit"));
+        QTRY_VERIFY(dialog());
+        dialog()->field()->lineEdit()->selectAll();
+        QTest::keyClicks(dialog()->field()->lineEdit(), QStringLiteral("Granny"));
+        QTest::keyClick(dialog()->field()->lineEdit(), Qt::Key_Return);
+        QTRY_VERIFY(!dialog());
+        QCOMPARE(values(page), (QStringList{"Ana", "Ben", "Granny", "Léa"}));
+        clickCentre(action(page, QStringLiteral("Granny"), "delete"));
+        QTRY_VERIFY(fx.nav->top() != page->parentWidget());
+        clickCentre(fx.nav->top()->findChild<QAbstractButton *>(QStringLiteral("questionConfirm")));
+        QTRY_COMPARE(values(page), (QStringList{"Ana", "Ben", "Léa"}));
+        QCOMPARE(store().filterItems().size(), 10);
+        clickCentre(tab(page, "locations"));
+        clickCentre(action(page, QStringLiteral("Lyon"), "linkedDocs"));
+        QTRY_VERIFY(qobject_cast<Dashboard2Page *>(fx.nav->top()));
+    }
+
+    void labels()
+    {
+        QCOMPARE(hbtest::labelCodes(AdminEntities::labelsFR()), hbtest::labelCodes(AdminEntities::labelsEN()));
+        QCOMPARE(hbtest::labelCodes(AdminEntities::labelsES()), hbtest::labelCodes(AdminEntities::labelsEN()));
+        QCOMPARE(AdminEntities::getName(QStringLiteral("other")), QStringLiteral("other"));
+        QCOMPARE(AdminEntities::translate(QStringLiteral("new_other")), QStringLiteral("Error: new_other"));
+        store().setLanguage(QStringLiteral("fr"));
+        QCOMPARE(AdminEntities::translate(QStringLiteral("delete_confirm")), QStringLiteral("Voulez-vous supprimer « {value} » ?"));
+        store().setLanguage(QStringLiteral("de"));
+        QCOMPARE(AdminEntities::translate(QStringLiteral("add")), QStringLiteral("Error: add"));
+    }
+
+    void screenshots_data() { hbtest::addDesignRows({QSize(1280, 800), QSize(560, 800)}); }
+    void screenshots()
+    {
+        const QSize size = fx.signInForScreenshot();
+        AdminEntities *page = open(size);
+        fx.screenshot(QStringLiteral("admin_entities"), size.width());
+        clickCentre(action(page, values(page).first(), "edit"));
+        QTRY_VERIFY(dialog());
+        fx.screenshot(QStringLiteral("admin_entities_dialog"), size.width());
+    }
+};
+
+QTEST_MAIN(TestAdminEntities)
+#include "test_admin_entities.moc"
