@@ -761,17 +761,35 @@ QCoro::Task<void> Ask2Page::deleteAll()
         co_return;
     m_loadingChats = true;
     refreshHistory();
+    // Each reply is awaited before the next call. The first that fails ends
+    // the run: the conversations not deleted stay listed and the notice says
+    // why, so that none is shown as gone while the service keeps it.
     const QList<ChatModel> all = m_chats;
+    QStringList deleted;
+    QString failure;
     for (const ChatModel &c : all) {
-        // Each reply is awaited before the next call; none is looked at.
-        co_await AppService().deleteChat(c.keyDocAskChat);
+        ApiMessageModel reply;
+        try {
+            reply = co_await AppService().deleteChat(c.keyDocAskChat);
+        } catch (const std::exception &e) {
+            reply.error = true;
+            reply.message = QString::fromUtf8(e.what());
+        }
+        if (reply.error) {
+            failure = reply.message.isEmpty() ? AppService().failureText(api::Failure::ServerError) : reply.message;
+            break;
+        }
+        deleted.append(c.keyDocAskChat);
     }
     if (!self)
         co_return;
-    m_chats.clear();
+    m_chats.removeIf([&deleted](const ChatModel &c) { return deleted.contains(c.keyDocAskChat); });
     m_loadingChats = false;
+    if (!failure.isEmpty())
+        displayErrorMessage(failure);
     refreshHistory();
-    newChat();
+    if (failure.isEmpty() || deleted.contains(m_chatKey))
+        newChat();
 }
 
 QString Ask2Page::conversationText() const
