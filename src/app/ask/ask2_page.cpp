@@ -661,9 +661,17 @@ QCoro::Task<void> Ask2Page::loadChats()
     m_loadingChats = true;
     refreshHistory();
     try {
-        QList<ChatModel> chats = co_await AppService().getChats();
-        if (self)
-            m_chats = ask::sortedChats(std::move(chats));
+        // A failed load keeps the conversations listed and says why.
+        api::ListResult<ChatModel> chats = co_await AppService().getChatsChecked();
+        if (self) {
+            if (chats.ok) {
+                m_chats = ask::sortedChats(std::move(chats.items));
+                m_chatsFailure.clear();
+            } else {
+                m_chatsFailure = chats.message;
+                displayErrorMessage(chats.message);
+            }
+        }
     } catch (const std::exception &e) {
         if (self)
             displayErrorMessage(QString::fromUtf8(e.what()));
