@@ -651,14 +651,16 @@ QCoro::Task<void> Dashboard2Page::reload()
             store().setTaks(std::move(tasks.items));
         else if (failure.isEmpty())
             failure = tasks.message;
-        if (!failure.isEmpty() && self)
-            displayErrorMessage(failure);
         co_await loadFavorites();
         if (self && m_filter.archive) {
-            QList<DocModel> archived = co_await service.getDocsArchived();
-            if (self)
-                m_archivedDocs = std::move(archived);
+            api::ListResult<DocModel> archived = co_await service.getDocsArchivedChecked();
+            if (self && archived.ok)
+                m_archivedDocs = std::move(archived.items);
+            else if (failure.isEmpty())
+                failure = archived.message;
         }
+        if (!failure.isEmpty() && self)
+            displayErrorMessage(failure);
     } catch (const std::exception &e) {
         if (self)
             displayErrorMessage(QString::fromUtf8(e.what()));
