@@ -12,7 +12,6 @@
 #include "helpers/helpers.h"
 #include "providers/memory_data_provider.h"
 #include "services/app_service.h"
-#include "services/internet_service.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -80,14 +79,15 @@ QCoro::Task<void> DocsNew2Page::submit()
     if (!checks.isEmpty())
         co_return;
 
-    bool online = false;
-    try {
-        online = co_await InternetService().checkUserConnection();
-    } catch (const std::exception &e) {
-        qWarning("DocsNew2: connectivity test failed: %s", e.what());
-    }
-    if (!self || !self->isOpen() || !online)
+    // Nothing is sent without a connection, and the errors panel says so.
+    const QString offline = co_await AppService().offlineText();
+    if (!self || !self->isOpen())
         co_return;
+    if (!offline.isEmpty()) {
+        m_errors = QStringList{offline};
+        scheduleRebuild();
+        co_return;
+    }
 
     QList<int> pendingImages;
     for (int i = 0; i < m_images.size(); ++i)
