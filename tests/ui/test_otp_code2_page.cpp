@@ -458,15 +458,31 @@ private slots:
         QVERIFY(!page->hasCodeError());
         QVERIFY(!page->otpInput()->hasError());
 
-        // A check that fails keeps the step and the code.
+        // A check that fails is no refusal: its reason, the step and the six
+        // digits kept, not in error.
         page->otpInput()->clear();
-        backend.server().setBehaviour(kCheckPath + "*", standin::Behaviour::answer(500, "{}"));
-        QTest::keyClicks(page->otpInput()->input(), QStringLiteral("654321"));
-        QTRY_VERIFY(sentTo(kCheckPath).size() >= 2);
-        QTRY_VERIFY(!page->isBusy());
-        QCOMPARE(page->step(), Step::check);
-        QVERIFY(!sessionKept());
-        QVERIFY(!qobject_cast<Dashboard2Page *>(nav->top()));
+        const QList<std::pair<standin::Behaviour, QString>> failures{
+            {standin::Behaviour::answer(500, "{}"), QStringLiteral("A server error occurred. Please try again later.")},
+            {standin::Behaviour::close(), QStringLiteral("No Internet connection.")}};
+        qsizetype sent = sentTo(kCheckPath).size();
+        for (const auto &[behaviour, reason] : failures) {
+            backend.server().setBehaviour(kCheckPath + "*", behaviour);
+            if (page->otpInput()->text().isEmpty())
+                QTest::keyClicks(page->otpInput()->input(), QStringLiteral("654321"));
+            else
+                click(page, QStringLiteral("verify"));
+            QTRY_VERIFY(sentTo(kCheckPath).size() > sent);
+            sent = sentTo(kCheckPath).size();
+            QTRY_VERIFY(!page->isBusy());
+            QCOMPARE(notice(), reason);
+            QCOMPARE(page->step(), Step::check);
+            QCOMPARE(page->otpInput()->text(), QStringLiteral("654321"));
+            QCOMPARE(page->codeText(), QStringLiteral("654321"));
+            QVERIFY(!page->hasCodeError());
+            QVERIFY(!page->otpInput()->hasError());
+            QVERIFY(!sessionKept());
+            QVERIFY(!qobject_cast<Dashboard2Page *>(nav->top()));
+        }
     }
 
     void recoveryField_data()

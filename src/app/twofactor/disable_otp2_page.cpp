@@ -126,8 +126,8 @@ QCoro::Task<void> DisableOTP2Page::runDisable()
 {
     QPointer<DisableOTP2Page> self(this);
     const QString lengthNotice = t(QStringLiteral("need_6_digits"));
-    const CodeSender removal = [](QString code) -> QCoro::Task<ApiMessageModel> {
-        co_return co_await AuthService().deleteCodeOTPGoogle(code);
+    const CodeSender removal = [](QString code) -> QCoro::Task<api::Checked<ApiMessageModel>> {
+        co_return co_await AuthService().deleteCodeOTPGoogleChecked(code);
     };
     try {
         const bool taken = co_await checkCode(lengthNotice, removal);

@@ -283,8 +283,8 @@ QCoro::Task<void> OtpCode2Page::runVerifyCode()
     QPointer<OtpCode2Page> self(this);
     const Step remembered = m_step;
     const QString lengthNotice = t(QStringLiteral("need_6_digits"));
-    const CodeSender check = [](QString code) -> QCoro::Task<ApiMessageModel> {
-        co_return co_await AuthService().chekCodeOTPGoogle(code);
+    const CodeSender check = [](QString code) -> QCoro::Task<api::Checked<ApiMessageModel>> {
+        co_return co_await AuthService().chekCodeOTPGoogleChecked(code);
     };
     bool taken = false;
     try {
