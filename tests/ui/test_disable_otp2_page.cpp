@@ -1,8 +1,9 @@
 // Turning the second factor off against the stand-in backend: the code's
 // rules, a refused code, a failed call (the code kept), the removal (which
 // clears this device's skip flag so that the next sign-in offers the set-up
-// again), the two ways back
+// again, and leaves even when that write fails), the two ways back
 // without a call, the label tables and screenshots.
+#include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTest>
@@ -201,6 +202,24 @@ private slots:
         QVERIFY(!hasAuthenticator());
     }
 
+    // The factor is gone on the service when the device flag cannot be
+    // written: the screen leaves all the same and says what was not kept.
+    void aFailedFlagWriteStillLeaves()
+    {
+        secure->entries[kFlag] = QStringLiteral("YES");
+        DisableOTP2Page *page = open();
+        QTest::keyClicks(page->otpInput()->input(), currentCode());
+        secure->failing = true;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("DisableOTP2Page: the device flag could not be cleared: .*"));
+        click(child(page, QStringLiteral("disable")));
+        QTRY_VERIFY(qobject_cast<AdminPage *>(nav->top()));
+        secure->failing = false;
+        QVERIFY(!hasAuthenticator());
+        QCOMPARE(deletions(), 1);
+        QCOMPARE(notice(), QStringLiteral("Two-factor authentication is off, but this device could not record it: the "
+                                          "offer to set it up may not show at your next sign-in."));
+    }
+
     void waysBackWithoutACall_data()
     {
         QTest::addColumn<QString>("way");
@@ -229,8 +248,8 @@ private slots:
     void labelTables()
     {
         const QStringList en = hbtest::labelCodes(disableOtpLabelsEN());
-        QCOMPARE(en.size(), 10);
-        QCOMPARE(QSet<QString>(en.begin(), en.end()).size(), 10);
+        QCOMPARE(en.size(), 11);
+        QCOMPARE(QSet<QString>(en.begin(), en.end()).size(), 11);
         QCOMPARE(hbtest::labelCodes(disableOtpLabelsFR()), en);
         QCOMPARE(hbtest::labelCodes(disableOtpLabelsES()), en);
         store().setLanguage(QStringLiteral("fr"));

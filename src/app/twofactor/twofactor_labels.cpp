@@ -242,6 +242,9 @@ const QList<LabelModel> &disableOtpLabelsEN()
          "To confirm you want to disable 2FA, please enter the current 6-digit code from your authenticator app."},
         {"disable_button", "Disable 2FA"},
         {"need_6_digits", "A 6-digit code is required!"},
+        {"flag_not_cleared",
+         "Two-factor authentication is off, but this device could not record it: the offer to set it up may not "
+         "show at your next sign-in."},
         {"cancel", "Cancel"},
         {"new_code_in", "New code in {n} s"},
     });
@@ -263,6 +266,9 @@ const QList<LabelModel> &disableOtpLabelsFR()
          "d'authentification."},
         {"disable_button", "Désactiver la 2FA"},
         {"need_6_digits", "Un code à 6 chiffres est requis !"},
+        {"flag_not_cleared",
+         "La double authentification est désactivée, mais cet appareil n'a pas pu l'enregistrer : la proposition "
+         "de la configurer pourrait ne pas s'afficher à votre prochaine connexion."},
         {"cancel", "Annuler"},
         {"new_code_in", "Nouveau code dans {n} s"},
     });
@@ -284,6 +290,9 @@ const QList<LabelModel> &disableOtpLabelsES()
          "autenticación."},
         {"disable_button", "Desactivar 2FA"},
         {"need_6_digits", "¡Se requiere un código de 6 dígitos!"},
+        {"flag_not_cleared",
+         "La autenticación en dos pasos está desactivada, pero este dispositivo no pudo registrarlo: es posible que "
+         "no se te ofrezca configurarla en tu próximo inicio de sesión."},
         {"cancel", "Cancelar"},
         {"new_code_in", "Nuevo código en {n} s"},
     });
