@@ -5,6 +5,7 @@
 // stand-in's secret, the code check's rules, the recovery code with its
 // field formatter and the set-up again, log-out, back handling, the label
 // tables and screenshots of every step.
+#include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTest>
@@ -485,6 +486,22 @@ private slots:
         }
     }
 
+    // Home opens when the secure store refuses the session, and the member
+    // learns that the next start will ask to sign in again.
+    void aSessionThatCannotBeKeptIsTold()
+    {
+        OtpCode2Page *page = openSettled();
+        QCOMPARE(page->step(), Step::ask);
+        secure->failing = true;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("OtpCode2Page: the session could not be kept: .*"));
+        click(page, QStringLiteral("skip"));
+        QTRY_VERIFY(qobject_cast<Dashboard2Page *>(nav->top()));
+        secure->failing = false;
+        QVERIFY(!sessionKept());
+        QCOMPARE(notice(), QStringLiteral("You are signed in, but this device could not keep your session: you will be "
+                                          "asked to sign in again at the next start."));
+    }
+
     void recoveryField_data()
     {
         QTest::addColumn<QString>("typed");
@@ -810,8 +827,8 @@ private slots:
     void labelTables()
     {
         const QStringList en = hbtest::labelCodes(otpLabelsEN());
-        QCOMPARE(en.size(), 48);
-        QCOMPARE(QSet<QString>(en.begin(), en.end()).size(), 48);
+        QCOMPARE(en.size(), 49);
+        QCOMPARE(QSet<QString>(en.begin(), en.end()).size(), 49);
         QCOMPARE(hbtest::labelCodes(otpLabelsFR()), en);
         QCOMPARE(hbtest::labelCodes(otpLabelsES()), en);
         store().setLanguage(QStringLiteral("fr"));

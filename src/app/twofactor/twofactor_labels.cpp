@@ -39,6 +39,9 @@ const QList<LabelModel> &otpLabelsEN()
         {"open_app_enter_code", "Open your authenticator app and enter the code shown for Hearthbox."},
         {"verify_code", "Verify code"},
         {"need_6_digits", "A 6-digit code is required!"},
+        {"session_not_kept",
+         "You are signed in, but this device could not keep your session: you will be asked to sign in again at "
+         "the next start."},
         {"use_recovery_link", "Use a recovery code"},
         {"logout", "Log out"},
         {"recovery_title", "Use a recovery code"},
@@ -115,6 +118,9 @@ const QList<LabelModel> &otpLabelsFR()
                                 "Hearthbox."},
         {"verify_code", "Vérifier le code"},
         {"need_6_digits", "Un code à 6 chiffres est requis !"},
+        {"session_not_kept",
+         "Vous êtes connecté, mais cet appareil n'a pas pu garder votre session : il vous faudra vous reconnecter "
+         "au prochain démarrage."},
         {"use_recovery_link", "Utiliser un code de récupération"},
         {"logout", "Se déconnecter"},
         {"recovery_title", "Utiliser un code de récupération"},
@@ -192,6 +198,9 @@ const QList<LabelModel> &otpLabelsES()
                                 "Hearthbox."},
         {"verify_code", "Verificar código"},
         {"need_6_digits", "¡Se requiere un código de 6 dígitos!"},
+        {"session_not_kept",
+         "Has iniciado sesión, pero este dispositivo no pudo guardar tu sesión: tendrás que volver a iniciar sesión "
+         "en el próximo inicio."},
         {"use_recovery_link", "Usar un código de recuperación"},
         {"logout", "Cerrar sesión"},
         {"recovery_title", "Usar un código de recuperación"},
