@@ -143,7 +143,8 @@ public:
     QCoro::Task<ApiKeyMessageModel> getImageOrPdf(const QString &key) const;
 
     // One question in one conversation; an empty `categoriesKey` asks over
-    // all documents. On failure the empty answer (error true, no message).
+    // all documents. On failure the empty answer with error true and the
+    // translated "[NO_INTERNET]" or "[SERVER_ERROR]".
     QCoro::Task<AIResponseModel> askDoc(const QStringList &categoriesKey, const QString &keyDocAskChat,
                                         const QString &question) const;
     QCoro::Task<ApiMessageModel> deleteChat(const QString &keyDocAskChat) const;

@@ -150,7 +150,7 @@ QCoro::Task<AIResponseModel> AppService::askDoc(const QStringList &categoriesKey
     for (const QString &k : categoriesKey)
         keys.push_back(text(k));
     body["categoriesKey"] = std::move(keys);
-    return api::record<AIResponseModel>(m_ctx, api::post(QStringLiteral("/api/app/askDoc/"), OriginHeaders, std::move(body)),
+    return api::action<AIResponseModel>(m_ctx, api::post(QStringLiteral("/api/app/askDoc/"), OriginHeaders, std::move(body)),
                                         newAIResponseModel(), api::Translate::Yes);
 }
 

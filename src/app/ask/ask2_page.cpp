@@ -12,7 +12,6 @@
 #include "providers/session_store.h"
 #include "services/app_service.h"
 #include "services/clipboard.h"
-#include "services/internet_service.h"
 #include "services/text_share.h"
 #include "ui_base/detached_task.h"
 #include "ui_base/motion.h"
@@ -578,16 +577,12 @@ QCoro::Task<void> Ask2Page::send(QString text)
     try {
         AppService::logActivity(QStringLiteral("[CHAT_MSG01]"), QStringLiteral("[CHAT]"), key);
         AIResponseModel reply = co_await AppService().askDoc(categories, key, question);
-        if (!reply.error) {
+        if (!reply.error)
             answer = std::move(reply);
-        } else if (!reply.message.isEmpty()) {
-            failure = reply.message;
-        } else {
-            // The empty reply does not say why: no connection, or a failure
-            // of the service.
-            const bool online = co_await InternetService().checkUserConnection();
-            failure = AppService().translate(online ? QStringLiteral("[SERVER_ERROR]") : QStringLiteral("[NO_INTERNET]"));
-        }
+        else if (!reply.message.isEmpty())
+            failure = reply.message; // the service's refusal, or the outage text of the failed call
+        else
+            failure = AppService().failureText(api::Failure::ServerError);
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());
     }
