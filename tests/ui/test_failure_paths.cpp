@@ -26,6 +26,7 @@
 #include "services/connectivity.h"
 #include "services/secure_store.h"
 #include "standin/standin_backend.h"
+#include "standin/standin_media.h"
 #include "support/await_task.h"
 #include "support/memory_secure_store.h"
 #include "support/signed_in_home.h"
@@ -268,6 +269,29 @@ class TestFailurePaths : public QObject {
         told = {page->errors().value(0), sentTo(paths)};
     }
 
+    void newDocumentUpload(bool offline, Told &told)
+    {
+        const QList<QByteArray> paths{"/api/app/postImage/", "/api/app/postPdf/", "/api/app/postDoc"};
+        auto *page = new DocsNew2Page();
+        show(page, true);
+        QVERIFY(page->addFile(QStringLiteral("scan.png"), standin::media::paperPng(120, 160, Qt::darkCyan, 1)));
+        failFromHere(offline, paths);
+        awaitTask(page->submit());
+        settle();
+        QVERIFY(!page->isBusy());
+        QCOMPARE(nav->top(), page);
+        QCOMPARE(page->images().size(), 1);
+        QVERIFY(!page->images().first().uploaded());
+        QVERIFY(!page->errors().isEmpty());
+        // An upload that failed names its file and says why.
+        QString text = page->errors().first();
+        if (!offline) {
+            QVERIFY(text.startsWith(QStringLiteral("scan.png : ")));
+            text = text.mid(11);
+        }
+        told = {text, sentTo(paths)};
+    }
+
     void newTaskCreate(bool offline, Told &told)
     {
         const QList<QByteArray> paths{"/api/app/postTask/"};
@@ -383,8 +407,9 @@ private slots:
     {
         QTest::addColumn<QString>("action");
         QTest::addColumn<bool>("offline");
-        const QStringList actions{"ask_delete_all", "ask_history", "home_archive", "new_document_send",
-                                  "new_task_create", "task_status_change", "wizard_analyze", "tasks_reload"};
+        const QStringList actions{"ask_delete_all",     "ask_history",     "home_archive",
+                                  "new_document_send",  "new_document_upload", "new_task_create",
+                                  "task_status_change", "wizard_analyze",  "tasks_reload"};
         for (const QString &action : actions) {
             QTest::newRow(qPrintable(action + QStringLiteral(": server error"))) << action << false;
             QTest::newRow(qPrintable(action + QStringLiteral(": offline"))) << action << true;
@@ -403,6 +428,8 @@ private slots:
             homeArchive(offline, told);
         else if (action == QLatin1String("new_document_send"))
             newDocumentSend(offline, told);
+        else if (action == QLatin1String("new_document_upload"))
+            newDocumentUpload(offline, told);
         else if (action == QLatin1String("new_task_create"))
             newTaskCreate(offline, told);
         else if (action == QLatin1String("task_status_change"))
