@@ -536,18 +536,21 @@ private slots:
     void aStoredSessionWithTheServiceDownWaitsForIt_data()
     {
         QTest::addColumn<bool>("stopped");
-        QTest::newRow("service stopped") << true;
-        QTest::newRow("server error") << false;
+        QTest::addColumn<QByteArray>("failing"); // the path answering 500
+        QTest::newRow("service stopped") << true << QByteArray();
+        QTest::newRow("server error") << false << QByteArray("/api/app/getFamily/");
+        QTest::newRow("documents failing") << false << QByteArray("/api/app/getDocs/");
     }
     void aStoredSessionWithTheServiceDownWaitsForIt()
     {
         QFETCH(bool, stopped);
+        QFETCH(QByteArray, failing);
         const standin::Session session = openAnaSession();
         const quint16 port = backend.server().port();
         if (stopped)
             backend.stop();
         else
-            backend.server().setBehaviour("/api/app/getFamily/", Behaviour::answer(500, "{}"));
+            backend.server().setBehaviour(failing, Behaviour::answer(500, "{}"));
         auto restart = qScopeGuard([&] {
             if (!backend.server().isRunning())
                 QVERIFY(backend.start(port));
@@ -556,12 +559,21 @@ private slots:
         QVERIFY(settledOn(init, Status::noInternetPage));
         QVERIFY(qobject_cast<NoConnectionPage *>(init->screen()));
         QCOMPARE(shows, 1);
-        // Nothing past the family was asked; the session stays stored.
-        if (!stopped)
+        // Nothing past the failing call was asked; the session stays stored
+        // (renewed for the next start once the member was read).
+        if (failing == "/api/app/getFamily/") {
             QCOMPARE(paths().join(' '), QStringLiteral("/api/app/getFamily/"));
-        QCOMPARE(secure->entries.value(QStringLiteral("token")), QString::fromLatin1(session.token));
+            QCOMPARE(secure->entries.value(QStringLiteral("token")), QString::fromLatin1(session.token));
+            QCOMPARE(store().currentUser().keyUser, QString());
+        } else if (failing == "/api/app/getDocs/") {
+            QCOMPARE(paths().last(), QStringLiteral("/api/app/getDocs/"));
+            QVERIFY(!paths().contains(QStringLiteral("/api/app/getTasks/")));
+            QVERIFY(!secure->entries.value(QStringLiteral("token")).isEmpty());
+            QVERIFY(!paths().contains(QStringLiteral("/api/app/postFamilyLog/")));
+        } else {
+            QCOMPARE(secure->entries.value(QStringLiteral("token")), QString::fromLatin1(session.token));
+        }
         QCOMPARE(store().token(), QString::fromLatin1(session.token));
-        QCOMPARE(store().currentUser().keyUser, QString());
 
         // The service is back: "Try Again" opens home with the session.
         if (stopped)

@@ -223,13 +223,27 @@ QCoro::Task<void> AppInitializer::road(QPointer<AppInitializer> self, StartupSer
                 data.setCurrentUser(user.value);
                 data.setUsers(co_await app.getUsers());
                 data.setFilterItems(co_await app.getFilterItems());
-                data.setDocs(co_await app.getDocs());
-                data.checkDocStamp(co_await app.getLastDocUpdated());
-                data.setTaks(co_await app.getTasks());
-                AppService::logActivity(QStringLiteral("[LOGIN_MSG01]"), QStringLiteral("[LOGIN]"));
-
-                const bool locked = co_await AppLockService::instance().isEnabled(user.value.keyUser);
-                show(locked ? Status::lockPage : Status::dashboardPage);
+                // Documents or tasks that could not be fetched are not an
+                // empty vault: the no-connection screen offers to try again.
+                api::ListResult<DocModel> docs = co_await app.getDocsChecked();
+                api::ListResult<TaskModel> tasks;
+                if (docs.ok) {
+                    data.setDocs(std::move(docs.items));
+                    data.checkDocStamp(co_await app.getLastDocUpdated());
+                    tasks = co_await app.getTasksChecked();
+                }
+                if (!docs.ok || !tasks.ok) {
+                    const QString why = docs.ok ? tasks.message : docs.message;
+                    qInfo("📴 The service cannot be reached → showing NoConnectionPage");
+                    show(Status::noInternetPage);
+                    if (why != app.failureText(api::Failure::NoInternet))
+                        displayErrorMessage(why);
+                } else {
+                    data.setTaks(std::move(tasks.items));
+                    AppService::logActivity(QStringLiteral("[LOGIN_MSG01]"), QStringLiteral("[LOGIN]"));
+                    const bool locked = co_await AppLockService::instance().isEnabled(user.value.keyUser);
+                    show(locked ? Status::lockPage : Status::dashboardPage);
+                }
             }
         }
     } catch (const std::exception &e) {
