@@ -1,5 +1,6 @@
 // Every failure is told, on every screen that sends, against the demo
-// stand-in answering 500 or with the connection off: for each action the
+// stand-in answering 500, with the connection off, or stopped mid-way while
+// the connectivity check still says yes: for each action the
 // text shown (the one outage text of every screen), nothing shown as done,
 // the list shown unchanged, the typed text kept, and the requests sent
 // (none at all without a connection).
@@ -108,6 +109,8 @@ class TestFailurePaths : public QObject {
     std::shared_ptr<FixedConnectivity> net = std::make_shared<FixedConnectivity>(true);
     std::shared_ptr<MemorySecureStore> secure = std::make_shared<MemorySecureStore>();
     std::unique_ptr<Navigator> nav;
+    quint16 port = 0;
+    bool stopService = false; // the failure: the service stopped mid-way
 
     // What one action gave: the text it showed and the requests to its
     // endpoints.
@@ -141,7 +144,10 @@ class TestFailurePaths : public QObject {
     // status 500. The requests counted start here.
     void failFromHere(bool offline, const QList<QByteArray> &paths)
     {
-        if (offline) {
+        if (stopService) {
+            // The connectivity check still says yes; nothing answers.
+            backend.stop();
+        } else if (offline) {
             net->setConnected(false);
         } else {
             for (const QByteArray &p : paths)
@@ -165,12 +171,12 @@ class TestFailurePaths : public QObject {
                               store().currentFamily().keyFamily));
         backend.withData([&](standin::FamilyData &d) { d.chats = chats; });
     }
-    void shot(const QString &action, bool offline)
+    void shot(const QString &action, const QString &how)
     {
         settle();
         QDir().mkpath(hbtest::screenshotDir());
         nav->grab().save(hbtest::screenshotPath(QStringLiteral("failure_") + action, "design0",
-                                                offline ? "offline" : "server_error", 1280));
+                                                QString(how).replace(u' ', u'_'), 1280));
     }
 
     // ---- the actions ----
@@ -377,6 +383,7 @@ private slots:
         Delay::setManualForTests(true);
         SecureStore::setShared(secure);
         QVERIFY(hbtest::startDemoStandin(backend));
+        port = backend.server().port();
         setConnectivity(net);
     }
     void init()
@@ -394,6 +401,9 @@ private slots:
     {
         nav.reset();
         settle();
+        stopService = false;
+        if (!backend.server().isRunning())
+            QVERIFY(backend.start(port));
         net->setConnected(true);
         backend.server().clearBehaviours();
     }
@@ -406,19 +416,27 @@ private slots:
     void everyFailureIsTold_data()
     {
         QTest::addColumn<QString>("action");
-        QTest::addColumn<bool>("offline");
+        QTest::addColumn<QString>("how"); // "server error", "offline" or "stopped"
         const QStringList actions{"ask_delete_all",     "ask_history",     "home_archive",
                                   "new_document_send",  "new_document_upload", "new_task_create",
                                   "task_status_change", "wizard_analyze",  "tasks_reload"};
         for (const QString &action : actions) {
-            QTest::newRow(qPrintable(action + QStringLiteral(": server error"))) << action << false;
-            QTest::newRow(qPrintable(action + QStringLiteral(": offline"))) << action << true;
+            for (const QString &how : {QStringLiteral("server error"), QStringLiteral("offline"), QStringLiteral("stopped")}) {
+                // An upload's failure carries no reason of its own: with the
+                // connection there, it reads as a failure of the service.
+                if (action == QLatin1String("new_document_upload") && how == QLatin1String("stopped"))
+                    continue;
+                QTest::newRow(qPrintable(action + QStringLiteral(": ") + how)) << action << how;
+            }
         }
     }
     void everyFailureIsTold()
     {
         QFETCH(QString, action);
-        QFETCH(bool, offline);
+        QFETCH(QString, how);
+        // No connection, and a service that cannot be reached, read alike.
+        const bool offline = how != QLatin1String("server error");
+        stopService = how == QLatin1String("stopped");
         Told told;
         if (action == QLatin1String("ask_delete_all"))
             askDeleteAll(offline, told);
@@ -442,13 +460,13 @@ private slots:
             QFAIL("unknown action");
         if (QTest::currentTestFailed())
             return;
-        shot(action, offline);
+        shot(action, how);
         // The same outage reads the same on every screen.
         QCOMPARE(told.text, offline ? kNoConnection : kServerError);
-        if (offline) {
+        if (how == QLatin1String("offline")) {
             // Nothing at all leaves without a connection.
             QCOMPARE(backend.server().requestCount(), 0);
-        } else {
+        } else if (how == QLatin1String("server error")) {
             // One request, no retry (a delete-all stops at the first failure).
             QCOMPARE(told.sent, 1);
         }
