@@ -37,12 +37,16 @@ struct ServiceContext {
     bool testsConnectivity = true;
 
     QString translate(const QString &text) const { return catalogue->translate(text, session.language()); }
-    // The translated text of the failure's key.
-    QString failureMessage(const Outcome &o) const
+    // The one text of each way a call fails, for every screen: "[NO_INTERNET]"
+    // when nothing reached the service (the connectivity check failed, or a
+    // socket or client error), "[SERVER_ERROR]" for any other failure.
+    QString failureText(Failure failure) const
     {
-        return translate(o.failure == Failure::NoInternet ? QStringLiteral("[NO_INTERNET]")
-                                                          : QStringLiteral("[SERVER_ERROR]"));
+        return translate(failure == Failure::NoInternet ? QStringLiteral("[NO_INTERNET]")
+                                                        : QStringLiteral("[SERVER_ERROR]"));
     }
+    // The translated text of the failure's key.
+    QString failureMessage(const Outcome &o) const { return failureText(o.failure); }
 };
 
 enum class Translate { Yes, No };
@@ -174,21 +178,63 @@ QCoro::Task<T> record(ServiceContext ctx, Endpoint endpoint, T emptyForm, Transl
     co_return std::move(*value);
 }
 
+// A record or reply that also says how the call ended, so that a screen can
+// tell a refusal of the service (a reply that says so) from a call that
+// failed (`failure` other than None: nothing reached the service, or no
+// readable reply), whose `message` is then the translated "[NO_INTERNET]" or
+// "[SERVER_ERROR]".
+template <typename T>
+struct Checked {
+    T value;
+    Failure failure = Failure::None;
+    QString message;
+
+    bool ok() const { return failure == Failure::None; }
+};
+
+// One record as `record` reads it, and how the call ended.
+template <typename T>
+QCoro::Task<Checked<T>> checkedRecord(ServiceContext ctx, Endpoint endpoint, T emptyForm)
+{
+    std::optional<T> value;
+    Outcome o = co_await call(ctx, std::move(endpoint), detail::recordReader(value));
+    if (o.ok() && !value)
+        o.failure = Failure::ServerError;
+    Checked<T> out{value ? std::move(*value) : std::move(emptyForm), o.failure, {}};
+    if (!out.ok())
+        out.message = ctx.failureMessage(o);
+    co_return out;
+}
+
+// A reply record with `error` and `message`, and how the call ended. On
+// failure: `failureForm` with error true and the translated "[NO_INTERNET]"
+// or "[SERVER_ERROR]".
+template <typename T>
+QCoro::Task<Checked<T>> checkedAction(ServiceContext ctx, Endpoint endpoint, T failureForm = T{},
+                                      Translate translate = Translate::Yes)
+{
+    std::optional<T> value;
+    Outcome o = co_await call(ctx, std::move(endpoint), detail::recordReader(value));
+    if (o.ok() && value) {
+        if (translate == Translate::Yes)
+            value->message = ctx.translate(value->message);
+        co_return Checked<T>{std::move(*value), Failure::None, {}};
+    }
+    if (o.ok())
+        o.failure = Failure::ServerError;
+    failureForm.error = true;
+    failureForm.message = ctx.failureMessage(o);
+    QString message = failureForm.message;
+    co_return Checked<T>{std::move(failureForm), o.failure, std::move(message)};
+}
+
 // A reply record with `error` and `message`. On failure: `failureForm` with
 // error true and the translated "[NO_INTERNET]" or "[SERVER_ERROR]".
 template <typename T>
 QCoro::Task<T> action(ServiceContext ctx, Endpoint endpoint, T failureForm = T{}, Translate translate = Translate::Yes)
 {
-    std::optional<T> value;
-    const Outcome o = co_await call(ctx, std::move(endpoint), detail::recordReader(value));
-    if (o.ok() && value) {
-        if (translate == Translate::Yes)
-            value->message = ctx.translate(value->message);
-        co_return std::move(*value);
-    }
-    failureForm.error = true;
-    failureForm.message = ctx.failureMessage(o);
-    co_return failureForm;
+    Checked<T> result = co_await checkedAction<T>(ctx, std::move(endpoint), std::move(failureForm), translate);
+    co_return std::move(result.value);
 }
 
 // An upload reply. On failure: `failureForm` with error true and an empty

@@ -1,6 +1,7 @@
 #include "services/app_service.h"
 
 #include "providers/memory_data_provider.h"
+#include "services/internet_service.h"
 #include "services/session_access.h"
 
 using api::HeaderSet;
@@ -22,6 +23,19 @@ AppService::AppService() : m_ctx(context()) {}
 QString AppService::translate(const QString &text) const
 {
     return m_ctx.translate(text);
+}
+
+QString AppService::failureText(api::Failure failure) const
+{
+    return m_ctx.failureText(failure);
+}
+
+QCoro::Task<QString> AppService::offlineText() const
+{
+    const api::ServiceContext ctx = m_ctx;
+    if (co_await InternetService().checkUserConnection())
+        co_return QString();
+    co_return ctx.failureText(api::Failure::NoInternet);
 }
 
 QCoro::Task<api::ListResult<DocModel>> AppService::refreshDocs() const

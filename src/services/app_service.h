@@ -29,6 +29,13 @@ public:
     // The keys of `text` replaced by their AppService texts in the UI
     // language of the session store.
     QString translate(const QString &text) const;
+    // The one text of a failed call for every screen: "No Internet
+    // connection." when nothing reached the service, else the server-error
+    // text (api::ServiceContext::failureText), in the UI language.
+    QString failureText(api::Failure failure) const;
+    // The connectivity check before an action that sends: the no-connection
+    // text when there is no connection, else an empty text. Never fails.
+    QCoro::Task<QString> offlineText() const;
 
     // Reloads the documents into the session store: the list, the update
     // stamp when one came, and the processing marker cleared. When the list
@@ -47,6 +54,10 @@ public:
 
     QCoro::Task<UserModel> getUser() const;     // the empty user (empty keyUser) on failure
     QCoro::Task<FamilyModel> getFamily() const; // the empty family (empty keyFamily) on failure
+    // The same, telling a failed call from a refused session (an answer
+    // without the record).
+    QCoro::Task<api::Checked<UserModel>> getUserChecked() const;
+    QCoro::Task<api::Checked<FamilyModel>> getFamilyChecked() const;
     QCoro::Task<QList<UserModel>> getUsers() const;
     // The same list, telling a failure from an empty list.
     QCoro::Task<api::ListResult<UserModel>> getUsersChecked() const;
@@ -108,8 +119,10 @@ public:
 
     // Lists: the records read before a failure; nothing translated.
     QCoro::Task<QList<DocModel>> getDocsArchived() const;
+    QCoro::Task<api::ListResult<DocModel>> getDocsArchivedChecked() const; // tells a failure from an empty archive
     QCoro::Task<QList<DocUserFavoriteModel>> getDocFavoriteByUser() const; // the signed-in member's flags
     QCoro::Task<QList<ChatModel>> getChats() const;
+    QCoro::Task<api::ListResult<ChatModel>> getChatsChecked() const; // tells a failure from no conversation
     // Every readable task of the answer; an unreadable one is left out.
     QCoro::Task<QList<TaskModel>> getTasks() const;
     QCoro::Task<api::ListResult<TaskModel>> getTasksChecked() const; // tells a failure from an empty list
@@ -136,7 +149,8 @@ public:
     QCoro::Task<ApiKeyMessageModel> getImageOrPdf(const QString &key) const;
 
     // One question in one conversation; an empty `categoriesKey` asks over
-    // all documents. On failure the empty answer (error true, no message).
+    // all documents. On failure the empty answer with error true and the
+    // translated "[NO_INTERNET]" or "[SERVER_ERROR]".
     QCoro::Task<AIResponseModel> askDoc(const QStringList &categoriesKey, const QString &keyDocAskChat,
                                         const QString &question) const;
     QCoro::Task<ApiMessageModel> deleteChat(const QString &keyDocAskChat) const;
@@ -144,6 +158,8 @@ public:
     // Creates or changes a task; the task as stored, or the empty task (empty
     // keyTask) when it was not stored.
     QCoro::Task<TaskModel> postTask(const TaskModel &task) const;
+    // The same, with the failure text when the call failed.
+    QCoro::Task<api::Checked<TaskModel>> postTaskChecked(const TaskModel &task) const;
     QCoro::Task<ApiMessageModel> deleteTask(const QString &keyTask) const;
     // `key`: the key of the event-analysis job that the service starts.
     QCoro::Task<ApiKeyMessageModel> findAllEvents2(const QString &keyDoc) const;

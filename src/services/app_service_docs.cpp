@@ -38,6 +38,11 @@ QCoro::Task<QList<DocModel>> AppService::getDocsArchived() const
     return api::list<DocModel>(m_ctx, api::get(QStringLiteral("/api/app/getDocsArchived/"), JsonHeaders));
 }
 
+QCoro::Task<api::ListResult<DocModel>> AppService::getDocsArchivedChecked() const
+{
+    return api::checkedList<DocModel>(m_ctx, api::get(QStringLiteral("/api/app/getDocsArchived/"), JsonHeaders));
+}
+
 QCoro::Task<QList<DocUserFavoriteModel>> AppService::getDocFavoriteByUser() const
 {
     return api::list<DocUserFavoriteModel>(m_ctx, api::get(QStringLiteral("/api/app/getDocFavoriteByUser/"), JsonHeaders));
@@ -46,6 +51,11 @@ QCoro::Task<QList<DocUserFavoriteModel>> AppService::getDocFavoriteByUser() cons
 QCoro::Task<QList<ChatModel>> AppService::getChats() const
 {
     return api::list<ChatModel>(m_ctx, api::get(QStringLiteral("/api/app/getChats/"), JsonHeaders));
+}
+
+QCoro::Task<api::ListResult<ChatModel>> AppService::getChatsChecked() const
+{
+    return api::checkedList<ChatModel>(m_ctx, api::get(QStringLiteral("/api/app/getChats/"), JsonHeaders));
 }
 
 QCoro::Task<QList<TaskModel>> AppService::getTasks() const
@@ -140,7 +150,7 @@ QCoro::Task<AIResponseModel> AppService::askDoc(const QStringList &categoriesKey
     for (const QString &k : categoriesKey)
         keys.push_back(text(k));
     body["categoriesKey"] = std::move(keys);
-    return api::record<AIResponseModel>(m_ctx, api::post(QStringLiteral("/api/app/askDoc/"), OriginHeaders, std::move(body)),
+    return api::action<AIResponseModel>(m_ctx, api::post(QStringLiteral("/api/app/askDoc/"), OriginHeaders, std::move(body)),
                                         newAIResponseModel(), api::Translate::Yes);
 }
 
@@ -156,6 +166,12 @@ QCoro::Task<TaskModel> AppService::postTask(const TaskModel &task) const
 {
     return api::record<TaskModel>(m_ctx, api::post(QStringLiteral("/api/app/postTask/"), OriginHeaders, task.toJson()),
                                   newTaskModel());
+}
+
+QCoro::Task<api::Checked<TaskModel>> AppService::postTaskChecked(const TaskModel &task) const
+{
+    return api::checkedRecord<TaskModel>(m_ctx, api::post(QStringLiteral("/api/app/postTask/"), OriginHeaders, task.toJson()),
+                                         newTaskModel());
 }
 
 QCoro::Task<ApiMessageModel> AppService::deleteTask(const QString &keyTask) const

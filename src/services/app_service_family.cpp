@@ -69,6 +69,17 @@ QCoro::Task<FamilyModel> AppService::getFamily() const
     return api::record<FamilyModel>(m_ctx, api::get(QStringLiteral("/api/app/getFamily/"), OriginHeaders), newFamilyModel());
 }
 
+QCoro::Task<api::Checked<UserModel>> AppService::getUserChecked() const
+{
+    return api::checkedRecord<UserModel>(m_ctx, api::get(QStringLiteral("/api/app/getUser/"), OriginHeaders), newUserModel());
+}
+
+QCoro::Task<api::Checked<FamilyModel>> AppService::getFamilyChecked() const
+{
+    return api::checkedRecord<FamilyModel>(m_ctx, api::get(QStringLiteral("/api/app/getFamily/"), OriginHeaders),
+                                           newFamilyModel());
+}
+
 QCoro::Task<QList<UserModel>> AppService::getUsers() const
 {
     return api::list<UserModel>(m_ctx, api::get(QStringLiteral("/api/app/getUsers/"), JsonHeaders));

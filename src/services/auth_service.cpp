@@ -154,6 +154,11 @@ QCoro::Task<ApiMessageModel> AuthService::chekCodeOTPGoogle(const QString &code)
     return api::action<ApiMessageModel>(m_ctx, api::get(QStringLiteral("/api/auth/chekCodeOTPGoogle/"), OriginHeaders, {code}));
 }
 
+QCoro::Task<api::Checked<ApiMessageModel>> AuthService::chekCodeOTPGoogleChecked(const QString &code) const
+{
+    return api::checkedAction<ApiMessageModel>(m_ctx, api::get(QStringLiteral("/api/auth/chekCodeOTPGoogle/"), OriginHeaders, {code}));
+}
+
 QCoro::Task<OTPGoogleModel> AuthService::chekRecoveryCodeOTP(const QString &code) const
 {
     return api::action<OTPGoogleModel>(m_ctx, api::get(QStringLiteral("/api/auth/chekRecoveryCodeOTP/"), OriginHeaders, {code}),
@@ -163,6 +168,11 @@ QCoro::Task<OTPGoogleModel> AuthService::chekRecoveryCodeOTP(const QString &code
 QCoro::Task<ApiMessageModel> AuthService::deleteCodeOTPGoogle(const QString &code) const
 {
     return api::action<ApiMessageModel>(m_ctx, api::get(QStringLiteral("/api/auth/deleteCodeOTPGoogle/"), OriginHeaders, {code}));
+}
+
+QCoro::Task<api::Checked<ApiMessageModel>> AuthService::deleteCodeOTPGoogleChecked(const QString &code) const
+{
+    return api::checkedAction<ApiMessageModel>(m_ctx, api::get(QStringLiteral("/api/auth/deleteCodeOTPGoogle/"), OriginHeaders, {code}));
 }
 
 QCoro::Task<OtpFactorStatus> AuthService::checkCodeOTPGoogle() const

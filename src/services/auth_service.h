@@ -60,11 +60,15 @@ public:
     QCoro::Task<OTPGoogleModel> getCodeOTPGoogle() const;
     // error false when the six-digit code is valid.
     QCoro::Task<ApiMessageModel> chekCodeOTPGoogle(const QString &code) const;
+    // The same, telling a refused code from a failed call.
+    QCoro::Task<api::Checked<ApiMessageModel>> chekCodeOTPGoogleChecked(const QString &code) const;
     // After a valid recovery code: a new secret and new recovery codes. On
     // failure as getCodeOTPGoogle.
     QCoro::Task<OTPGoogleModel> chekRecoveryCodeOTP(const QString &code) const;
     // Removes the second factor when the code is valid.
     QCoro::Task<ApiMessageModel> deleteCodeOTPGoogle(const QString &code) const;
+    // The same, telling a refused code from a failed call.
+    QCoro::Task<api::Checked<ApiMessageModel>> deleteCodeOTPGoogleChecked(const QString &code) const;
     // Tests connectivity first.
     QCoro::Task<OtpFactorStatus> checkCodeOTPGoogle() const;
 

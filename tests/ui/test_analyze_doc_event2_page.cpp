@@ -440,8 +440,9 @@ private slots:
         QTRY_VERIFY(!page->isBusy());
         QTest::qWait(50);
         QCOMPARE(page->step(), 1);
-        QVERIFY(page->errors().isEmpty());
-        QVERIFY(!shown(page, QStringLiteral("errorsPanel")));
+        // The errors panel says why.
+        QCOMPARE(page->errors(), QStringList{QStringLiteral("No Internet connection.")});
+        QVERIFY(shown(page, QStringLiteral("errorsPanel")));
         // Not even the activity record.
         QCOMPARE(requestsTo("/api/app/postFamilyLog/"), 0);
         QCOMPARE(requestsTo("/api/app/findAllEvents2/"), 0);

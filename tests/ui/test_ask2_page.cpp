@@ -340,6 +340,10 @@ private slots:
         QTest::newRow("offline") << false << 200 << QByteArray() << AppService().translate("[NO_INTERNET]") << 0;
         QTest::newRow("server error") << true << 500 << QByteArray("{}") << AppService().translate("[SERVER_ERROR]") << 1;
         QTest::newRow("refused") << true << 401 << QByteArray("{}") << AppService().translate("[SERVER_ERROR]") << 1;
+        // The service out of reach reads as it does on every other screen.
+        // (-1: at least one request; the network stack sends again once when
+        // a kept-alive connection is closed before the reply.)
+        QTest::newRow("connection lost") << true << 0 << QByteArray("close") << AppService().translate("[NO_INTERNET]") << -1;
         QTest::newRow("error with message")
             << true << 200 << QByteArray(R"({"error":true,"message":"Quota reached","response":"","keyDocs":[]})")
             << QStringLiteral("Quota reached") << 1;
@@ -352,7 +356,9 @@ private slots:
         QFETCH(QString, failure);
         QFETCH(int, asked);
         QVERIFY(!failure.isEmpty() && !failure.startsWith(u'['));
-        if (!body.isEmpty())
+        if (body == "close")
+            backend.server().setBehaviour("/api/app/askDoc/", standin::Behaviour::close());
+        else if (!body.isEmpty())
             backend.server().setBehaviour("/api/app/askDoc/", standin::Behaviour::answer(status, body));
         Ask2Page *page = open(1280);
         connectivity->setConnected(online);
@@ -365,7 +371,10 @@ private slots:
         QVERIFY(m.sources.isEmpty());
         QVERIFY(shown(page, "failureBubble"));
         QVERIFY(!shown(page, "answerBubble"));
-        QCOMPARE(int(backend.server().requestsTo("/api/app/askDoc/").size()), asked);
+        if (asked < 0)
+            QVERIFY(!backend.server().requestsTo("/api/app/askDoc/").isEmpty());
+        else
+            QCOMPARE(int(backend.server().requestsTo("/api/app/askDoc/").size()), asked);
         // The composer works again.
         QVERIFY(!page->isBusy());
         if (!online)

@@ -1,7 +1,9 @@
 // Turning the second factor off against the stand-in backend: the code's
-// rules, a refused code, the removal (which clears this device's skip flag
-// so that the next sign-in offers the set-up again), the two ways back
+// rules, a refused code, a failed call (the code kept), the removal (which
+// clears this device's skip flag so that the next sign-in offers the set-up
+// again, and leaves even when that write fails), the two ways back
 // without a call, the label tables and screenshots.
+#include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTest>
@@ -162,17 +164,60 @@ private slots:
         QTRY_COMPARE(otp->step(), OtpCode2Page::Step::ask);
     }
 
+    // A call that fails is no refusal: its reason, the six digits kept as
+    // typed and not in error, the factor and the flag as they were.
+    void failedCallKeepsTheCode_data()
+    {
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("server error") << false << QStringLiteral("A server error occurred. Please try again later.");
+        QTest::newRow("connection lost") << true << QStringLiteral("No Internet connection.");
+    }
     void failedCallKeepsTheCode()
     {
+        QFETCH(bool, closed);
+        QFETCH(QString, reason);
+        secure->entries[kFlag] = QStringLiteral("YES");
         DisableOTP2Page *page = open();
-        backend.server().setBehaviour(kDeletePath + "*", standin::Behaviour::answer(500, "{}"));
-        QTest::keyClicks(page->otpInput()->input(), currentCode());
+        backend.server().setBehaviour(kDeletePath + "*", closed ? standin::Behaviour::close()
+                                                                : standin::Behaviour::answer(500, "{}"));
+        const QString code = currentCode();
+        QTest::keyClicks(page->otpInput()->input(), code);
         click(child(page, QStringLiteral("disable")));
         QTRY_VERIFY(deletions() >= 1);
         QTRY_VERIFY(!page->isBusy());
-        QCOMPARE(notice(), QStringLiteral("A server error occurred. Please try again later."));
+        QCOMPARE(notice(), reason);
         QCOMPARE(nav->top(), page);
-        QCOMPARE(secure->entries.contains(kFlag), false);
+        QCOMPARE(page->codeText(), code);
+        QCOMPARE(page->otpInput()->text(), code);
+        QVERIFY(!page->hasCodeError());
+        QVERIFY(!page->otpInput()->hasError());
+        QVERIFY(hasAuthenticator());
+        QCOMPARE(secure->entries.value(kFlag), QStringLiteral("YES"));
+
+        // The same code goes through once the service answers.
+        backend.server().clearBehaviours();
+        click(child(page, QStringLiteral("disable")));
+        QTRY_VERIFY(qobject_cast<AdminPage *>(nav->top()));
+        QVERIFY(!hasAuthenticator());
+    }
+
+    // The factor is gone on the service when the device flag cannot be
+    // written: the screen leaves all the same and says what was not kept.
+    void aFailedFlagWriteStillLeaves()
+    {
+        secure->entries[kFlag] = QStringLiteral("YES");
+        DisableOTP2Page *page = open();
+        QTest::keyClicks(page->otpInput()->input(), currentCode());
+        secure->failing = true;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("DisableOTP2Page: the device flag could not be cleared: .*"));
+        click(child(page, QStringLiteral("disable")));
+        QTRY_VERIFY(qobject_cast<AdminPage *>(nav->top()));
+        secure->failing = false;
+        QVERIFY(!hasAuthenticator());
+        QCOMPARE(deletions(), 1);
+        QCOMPARE(notice(), QStringLiteral("Two-factor authentication is off, but this device could not record it: the "
+                                          "offer to set it up may not show at your next sign-in."));
     }
 
     void waysBackWithoutACall_data()
@@ -203,8 +248,8 @@ private slots:
     void labelTables()
     {
         const QStringList en = hbtest::labelCodes(disableOtpLabelsEN());
-        QCOMPARE(en.size(), 10);
-        QCOMPARE(QSet<QString>(en.begin(), en.end()).size(), 10);
+        QCOMPARE(en.size(), 11);
+        QCOMPARE(QSet<QString>(en.begin(), en.end()).size(), 11);
         QCOMPARE(hbtest::labelCodes(disableOtpLabelsFR()), en);
         QCOMPARE(hbtest::labelCodes(disableOtpLabelsES()), en);
         store().setLanguage(QStringLiteral("fr"));

@@ -5,6 +5,7 @@
 // stand-in's secret, the code check's rules, the recovery code with its
 // field formatter and the set-up again, log-out, back handling, the label
 // tables and screenshots of every step.
+#include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTest>
@@ -458,15 +459,47 @@ private slots:
         QVERIFY(!page->hasCodeError());
         QVERIFY(!page->otpInput()->hasError());
 
-        // A check that fails keeps the step and the code.
+        // A check that fails is no refusal: its reason, the step and the six
+        // digits kept, not in error.
         page->otpInput()->clear();
-        backend.server().setBehaviour(kCheckPath + "*", standin::Behaviour::answer(500, "{}"));
-        QTest::keyClicks(page->otpInput()->input(), QStringLiteral("654321"));
-        QTRY_VERIFY(sentTo(kCheckPath).size() >= 2);
-        QTRY_VERIFY(!page->isBusy());
-        QCOMPARE(page->step(), Step::check);
+        const QList<std::pair<standin::Behaviour, QString>> failures{
+            {standin::Behaviour::answer(500, "{}"), QStringLiteral("A server error occurred. Please try again later.")},
+            {standin::Behaviour::close(), QStringLiteral("No Internet connection.")}};
+        qsizetype sent = sentTo(kCheckPath).size();
+        for (const auto &[behaviour, reason] : failures) {
+            backend.server().setBehaviour(kCheckPath + "*", behaviour);
+            if (page->otpInput()->text().isEmpty())
+                QTest::keyClicks(page->otpInput()->input(), QStringLiteral("654321"));
+            else
+                click(page, QStringLiteral("verify"));
+            QTRY_VERIFY(sentTo(kCheckPath).size() > sent);
+            sent = sentTo(kCheckPath).size();
+            QTRY_VERIFY(!page->isBusy());
+            QCOMPARE(notice(), reason);
+            QCOMPARE(page->step(), Step::check);
+            QCOMPARE(page->otpInput()->text(), QStringLiteral("654321"));
+            QCOMPARE(page->codeText(), QStringLiteral("654321"));
+            QVERIFY(!page->hasCodeError());
+            QVERIFY(!page->otpInput()->hasError());
+            QVERIFY(!sessionKept());
+            QVERIFY(!qobject_cast<Dashboard2Page *>(nav->top()));
+        }
+    }
+
+    // Home opens when the secure store refuses the session, and the member
+    // learns that the next start will ask to sign in again.
+    void aSessionThatCannotBeKeptIsTold()
+    {
+        OtpCode2Page *page = openSettled();
+        QCOMPARE(page->step(), Step::ask);
+        secure->failing = true;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("OtpCode2Page: the session could not be kept: .*"));
+        click(page, QStringLiteral("skip"));
+        QTRY_VERIFY(qobject_cast<Dashboard2Page *>(nav->top()));
+        secure->failing = false;
         QVERIFY(!sessionKept());
-        QVERIFY(!qobject_cast<Dashboard2Page *>(nav->top()));
+        QCOMPARE(notice(), QStringLiteral("You are signed in, but this device could not keep your session: you will be "
+                                          "asked to sign in again at the next start."));
     }
 
     void recoveryField_data()
@@ -794,8 +827,8 @@ private slots:
     void labelTables()
     {
         const QStringList en = hbtest::labelCodes(otpLabelsEN());
-        QCOMPARE(en.size(), 48);
-        QCOMPARE(QSet<QString>(en.begin(), en.end()).size(), 48);
+        QCOMPARE(en.size(), 49);
+        QCOMPARE(QSet<QString>(en.begin(), en.end()).size(), 49);
         QCOMPARE(hbtest::labelCodes(otpLabelsFR()), en);
         QCOMPARE(hbtest::labelCodes(otpLabelsES()), en);
         store().setLanguage(QStringLiteral("fr"));

@@ -2,7 +2,8 @@
 // root (hidden window, splash, navigator): offline and "Try Again", a first
 // start, stored settings without a session, a restored session with its
 // data and activity record, a failed token renewal and the start after it,
-// a refused token, the app lock at start, failures raised on the way; the
+// a refused token, a stored session while the service is stopped or failing,
+// the app lock at start, failures raised on the way; the
 // no-connection screen in three languages, wide and compact.
 #include <QAbstractButton>
 #include <QCoroSignal>
@@ -527,6 +528,63 @@ private slots:
         QCOMPARE(store().sessionSecret(), QStringLiteral("sec-1"));
         QCOMPARE(secure->entries.value(QStringLiteral("token")), QStringLiteral("tok-no-longer-valid"));
         QCOMPARE(store().currentUser().keyUser, QString());
+    }
+
+    // The service out of reach or failing is not a refused session: the
+    // no-connection screen, the stored session kept, and "Try Again" reaches
+    // home once the service answers again.
+    void aStoredSessionWithTheServiceDownWaitsForIt_data()
+    {
+        QTest::addColumn<bool>("stopped");
+        QTest::addColumn<QByteArray>("failing"); // the path answering 500
+        QTest::newRow("service stopped") << true << QByteArray();
+        QTest::newRow("server error") << false << QByteArray("/api/app/getFamily/");
+        QTest::newRow("documents failing") << false << QByteArray("/api/app/getDocs/");
+    }
+    void aStoredSessionWithTheServiceDownWaitsForIt()
+    {
+        QFETCH(bool, stopped);
+        QFETCH(QByteArray, failing);
+        const standin::Session session = openAnaSession();
+        const quint16 port = backend.server().port();
+        if (stopped)
+            backend.stop();
+        else
+            backend.server().setBehaviour(failing, Behaviour::answer(500, "{}"));
+        auto restart = qScopeGuard([&] {
+            if (!backend.server().isRunning())
+                QVERIFY(backend.start(port));
+        });
+        AppInitializer *init = launch();
+        QVERIFY(settledOn(init, Status::noInternetPage));
+        QVERIFY(qobject_cast<NoConnectionPage *>(init->screen()));
+        QCOMPARE(shows, 1);
+        // Nothing past the failing call was asked; the session stays stored
+        // (renewed for the next start once the member was read).
+        if (failing == "/api/app/getFamily/") {
+            QCOMPARE(paths().join(' '), QStringLiteral("/api/app/getFamily/"));
+            QCOMPARE(secure->entries.value(QStringLiteral("token")), QString::fromLatin1(session.token));
+            QCOMPARE(store().currentUser().keyUser, QString());
+        } else if (failing == "/api/app/getDocs/") {
+            QCOMPARE(paths().last(), QStringLiteral("/api/app/getDocs/"));
+            QVERIFY(!paths().contains(QStringLiteral("/api/app/getTasks/")));
+            QVERIFY(!secure->entries.value(QStringLiteral("token")).isEmpty());
+            QVERIFY(!paths().contains(QStringLiteral("/api/app/postFamilyLog/")));
+        } else {
+            QCOMPARE(secure->entries.value(QStringLiteral("token")), QString::fromLatin1(session.token));
+        }
+        QCOMPARE(store().token(), QString::fromLatin1(session.token));
+
+        // The service is back: "Try Again" opens home with the session.
+        if (stopped)
+            QVERIFY(backend.start(port));
+        else
+            backend.server().clearBehaviours();
+        QTest::mouseClick(init->screen()->findChild<QWidget *>("try_again"), Qt::LeftButton);
+        QVERIFY(settledOn(init, Status::dashboardPage));
+        QVERIFY(qobject_cast<Dashboard2Page *>(init->screen()));
+        QCOMPARE(store().currentUser().keyUser, session.keyUser);
+        QVERIFY(!store().docs().isEmpty());
     }
 
     void theLockComesFirst()

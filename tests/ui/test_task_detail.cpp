@@ -203,18 +203,20 @@ private slots:
         typeComment(page, QStringLiteral("done"));
         page->submitStatus();
         QTRY_VERIFY(!page->isSubmitting());
-        QCOMPARE(page->snack()->message(), QStringLiteral("Problem saving your task. Nothing was changed."));
+        QCOMPARE(page->snack()->message(), QStringLiteral("A server error occurred. Please try again later."));
         QVERIFY(page->snack()->isError());
         QCOMPARE(page->commentField()->toPlainText(), QStringLiteral("done"));
         QCOMPARE(page->newStatus(), QStringLiteral("COMPLETED"));
         QCOMPARE(page->currentTask().status, QStringLiteral("todo"));
         QCOMPARE(backend.server().requestsTo("/api/app/postFamilyLog/").size(), 1);
 
-        // Offline: nothing is sent at all.
+        // Offline: nothing is sent at all, and the bar says why.
         backend.server().clearRequests();
         setConnectivity(std::make_shared<FixedConnectivity>(false));
         page->submitStatus();
-        QTest::qWait(50);
+        QTRY_COMPARE(page->snack()->message(), QStringLiteral("No Internet connection."));
+        QVERIFY(page->snack()->isError());
+        QCOMPARE(page->commentField()->toPlainText(), QStringLiteral("done"));
         QCOMPARE(backend.server().requestCount(), 0);
     }
 

@@ -315,7 +315,7 @@ private slots:
         backend.server().setBehaviour("/api/app/postTask/", standin::Behaviour::answer(500, "{}"));
         TaskNew2Page *page = open(found(), doc());
         page->create();
-        QTRY_COMPARE(page->errors(), QStringList({"Problem creating your task. Nothing was saved."}));
+        QTRY_COMPARE(page->errors(), QStringList({"A server error occurred. Please try again later."}));
         QVERIFY(!page->isBusy());
         QCOMPARE(page->titleField()->text(), found().title);
         QVERIFY(!route->isFinished());

@@ -227,7 +227,7 @@ class TestAppServiceDocs : public QObject {
              }),
              "POST", "/api/app/askDoc/", "origin", S{"keyDocAskChat", "question", "categoriesKey"},
              QStringLiteral("record error=false message= keyDocs=[1-3] response=Here is what I found in your documents:\\n- .*"),
-             QStringLiteral("record error=true message= keyDocs=0 response=")},
+             QStringLiteral("record error=true message=A server error occurred. Please try again later. keyDocs=0 response=")},
             {"deleteChat", run<ApiMessageModel>([] { return AppService().deleteChat(QStringLiteral("chat-demo-1")); }), "GET",
              "/api/app/deleteChat/chat-demo-1", "origin", {}, QStringLiteral("action error=false message=Your chat has been deleted\\."),
              msgFail},
@@ -364,7 +364,7 @@ private slots:
         online->setConnected(false);
         const QString offline = c.invoke();
         QCOMPARE(server().requestCount(), 0);
-        if (c.failure.startsWith(QLatin1String("action")))
+        if (c.failure.contains(kServerError))
             QCOMPARE(offline, QString(c.failure).replace(kServerError, QStringLiteral("No Internet connection.")));
         else
             QCOMPARE(offline, c.failure);
@@ -503,7 +503,7 @@ private slots:
         online->setConnected(false);
         const AIResponseModel off = QCoro::waitFor(AppService().askDoc({}, QStringLiteral("chat-z"), QStringLiteral("x")));
         QCOMPARE(off.error, true);
-        QCOMPARE(off.message, QString());
+        QCOMPARE(off.message, QStringLiteral("No Internet connection."));
     }
 
     void pathParametersAreOneSegment()

@@ -12,7 +12,6 @@
 #include "providers/session_store.h"
 #include "services/app_service.h"
 #include "services/clipboard.h"
-#include "services/internet_service.h"
 #include "services/text_share.h"
 #include "ui_base/detached_task.h"
 #include "ui_base/motion.h"
@@ -578,16 +577,12 @@ QCoro::Task<void> Ask2Page::send(QString text)
     try {
         AppService::logActivity(QStringLiteral("[CHAT_MSG01]"), QStringLiteral("[CHAT]"), key);
         AIResponseModel reply = co_await AppService().askDoc(categories, key, question);
-        if (!reply.error) {
+        if (!reply.error)
             answer = std::move(reply);
-        } else if (!reply.message.isEmpty()) {
-            failure = reply.message;
-        } else {
-            // The empty reply does not say why: no connection, or a failure
-            // of the service.
-            const bool online = co_await InternetService().checkUserConnection();
-            failure = AppService().translate(online ? QStringLiteral("[SERVER_ERROR]") : QStringLiteral("[NO_INTERNET]"));
-        }
+        else if (!reply.message.isEmpty())
+            failure = reply.message; // the service's refusal, or the outage text of the failed call
+        else
+            failure = AppService().failureText(api::Failure::ServerError);
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());
     }
@@ -661,9 +656,17 @@ QCoro::Task<void> Ask2Page::loadChats()
     m_loadingChats = true;
     refreshHistory();
     try {
-        QList<ChatModel> chats = co_await AppService().getChats();
-        if (self)
-            m_chats = ask::sortedChats(std::move(chats));
+        // A failed load keeps the conversations listed and says why.
+        api::ListResult<ChatModel> chats = co_await AppService().getChatsChecked();
+        if (self) {
+            if (chats.ok) {
+                m_chats = ask::sortedChats(std::move(chats.items));
+                m_chatsFailure.clear();
+            } else {
+                m_chatsFailure = chats.message;
+                displayErrorMessage(chats.message);
+            }
+        }
     } catch (const std::exception &e) {
         if (self)
             displayErrorMessage(QString::fromUtf8(e.what()));
@@ -761,17 +764,35 @@ QCoro::Task<void> Ask2Page::deleteAll()
         co_return;
     m_loadingChats = true;
     refreshHistory();
+    // Each reply is awaited before the next call. The first that fails ends
+    // the run: the conversations not deleted stay listed and the notice says
+    // why, so that none is shown as gone while the service keeps it.
     const QList<ChatModel> all = m_chats;
+    QStringList deleted;
+    QString failure;
     for (const ChatModel &c : all) {
-        // Each reply is awaited before the next call; none is looked at.
-        co_await AppService().deleteChat(c.keyDocAskChat);
+        ApiMessageModel reply;
+        try {
+            reply = co_await AppService().deleteChat(c.keyDocAskChat);
+        } catch (const std::exception &e) {
+            reply.error = true;
+            reply.message = QString::fromUtf8(e.what());
+        }
+        if (reply.error) {
+            failure = reply.message.isEmpty() ? AppService().failureText(api::Failure::ServerError) : reply.message;
+            break;
+        }
+        deleted.append(c.keyDocAskChat);
     }
     if (!self)
         co_return;
-    m_chats.clear();
+    m_chats.removeIf([&deleted](const ChatModel &c) { return deleted.contains(c.keyDocAskChat); });
     m_loadingChats = false;
+    if (!failure.isEmpty())
+        displayErrorMessage(failure);
     refreshHistory();
-    newChat();
+    if (failure.isEmpty() || deleted.contains(m_chatKey))
+        newChat();
 }
 
 QString Ask2Page::conversationText() const

@@ -72,6 +72,9 @@ public:
     const QList<ChatModel> &chats() const { return m_chats; }
     bool isBusy() const { return m_busy; }
     bool isLoadingChats() const { return m_loadingChats; }
+    // Why the last load of the conversations failed; empty after a load
+    // that succeeded.
+    const QString &chatsFailure() const { return m_chatsFailure; }
     const QString &searchText() const { return m_searchText; }
     const QStringList &selectedCategories() const { return m_selectedCategories; }
     // The filter button's label for the selection.
@@ -131,6 +134,7 @@ private:
     QString m_chatKey;
     QList<ChatModel> m_chats;
     bool m_loadingChats = false;
+    QString m_chatsFailure;
     bool m_busy = false;
     QString m_searchText;
     QStringList m_selectedCategories;

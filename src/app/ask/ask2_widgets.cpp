@@ -889,8 +889,13 @@ void AskConversationsPanel::refresh()
         m_list->addWidget(tile);
     }
     if (listed == 0 && !m_page->isLoadingChats()) {
-        auto *empty = guestTextLabel(askT("no_conversation_yet"), guestFont(14, 500), palette.textMuted, Qt::AlignHCenter);
-        empty->setObjectName(QStringLiteral("noConversations"));
+        // A list that could not be loaded is not an empty history: its
+        // failure stands in place of the empty text.
+        const bool failed = m_page->chats().isEmpty() && !m_page->chatsFailure().isEmpty();
+        auto *empty = guestTextLabel(failed ? m_page->chatsFailure() : askT("no_conversation_yet"), guestFont(14, 500),
+                                     palette.textMuted, Qt::AlignHCenter);
+        empty->setWordWrap(true);
+        empty->setObjectName(failed ? QStringLiteral("conversationsFailed") : QStringLiteral("noConversations"));
         empty->setContentsMargins(0, 24, 0, 0);
         m_list->addWidget(empty);
     }

@@ -74,9 +74,13 @@ QCoro::Task<void> Dashboard2Page::switchArchive(bool on)
         m_archiveLoading = true;
         scheduleTabRefresh();
         try {
-            QList<DocModel> archived = co_await AppService().getDocsArchived();
-            if (self)
-                m_archivedDocs = std::move(archived);
+            // An archive that could not be fetched is not an empty one: the
+            // documents stay shown and the notice says why.
+            api::ListResult<DocModel> archived = co_await AppService().getDocsArchivedChecked();
+            if (self && archived.ok)
+                m_archivedDocs = std::move(archived.items);
+            else if (self)
+                displayErrorMessage(archived.message);
         } catch (const std::exception &e) {
             if (self)
                 displayErrorMessage(QString::fromUtf8(e.what()));
@@ -148,14 +152,19 @@ QCoro::Task<void> Dashboard2Page::openDocument(DocModel doc)
     if (!stillShown(self))
         co_return;
     if (archive) {
+        // A failed re-fetch keeps the archive shown.
         try {
-            QList<DocModel> archived = co_await AppService().getDocsArchived();
+            api::ListResult<DocModel> archived = co_await AppService().getDocsArchivedChecked();
             if (!stillShown(self))
                 co_return;
-            m_archivedDocs = std::move(archived);
-        } catch (const std::exception &) {
+            if (archived.ok)
+                m_archivedDocs = std::move(archived.items);
+            else
+                displayErrorMessage(archived.message);
+        } catch (const std::exception &e) {
             if (!stillShown(self))
                 co_return;
+            displayErrorMessage(QString::fromUtf8(e.what()));
         }
     }
     scheduleTabRefresh();

@@ -14,7 +14,6 @@
 #include "services/app_lock_service.h"
 #include "services/app_service.h"
 #include "services/incoming_share_service.h"
-#include "services/internet_service.h"
 #include "services/secret_service.h"
 #include "services/system_service.h"
 #include "ui_base/detached_task.h"
@@ -628,9 +627,9 @@ QCoro::Task<void> Dashboard2Page::reload()
         AppService service;
         // Without a connection every list would come back empty and replace
         // what the member sees with an empty vault: keep it and say why.
-        if (!co_await InternetService().checkUserConnection()) {
+        if (const QString offline = co_await service.offlineText(); !offline.isEmpty()) {
             if (self) {
-                displayErrorMessage(service.translate(QStringLiteral("[NO_INTERNET]")));
+                displayErrorMessage(offline);
                 m_reloading = false;
                 scheduleRefresh();
             }
@@ -651,14 +650,16 @@ QCoro::Task<void> Dashboard2Page::reload()
             store().setTaks(std::move(tasks.items));
         else if (failure.isEmpty())
             failure = tasks.message;
-        if (!failure.isEmpty() && self)
-            displayErrorMessage(failure);
         co_await loadFavorites();
         if (self && m_filter.archive) {
-            QList<DocModel> archived = co_await service.getDocsArchived();
-            if (self)
-                m_archivedDocs = std::move(archived);
+            api::ListResult<DocModel> archived = co_await service.getDocsArchivedChecked();
+            if (self && archived.ok)
+                m_archivedDocs = std::move(archived.items);
+            else if (failure.isEmpty())
+                failure = archived.message;
         }
+        if (!failure.isEmpty() && self)
+            displayErrorMessage(failure);
     } catch (const std::exception &e) {
         if (self)
             displayErrorMessage(QString::fromUtf8(e.what()));

@@ -12,12 +12,21 @@
 #include "helpers/helpers.h"
 #include "providers/memory_data_provider.h"
 #include "services/app_service.h"
-#include "services/internet_service.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace {
+// Why an upload failed when its reply does not say (an upload's failure
+// carries no message): the connectivity check tells no connection from a
+// failure of the service.
+QCoro::Task<QString> uploadFailureReason()
+{
+    const AppService app;
+    const QString offline = co_await app.offlineText();
+    co_return offline.isEmpty() ? app.failureText(api::Failure::ServerError) : offline;
+}
+
 // The stored pictures and PDFs of the record, in the order of the screen's
 // entries; what no entry names keeps its place after them.
 QList<DocImageModel> picturesInOrder(const QList<DocImageModel> &pictures, const QList<NewDocImage> &entries)
@@ -80,14 +89,15 @@ QCoro::Task<void> DocsNew2Page::submit()
     if (!checks.isEmpty())
         co_return;
 
-    bool online = false;
-    try {
-        online = co_await InternetService().checkUserConnection();
-    } catch (const std::exception &e) {
-        qWarning("DocsNew2: connectivity test failed: %s", e.what());
-    }
-    if (!self || !self->isOpen() || !online)
+    // Nothing is sent without a connection, and the errors panel says so.
+    const QString offline = co_await AppService().offlineText();
+    if (!self || !self->isOpen())
         co_return;
+    if (!offline.isEmpty()) {
+        m_errors = QStringList{offline};
+        scheduleRebuild();
+        co_return;
+    }
 
     QList<int> pendingImages;
     for (int i = 0; i < m_images.size(); ++i)
@@ -123,7 +133,10 @@ QCoro::Task<void> DocsNew2Page::submit()
             self->m_working.pictures.append(DocImageModel{answer.keyImage, answer.keyImageThumbnail});
             self->m_images[index] = NewDocImage{entry.bytes, entry.name, answer.keyImageThumbnail};
         } else {
-            uploadErrors.append(name + QStringLiteral(" : ") + answer.message);
+            const QString reason = answer.message.isEmpty() ? co_await uploadFailureReason() : answer.message;
+            if (!self)
+                co_return;
+            uploadErrors.append(name + QStringLiteral(" : ") + reason);
         }
         if (self->isOpen()) {
             ++self->m_progressDone;
@@ -157,7 +170,10 @@ QCoro::Task<void> DocsNew2Page::submit()
             self->m_pdfs[index] = NewDocPdf{entry.bytes, answer.keyPdf, entry.name,
                                             answer.pages.isEmpty() ? QString() : answer.pages.first().keyImageThumbnail};
         } else {
-            uploadErrors.append(entry.name + QStringLiteral(" : ") + answer.message);
+            const QString reason = answer.message.isEmpty() ? co_await uploadFailureReason() : answer.message;
+            if (!self)
+                co_return;
+            uploadErrors.append(entry.name + QStringLiteral(" : ") + reason);
         }
         if (self->isOpen()) {
             ++self->m_progressDone;

@@ -18,7 +18,6 @@
 #include "providers/session_store.h"
 #include "services/app_service.h"
 #include "services/doc_helpers.h"
-#include "services/internet_service.h"
 #include "ui_base/detached_task.h"
 #include "ui_base/motion.h"
 #include "widgets/flow_box.h"
@@ -383,12 +382,11 @@ QCoro::Task<void> AnalyzeDocEvent2Page::analyze()
     QPointer<AnalyzeDocEvent2Page> self(this);
     setBusy(t(QStringLiteral("being_sent")));
     try {
-        const bool online = co_await InternetService().checkUserConnection();
+        const QString offline = co_await AppService().offlineText();
         if (!self)
             co_return;
-        if (!online) {
-            m_busy = false;
-            refresh(false);
+        if (!offline.isEmpty()) {
+            fail(offline);
             co_return;
         }
         AppService::logActivity(QStringLiteral("[TASK_MSG04]"), QStringLiteral("[TASK]"), m_doc.keyDoc);

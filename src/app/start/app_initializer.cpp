@@ -15,6 +15,7 @@
 #include "services/secure_store.h"
 #include "services/share_service.h"
 #include "services/storage_service.h"
+#include "ui_base/ui_helpers.h"
 #include "widgets/app_spinner.h"
 #include "widgets/startup_splash.h"
 
@@ -198,28 +199,51 @@ QCoro::Task<void> AppInitializer::road(QPointer<AppInitializer> self, StartupSer
         if (token && !token->isEmpty()) {
             data.setToken(*token);
             const AppService app;
-            const FamilyModel family = co_await app.getFamily();
-            UserModel user = newUserModel();
-            if (!family.keyFamily.isEmpty())
-                user = co_await app.getUser();
-            if (!family.keyFamily.isEmpty() && !user.keyUser.isEmpty()) {
+            // A family or member that could not be fetched (the service out
+            // of reach or failing) is not a refused session: the stored
+            // session stays and the no-connection screen offers to try again.
+            const api::Checked<FamilyModel> family = co_await app.getFamilyChecked();
+            api::Checked<UserModel> user{newUserModel(), api::Failure::None, {}};
+            if (family.ok() && !family.value.keyFamily.isEmpty())
+                user = co_await app.getUserChecked();
+            if (!family.ok() || !user.ok()) {
+                const api::Failure failure = family.ok() ? user.failure : family.failure;
+                qInfo("📴 The service cannot be reached → showing NoConnectionPage");
+                show(Status::noInternetPage);
+                if (failure == api::Failure::ServerError)
+                    displayErrorMessage(family.ok() ? user.message : family.message);
+            } else if (!family.value.keyFamily.isEmpty() && !user.value.keyUser.isEmpty()) {
                 // The renewed token serves the next start; an empty one
                 // (renewal failed) sends the next start to sign-in. This run
                 // carries on with the token it started with.
                 const QString renewed = co_await AuthService().refreshToken();
                 co_await storage.postAppToken(renewed);
 
-                data.setCurrentFamily(family);
-                data.setCurrentUser(user);
+                data.setCurrentFamily(family.value);
+                data.setCurrentUser(user.value);
                 data.setUsers(co_await app.getUsers());
                 data.setFilterItems(co_await app.getFilterItems());
-                data.setDocs(co_await app.getDocs());
-                data.checkDocStamp(co_await app.getLastDocUpdated());
-                data.setTaks(co_await app.getTasks());
-                AppService::logActivity(QStringLiteral("[LOGIN_MSG01]"), QStringLiteral("[LOGIN]"));
-
-                const bool locked = co_await AppLockService::instance().isEnabled(user.keyUser);
-                show(locked ? Status::lockPage : Status::dashboardPage);
+                // Documents or tasks that could not be fetched are not an
+                // empty vault: the no-connection screen offers to try again.
+                api::ListResult<DocModel> docs = co_await app.getDocsChecked();
+                api::ListResult<TaskModel> tasks;
+                if (docs.ok) {
+                    data.setDocs(std::move(docs.items));
+                    data.checkDocStamp(co_await app.getLastDocUpdated());
+                    tasks = co_await app.getTasksChecked();
+                }
+                if (!docs.ok || !tasks.ok) {
+                    const QString why = docs.ok ? tasks.message : docs.message;
+                    qInfo("📴 The service cannot be reached → showing NoConnectionPage");
+                    show(Status::noInternetPage);
+                    if (why != app.failureText(api::Failure::NoInternet))
+                        displayErrorMessage(why);
+                } else {
+                    data.setTaks(std::move(tasks.items));
+                    AppService::logActivity(QStringLiteral("[LOGIN_MSG01]"), QStringLiteral("[LOGIN]"));
+                    const bool locked = co_await AppLockService::instance().isEnabled(user.value.keyUser);
+                    show(locked ? Status::lockPage : Status::dashboardPage);
+                }
             }
         }
     } catch (const std::exception &e) {

@@ -13,7 +13,6 @@
 #include "services/app_service.h"
 #include "services/clipboard.h"
 #include "services/doc_helpers.h"
-#include "services/internet_service.h"
 #include "services/task_dates.h"
 #include "services/task_list_rules.h"
 #include "widgets/app_spinner.h"
@@ -743,14 +742,15 @@ QCoro::Task<void> TaskDetail2Page::submitStatus()
         refreshCommentFrame();
         co_return;
     }
-    bool online = false;
-    try {
-        online = co_await InternetService().checkUserConnection();
-    } catch (const std::exception &e) {
-        qWarning("TaskDetail2Page: the connectivity test failed: %s", e.what());
-    }
-    if (!self || !online)
+    // Nothing is sent without a connection; the comment and the chosen
+    // status stay for another try.
+    const QString offline = co_await AppService().offlineText();
+    if (!self)
         co_return;
+    if (!offline.isEmpty()) {
+        snack(offline, true);
+        co_return;
+    }
 
     TaskModel copy = m_current.deepCopy();
     TaskWorkflowModel entry = newTaskWorkflowModel();
@@ -766,9 +766,10 @@ QCoro::Task<void> TaskDetail2Page::submitStatus()
     refreshBar();
     try {
         AppService::logActivity(QStringLiteral("[TASK_MSG02]"), QStringLiteral("[TASK]"), m_current.keyDoc);
-        const TaskModel saved = co_await AppService().postTask(copy);
+        const api::Checked<TaskModel> posted = co_await AppService().postTaskChecked(copy);
         if (!self)
             co_return;
+        const TaskModel &saved = posted.value;
         if (!saved.keyTask.isEmpty()) {
             store().updateTask(saved);
             m_current = saved.deepCopy();
@@ -778,7 +779,7 @@ QCoro::Task<void> TaskDetail2Page::submitStatus()
             rebuildTask();
             snack(t("task_update_success"));
         } else {
-            snack(t("task_create_error"), true);
+            snack(posted.ok() ? t("task_create_error") : posted.message, true);
         }
     } catch (const std::exception &e) {
         if (self)

@@ -13,7 +13,6 @@
 #include "services/calendar_export.h"
 #include "services/clipboard.h"
 #include "services/doc_helpers.h"
-#include "services/internet_service.h"
 #include "services/link_launcher.h"
 #include "services/task_dates.h"
 #include "services/task_list_rules.h"
@@ -797,14 +796,15 @@ QCoro::Task<void> TaskNew2Page::create()
             m_title->setFocus(Qt::OtherFocusReason);
         co_return;
     }
-    bool online = false;
-    try {
-        online = co_await InternetService().checkUserConnection();
-    } catch (const std::exception &e) {
-        qWarning("TaskNew2Page: the connectivity test failed: %s", e.what());
-    }
-    if (!self || !online)
+    // Nothing is sent without a connection, and the errors panel says so.
+    const QString offline = co_await AppService().offlineText();
+    if (!self)
         co_return;
+    if (!offline.isEmpty()) {
+        m_errors = {offline};
+        refreshChrome();
+        co_return;
+    }
     m_busy = true;
     refreshChrome();
 
@@ -817,12 +817,13 @@ QCoro::Task<void> TaskNew2Page::create()
     copy.dateLatUpdated = copy.dateCreated;
     try {
         AppService::logActivity(QStringLiteral("[TASK_MSG01]"), QStringLiteral("[TASK]"), copy.keyDoc);
-        const TaskModel saved = co_await AppService().postTask(copy);
+        const api::Checked<TaskModel> posted = co_await AppService().postTaskChecked(copy);
         if (!self)
             co_return;
+        const TaskModel &saved = posted.value;
         if (saved.keyTask.isEmpty()) {
             m_busy = false;
-            m_errors = {t("task_create_error")};
+            m_errors = {posted.ok() ? t("task_create_error") : posted.message};
             refreshChrome();
             co_return;
         }

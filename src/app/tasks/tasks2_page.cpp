@@ -16,6 +16,7 @@
 #include "services/app_service.h"
 #include "services/task_list_labels.h"
 #include "ui_base/detached_task.h"
+#include "ui_base/ui_helpers.h"
 #include "widgets/app_spinner.h"
 #include "widgets/flow_box.h"
 #include "widgets/list_screen.h"
@@ -864,12 +865,15 @@ QCoro::Task<void> Tasks2Page::refresh()
     QPointer<Tasks2Page> self(this);
     m_refreshing = true;
     redraw();
-    const QList<TaskModel> tasks = co_await AppService().getTasks();
-    // A reload that fails or finds nothing never empties a list shown.
-    if (!tasks.isEmpty() || store().tasks().isEmpty())
-        store().setTaks(tasks);
+    // A reload that fails keeps the tasks shown and says why; one that finds
+    // no task never empties a list shown either.
+    api::ListResult<TaskModel> tasks = co_await AppService().getTasksChecked();
+    if (tasks.ok && (!tasks.items.isEmpty() || store().tasks().isEmpty()))
+        store().setTaks(std::move(tasks.items));
     if (!self)
         co_return;
+    if (!tasks.ok && stillShown())
+        displayErrorMessage(tasks.message);
     m_refreshing = false;
     if (stillShown())
         redraw();

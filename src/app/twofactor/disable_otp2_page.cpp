@@ -126,16 +126,12 @@ QCoro::Task<void> DisableOTP2Page::runDisable()
 {
     QPointer<DisableOTP2Page> self(this);
     const QString lengthNotice = t(QStringLiteral("need_6_digits"));
-    const CodeSender removal = [](QString code) -> QCoro::Task<ApiMessageModel> {
-        co_return co_await AuthService().deleteCodeOTPGoogle(code);
+    const CodeSender removal = [](QString code) -> QCoro::Task<api::Checked<ApiMessageModel>> {
+        co_return co_await AuthService().deleteCodeOTPGoogleChecked(code);
     };
     try {
         const bool taken = co_await checkCode(lengthNotice, removal);
         if (!taken)
-            co_return;
-        // The next sign-in on this machine offers the set-up again.
-        co_await StorageService().postNeedTwoAuth(MemoryDataProvider::instance().currentUser().keyUser, QString());
-        if (!self)
             co_return;
     } catch (const std::exception &e) {
         if (!self)
@@ -144,6 +140,20 @@ QCoro::Task<void> DisableOTP2Page::runDisable()
         setBusy(false);
         co_return;
     }
+    // The service has removed the factor: the screen leaves whatever the
+    // device flag's write gives, since a retry could only be refused. The
+    // next sign-in on this machine offers the set-up again.
+    std::optional<QString> flagFailure;
+    try {
+        co_await StorageService().postNeedTwoAuth(MemoryDataProvider::instance().currentUser().keyUser, QString());
+    } catch (const std::exception &e) {
+        qWarning("DisableOTP2Page: the device flag could not be cleared: %s", e.what());
+        flagFailure = t(QStringLiteral("flag_not_cleared"));
+    }
+    if (!self)
+        co_return;
     setBusy(false);
     cancel();
+    if (flagFailure)
+        displayErrorMessage(*flagFailure);
 }

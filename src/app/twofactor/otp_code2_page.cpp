@@ -214,19 +214,24 @@ QCoro::Task<void> OtpCode2Page::runLeave()
     MemoryDataProvider &store = MemoryDataProvider::instance();
     const QString token = store.token();
     const QString sessionSecret = store.sessionSecret();
+    std::optional<QString> notKept;
     try {
         StorageService storage;
         co_await storage.postAppToken(token);
         co_await storage.postAppSessionSecret(sessionSecret);
     } catch (const std::exception &e) {
-        // Home opens all the same; the next start asks to sign in again.
+        // Home opens all the same, and the member learns that the next start
+        // asks to sign in again.
         qWarning("OtpCode2Page: the session could not be kept: %s", e.what());
+        notKept = t(QStringLiteral("session_not_kept"));
     }
     AppService::logActivity(QStringLiteral("[LOGIN_MSG06]"), QStringLiteral("[LOGIN]"));
     if (!self)
         co_return;
     if (Navigator *nav = Navigator::of(this))
         nav->replaceAll(new Dashboard2Page({}), Transition::fade(kOtpLeaveFadeMs));
+    if (notKept)
+        displayErrorMessage(*notKept);
 }
 
 void OtpCode2Page::logout()
@@ -283,8 +288,8 @@ QCoro::Task<void> OtpCode2Page::runVerifyCode()
     QPointer<OtpCode2Page> self(this);
     const Step remembered = m_step;
     const QString lengthNotice = t(QStringLiteral("need_6_digits"));
-    const CodeSender check = [](QString code) -> QCoro::Task<ApiMessageModel> {
-        co_return co_await AuthService().chekCodeOTPGoogle(code);
+    const CodeSender check = [](QString code) -> QCoro::Task<api::Checked<ApiMessageModel>> {
+        co_return co_await AuthService().chekCodeOTPGoogleChecked(code);
     };
     bool taken = false;
     try {

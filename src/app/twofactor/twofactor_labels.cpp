@@ -39,6 +39,9 @@ const QList<LabelModel> &otpLabelsEN()
         {"open_app_enter_code", "Open your authenticator app and enter the code shown for Hearthbox."},
         {"verify_code", "Verify code"},
         {"need_6_digits", "A 6-digit code is required!"},
+        {"session_not_kept",
+         "You are signed in, but this device could not keep your session: you will be asked to sign in again at "
+         "the next start."},
         {"use_recovery_link", "Use a recovery code"},
         {"logout", "Log out"},
         {"recovery_title", "Use a recovery code"},
@@ -115,6 +118,9 @@ const QList<LabelModel> &otpLabelsFR()
                                 "Hearthbox."},
         {"verify_code", "Vérifier le code"},
         {"need_6_digits", "Un code à 6 chiffres est requis !"},
+        {"session_not_kept",
+         "Vous êtes connecté, mais cet appareil n'a pas pu garder votre session : il vous faudra vous reconnecter "
+         "au prochain démarrage."},
         {"use_recovery_link", "Utiliser un code de récupération"},
         {"logout", "Se déconnecter"},
         {"recovery_title", "Utiliser un code de récupération"},
@@ -192,6 +198,9 @@ const QList<LabelModel> &otpLabelsES()
                                 "Hearthbox."},
         {"verify_code", "Verificar código"},
         {"need_6_digits", "¡Se requiere un código de 6 dígitos!"},
+        {"session_not_kept",
+         "Has iniciado sesión, pero este dispositivo no pudo guardar tu sesión: tendrás que volver a iniciar sesión "
+         "en el próximo inicio."},
         {"use_recovery_link", "Usar un código de recuperación"},
         {"logout", "Cerrar sesión"},
         {"recovery_title", "Usar un código de recuperación"},
@@ -242,6 +251,9 @@ const QList<LabelModel> &disableOtpLabelsEN()
          "To confirm you want to disable 2FA, please enter the current 6-digit code from your authenticator app."},
         {"disable_button", "Disable 2FA"},
         {"need_6_digits", "A 6-digit code is required!"},
+        {"flag_not_cleared",
+         "Two-factor authentication is off, but this device could not record it: the offer to set it up may not "
+         "show at your next sign-in."},
         {"cancel", "Cancel"},
         {"new_code_in", "New code in {n} s"},
     });
@@ -263,6 +275,9 @@ const QList<LabelModel> &disableOtpLabelsFR()
          "d'authentification."},
         {"disable_button", "Désactiver la 2FA"},
         {"need_6_digits", "Un code à 6 chiffres est requis !"},
+        {"flag_not_cleared",
+         "La double authentification est désactivée, mais cet appareil n'a pas pu l'enregistrer : la proposition "
+         "de la configurer pourrait ne pas s'afficher à votre prochaine connexion."},
         {"cancel", "Annuler"},
         {"new_code_in", "Nouveau code dans {n} s"},
     });
@@ -284,6 +299,9 @@ const QList<LabelModel> &disableOtpLabelsES()
          "autenticación."},
         {"disable_button", "Desactivar 2FA"},
         {"need_6_digits", "¡Se requiere un código de 6 dígitos!"},
+        {"flag_not_cleared",
+         "La autenticación en dos pasos está desactivada, pero este dispositivo no pudo registrarlo: es posible que "
+         "no se te ofrezca configurarla en tu próximo inicio de sesión."},
         {"cancel", "Cancelar"},
         {"new_code_in", "Nuevo código en {n} s"},
     });

@@ -368,9 +368,16 @@ QCoro::Task<bool> CodeCheckPage::checkCode(const QString &lengthNotice, const Co
     QPointer<CodeCheckPage> self(this);
     const QString code = m_code.text();
     beginBusy();
-    const ApiMessageModel reply = co_await send(code);
+    const api::Checked<ApiMessageModel> checked = co_await send(code);
     if (!self)
         co_return false;
+    if (!checked.ok()) {
+        // The code was never judged: it stays as typed, for another try.
+        setBusy(false);
+        displayErrorMessage(checked.message);
+        co_return false;
+    }
+    const ApiMessageModel &reply = checked.value;
     if (reply.error) {
         setBusy(false);
         m_code.refuse(reply.message);

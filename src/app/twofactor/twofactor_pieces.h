@@ -17,6 +17,7 @@
 #include "guest/guest_ui/guest_otp_input.h"
 #include "guest/guest_ui/guest_palette.h"
 #include "models/api_models.h"
+#include "services/api_calls.h"
 
 #include <QCoroTask>
 
@@ -169,10 +170,12 @@ protected:
     // Checks the typed code by `send`, the screen busy meanwhile. True when
     // the service took it (still busy); false when nothing was sent (busy,
     // leaving, or fewer than six digits: `lengthNotice` shown), when the
-    // screen closed meanwhile, or when the code was refused (the boxes then
-    // emptied and in error, no longer busy). A failed call throws, still busy.
+    // screen closed meanwhile, when the code was refused (the boxes then
+    // emptied and in error, no longer busy), or when the call failed (no
+    // connection, a server error: its text shown, the code kept as typed and
+    // not in error, no longer busy). A call that throws leaves it busy.
     // Both are read before the first wait only.
-    using CodeSender = std::function<QCoro::Task<ApiMessageModel>(QString)>;
+    using CodeSender = std::function<QCoro::Task<api::Checked<ApiMessageModel>>(QString)>;
     QCoro::Task<bool> checkCode(const QString &lengthNotice, const CodeSender &send);
 
     CodeEntry m_code;

@@ -1,0 +1,497 @@
+// Every failure is told, on every screen that sends, against the demo
+// stand-in answering 500, with the connection off, or stopped mid-way while
+// the connectivity check still says yes: for each action the
+// text shown (the one outage text of every screen), nothing shown as done,
+// the list shown unchanged, the typed text kept, and the requests sent
+// (none at all without a connection).
+#include <QAbstractButton>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStandardPaths>
+#include <QTest>
+
+#include "app/ask/ask2_page.h"
+#include "app/ask/ask2_widgets.h"
+#include "app/dashboard/dashboard2_page.h"
+#include "app/doc/doc_editor_kit.h"
+#include "app/doc/docs_new2_page.h"
+#include "app/events/analyze_doc_event2_page.h"
+#include "app/tasks/task_detail2_page.h"
+#include "app/tasks/task_new2_page.h"
+#include "app/tasks/tasks2_page.h"
+#include "guest/guest_ui/guest_fields.h"
+#include "guest/guest_ui/guest_primary_button.h"
+#include "providers/memory_data_provider.h"
+#include "services/connectivity.h"
+#include "services/secure_store.h"
+#include "standin/standin_backend.h"
+#include "standin/standin_media.h"
+#include "support/await_task.h"
+#include "support/memory_secure_store.h"
+#include "support/signed_in_home.h"
+#include "support/test_paths.h"
+#include "support/widget_find.h"
+#include "ui_base/delay.h"
+#include "ui_base/motion.h"
+#include "ui_base/navigation.h"
+#include "widgets/confirm_message_widget.h"
+
+using hbtest::awaitTask;
+using hbtest::shown;
+
+namespace {
+MemoryDataProvider &store()
+{
+    return MemoryDataProvider::instance();
+}
+
+const QString kNoConnection = QStringLiteral("No Internet connection.");
+const QString kServerError = QStringLiteral("A server error occurred. Please try again later.");
+
+void settle()
+{
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// A stored conversation of the signed-in member.
+Json chat(const std::string &key, const std::string &question, const QString &keyUser, const QString &keyFamily)
+{
+    Json item = {{"userquestion", question},
+                 {"airesponse", {{"error", false}, {"message", ""}, {"response", "Yes."}, {"keyDocs", Json::array()}}},
+                 {"questionDate", "2026-03-01T09:15:00.000"}};
+    return Json{{"keyDocAskChat", key},
+                {"keyFamily", keyFamily.toStdString()},
+                {"keyUser", keyUser.toStdString()},
+                {"chatItems", Json::array({item})},
+                {"publishedDate", "2026-03-01T10:00:00.000"}};
+}
+
+TaskModel storedTask()
+{
+    TaskModel t = newTaskModel();
+    t.keyTask = QStringLiteral("task-failing");
+    t.keyFamily = store().currentFamily().keyFamily;
+    t.title = QStringLiteral("Renew the lease");
+    t.status = QStringLiteral("TODO");
+    t.keyAuthor = store().currentUser().keyUser;
+    t.dateNeedToBeDone = *DateTime::fromFields(2026, 5, 1, 9, 0);
+    t.dateCreated = *DateTime::fromFields(2026, 3, 1, 8, 0);
+    t.dateLatUpdated = t.dateCreated;
+    return t;
+}
+
+TaskEventItemModel foundItem()
+{
+    TaskEventItemModel item = newTaskEventItemModel();
+    item.type = QStringLiteral("event");
+    item.title = QStringLiteral("Pay the rent");
+    item.start = QStringLiteral("2026-04-01T09:30:00");
+    item.confidence = 0.9;
+    TaskEventDateCandidateModel due;
+    due.date = QStringLiteral("2026-04-01");
+    due.time = QStringLiteral("09:30");
+    due.confidence = 0.9;
+    due.role = QStringLiteral("due");
+    item.dateCandidates = {due};
+    return item;
+}
+} // namespace
+
+class TestFailurePaths : public QObject {
+    Q_OBJECT
+
+    standin::Backend backend;
+    std::shared_ptr<FixedConnectivity> net = std::make_shared<FixedConnectivity>(true);
+    std::shared_ptr<MemorySecureStore> secure = std::make_shared<MemorySecureStore>();
+    std::unique_ptr<Navigator> nav;
+    quint16 port = 0;
+    bool stopService = false; // the failure: the service stopped mid-way
+
+    // What one action gave: the text it showed and the requests to its
+    // endpoints.
+    struct Told {
+        QString text;
+        int sent = 0;
+    };
+
+    void show(QWidget *page, bool pushed = false)
+    {
+        nav = std::make_unique<Navigator>();
+        nav->resize(1280, 860);
+        if (pushed) {
+            nav->replaceAll(new Page, Transition::none());
+            nav->push(page, Transition::none());
+        } else {
+            nav->replaceAll(page, Transition::none());
+        }
+        nav->show();
+        nav->activateWindow();
+        if (!QTest::qWaitForWindowActive(nav.get()))
+            qWarning("window not active");
+        settle();
+    }
+    QString notice() const
+    {
+        return nav && nav->isNoticeShown() && nav->noticeWidget() ? nav->noticeWidget()->accessibleDescription()
+                                                                   : QString();
+    }
+    // From now on the calls to `paths` fail: with no connection, or with
+    // status 500. The requests counted start here.
+    void failFromHere(bool offline, const QList<QByteArray> &paths)
+    {
+        if (stopService) {
+            // The connectivity check still says yes; nothing answers.
+            backend.stop();
+        } else if (offline) {
+            net->setConnected(false);
+        } else {
+            for (const QByteArray &p : paths)
+                backend.server().setBehaviour(p + "*", standin::Behaviour::answer(500, "{}"));
+        }
+        backend.server().clearRequests();
+    }
+    int sentTo(const QList<QByteArray> &paths)
+    {
+        int n = 0;
+        for (const standin::RecordedRequest &r : backend.server().requests())
+            for (const QByteArray &p : paths)
+                n += r.path().startsWith(p);
+        return n;
+    }
+    void storeChats(int count)
+    {
+        QList<Json> chats;
+        for (int i = 0; i < count; ++i)
+            chats.append(chat("c-" + std::to_string(i), "Question " + std::to_string(i), store().currentUser().keyUser,
+                              store().currentFamily().keyFamily));
+        backend.withData([&](standin::FamilyData &d) { d.chats = chats; });
+    }
+    void shot(const QString &action, const QString &how)
+    {
+        settle();
+        QDir().mkpath(hbtest::screenshotDir());
+        nav->grab().save(hbtest::screenshotPath(QStringLiteral("failure_") + action, "design0",
+                                                QString(how).replace(u' ', u'_'), 1280));
+    }
+
+    // ---- the actions ----
+
+    void askDeleteAll(bool offline, Told &told)
+    {
+        const QList<QByteArray> paths{"/api/app/deleteChat/"};
+        storeChats(2);
+        auto *page = new Ask2Page(QString());
+        show(page);
+        QTRY_COMPARE(page->chats().size(), 2);
+        QTRY_VERIFY(!page->isLoadingChats());
+        const QString shownKey = page->chatKey();
+        auto *panel = shown<AskConversationsPanel>(page, QStringLiteral("conversationsPanel"));
+        QVERIFY(panel);
+        failFromHere(offline, paths);
+        auto *deleteAll = shown<QAbstractButton>(panel, QStringLiteral("deleteAllButton"));
+        QVERIFY(deleteAll);
+        deleteAll->click();
+        QTRY_VERIFY(qobject_cast<ConfirmMessageWidget *>(nav->top()));
+        qobject_cast<ConfirmMessageWidget *>(nav->top())->confirmButton()->click();
+        QTRY_VERIFY(nav->top() == page);
+        QTRY_VERIFY(!page->isLoadingChats());
+        QTRY_VERIFY(!notice().isEmpty());
+        settle();
+        // The conversations stay listed, and the service still holds them.
+        QCOMPARE(page->chats().size(), 2);
+        QCOMPARE(panel->tiles().size(), 2);
+        QVERIFY(shown(panel, QStringLiteral("deleteAllButton")));
+        QVERIFY(!shown(panel, QStringLiteral("noConversations")));
+        QCOMPARE(page->chatKey(), shownKey);
+        QCOMPARE(backend.withData([](standin::FamilyData &d) { return int(d.chats.size()); }), 2);
+        told = {notice(), sentTo(paths)};
+    }
+
+    void askHistory(bool offline, Told &told)
+    {
+        const QList<QByteArray> paths{"/api/app/getChats/"};
+        storeChats(2);
+        failFromHere(offline, paths);
+        auto *page = new Ask2Page(QString());
+        show(page);
+        QTRY_VERIFY(!page->isLoadingChats());
+        QTRY_VERIFY(!notice().isEmpty());
+        settle();
+        auto *panel = shown<AskConversationsPanel>(page, QStringLiteral("conversationsPanel"));
+        QVERIFY(panel);
+        // Not an empty history: the failure stands in place of the empty text.
+        QVERIFY(!shown(panel, QStringLiteral("noConversations")));
+        auto *failed = shown<QLabel>(panel, QStringLiteral("conversationsFailed"));
+        QVERIFY(failed);
+        QCOMPARE(failed->text(), notice());
+        told = {notice(), sentTo(paths)};
+    }
+
+    void homeArchive(bool offline, Told &told)
+    {
+        const QList<QByteArray> paths{"/api/app/getDocsArchived/"};
+        auto *page = new Dashboard2Page({});
+        show(page);
+        QTRY_VERIFY(page->isReady());
+        settle();
+        const qsizetype docs = store().docs().size();
+        const QString count = shown<QLabel>(page, QStringLiteral("resultsCount"))->text();
+        failFromHere(offline, paths);
+        QTest::mouseClick(shown(page, QStringLiteral("archivesLink")), Qt::LeftButton);
+        QTRY_VERIFY(!notice().isEmpty());
+        QTRY_VERIFY(!page->isArchiveLoading());
+        settle();
+        // No empty archive: the documents stay as they were.
+        QVERIFY(!page->filter().archive);
+        QVERIFY(!shown(page, QStringLiteral("archiveBanner")));
+        QCOMPARE(store().docs().size(), docs);
+        QCOMPARE(shown<QLabel>(page, QStringLiteral("resultsCount"))->text(), count);
+        told = {notice(), sentTo(paths)};
+    }
+
+    void newDocumentSend(bool offline, Told &told)
+    {
+        const QList<QByteArray> paths{"/api/app/postImage/", "/api/app/postPdf/", "/api/app/postDoc"};
+        // A stored document edited: its files are on the service already, so
+        // the send goes straight to the post.
+        auto *page = new DocsNew2Page(store().docs().first(), {});
+        show(page, true);
+        QLineEdit *type = page->typeField()->lineEdit();
+        type->setFocus();
+        type->selectAll();
+        QTest::keyClicks(type, QStringLiteral("Lease"));
+        failFromHere(offline, paths);
+        awaitTask(page->submit());
+        settle();
+        QCOMPARE(page->errors().size(), 1);
+        QVERIFY(!page->isBusy());
+        QCOMPARE(nav->top(), page);
+        QCOMPARE(page->typeField()->text(), QStringLiteral("Lease"));
+        told = {page->errors().value(0), sentTo(paths)};
+    }
+
+    void newDocumentUpload(bool offline, Told &told)
+    {
+        const QList<QByteArray> paths{"/api/app/postImage/", "/api/app/postPdf/", "/api/app/postDoc"};
+        auto *page = new DocsNew2Page();
+        show(page, true);
+        QVERIFY(page->addFile(QStringLiteral("scan.png"), standin::media::paperPng(120, 160, Qt::darkCyan, 1)));
+        failFromHere(offline, paths);
+        awaitTask(page->submit());
+        settle();
+        QVERIFY(!page->isBusy());
+        QCOMPARE(nav->top(), page);
+        QCOMPARE(page->images().size(), 1);
+        QVERIFY(!page->images().first().uploaded());
+        QVERIFY(!page->errors().isEmpty());
+        // An upload that failed names its file and says why.
+        QString text = page->errors().first();
+        if (!offline) {
+            QVERIFY(text.startsWith(QStringLiteral("scan.png : ")));
+            text = text.mid(11);
+        }
+        told = {text, sentTo(paths)};
+    }
+
+    void newTaskCreate(bool offline, Told &told)
+    {
+        const QList<QByteArray> paths{"/api/app/postTask/"};
+        const qsizetype tasks = store().tasks().size();
+        auto *page = new TaskNew2Page(foundItem(), store().docs().first());
+        show(page, true);
+        page->titleField()->setFocus();
+        page->titleField()->selectAll();
+        QTest::keyClicks(page->titleField(), QStringLiteral("Pay the rent today"));
+        failFromHere(offline, paths);
+        awaitTask(page->create());
+        QTRY_VERIFY(!page->isBusy());
+        settle();
+        QCOMPARE(nav->top(), page);
+        QCOMPARE(store().tasks().size(), tasks);
+        QCOMPARE(page->titleField()->text(), QStringLiteral("Pay the rent today"));
+        QCOMPARE(page->errors().size(), 1);
+        told = {page->errors().value(0), sentTo(paths)};
+    }
+
+    void taskStatusChange(bool offline, Told &told)
+    {
+        const QList<QByteArray> paths{"/api/app/postTask/"};
+        store().setTaks({storedTask()});
+        auto *page = new TaskDetail2Page(storedTask());
+        show(page, true);
+        page->pickStatus(QStringLiteral("COMPLETED"));
+        page->commentField()->setFocus();
+        QTest::keyClicks(page->commentField(), QStringLiteral("Paid at the bank"));
+        failFromHere(offline, paths);
+        awaitTask(page->submitStatus());
+        QTRY_VERIFY(!page->isSubmitting());
+        settle();
+        QVERIFY(page->snack()->isError());
+        QCOMPARE(page->commentField()->toPlainText(), QStringLiteral("Paid at the bank"));
+        QCOMPARE(page->newStatus(), QStringLiteral("COMPLETED"));
+        QCOMPARE(page->currentTask().status, QStringLiteral("TODO"));
+        QCOMPARE(store().tasks().first().status, QStringLiteral("TODO"));
+        told = {page->snack()->message(), sentTo(paths)};
+    }
+
+    void wizardAnalyze(bool offline, Told &told)
+    {
+        const QList<QByteArray> paths{"/api/app/findAllEvents2/"};
+        auto *page = new AnalyzeDocEvent2Page(store().docs().first());
+        show(page, true);
+        failFromHere(offline, paths);
+        QWidget *analyze = shown(page, QStringLiteral("analyzeButton"));
+        QVERIFY(analyze);
+        QTest::mouseClick(analyze, Qt::LeftButton);
+        QTRY_VERIFY(!page->errors().isEmpty());
+        QTRY_VERIFY(!page->isBusy());
+        settle();
+        QCOMPARE(page->step(), 1);
+        QCOMPARE(page->run(), 0);
+        QVERIFY(shown(page, QStringLiteral("errorsPanel")));
+        told = {page->errors().value(0), sentTo(paths)};
+    }
+
+    void tasksReload(bool offline, Told &told)
+    {
+        const QList<QByteArray> paths{"/api/app/getTasks/"};
+        TaskModel other = storedTask();
+        other.keyTask = QStringLiteral("task-other");
+        other.title = QStringLiteral("Call the bank");
+        store().setTaks({storedTask(), other});
+        auto *page = new Tasks2Page();
+        show(page);
+        failFromHere(offline, paths);
+        awaitTask(page->refresh());
+        QTRY_VERIFY(!notice().isEmpty());
+        settle();
+        QVERIFY(!page->isRefreshing());
+        QCOMPARE(store().tasks().size(), 2);
+        told = {notice(), sentTo(paths)};
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        Motion::setInstantForTests(true);
+        Delay::setManualForTests(true);
+        SecureStore::setShared(secure);
+        QVERIFY(hbtest::startDemoStandin(backend));
+        port = backend.server().port();
+        setConnectivity(net);
+    }
+    void init()
+    {
+        MemoryDataProvider::resetForTests();
+        backend.server().clearBehaviours();
+        net->setConnected(true);
+        backend.withData([](standin::FamilyData &d) {
+            d.versionFile = Json{{"version", "1.0.0+37"}, {"url", ""}, {"needToUpgrade", false}, {"messages", Json::array()}};
+        });
+        Dashboard2Page::setUpdateIntervalMs(0);
+        hbtest::signInHome(backend, hbtest::stamp | hbtest::tasks | hbtest::favorites);
+    }
+    void cleanup()
+    {
+        nav.reset();
+        settle();
+        stopService = false;
+        if (!backend.server().isRunning())
+            QVERIFY(backend.start(port));
+        net->setConnected(true);
+        backend.server().clearBehaviours();
+    }
+    void cleanupTestCase()
+    {
+        setConnectivity(nullptr);
+        SecureStore::setShared(nullptr);
+    }
+
+    void everyFailureIsTold_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("how"); // "server error", "offline" or "stopped"
+        const QStringList actions{"ask_delete_all",     "ask_history",     "home_archive",
+                                  "new_document_send",  "new_document_upload", "new_task_create",
+                                  "task_status_change", "wizard_analyze",  "tasks_reload"};
+        for (const QString &action : actions) {
+            for (const QString &how : {QStringLiteral("server error"), QStringLiteral("offline"), QStringLiteral("stopped")}) {
+                // An upload's failure carries no reason of its own: with the
+                // connection there, it reads as a failure of the service.
+                if (action == QLatin1String("new_document_upload") && how == QLatin1String("stopped"))
+                    continue;
+                QTest::newRow(qPrintable(action + QStringLiteral(": ") + how)) << action << how;
+            }
+        }
+    }
+    void everyFailureIsTold()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, how);
+        // No connection, and a service that cannot be reached, read alike.
+        const bool offline = how != QLatin1String("server error");
+        stopService = how == QLatin1String("stopped");
+        Told told;
+        if (action == QLatin1String("ask_delete_all"))
+            askDeleteAll(offline, told);
+        else if (action == QLatin1String("ask_history"))
+            askHistory(offline, told);
+        else if (action == QLatin1String("home_archive"))
+            homeArchive(offline, told);
+        else if (action == QLatin1String("new_document_send"))
+            newDocumentSend(offline, told);
+        else if (action == QLatin1String("new_document_upload"))
+            newDocumentUpload(offline, told);
+        else if (action == QLatin1String("new_task_create"))
+            newTaskCreate(offline, told);
+        else if (action == QLatin1String("task_status_change"))
+            taskStatusChange(offline, told);
+        else if (action == QLatin1String("wizard_analyze"))
+            wizardAnalyze(offline, told);
+        else if (action == QLatin1String("tasks_reload"))
+            tasksReload(offline, told);
+        else
+            QFAIL("unknown action");
+        if (QTest::currentTestFailed())
+            return;
+        shot(action, how);
+        // The same outage reads the same on every screen.
+        QCOMPARE(told.text, offline ? kNoConnection : kServerError);
+        if (how == QLatin1String("offline")) {
+            // Nothing at all leaves without a connection.
+            QCOMPARE(backend.server().requestCount(), 0);
+        } else if (how == QLatin1String("server error")) {
+            // One request, no retry (a delete-all stops at the first failure).
+            QCOMPARE(told.sent, 1);
+        }
+    }
+
+    // The archive shown survives a reload whose fetch fails.
+    void aFailedArchiveReloadKeepsTheArchive()
+    {
+        auto *page = new Dashboard2Page({});
+        show(page);
+        QTRY_VERIFY(page->isReady());
+        page->setArchive(true);
+        QTRY_VERIFY(page->filter().archive && !page->isArchiveLoading());
+        settle();
+        const QString count = shown<QLabel>(page, QStringLiteral("resultsCount"))->text();
+        QVERIFY(count != QStringLiteral("0 documents"));
+        failFromHere(false, {"/api/app/getDocsArchived/"});
+        awaitTask(page->reload());
+        QTRY_VERIFY(!page->isReloading());
+        settle();
+        QCOMPARE(notice(), kServerError);
+        QVERIFY(page->filter().archive);
+        QCOMPARE(shown<QLabel>(page, QStringLiteral("resultsCount"))->text(), count);
+    }
+};
+
+QTEST_MAIN(TestFailurePaths)
+#include "test_failure_paths.moc"
