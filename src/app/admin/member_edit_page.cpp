@@ -548,6 +548,7 @@ QWidget *MemberEditPage::topBar()
     QLabel *label = guestTextLabel(title(), guestFont(18, 700), pal.text);
     label->setObjectName(QStringLiteral("title"));
     label->setWordWrap(false);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     row->addWidget(label, 1);
     if (!m_loading) {
         GuestPrimaryButton *submit = submitButton(QStringLiteral("submitTop"));
