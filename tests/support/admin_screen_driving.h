@@ -40,4 +40,50 @@ inline QStringList requestLines(standin::Backend &backend, const QByteArray &pre
     return out;
 }
 
+// Types `text` key by key; a character outside ASCII comes as the text of
+// its key event, as an input method gives it.
+inline void typeKeys(QWidget *edit, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(edit, char(c.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+// The base of the administration screens' test classes: a stand-in of its
+// own for each test function (deletions do not carry over), the memory
+// secure store, and the navigator the screen is shown in.
+class AdminScreenTest : public QObject {
+protected:
+    std::unique_ptr<standin::Backend> backend;
+    std::shared_ptr<MemorySecureStore> secure = std::make_shared<MemorySecureStore>();
+    std::unique_ptr<Navigator> nav;
+
+    // For init(): a fresh stand-in and an empty, working secure store.
+    void startFresh()
+    {
+        secure->failing = false;
+        secure->entries.clear();
+        backend = std::make_unique<standin::Backend>();
+        QVERIFY(startAdminStandin(*backend, secure));
+    }
+    // For cleanup(): the window and the stand-in go; English again.
+    void tearDown()
+    {
+        nav.reset();
+        settleReplaced();
+        backend.reset();
+        MemoryDataProvider::instance().setLanguage(QStringLiteral("en"));
+        MemoryDataProvider::instance().setDesignIndex(0);
+    }
+    // The shown widget of that name on the top route.
+    template <typename T = QWidget>
+    T *shown(const QString &name)
+    {
+        return shownChild<T>(nav.get(), name, nav->top());
+    }
+};
+
 } // namespace hbtest

@@ -34,12 +34,8 @@ QStringList badgesOf(QWidget *card)
 }
 } // namespace
 
-class TestAdminFamily : public QObject {
+class TestAdminFamily : public hbtest::AdminScreenTest {
     Q_OBJECT
-
-    std::unique_ptr<standin::Backend> backend;
-    std::shared_ptr<MemorySecureStore> secure = std::make_shared<MemorySecureStore>();
-    std::unique_ptr<Navigator> nav;
 
     // The family page alone in a navigator, once loaded; the requests made
     // by the load are kept.
@@ -72,20 +68,8 @@ class TestAdminFamily : public QObject {
     }
 
 private slots:
-    void init()
-    {
-        secure->failing = false;
-        secure->entries.clear();
-        backend = std::make_unique<standin::Backend>();
-        QVERIFY(hbtest::startAdminStandin(*backend, secure));
-    }
-    void cleanup()
-    {
-        nav.reset();
-        hbtest::settleReplaced();
-        backend.reset();
-        store().setLanguage(QStringLiteral("en"));
-    }
+    void init() { startFresh(); }
+    void cleanup() { tearDown(); }
 
     // The family and the users are read first, then every registration
     // check is sent before the first answer is awaited, then the second factor.

@@ -25,12 +25,8 @@ MemoryDataProvider &store() { return MemoryDataProvider::instance(); }
 constexpr int wideWindow = AdminPage::wideFrom + AppShell::railWidth;
 } // namespace
 
-class TestAdminPage : public QObject {
+class TestAdminPage : public hbtest::AdminScreenTest {
     Q_OBJECT
-
-    std::unique_ptr<standin::Backend> backend;
-    std::shared_ptr<MemorySecureStore> secure = std::make_shared<MemorySecureStore>();
-    std::unique_ptr<Navigator> nav;
 
     AdminPage *open(const QString &section, int width, int height = 800)
     {
@@ -39,9 +35,6 @@ class TestAdminPage : public QObject {
         return page;
     }
 
-    template <typename T = QWidget>
-    T *shown(const QString &name) { return hbtest::shownChild<T>(nav.get(), name, nav->top()); }
-
     QString headingText(const QString &key)
     {
         auto *label = shown<QLabel>(QStringLiteral("group_") + key);
@@ -49,18 +42,8 @@ class TestAdminPage : public QObject {
     }
 
 private slots:
-    void init()
-    {
-        secure->entries.clear();
-        backend = std::make_unique<standin::Backend>();
-        QVERIFY(hbtest::startAdminStandin(*backend, secure));
-    }
-    void cleanup()
-    {
-        nav.reset();
-        hbtest::settleReplaced();
-        backend.reset();
-    }
+    void init() { startFresh(); }
+    void cleanup() { tearDown(); }
 
     void menuFollowsTheRights_data()
     {

@@ -17,12 +17,8 @@ namespace {
 MemoryDataProvider &store() { return MemoryDataProvider::instance(); }
 } // namespace
 
-class TestChangePwdPage : public QObject {
+class TestChangePwdPage : public hbtest::AdminScreenTest {
     Q_OBJECT
-
-    std::unique_ptr<standin::Backend> backend;
-    std::shared_ptr<MemorySecureStore> secure = std::make_shared<MemorySecureStore>();
-    std::unique_ptr<Navigator> nav;
 
     ChangePwdPage *open(QSize size = QSize(800, 900))
     {
@@ -52,17 +48,10 @@ class TestChangePwdPage : public QObject {
 private slots:
     void init()
     {
-        backend = std::make_unique<standin::Backend>();
-        QVERIFY(hbtest::startAdminStandin(*backend, secure));
+        startFresh();
         hbtest::signInMember(*backend, hbtest::benEmail);
     }
-    void cleanup()
-    {
-        nav.reset();
-        hbtest::settleReplaced();
-        backend.reset();
-        store().setLanguage(QStringLiteral("en"));
-    }
+    void cleanup() { tearDown(); }
 
     // Each segment is encoded on its own: the session secret, the old and
     // the new password, as typed.

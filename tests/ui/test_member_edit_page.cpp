@@ -24,12 +24,8 @@ namespace {
 MemoryDataProvider &store() { return MemoryDataProvider::instance(); }
 } // namespace
 
-class TestMemberEditPage : public QObject {
+class TestMemberEditPage : public hbtest::AdminScreenTest {
     Q_OBJECT
-
-    std::unique_ptr<standin::Backend> backend;
-    std::shared_ptr<MemorySecureStore> secure = std::make_shared<MemorySecureStore>();
-    std::unique_ptr<Navigator> nav;
 
     // The editor of that member (an empty key: a new member) pushed over a
     // page, once loaded; the requests of the load are forgotten.
@@ -46,9 +42,6 @@ class TestMemberEditPage : public QObject {
         backend->server().clearRequests();
         return page;
     }
-
-    template <typename T = QWidget>
-    T *shown(const QString &name) { return hbtest::shownChild<T>(nav.get(), name, nav->top()); }
 
     QString personsRow()
     {
@@ -71,14 +64,7 @@ class TestMemberEditPage : public QObject {
         QVERIFY2(f, qPrintable(field));
         f->lineEdit()->selectAll();
         f->lineEdit()->del();
-        // Key by key; a character outside ASCII comes as the text of its
-        // key event, as an input method gives it.
-        for (const QChar c : text) {
-            if (c.unicode() < 0x80)
-                QTest::keyClick(f->lineEdit(), char(c.unicode()));
-            else
-                QTest::sendKeyEvent(QTest::Click, f->lineEdit(), Qt::Key_unknown, QString(c), Qt::NoModifier);
-        }
+        hbtest::typeKeys(f->lineEdit(), text);
     }
 
     void submit()
@@ -97,19 +83,8 @@ class TestMemberEditPage : public QObject {
     }
 
 private slots:
-    void init()
-    {
-        secure->entries.clear();
-        backend = std::make_unique<standin::Backend>();
-        QVERIFY(hbtest::startAdminStandin(*backend, secure));
-    }
-    void cleanup()
-    {
-        nav.reset();
-        hbtest::settleReplaced();
-        backend.reset();
-        store().setLanguage(QStringLiteral("en"));
-    }
+    void init() { startFresh(); }
+    void cleanup() { tearDown(); }
 
     // Ben's links are Ben (ukp-ben-ben) and Léa (ukp-ben-lea); the picker
     // gives [Léa, Ana]: Ana is posted, Ben's link deleted, Léa's kept.
@@ -233,6 +208,35 @@ private slots:
         QCOMPARE(QString::fromStdString(backend->server().requestsTo("/api/app/postFamilyLog/").first().json().value("actionName", "")),
                  QStringLiteral("[ADMIN_MSG02]: Zoé Test"));
         QCOMPARE(store().users().size(), 4);
+    }
+
+    // A member created with a person restriction: the link goes out before
+    // the member, and reopening the new member shows it.
+    void newMemberKeepsTheRestrictionChosenAtCreation()
+    {
+        hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
+        QVERIFY(open({}));
+        type(QStringLiteral("nameField"), QStringLiteral("Zoé Test"));
+        type(QStringLiteral("emailField"), QStringLiteral("zoe@demo-family.test"));
+        hbtest::clickCentre(shown(QStringLiteral("editPersons")));
+        QTRY_VERIFY(qobject_cast<EditList2Page *>(nav->top()));
+        static_cast<EditList2Page *>(nav->top())->select(QStringLiteral("flt-person-lea"));
+        static_cast<EditList2Page *>(nav->top())->done();
+        QTRY_COMPARE(chips(), QStringList{"Léa"});
+        submit();
+        QTRY_VERIFY(qobject_cast<AdminPage *>(nav->top()));
+        QCOMPARE(saveCalls(), (QStringList{"GET /api/app/getUserKeyPersons/", "POST /api/app/postUserKeyPerson/",
+                                           "POST /api/app/postUser/"}));
+        QString zoe;
+        for (const UserModel &u : store().users())
+            if (u.email == u"zoe@demo-family.test")
+                zoe = u.keyUser;
+        QVERIFY(!zoe.isEmpty());
+        QCOMPARE(backend->lastMailTo(QStringLiteral("zoe@demo-family.test"))->kind, QStringLiteral("invitation"));
+        MemberEditPage *page = open(zoe);
+        QVERIFY(page);
+        QCOMPARE(chips(), QStringList{"Léa"});
+        QCOMPARE(personsRow(), QStringLiteral("1 People"));
     }
 
     void familyRulesStopTheSave_data()

@@ -35,6 +35,19 @@ MemoryDataProvider &familyStore() { return MemoryDataProvider::instance(); }
 
 QString familyFailure(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
+// Pushes a confirmation page in the danger style; true once confirmed.
+QCoro::Task<bool> confirmedOn(Navigator *nav, QString title, QString message, QString confirmLabel, QString name)
+{
+    QPointer<Navigator> navigator(nav);
+    auto *confirm = new ConfirmMessageWidget(title, message, true, confirmLabel, guestDesign().logo, [navigator] {
+        if (navigator)
+            navigator->pop(true);
+    });
+    confirm->setObjectName(name);
+    const std::optional<bool> answer = co_await nav->push<bool>(confirm);
+    co_return answer.value_or(false);
+}
+
 // A check mark in a rounded square that follows its button's checked state.
 class TransferMark : public QWidget {
 public:
@@ -424,6 +437,16 @@ QCoro::Task<void> AdminFamily::runEdit(UserModel user, FamilyMemberModel member)
         redraw();
 }
 
+void AdminFamily::failDeletion(QPointer<AdminFamily> self, const QString &reason)
+{
+    // The list stays as it was; the page takes input again.
+    displayErrorMessage(reason);
+    if (!self)
+        return;
+    self->setBusy(false);
+    emit self->deletionFailed();
+}
+
 void AdminFamily::deleteMember(const UserModel &user)
 {
     if (!m_busy)
@@ -459,11 +482,7 @@ QCoro::Task<void> AdminFamily::runDeleteMember(UserModel user)
         AppService app;
         const ApiMessageModel reply = co_await app.deleteUser(user.keyUser, *transfer);
         if (reply.error) {
-            displayErrorMessage(reply.message);
-            if (self) {
-                setBusy(false);
-                emit deletionFailed();
-            }
+            failDeletion(self, reply.message);
             co_return;
         }
         displaySuccessMessage(reply.message);
@@ -477,11 +496,7 @@ QCoro::Task<void> AdminFamily::runDeleteMember(UserModel user)
         }
     } catch (const std::exception &e) {
         qWarning("AdminFamily: a member could not be deleted");
-        displayErrorMessage(familyFailure(e));
-        if (self) {
-            setBusy(false);
-            emit deletionFailed();
-        }
+        failDeletion(self, familyFailure(e));
     }
 }
 
@@ -491,16 +506,10 @@ QCoro::Task<void> AdminFamily::runDeleteMe(UserModel user)
     if (!nav)
         co_return;
     QPointer<AdminFamily> self(this);
-    QPointer<Navigator> navigator(nav);
-    auto *confirm = new ConfirmMessageWidget(translate(QStringLiteral("delete_me_title")),
-                                             translate(QStringLiteral("delete_me_message")), true,
-                                             translate(QStringLiteral("delete")), guestDesign().logo, [navigator] {
-                                                 if (navigator)
-                                                     navigator->pop(true);
-                                             });
-    confirm->setObjectName(QStringLiteral("deleteMeConfirm"));
-    const std::optional<bool> confirmed = co_await nav->push<bool>(confirm);
-    if (!confirmed || !*confirmed || !self)
+    const bool confirmed = co_await confirmedOn(nav, translate(QStringLiteral("delete_me_title")),
+                                                translate(QStringLiteral("delete_me_message")),
+                                                translate(QStringLiteral("delete")), QStringLiteral("deleteMeConfirm"));
+    if (!confirmed || !self)
         co_return;
     setBusy(true);
     ApiMessageModel reply;
@@ -508,19 +517,11 @@ QCoro::Task<void> AdminFamily::runDeleteMe(UserModel user)
         reply = co_await AppService().deleteUser(user.keyUser, false);
     } catch (const std::exception &e) {
         qWarning("AdminFamily: the own account could not be deleted");
-        displayErrorMessage(familyFailure(e));
-        if (self) {
-            setBusy(false);
-            emit deletionFailed();
-        }
+        failDeletion(self, familyFailure(e));
         co_return;
     }
     if (reply.error) {
-        displayErrorMessage(reply.message);
-        if (self) {
-            setBusy(false);
-            emit deletionFailed();
-        }
+        failDeletion(self, reply.message);
         co_return;
     }
 
@@ -571,14 +572,9 @@ QCoro::Task<void> AdminFamily::runDisableOtp()
     if (!nav)
         co_return;
     QPointer<Navigator> navigator(nav);
-    auto *confirm = new ConfirmMessageWidget(QString(), translate(QStringLiteral("otp_disable_confirm")), true,
-                                             translate(QStringLiteral("remove")), guestDesign().logo, [navigator] {
-                                                 if (navigator)
-                                                     navigator->pop(true);
-                                             });
-    confirm->setObjectName(QStringLiteral("disableOtpConfirm"));
-    const std::optional<bool> confirmed = co_await nav->push<bool>(confirm);
-    if (!confirmed || !*confirmed || !navigator)
+    const bool confirmed = co_await confirmedOn(nav, QString(), translate(QStringLiteral("otp_disable_confirm")),
+                                                translate(QStringLiteral("remove")), QStringLiteral("disableOtpConfirm"));
+    if (!confirmed || !navigator)
         co_return;
     navigator->replaceAll(new DisableOTP2Page(), Transition::fade(1000));
 }

@@ -70,6 +70,7 @@ private:
     // The delete dialog: the transfer box's state, or none when cancelled.
     QCoro::Task<std::optional<bool>> askDeleteMember(const UserModel &user);
     void setBusy(bool busy);
+    static void failDeletion(QPointer<AdminFamily> self, const QString &reason);
     void redraw();
     QWidget *memberCard(const UserModel &user, bool own);
     QWidget *otpRow();

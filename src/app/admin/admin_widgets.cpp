@@ -1,7 +1,10 @@
 #include "app/admin/admin_widgets.h"
 
+#include "guest/guest_ui/guest_fields.h"
+#include "guest/guest_ui/guest_labels.h"
 #include "guest/guest_ui/guest_style.h"
 #include "guest/guest_ui/guest_text.h"
+#include "ui_base/navigation.h"
 #include "ui_base/shared_icon.h"
 #include "widgets/app_assets.h"
 #include "widgets/assets.h"
@@ -14,6 +17,7 @@
 #include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QVBoxLayout>
 
 static void initAdminIcons()
@@ -223,4 +227,44 @@ void AdminCardFrame::paintEvent(QPaintEvent *)
     p.setBrush(m_palette.card);
     const qreal in = pen / 2;
     p.drawRoundedRect(QRectF(rect()).adjusted(in, in, -in, -in), 16, 16);
+}
+
+// ------------------------------------------------------------------ top bar
+
+QWidget *adminTopBar(const GuestPalette &palette, const QString &title, QWidget *page, QWidget *trailing)
+{
+    auto *top = new QWidget;
+    auto *col = new QVBoxLayout(top);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    auto *bar = new QWidget;
+    bar->setObjectName(QStringLiteral("topBar"));
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(8, 8, 12, 8);
+    row->setSpacing(8);
+    QPointer<QWidget> owner(page);
+    auto *back = new GuestIconButton(palette, adminIcon(QStringLiteral("arrow_back")), 22, palette.text, 44,
+                                     guestT(QStringLiteral("back")), [owner] {
+                                         Navigator *nav = owner ? Navigator::of(owner) : nullptr;
+                                         if (nav && nav->depth() > 1 && nav->isOnTop(owner))
+                                             nav->pop();
+                                     });
+    back->setObjectName(QStringLiteral("back"));
+    row->addWidget(back);
+    QLabel *label = guestTextLabel(title, guestFont(18, 700), palette.text);
+    label->setObjectName(QStringLiteral("title"));
+    label->setWordWrap(false);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    row->addWidget(label, 1);
+    if (trailing)
+        row->addWidget(trailing);
+    col->addWidget(bar);
+    auto *rule = new QWidget;
+    rule->setFixedHeight(1);
+    rule->setAutoFillBackground(true);
+    QPalette rp = rule->palette();
+    rp.setColor(QPalette::Window, palette.line);
+    rule->setPalette(rp);
+    col->addWidget(rule);
+    return top;
 }

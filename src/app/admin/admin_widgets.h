@@ -119,5 +119,10 @@ private:
     bool m_strong;
 };
 
+// The top bar of a full-screen administration page, with its rule under it:
+// a back button that closes `page` when there is a page under it, the title
+// on one line, and `trailing` (may be null) at the end.
+QWidget *adminTopBar(const GuestPalette &palette, const QString &title, QWidget *page, QWidget *trailing = nullptr);
+
 // The green of the "Active" marks: lighter on dark designs.
 QColor adminActiveGreen(const GuestPalette &palette);

@@ -91,31 +91,7 @@ ChangePwdPage::ChangePwdPage(QWidget *parent) : Page(parent)
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
     const QString title = translate(QStringLiteral("change_password"));
-    auto *bar = new QWidget;
-    bar->setObjectName(QStringLiteral("topBar"));
-    auto *barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(8, 8, 16, 8);
-    barRow->setSpacing(8);
-    auto *back = new GuestIconButton(pal, adminIcon(QStringLiteral("arrow_back")), 22, pal.text, 44,
-                                     guestT(QStringLiteral("back")), [this] {
-                                         if (Navigator *nav = navigator(); nav && nav->depth() > 1)
-                                             nav->pop();
-                                     });
-    back->setObjectName(QStringLiteral("back"));
-    barRow->addWidget(back);
-    QLabel *titleLabel = guestTextLabel(title, guestFont(18, 700), pal.text);
-    titleLabel->setWordWrap(false);
-    titleLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    titleLabel->setObjectName(QStringLiteral("title"));
-    barRow->addWidget(titleLabel, 1);
-    root->addWidget(bar);
-    auto *rule = new QWidget;
-    rule->setFixedHeight(1);
-    rule->setAutoFillBackground(true);
-    QPalette rp = rule->palette();
-    rp.setColor(QPalette::Window, pal.line);
-    rule->setPalette(rp);
-    root->addWidget(rule);
+    root->addWidget(adminTopBar(pal, title, this));
 
     QScrollArea *scroll = listScrollArea(QStringLiteral("changePwdScroll"), pal);
     m_column = new QWidget;

@@ -7,6 +7,7 @@
 #include "app/doc/edit_list2_page.h"
 #include "app/doc/text_editor2_page.h"
 #include "app/tasks/task_list_widgets.h"
+#include "app/twofactor/twofactor_widgets.h"
 #include "guest/guest_ui/guest_ambient.h"
 #include "guest/guest_ui/guest_fields.h"
 #include "guest/guest_ui/guest_labels.h"
@@ -122,33 +123,6 @@ protected:
 
 private:
     QColor m_fill;
-};
-
-// A small tinted circle with a step number.
-class StepNumber : public QWidget {
-public:
-    StepNumber(int number, const GuestPalette &palette, QWidget *parent = nullptr)
-        : QWidget(parent), m_number(number), m_palette(palette)
-    {
-        setFixedSize(26, 26);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(faded(m_palette.accent, 0.16));
-        p.drawEllipse(QRectF(rect()));
-        p.setPen(m_palette.accent);
-        p.setFont(guestFont(13, 800));
-        p.drawText(rect(), Qt::AlignCenter, QString::number(m_number));
-    }
-
-private:
-    int m_number;
-    GuestPalette m_palette;
 };
 
 QLabel *bodyText(const QString &text, const QColor &colour, qreal px = 14)
@@ -532,30 +506,12 @@ GuestPrimaryButton *MemberEditPage::submitButton(const QString &name)
 
 QWidget *MemberEditPage::topBar()
 {
-    const GuestPalette pal = guestPalette();
-    auto *bar = new QWidget;
-    bar->setObjectName(QStringLiteral("topBar"));
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(8, 8, 12, 8);
-    row->setSpacing(8);
-    auto *back = new GuestIconButton(pal, adminIcon(QStringLiteral("arrow_back")), 22, pal.text, 44,
-                                     guestT(QStringLiteral("back")), [this] {
-                                         if (Navigator *nav = navigator(); nav && nav->depth() > 1)
-                                             nav->pop();
-                                     });
-    back->setObjectName(QStringLiteral("back"));
-    row->addWidget(back);
-    QLabel *label = guestTextLabel(title(), guestFont(18, 700), pal.text);
-    label->setObjectName(QStringLiteral("title"));
-    label->setWordWrap(false);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    row->addWidget(label, 1);
+    GuestPrimaryButton *submit = nullptr;
     if (!m_loading) {
-        GuestPrimaryButton *submit = submitButton(QStringLiteral("submitTop"));
+        submit = submitButton(QStringLiteral("submitTop"));
         submit->setFixedWidth(isCompact() ? 130 : 170);
-        row->addWidget(submit);
     }
-    return bar;
+    return adminTopBar(guestPalette(), title(), this, submit);
 }
 
 void MemberEditPage::redraw()
@@ -584,13 +540,6 @@ void MemberEditPage::redraw()
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     col->addWidget(topBar());
-    auto *rule = new QWidget;
-    rule->setFixedHeight(1);
-    rule->setAutoFillBackground(true);
-    QPalette rp = rule->palette();
-    rp.setColor(QPalette::Window, pal.line);
-    rule->setPalette(rp);
-    col->addWidget(rule);
     if (m_loading) {
         col->addWidget(new GuestOrbitLoader(pal.accent, 56), 1, Qt::AlignCenter);
     } else {
@@ -883,13 +832,8 @@ QWidget *MemberEditPage::newMemberHelp()
     auto *card = new AdminCard(pal, adminIcon(QStringLiteral("person_add")), translate(QStringLiteral("add_member_panel_title")));
     card->setObjectName(QStringLiteral("newMemberHelp"));
     QBoxLayout *content = card->content();
-    for (int i = 1; i <= 3; ++i) {
-        auto *row = new QHBoxLayout;
-        row->setSpacing(12);
-        row->addWidget(new StepNumber(i, pal), 0, Qt::AlignTop);
-        row->addWidget(bodyText(translate(QStringLiteral("add_member_panel_msg%1").arg(i)), pal.text, 14), 1);
-        content->addLayout(row);
-    }
+    for (int i = 1; i <= 3; ++i)
+        content->addWidget(new NumberedRow(pal, QString::number(i), translate(QStringLiteral("add_member_panel_msg%1").arg(i))));
     content->addWidget(guestTextLabel(translate(QStringLiteral("add_member_panel_msg4")), guestFont(14, 700), pal.accent));
     return card;
 }
