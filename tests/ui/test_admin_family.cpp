@@ -190,6 +190,12 @@ private slots:
         QCOMPARE(box->accessibleName(), transferLabel);
         QVERIFY(box->isChecked());
         QVERIFY(hintText() != deleteHint);
+        // The accessible toggle does what a click does.
+        box->toggle();
+        QVERIFY(!box->isChecked());
+        QCOMPARE(hintText(), deleteHint);
+        hbtest::clickCentre(box);
+        QVERIFY(box->isChecked());
         hbtest::clickCentre(box);
         QVERIFY(!box->isChecked());
         QCOMPARE(hintText(), deleteHint);

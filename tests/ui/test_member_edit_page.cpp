@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "app/admin/admin_page.h"
@@ -19,9 +20,21 @@
 #include "guest/guest_ui/guest_text.h"
 #include "support/admin_screen_driving.h"
 #include "support/test_paths.h"
+#include "widgets/file_picker.h"
+#include "widgets/take_picture_widget.h"
 
 namespace {
 MemoryDataProvider &store() { return MemoryDataProvider::instance(); }
+
+// Answers the file dialog with one file.
+class OnePicture : public FilePicker {
+public:
+    explicit OnePicture(QString path) : m_path(std::move(path)) {}
+    QCoro::Task<std::optional<QString>> openFile(QWidget *, QString, QString) override { co_return m_path; }
+
+private:
+    QString m_path;
+};
 } // namespace
 
 class TestMemberEditPage : public hbtest::AdminScreenTest {
@@ -237,6 +250,46 @@ private slots:
         QVERIFY(page);
         QCOMPARE(chips(), QStringList{"Léa"});
         QCOMPARE(personsRow(), QStringLiteral("1 People"));
+    }
+
+    // The picture goes up at once; the member's record carries it from the
+    // save on; clearing empties both keys.
+    void avatarUploadAndClear()
+    {
+        QTemporaryDir dir;
+        QImage image(64, 64, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        const QString path = dir.filePath(QStringLiteral("me.png"));
+        QVERIFY(image.save(path));
+        FilePicker::setInstance(std::make_unique<OnePicture>(path));
+        hbtest::signInMember(*backend, hbtest::benEmail);
+        MemberEditPage *page = open(QStringLiteral("usr-ben"));
+        QVERIFY(page);
+        QVERIFY(!shown(QStringLiteral("clearAvatar")));
+        hbtest::clickCentre(shown(QStringLiteral("uploadAvatar")));
+        QTRY_VERIFY(qobject_cast<TakePictureWidget *>(nav->top()));
+        QSignalSpy uploaded(page, &MemberEditPage::avatarFinished);
+        QCoro::waitFor(static_cast<TakePictureWidget *>(nav->top())->choosePicture());
+        QTRY_COMPARE(uploaded.size(), 1);
+        FilePicker::setInstance(nullptr);
+        QCOMPARE(nav->top(), page);
+        QCOMPARE(backend->server().requestsTo("/api/app/postImage/").size(), 1);
+        const DocImageModel avatar = page->user().avatar;
+        QVERIFY(!avatar.keyImage.isEmpty());
+        QVERIFY(!avatar.keyImageThumbnail.isEmpty());
+        hbtest::settleReplaced();
+        QCOMPARE(shown<MemberAvatar>(QStringLiteral("avatar"))->imageKey(), avatar.keyImageThumbnail);
+        QVERIFY(shown(QStringLiteral("clearAvatar")));
+
+        hbtest::clickCentre(shown(QStringLiteral("clearAvatar")));
+        hbtest::settleReplaced();
+        QVERIFY(page->user().avatar.keyImage.isEmpty());
+        QVERIFY(page->user().avatar.keyImageThumbnail.isEmpty());
+        QCOMPARE(shown<MemberAvatar>(QStringLiteral("avatar"))->imageKey(), QString());
+        submit();
+        QTRY_VERIFY(qobject_cast<AdminPage *>(nav->top()));
+        const Json sent = backend->server().requestsTo("/api/app/postUser/").first().json().value("user", Json::object());
+        QCOMPARE(QString::fromStdString(sent.value("avatar", Json::object()).value("keyImage", "?")), QString());
     }
 
     void familyRulesStopTheSave_data()

@@ -100,10 +100,12 @@ public:
                                       guestFont(14.5, 400), pal.textMuted));
 
         const QString transfer = AdminFamily::translate(QStringLiteral("transfer_docs"), m_name);
-        m_box = new AdminTapBox(pal, transfer, [this] { refreshHint(); }, 12);
+        m_box = new AdminTapBox(pal, transfer, [] {}, 12);
         m_box->setObjectName(QStringLiteral("transferBox"));
         m_box->setCheckable(true);
         m_box->setChecked(true);
+        // A click and the accessible toggle both change the state.
+        QObject::connect(m_box, &QAbstractButton::toggled, this, [this] { refreshHint(); });
         m_box->setFill(pal.surface, pal.line);
         auto *row = new QHBoxLayout(m_box);
         row->setContentsMargins(14, 12, 14, 12);
