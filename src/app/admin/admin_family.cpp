@@ -628,7 +628,7 @@ void AdminFamily::redraw()
         row->addWidget(new GuestTintedIcon(adminIcon(QStringLiteral("person_add")), 20, pal.onButton));
         auto *text = new GuestText(label, guestFont(14.5, 700), pal.onButton);
         text->setMaxLines(1);
-        row->addWidget(text);
+        row->addWidget(text, 0, Qt::AlignVCenter);
         add->passPointerThrough();
         head->addWidget(add, 0, Qt::AlignVCenter);
     }

@@ -602,15 +602,18 @@ QWidget *MemberEditPage::profileCard()
     if (m_uploadingAvatar)
         new UploadVeil(side, holder);
     const QString uploadText = translate(QStringLiteral("upload_avatar_button"));
-    auto *camera = new GuestIconButton(pal, adminIcon(QStringLiteral("camera")), 18, pal.onButton, 34, uploadText,
-                                       [this] {
-                                           if (!m_uploadingAvatar)
-                                               uploadAvatar();
-                                       },
-                                       holder);
+    // The round camera button on the picture's corner does nothing while an
+    // upload runs.
+    auto *camera = new AdminTapBox(pal, uploadText, [this] {
+        if (!m_uploadingAvatar)
+            uploadAvatar();
+    }, 17, holder);
     camera->setObjectName(QStringLiteral("cameraButton"));
-    camera->setEnabled(!m_uploadingAvatar);
-    camera->setAutoFillBackground(false);
+    camera->setToolTip(uploadText);
+    camera->setFill(pal.button, pal.card);
+    camera->setFixedSize(34, 34);
+    auto *cameraIcon = new GuestTintedIcon(adminIcon(QStringLiteral("camera")), 18, pal.onButton, camera);
+    cameraIcon->move(8, 8);
     camera->move(side + 6 - 34, side + 6 - 34);
     avatarRow->addWidget(holder, 0, Qt::AlignVCenter);
     auto *links = new QVBoxLayout;
@@ -766,7 +769,7 @@ QWidget *MemberEditPage::switchRow(const QString &labelKey, bool on, const QStri
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     const QString label = translate(labelKey);
-    line->addWidget(guestTextLabel(label, guestFont(15, 600), pal.text), 1);
+    line->addWidget(guestTextLabel(label, guestFont(15, 600), pal.text), 1, Qt::AlignVCenter);
     auto *toggle = new TaskSwitch(pal, on, std::move(onChange));
     toggle->setObjectName(name);
     toggle->setAccessibleName(label);
