@@ -1,10 +1,88 @@
 #pragma once
 
+// The "family" section of the administration menu: the family's members as
+// cards, the signed-in member's own card first. Administrators add, edit and
+// delete members (choosing whether a deleted member's documents pass to
+// them); every member edits their own record and deletes their own account
+// within the rights rules; the own card turns the authenticator second
+// factor on or off.
+
+#include "models/family_models.h"
+#include "models/label_model.h"
 #include "ui_base/navigation.h"
 
-// The "family" section of the administration menu: the family's members.
+#include <QCoroTask>
+#include <QPointer>
+
+class QVBoxLayout;
+
 class AdminFamily : public Page {
     Q_OBJECT
 public:
+    static constexpr int columnMaxWidth = 820;
+    static constexpr int dialogMaxWidth = 460;
+
     explicit AdminFamily(QWidget *parent = nullptr);
+
+    bool isLoading() const { return m_loading; }
+    bool isBusy() const { return m_busy; }
+    bool isAdmin() const { return m_isAdmin; }
+    bool otpEnabled() const { return m_otpEnabled; }
+    const QList<UserModel> &listedUsers() const { return m_listedUsers; }
+    const QStringList &registeredKeys() const { return m_registeredKeys; }
+    // Some member other than the signed-in one is an active administrator.
+    bool otherAdminExists() const;
+    // Whether the viewer may edit or delete that member's record.
+    bool canEdit(const QString &keyUser) const;
+    bool canDelete(const QString &keyUser) const;
+
+    // The actions, as the controls run them.
+    void addMember();
+    void edit(const UserModel &user);
+    void deleteMember(const UserModel &user);
+    void deleteMe(const UserModel &user);
+    void disableOtp();
+    void setUpOtp();
+
+    // The label tables (the same keys in the same order) and the lookup: the
+    // table of the session's language; a miss or another language gives
+    // "Error: " followed by the key. `userName` replaces "{userName}".
+    static const QList<LabelModel> &labelsEN();
+    static const QList<LabelModel> &labelsFR();
+    static const QList<LabelModel> &labelsES();
+    static QString translate(const QString &key, const QString &userName = {});
+
+signals:
+    // The first load ended (whatever its outcome).
+    void loaded();
+    // A deletion ended without leaving the page.
+    void deletionFailed();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QCoro::Task<void> init();
+    QCoro::Task<void> runEdit(UserModel user, FamilyMemberModel member);
+    QCoro::Task<void> runDeleteMember(UserModel user);
+    QCoro::Task<void> runDeleteMe(UserModel user);
+    QCoro::Task<void> runDisableOtp();
+    // The delete dialog: the transfer box's state, or none when cancelled.
+    QCoro::Task<std::optional<bool>> askDeleteMember(const UserModel &user);
+    void setBusy(bool busy);
+    static void failDeletion(QPointer<AdminFamily> self, const QString &reason);
+    void redraw();
+    QWidget *memberCard(const UserModel &user, bool own);
+    QWidget *otpRow();
+
+    bool m_loading = true;
+    bool m_busy = false;
+    bool m_isAdmin = false;
+    bool m_otpEnabled = false;
+    FamilyModel m_familyCopy;
+    QList<UserModel> m_listedUsers;
+    QStringList m_registeredKeys;
+    QVBoxLayout *m_root;
+    QPointer<QWidget> m_view;
+    QPointer<QWidget> m_overlay;
 };

@@ -1,8 +1,842 @@
 #include "app/admin/member_edit_page.h"
 
-// Least form until the page is built.
+#include "app/admin/admin_page.h"
+#include "app/admin/admin_widgets.h"
+#include "app/admin/change_pwd_page.h"
+#include "app/doc/doc_editor_kit.h"
+#include "app/doc/edit_list2_page.h"
+#include "app/doc/text_editor2_page.h"
+#include "app/tasks/task_list_widgets.h"
+#include "app/twofactor/twofactor_widgets.h"
+#include "guest/guest_ui/guest_ambient.h"
+#include "guest/guest_ui/guest_fields.h"
+#include "guest/guest_ui/guest_labels.h"
+#include "guest/guest_ui/guest_palette.h"
+#include "guest/guest_ui/guest_primary_button.h"
+#include "guest/guest_ui/guest_style.h"
+#include "guest/guest_ui/guest_text.h"
+#include "helpers/helpers.h"
+#include "helpers/validators.h"
+#include "providers/memory_data_provider.h"
+#include "services/app_service.h"
+#include "ui_base/ui_helpers.h"
+#include "widgets/list_screen.h"
+#include "widgets/take_picture_widget.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+MemoryDataProvider &editStore() { return MemoryDataProvider::instance(); }
+
+QString editFailure(const std::exception &e) { return QString::fromUtf8(e.what()); }
+
+// The amber of a pending registration: lighter on dark designs.
+QColor pendingAmber(const GuestPalette &palette)
+{
+    return palette.isDark ? QColor::fromRgba(0xFFFFC94D) : QColor::fromRgba(0xFFB7791F);
+}
+
+QColor faded(QColor c, qreal alpha)
+{
+    c.setAlphaF(alpha);
+    return c;
+}
+
+// A box of one tint with a thin border of the same colour.
+class TintBox : public QWidget {
+public:
+    TintBox(const QColor &colour, qreal fillAlpha, QWidget *parent = nullptr)
+        : QWidget(parent), m_fill(faded(colour, fillAlpha)), m_line(faded(colour, 0.35))
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(m_line, 1));
+        p.setBrush(m_fill);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    }
+
+private:
+    QColor m_fill;
+    QColor m_line;
+};
+
+// The veil over the picture while it uploads.
+class UploadVeil : public QWidget {
+public:
+    UploadVeil(int size, QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("avatarVeil"));
+        setFixedSize(size, size);
+        auto *l = new QVBoxLayout(this);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(new GuestOrbitLoader(QColor(Qt::white), 32), 0, Qt::AlignCenter);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 115));
+        p.drawEllipse(QRectF(rect()));
+    }
+};
+
+// A person chip in the design's chip colours.
+class PersonChip : public QWidget {
+public:
+    PersonChip(const QString &text, const QColor &fill, const QColor &ink, QWidget *parent = nullptr)
+        : QWidget(parent), m_fill(fill)
+    {
+        setAccessibleName(text);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 5, 12, 5);
+        auto *label = new GuestText(text, guestFont(13, 600), ink);
+        label->setMaxLines(1);
+        label->setObjectName(QStringLiteral("chipText"));
+        row->addWidget(label);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_fill);
+        p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    }
+
+private:
+    QColor m_fill;
+};
+
+QLabel *bodyText(const QString &text, const QColor &colour, qreal px = 14)
+{
+    return guestTextLabel(text, guestFont(px, 400), colour);
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ page
+
 MemberEditPage::MemberEditPage(const UserModel &user, const FamilyMemberModel &member, QWidget *parent)
-    : Page(parent), m_user(user), m_member(member)
+    : Page(parent), m_user(user.deepCopy()), m_member(member.deepCopy())
 {
     setObjectName(QStringLiteral("MemberEditPage"));
+    const GuestPalette pal = guestPalette();
+    setAutoFillBackground(true);
+    QPalette bg = palette();
+    bg.setColor(QPalette::Window, pal.background);
+    setPalette(bg);
+    m_root = new QVBoxLayout(this);
+    m_root->setContentsMargins(0, 0, 0, 0);
+    m_root->setSpacing(0);
+
+    // What the page starts from: a new member is active; the family's
+    // memberships as they stand, for the two family rules.
+    m_viewerIsAdmin = editStore().isCurrentUserAdmin();
+    if (m_member.keyUser.isEmpty())
+        m_member.isActive = true;
+    for (const FamilyMemberModel &m : editStore().currentFamily().members)
+        m_members.append(FamilyMemberModel{m.keyUser, m.admin, m.isActive});
+    m_nameText = m_user.name;
+    m_emailText = m_user.email;
+    redraw();
+    init();
+}
+
+bool MemberEditPage::isMe() const
+{
+    return m_user.keyUser == editStore().currentUser().keyUser;
+}
+
+bool MemberEditPage::isCompact() const
+{
+    const QWidget *w = window();
+    return (w ? w->width() : width()) < compactBelow;
+}
+
+QString MemberEditPage::title() const
+{
+    if (isNew())
+        return translate(QStringLiteral("new")) + QStringLiteral(" ") + translate(QStringLiteral("family_member"));
+    return translate(QStringLiteral("edit"));
+}
+
+QCoro::Task<void> MemberEditPage::init()
+{
+    QPointer<MemberEditPage> self(this);
+    const QString keyUser = m_user.keyUser;
+    try {
+        AppService app;
+        if (!keyUser.isEmpty()) {
+            const bool registered = co_await app.isUserAuthenticated(keyUser);
+            if (!self)
+                co_return;
+            m_registered = registered;
+        }
+        const QList<UserKeyPersonModel> links = co_await app.getUserKeyPersons();
+        if (!self)
+            co_return;
+        m_personLinks.clear();
+        for (const UserKeyPersonModel &link : links)
+            if (link.keyUser == keyUser)
+                m_personLinks.append(link);
+    } catch (const std::exception &e) {
+        qWarning("MemberEditPage: the member's registration or links could not be read");
+        displayErrorMessage(editFailure(e));
+    }
+    if (!self)
+        co_return;
+    m_loading = false;
+    redraw();
+    emit loaded();
+}
+
+void MemberEditPage::resizeEvent(QResizeEvent *event)
+{
+    Page::resizeEvent(event);
+    if (!m_loading && isCompact() != m_compactShown)
+        redraw();
+}
+
+// ------------------------------------------------------------------ edits
+
+void MemberEditPage::setFlag(bool admin, bool on)
+{
+    for (FamilyMemberModel &m : m_members)
+        if (m.keyUser == m_user.keyUser)
+            (admin ? m.admin : m.isActive) = on;
+    (admin ? m_member.admin : m_member.isActive) = on;
+    redraw();
+}
+
+void MemberEditPage::setAdmin(bool on)
+{
+    setFlag(true, on);
+}
+
+void MemberEditPage::setActive(bool on)
+{
+    setFlag(false, on);
+}
+
+void MemberEditPage::clearAvatar()
+{
+    m_user.avatar.keyImage.clear();
+    m_user.avatar.keyImageThumbnail.clear();
+    redraw();
+}
+
+void MemberEditPage::uploadAvatar()
+{
+    Navigator *nav = Navigator::of(this);
+    if (!nav)
+        return;
+    QPointer<MemberEditPage> self(this);
+    QPointer<Navigator> navigator(nav);
+    auto *picker = new TakePictureWidget(translate(QStringLiteral("upload_picture_title")),
+                                         translate(QStringLiteral("upload_picture_desc")),
+                                         [self, navigator](const QByteArray &bytes, const QString &fileName) {
+                                             if (navigator)
+                                                 navigator->pop();
+                                             if (self)
+                                                 self->runUpload(bytes, fileName);
+                                         });
+    nav->push(picker);
+}
+
+QCoro::Task<void> MemberEditPage::runUpload(QByteArray bytes, QString fileName)
+{
+    QPointer<MemberEditPage> self(this);
+    m_uploadingAvatar = true;
+    redraw();
+    try {
+        const ApiPostImageModel reply = co_await AppService().postImage(bytes, fileName);
+        if (!reply.error) {
+            if (self) {
+                m_user.avatar.keyImage = reply.keyImage;
+                m_user.avatar.keyImageThumbnail = reply.keyImageThumbnail;
+            }
+        } else {
+            displayErrorMessage(reply.message);
+        }
+    } catch (const std::exception &e) {
+        qWarning("MemberEditPage: the picture could not be uploaded");
+        displayErrorMessage(editFailure(e));
+    }
+    if (!self)
+        co_return;
+    m_uploadingAvatar = false;
+    redraw();
+    emit avatarFinished();
+}
+
+void MemberEditPage::editPersonalInfo()
+{
+    Navigator *nav = Navigator::of(this);
+    if (!nav)
+        return;
+    QPointer<MemberEditPage> self(this);
+    auto *editor = new TextEditor2Page(translate(QStringLiteral("edit_personal_info")), m_user.personalinfo,
+                                       [self](const QString &text) {
+                                           if (!self)
+                                               return;
+                                           self->m_user.personalinfo = text;
+                                           self->redraw();
+                                       });
+    nav->push(editor);
+}
+
+void MemberEditPage::editPersons()
+{
+    runEditPersons();
+}
+
+QCoro::Task<void> MemberEditPage::runEditPersons()
+{
+    Navigator *nav = Navigator::of(this);
+    if (!nav)
+        co_return;
+    QPointer<MemberEditPage> self(this);
+    QStringList keys;
+    for (const UserKeyPersonModel &link : std::as_const(m_personLinks))
+        keys.append(link.keyPerson);
+    const DesignModel &design = guestDesign();
+    auto *picker = new EditList2Page(translate(QStringLiteral("persons")), keys, QStringLiteral("persons"),
+                                     design.personsColor, design.chipTextColor);
+    const std::optional<QStringList> chosen = co_await nav->push<QStringList>(picker, Transition::fade(300));
+    if (!chosen || !self)
+        co_return;
+    // The returned order; a person that already had a link keeps it.
+    QList<UserKeyPersonModel> rebuilt;
+    for (const QString &key : *chosen) {
+        const auto kept = std::find_if(m_personLinks.cbegin(), m_personLinks.cend(),
+                                       [&](const UserKeyPersonModel &l) { return l.keyPerson == key; });
+        if (kept != m_personLinks.cend())
+            rebuilt.append(*kept);
+        else
+            rebuilt.append(UserKeyPersonModel{QString(), editStore().currentFamily().keyFamily, m_user.keyUser, key});
+    }
+    m_personLinks = rebuilt;
+    redraw();
+}
+
+void MemberEditPage::openChangePassword()
+{
+    if (Navigator *nav = Navigator::of(this))
+        nav->push(new ChangePwdPage(), Transition::fade(300));
+}
+
+// ------------------------------------------------------------------ invitation
+
+void MemberEditPage::sendInvitation()
+{
+    if (m_sendingInvitation)
+        return;
+    runInvitation();
+}
+
+QCoro::Task<void> MemberEditPage::runInvitation()
+{
+    QPointer<MemberEditPage> self(this);
+    m_sendingInvitation = true;
+    const QString typedName = m_nameText;
+    AppService::logActivity(QStringLiteral("[ADMIN_MSG04]: ") + m_user.name, QStringLiteral("[ADMIN]"));
+    try {
+        const ApiMessageModel reply = co_await AppService().sendInvitation(m_user.keyUser);
+        if (reply.error)
+            displayErrorMessage(reply.message);
+        else
+            displaySuccessMessage(
+                translate(QStringLiteral("send_invitation_mesage")).replace(QStringLiteral("[x]"), typedName));
+    } catch (const std::exception &e) {
+        qWarning("MemberEditPage: the invitation could not be sent");
+        displayErrorMessage(editFailure(e));
+    }
+    if (!self)
+        co_return;
+    m_sendingInvitation = false;
+    emit invitationFinished();
+}
+
+// ------------------------------------------------------------------ save
+
+void MemberEditPage::submit()
+{
+    if (m_saving || m_loading)
+        return;
+    // The fields as typed: neither trimmed nor changed in case.
+    m_nameError.reset();
+    m_emailError.reset();
+    if (m_nameText.isEmpty())
+        m_nameError = translate(QStringLiteral("name_required_error"));
+    if (m_emailText.isEmpty())
+        m_emailError = translate(QStringLiteral("email_required_error"));
+    else if (!isValidEmail(m_emailText))
+        m_emailError = translate(QStringLiteral("email_invalid_error"));
+    redraw();
+    const bool anyAdmin = std::any_of(m_members.cbegin(), m_members.cend(), [](const FamilyMemberModel &m) { return m.admin; });
+    const bool anyActive =
+        std::any_of(m_members.cbegin(), m_members.cend(), [](const FamilyMemberModel &m) { return m.isActive; });
+    if (!anyAdmin) {
+        displayErrorMessage(translate(QStringLiteral("one_admin_required_error")));
+        return;
+    }
+    if (!anyActive) {
+        displayErrorMessage(translate(QStringLiteral("one_active_member_required_error")));
+        return;
+    }
+    if (m_nameError || m_emailError)
+        return;
+    runSubmit();
+}
+
+QCoro::Task<bool> MemberEditPage::savePersonLinks()
+{
+    AppService app;
+    bool allSaved = true;
+    const auto note = [&allSaved](const ApiMessageModel &reply) { allSaved = allSaved && !reply.error; };
+    const QList<UserKeyPersonModel> links = m_personLinks;
+    if (m_member.admin) {
+        for (const UserKeyPersonModel &link : links)
+            if (!link.keyUserKeyPerson.isEmpty())
+                note(co_await app.deleteUserKeyPerson(link.keyUserKeyPerson));
+        co_return allSaved;
+    }
+    const QString keyUser = m_user.keyUser;
+    const QString keyFamily = editStore().currentFamily().keyFamily;
+    QList<UserKeyPersonModel> stored;
+    for (const UserKeyPersonModel &link : co_await app.getUserKeyPersons())
+        if (link.keyUser == keyUser && link.keyFamily == keyFamily)
+            stored.append(link);
+    const auto hasPerson = [](const QList<UserKeyPersonModel> &list, const QString &keyPerson) {
+        return std::any_of(list.cbegin(), list.cend(), [&](const UserKeyPersonModel &l) { return l.keyPerson == keyPerson; });
+    };
+    for (const UserKeyPersonModel &link : links)
+        if (link.keyUserKeyPerson.isEmpty() && !hasPerson(stored, link.keyPerson))
+            note(co_await app.postUserKeyPerson(link));
+    for (const UserKeyPersonModel &link : std::as_const(stored))
+        if (!hasPerson(links, link.keyPerson))
+            note(co_await app.deleteUserKeyPerson(link.keyUserKeyPerson));
+    co_return allSaved;
+}
+
+QCoro::Task<void> MemberEditPage::runSubmit()
+{
+    QPointer<MemberEditPage> self(this);
+    m_saving = true;
+    for (const QPointer<GuestPrimaryButton> &b : std::as_const(m_submitButtons))
+        if (b)
+            b->setBusy(true);
+    try {
+        // A failed creation followed by a retry on this page is an update.
+        const bool creation = m_member.keyUser.isEmpty();
+        if (creation)
+            m_member.keyUser = generateKey();
+        m_user.name = m_nameText;
+        m_user.email = m_emailText;
+        m_user.dateLastUpdate = DateTime::nowLocal();
+        AppService::logActivity((creation ? QStringLiteral("[ADMIN_MSG02]: ") : QStringLiteral("[ADMIN_MSG03]: "))
+                                    + m_user.name,
+                                QStringLiteral("[ADMIN]"));
+        const UserModel user = m_user;
+        const FamilyMemberModel member = m_member;
+        const bool linksSaved = co_await savePersonLinks();
+        AppService app;
+        const ApiMessageModel reply = co_await app.postUser(member.isActive, member.admin, user);
+        if (!reply.error) {
+            MemoryDataProvider &store = editStore();
+            store.setCurrentFamily(co_await app.getFamily());
+            store.setUsers(co_await app.getUsers());
+            if (!user.keyUser.isEmpty() && user.keyUser == store.currentUser().keyUser) {
+                UserModel reread = store.getUser(user.keyUser);
+                store.setCurrentUser(reread.keyUser.isEmpty() ? user : reread);
+            }
+            if (Navigator *nav = Navigator::current())
+                nav->replaceAll(new AdminPage(QStringLiteral("family")), Transition::fade(500));
+            // The save counts; links that the service refused would otherwise
+            // leave the member seeing documents meant to be hidden, unseen.
+            if (!linksSaved)
+                displayErrorMessage(translate(QStringLiteral("persons_not_saved")));
+            co_return;
+        }
+        displayErrorMessage(reply.message);
+    } catch (const std::exception &e) {
+        qWarning("MemberEditPage: the member could not be saved");
+        displayErrorMessage(editFailure(e));
+    }
+    if (!self)
+        co_return;
+    m_saving = false;
+    for (const QPointer<GuestPrimaryButton> &b : std::as_const(m_submitButtons))
+        if (b)
+            b->setBusy(false);
+    emit saveFinished();
+}
+
+// ------------------------------------------------------------------ views
+
+GuestPrimaryButton *MemberEditPage::submitButton(const QString &name)
+{
+    const QString label = translate(QStringLiteral("submit_button"));
+    auto *button = new GuestPrimaryButton(guestPalette(), label, [this] { submit(); });
+    button->setObjectName(name);
+    button->setAccessibleName(label);
+    button->setButtonIcon(guestIcon(QStringLiteral("check")));
+    button->setBusy(m_saving);
+    m_submitButtons.append(button);
+    return button;
+}
+
+QWidget *MemberEditPage::topBar()
+{
+    GuestPrimaryButton *submit = nullptr;
+    if (!m_loading) {
+        submit = submitButton(QStringLiteral("submitTop"));
+        submit->setFixedWidth(isCompact() ? 130 : 170);
+    }
+    return adminTopBar(guestPalette(), title(), this, submit);
+}
+
+void MemberEditPage::redraw()
+{
+    // Keep the keyboard focus, and the cursor, in the field that had them.
+    QString focused;
+    int cursor = -1;
+    if (QWidget *f = QApplication::focusWidget(); f && m_view && m_view->isAncestorOf(f))
+        for (QWidget *w = f; w && w != m_view; w = w->parentWidget())
+            if (qobject_cast<GuestField *>(w)) {
+                focused = w->objectName();
+                if (auto *edit = qobject_cast<QLineEdit *>(f))
+                    cursor = edit->cursorPosition();
+                break;
+            }
+    if (m_view) {
+        m_view->hide();
+        m_view->deleteLater();
+    }
+    m_submitButtons.clear();
+    m_compactShown = isCompact();
+    const GuestPalette pal = guestPalette();
+    auto *view = new QWidget;
+    view->setObjectName(QStringLiteral("memberEditView"));
+    auto *col = new QVBoxLayout(view);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->addWidget(topBar());
+    if (m_loading) {
+        col->addWidget(new GuestOrbitLoader(pal.accent, 56), 1, Qt::AlignCenter);
+    } else {
+        QScrollArea *scroll = listScrollArea(QStringLiteral("memberEditScroll"), pal);
+        auto *column = new QWidget;
+        auto *cards = new QVBoxLayout(column);
+        const int side = m_compactShown ? 12 : 24;
+        cards->setContentsMargins(side, 18, side, 28);
+        cards->setSpacing(14);
+        cards->addWidget(profileCard());
+        if (!isNew() && !m_registered)
+            cards->addWidget(invitationCard());
+        if (!isNew())
+            cards->addWidget(personalInfoCard());
+        if (m_viewerIsAdmin)
+            cards->addWidget(accessCard());
+        if (isMe()) {
+            auto *tile = new GuestActionTile(pal, adminIcon(QStringLiteral("password")),
+                                             translate(QStringLiteral("change_password_button")),
+                                             [this] { openChangePassword(); });
+            tile->setObjectName(QStringLiteral("changePassword"));
+            tile->setAccessibleName(translate(QStringLiteral("change_password_button")));
+            cards->addWidget(tile);
+        }
+        if (isNew())
+            cards->addWidget(newMemberHelp());
+        cards->addSpacing(6);
+        cards->addWidget(submitButton(QStringLiteral("submitBottom")));
+        cards->addStretch(1);
+        m_column = column;
+        showListContent(scroll, centredColumn(column, columnMaxWidth, QStringLiteral("memberEditColumn")), 0);
+        col->addWidget(scroll, 1);
+    }
+    m_view = view;
+    m_root->addWidget(view);
+    view->show();
+    if (!focused.isEmpty())
+        if (auto *field = view->findChild<GuestField *>(focused)) {
+            field->setFocus();
+            if (field->lineEdit() && cursor >= 0)
+                field->lineEdit()->setCursorPosition(cursor);
+        }
+}
+
+QWidget *MemberEditPage::profileCard()
+{
+    const GuestPalette pal = guestPalette();
+    auto *card = new AdminCard(pal, adminIcon(QStringLiteral("person")), translate(QStringLiteral("profile_title")));
+    card->setObjectName(QStringLiteral("profileCard"));
+    QBoxLayout *content = card->content();
+
+    auto *avatarRow = new QHBoxLayout;
+    avatarRow->setSpacing(18);
+    constexpr int side = 96;
+    auto *holder = new QWidget;
+    holder->setFixedSize(side + 6, side + 6);
+    const QString shownKey = m_user.avatar.keyImage.isEmpty() ? QString() : m_user.avatar.keyImageThumbnail;
+    auto *avatar = new MemberAvatar(shownKey, side, holder);
+    avatar->setObjectName(QStringLiteral("avatar"));
+    if (m_uploadingAvatar)
+        new UploadVeil(side, holder);
+    const QString uploadText = translate(QStringLiteral("upload_avatar_button"));
+    // The round camera button on the picture's corner does nothing while an
+    // upload runs.
+    auto *camera = new AdminTapBox(pal, uploadText, [this] {
+        if (!m_uploadingAvatar)
+            uploadAvatar();
+    }, 17, holder);
+    camera->setObjectName(QStringLiteral("cameraButton"));
+    camera->setToolTip(uploadText);
+    camera->setFill(pal.button, pal.card);
+    camera->setFixedSize(34, 34);
+    auto *cameraIcon = new GuestTintedIcon(adminIcon(QStringLiteral("camera")), 18, pal.onButton, camera);
+    cameraIcon->move(8, 8);
+    camera->move(side + 6 - 34, side + 6 - 34);
+    avatarRow->addWidget(holder, 0, Qt::AlignVCenter);
+    auto *links = new QVBoxLayout;
+    links->setSpacing(6);
+    auto *upload = new GuestLinkButton(pal, uploadText, [this] { uploadAvatar(); }, adminIcon(QStringLiteral("camera")));
+    upload->setObjectName(QStringLiteral("uploadAvatar"));
+    upload->setAccessibleName(uploadText);
+    links->addWidget(upload, 0, Qt::AlignLeft);
+    if (!m_user.avatar.keyImage.isEmpty()) {
+        const QString clearText = translate(QStringLiteral("clear_avatar_button"));
+        GuestPalette danger = pal;
+        danger.link = pal.error;
+        auto *clear = new GuestLinkButton(danger, clearText, [this] { clearAvatar(); }, adminIcon(QStringLiteral("delete")));
+        clear->setObjectName(QStringLiteral("clearAvatar"));
+        clear->setAccessibleName(clearText);
+        links->addWidget(clear, 0, Qt::AlignLeft);
+    }
+    avatarRow->addLayout(links, 1);
+    content->addLayout(avatarRow);
+
+    GuestFieldOptions nameOptions;
+    nameOptions.icon = adminIcon(QStringLiteral("person"));
+    nameOptions.textCapitalization = GuestCapitalization::words;
+    nameOptions.keyboardType = GuestKeyboard::name;
+    nameOptions.errorText = m_nameError;
+    auto *name = new GuestField(pal, translate(QStringLiteral("member_name_label")), nameOptions);
+    name->setObjectName(QStringLiteral("nameField"));
+    name->setText(m_nameText);
+    QPointer<GuestField> nameGuard(name);
+    name->setOnChanged([this, nameGuard](const QString &text) {
+        m_nameText = text;
+        if (m_nameError) {
+            m_nameError.reset();
+            if (nameGuard)
+                nameGuard->setErrorText(std::nullopt);
+        }
+    });
+    content->addWidget(name);
+
+    if (!isNew()) {
+        auto *box = new TintBox(pal.textMuted, 0.08);
+        box->setObjectName(QStringLiteral("emailBox"));
+        box->setAccessibleName(translate(QStringLiteral("email_label")));
+        auto *row = new QHBoxLayout(box);
+        row->setContentsMargins(14, 10, 14, 10);
+        row->setSpacing(12);
+        row->addWidget(new GuestTintedIcon(adminIcon(QStringLiteral("mail")), 20, pal.textMuted));
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        texts->addWidget(guestTextLabel(translate(QStringLiteral("email_label")), guestFont(12, 600), pal.textMuted));
+        auto *value = new GuestText(m_emailText.isEmpty() ? QStringLiteral("—") : m_emailText, guestFont(15, 500),
+                                    pal.text);
+        value->setObjectName(QStringLiteral("emailValue"));
+        value->setMaxLines(1);
+        texts->addWidget(value);
+        row->addLayout(texts, 1);
+        row->addWidget(new GuestTintedIcon(adminIcon(QStringLiteral("lock")), 18, pal.textMuted));
+        content->addWidget(box);
+        content->addWidget(bodyText(translate(QStringLiteral("email_info_text")), pal.textMuted, 13));
+    } else {
+        GuestFieldOptions emailOptions;
+        emailOptions.icon = adminIcon(QStringLiteral("mail"));
+        emailOptions.keyboardType = GuestKeyboard::emailAddress;
+        emailOptions.textCapitalization = GuestCapitalization::none;
+        emailOptions.supportText = translate(QStringLiteral("email_info_text"));
+        emailOptions.errorText = m_emailError;
+        emailOptions.onSubmitted = [this](const QString &) { submit(); };
+        auto *email = new GuestField(pal, translate(QStringLiteral("email_label")), emailOptions);
+        email->setObjectName(QStringLiteral("emailField"));
+        email->setText(m_emailText);
+        QPointer<GuestField> emailGuard(email);
+        email->setOnChanged([this, emailGuard](const QString &text) {
+            m_emailText = text;
+            if (m_emailError) {
+                m_emailError.reset();
+                if (emailGuard)
+                    emailGuard->setErrorText(std::nullopt);
+            }
+        });
+        name->setOnSubmitted([emailGuard](const QString &) {
+            if (emailGuard)
+                emailGuard->setFocus();
+        });
+        content->addWidget(email);
+    }
+    if (!isNew())
+        name->setOnSubmitted([this](const QString &) { submit(); });
+    return card;
+}
+
+QWidget *MemberEditPage::invitationCard()
+{
+    const GuestPalette pal = guestPalette();
+    const QColor amber = pendingAmber(pal);
+    auto *card = new TintBox(amber, 0.12);
+    card->setObjectName(QStringLiteral("invitationCard"));
+    const QString text = translate(QStringLiteral("not_registered_text")).replace(QStringLiteral("{name}"), m_user.name);
+    card->setAccessibleName(text);
+    auto *col = new QVBoxLayout(card);
+    col->setContentsMargins(18, 16, 18, 16);
+    col->setSpacing(12);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(12);
+    row->addWidget(new GuestTintedIcon(adminIcon(QStringLiteral("mail_unread")), 22, amber), 0, Qt::AlignTop);
+    QLabel *label = bodyText(text, pal.text, 14.5);
+    label->setObjectName(QStringLiteral("notRegisteredText"));
+    row->addWidget(label, 1);
+    col->addLayout(row);
+    const QString buttonText = translate(QStringLiteral("send_invitation_button"));
+    auto *send = new GuestSecondaryButton(pal, adminIcon(QStringLiteral("send")), buttonText, [this] { sendInvitation(); });
+    send->setObjectName(QStringLiteral("sendInvitation"));
+    send->setAccessibleName(buttonText);
+    send->setMaximumWidth(320);
+    col->addWidget(send, 0, Qt::AlignLeft);
+    send->setFixedWidth(320);
+    return card;
+}
+
+QWidget *MemberEditPage::personalInfoCard()
+{
+    const GuestPalette pal = guestPalette();
+    auto *card = new AdminCard(pal, adminIcon(QStringLiteral("edit")), translate(QStringLiteral("personal_info_title")));
+    card->setObjectName(QStringLiteral("personalInfoCard"));
+    QBoxLayout *content = card->content();
+    const bool empty = m_user.personalinfo.isEmpty();
+    const QString shown = translate(QStringLiteral("info_label"))
+        + (empty ? translate(QStringLiteral("no_info_yet")) : m_user.personalinfo);
+    auto *box = new AdminTapBox(pal, shown, [this] { editPersonalInfo(); }, 12);
+    box->setObjectName(QStringLiteral("personalInfoBox"));
+    box->setFill(pal.surface, pal.line);
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(14, 12, 14, 12);
+    auto *text = new GuestText(shown, guestFont(14, 400, 0, empty), empty ? pal.textMuted : pal.text);
+    text->setObjectName(QStringLiteral("personalInfoText"));
+    text->setMaxLines(3);
+    row->addWidget(text, 1);
+    box->passPointerThrough();
+    content->addWidget(box);
+    const QString linkText = translate(QStringLiteral("edit_personal_info"));
+    auto *link = new GuestLinkButton(pal, linkText, [this] { editPersonalInfo(); }, adminIcon(QStringLiteral("edit")), true);
+    link->setObjectName(QStringLiteral("editPersonalInfo"));
+    link->setAccessibleName(linkText);
+    content->addWidget(link, 0, Qt::AlignLeft);
+    content->addWidget(bodyText(translate(QStringLiteral("personal_info_text")), pal.textMuted, 13));
+    return card;
+}
+
+QWidget *MemberEditPage::switchRow(const QString &labelKey, bool on, const QString &name,
+                                   std::function<void(bool)> onChange)
+{
+    const GuestPalette pal = guestPalette();
+    auto *row = new QWidget;
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    const QString label = translate(labelKey);
+    line->addWidget(guestTextLabel(label, guestFont(15, 600), pal.text), 1, Qt::AlignVCenter);
+    auto *toggle = new TaskSwitch(pal, on, std::move(onChange));
+    toggle->setObjectName(name);
+    toggle->setAccessibleName(label);
+    line->addWidget(toggle, 0, Qt::AlignVCenter);
+    return row;
+}
+
+QWidget *MemberEditPage::accessCard()
+{
+    const GuestPalette pal = guestPalette();
+    auto *card = new AdminCard(pal, adminIcon(QStringLiteral("admin_shield")), translate(QStringLiteral("administrator")));
+    card->setObjectName(QStringLiteral("accessCard"));
+    QBoxLayout *content = card->content();
+    content->addWidget(bodyText(translate(QStringLiteral("admin_info_text")), pal.textMuted, 13.5));
+    content->addWidget(switchRow(QStringLiteral("admin_checkbox"), m_member.admin, QStringLiteral("adminSwitch"),
+                                 [this](bool v) { setAdmin(v); }));
+
+    auto *info = new TintBox(pal.accent, 0.07);
+    info->setObjectName(QStringLiteral("accessInfo"));
+    auto *infoCol = new QVBoxLayout(info);
+    infoCol->setContentsMargins(14, 12, 14, 12);
+    infoCol->setSpacing(10);
+    if (m_member.admin) {
+        infoCol->addWidget(bodyText(translate(QStringLiteral("msg001")), pal.text, 13.5));
+    } else {
+        infoCol->addWidget(bodyText(translate(QStringLiteral("msg002")), pal.text, 13.5));
+        auto *people = new QHBoxLayout;
+        people->setSpacing(8);
+        people->addWidget(new GuestTintedIcon(adminIcon(QStringLiteral("people")), 18, pal.accent));
+        const QString count = m_personLinks.isEmpty()
+            ? translate(QStringLiteral("no_persons"))
+            : QString::number(m_personLinks.size()) + QStringLiteral(" ") + translate(QStringLiteral("persons"));
+        QLabel *countLabel = guestTextLabel(count, guestFont(14, 600), pal.text);
+        countLabel->setObjectName(QStringLiteral("personsCount"));
+        people->addWidget(countLabel, 1);
+        const QString editText = translate(QStringLiteral("edit"));
+        auto *edit = new GuestLinkButton(pal, editText, [this] { editPersons(); }, adminIcon(QStringLiteral("edit")), true);
+        edit->setObjectName(QStringLiteral("editPersons"));
+        edit->setAccessibleName(editText);
+        people->addWidget(edit);
+        infoCol->addLayout(people);
+        if (!m_personLinks.isEmpty()) {
+            const DesignModel &design = guestDesign();
+            auto *chipBox = new QWidget;
+            chipBox->setObjectName(QStringLiteral("personChips"));
+            auto *chips = new EditorFlowLayout(chipBox, 6, 6);
+            for (const UserKeyPersonModel &link : std::as_const(m_personLinks))
+                chips->addWidget(new PersonChip(editStore().getFilterNameByKey(link.keyPerson),
+                                                QColor::fromRgba(design.personsColor),
+                                                QColor::fromRgba(design.chipTextColor)));
+            infoCol->addWidget(chipBox);
+        }
+    }
+    content->addWidget(info);
+    content->addWidget(switchRow(QStringLiteral("active_member_checkbox"), m_member.isActive,
+                                 QStringLiteral("activeSwitch"), [this](bool v) { setActive(v); }));
+    return card;
+}
+
+QWidget *MemberEditPage::newMemberHelp()
+{
+    const GuestPalette pal = guestPalette();
+    auto *card = new AdminCard(pal, adminIcon(QStringLiteral("person_add")), translate(QStringLiteral("add_member_panel_title")));
+    card->setObjectName(QStringLiteral("newMemberHelp"));
+    QBoxLayout *content = card->content();
+    for (int i = 1; i <= 3; ++i)
+        content->addWidget(new NumberedRow(pal, QString::number(i), translate(QStringLiteral("add_member_panel_msg%1").arg(i))));
+    content->addWidget(guestTextLabel(translate(QStringLiteral("add_member_panel_msg4")), guestFont(14, 700), pal.accent));
+    return card;
 }

@@ -1,15 +1,121 @@
 #pragma once
 
+// Creates one family member or edits one: name, e-mail (while creating),
+// picture and personal information; for an administrator viewer also the
+// member's administrator and active flags and the persons whose documents a
+// member who is not an administrator may see; a new invitation e-mail for a
+// member who has not registered; and, on the own record, the way to the
+// password change. Edits stay in copies until a save succeeds, which
+// reopens the administration menu on its family section.
+
 #include "models/family_models.h"
+#include "models/label_model.h"
 #include "ui_base/navigation.h"
 
-// Creates one family member or edits one.
+#include <QCoroTask>
+#include <QPointer>
+
+#include <optional>
+
+class GuestField;
+class GuestPrimaryButton;
+class QVBoxLayout;
+
 class MemberEditPage : public Page {
     Q_OBJECT
 public:
+    // Below this window width the page is compact.
+    static constexpr int compactBelow = 600;
+    static constexpr int columnMaxWidth = 680;
+
     MemberEditPage(const UserModel &user, const FamilyMemberModel &member, QWidget *parent = nullptr);
 
+    bool isLoading() const { return m_loading; }
+    bool isSaving() const { return m_saving; }
+    bool isUploadingAvatar() const { return m_uploadingAvatar; }
+    bool isSendingInvitation() const { return m_sendingInvitation; }
+    bool viewerIsAdmin() const { return m_viewerIsAdmin; }
+    bool isRegistered() const { return m_registered; }
+    bool isNew() const { return m_user.keyUser.isEmpty(); }
+    bool isMe() const;
+    const UserModel &user() const { return m_user; }
+    const FamilyMemberModel &member() const { return m_member; }
+    const QList<FamilyMemberModel> &members() const { return m_members; }
+    const QList<UserKeyPersonModel> &personLinks() const { return m_personLinks; }
+    const std::optional<QString> &nameError() const { return m_nameError; }
+    const std::optional<QString> &emailError() const { return m_emailError; }
+    // The title of the top bar.
+    QString title() const;
+
+    // The actions, as the controls run them.
+    void submit();
+    void sendInvitation();
+    void uploadAvatar();
+    void clearAvatar();
+    void editPersonalInfo();
+    void editPersons();
+    void setAdmin(bool on);
+    void setActive(bool on);
+    void openChangePassword();
+
+    // The label tables (the same keys in the same order) and the lookup: the
+    // table of the session's language; a miss or another language gives
+    // "Error: " followed by the key.
+    static const QList<LabelModel> &labelsEN();
+    static const QList<LabelModel> &labelsFR();
+    static const QList<LabelModel> &labelsES();
+    static QString translate(const QString &key);
+
+signals:
+    void loaded();
+    // A save, an upload or an invitation ended without leaving the page.
+    void saveFinished();
+    void avatarFinished();
+    void invitationFinished();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    QCoro::Task<void> init();
+    QCoro::Task<void> runSubmit();
+    QCoro::Task<void> runInvitation();
+    QCoro::Task<void> runUpload(QByteArray bytes, QString fileName);
+    QCoro::Task<void> runEditPersons();
+    // Sends the person links the save needs; false when a reply had the
+    // error flag.
+    QCoro::Task<bool> savePersonLinks();
+    bool isCompact() const;
+    void setFlag(bool admin, bool on);
+    void redraw();
+
+    QWidget *topBar();
+    QWidget *profileCard();
+    QWidget *invitationCard();
+    QWidget *personalInfoCard();
+    QWidget *accessCard();
+    QWidget *newMemberHelp();
+    QWidget *switchRow(const QString &labelKey, bool on, const QString &name, std::function<void(bool)> onChange);
+    GuestPrimaryButton *submitButton(const QString &name);
+
+    bool m_loading = true;
+    bool m_saving = false;
+    bool m_uploadingAvatar = false;
+    bool m_sendingInvitation = false;
+    bool m_viewerIsAdmin = false;
+    bool m_registered = false;
     UserModel m_user;
     FamilyMemberModel m_member;
+    QList<FamilyMemberModel> m_members;
+    QList<UserKeyPersonModel> m_personLinks;
+    QString m_nameText;
+    QString m_emailText;
+    std::optional<QString> m_nameError;
+    std::optional<QString> m_emailError;
+    bool m_compactShown = false;
+
+    QVBoxLayout *m_root;
+    QPointer<QWidget> m_view;
+    QPointer<QWidget> m_column;
+    QList<QPointer<GuestPrimaryButton>> m_submitButtons;
 };

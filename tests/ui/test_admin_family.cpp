@@ -1,0 +1,358 @@
+// The family members section on the stand-in's demo family: the load and
+// its order, the cards with their badges and rights for an administrator and
+// a member, the delete dialog with and without the transfer of documents,
+// deleting one's own account (the local wipe, also when the secure store
+// fails), the second-factor row, a load without connection, the labels,
+// and screenshots.
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "app/admin/admin_family.h"
+#include "app/admin/admin_page.h"
+#include "app/admin/admin_widgets.h"
+#include "app/admin/member_edit_page.h"
+#include "app/login/login2_page.h"
+#include "guest/guest_ui/guest_text.h"
+#include "services/app_lock_service.h"
+#include "guest/guest_ui/guest_primary_button.h"
+#include "services/share_service.h"
+#include "services/storage_service.h"
+#include "support/admin_screen_driving.h"
+#include "support/test_paths.h"
+#include "widgets/confirm_message_widget.h"
+
+namespace {
+MemoryDataProvider &store() { return MemoryDataProvider::instance(); }
+
+QStringList badgesOf(QWidget *card)
+{
+    QStringList out;
+    for (AdminPill *pill : card->findChildren<AdminPill *>())
+        out.append(pill->text());
+    return out;
+}
+} // namespace
+
+class TestAdminFamily : public hbtest::AdminScreenTest {
+    Q_OBJECT
+
+    // The family page alone in a navigator, once loaded; the requests made
+    // by the load are kept.
+    AdminFamily *open(int width = 900, int height = 1000)
+    {
+        backend->server().clearRequests();
+        auto *page = hbtest::openAlone(nav, new AdminFamily(), QSize(width, height));
+        if (!QTest::qWaitFor([&] { return !page->isLoading(); }, 10000))
+            return nullptr;
+        hbtest::settleReplaced();
+        return page;
+    }
+
+    QWidget *card(const QString &keyUser)
+    {
+        return hbtest::shownChild(nav.get(), QStringLiteral("card_") + keyUser, nav->top());
+    }
+
+    // Whether the card shows a control of that name.
+    bool hasControl(const QString &keyUser, const QString &name)
+    {
+        QWidget *c = card(keyUser);
+        return c && hbtest::shownChild(c, name, nav->top());
+    }
+
+    QString hintText()
+    {
+        auto *hint = hbtest::shownChild<GuestText>(nav.get(), QStringLiteral("transferHint"), nav.get());
+        return hint ? hint->text() : QString();
+    }
+
+private slots:
+    void init() { startFresh(); }
+    void cleanup() { tearDown(); }
+
+    // The family and the users are read first, then every registration
+    // check is sent before the first answer is awaited, then the second factor.
+    void loadsInOrderWithTheChecksTogether()
+    {
+        hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
+        backend->server().setBehaviour("/api/app/isUserAuthenticated/usr-ana", standin::Behaviour::holdRoute());
+        backend->server().clearRequests();
+        auto *page = hbtest::openAlone(nav, new AdminFamily(), QSize(900, 1000));
+        QVERIFY(backend->server().waitForRequests(5));
+        QTest::qWait(50);
+        QCOMPARE(hbtest::requestLines(*backend, "/api/"),
+                 (QStringList{"GET /api/app/getFamily/", "GET /api/app/getUsers/",
+                              "GET /api/app/isUserAuthenticated/usr-ana", "GET /api/app/isUserAuthenticated/usr-ben",
+                              "GET /api/app/isUserAuthenticated/usr-lea"}));
+        QVERIFY(page->isLoading());
+        QVERIFY(hbtest::shownChild(nav.get(), QStringLiteral("familyLoading"), page));
+        backend->server().release("/api/app/isUserAuthenticated/usr-ana");
+        QTRY_VERIFY(!page->isLoading());
+        QCOMPARE(hbtest::requestLines(*backend, "/api/").last(), QStringLiteral("GET /api/auth/checkCodeOTPGoogle"));
+        QCOMPARE(page->registeredKeys(), (QStringList{"usr-ana", "usr-ben"}));
+        QCOMPARE(store().users().size(), 3);
+    }
+
+    void administratorSeesEveryoneWithBadgesAndRights()
+    {
+        hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
+        AdminFamily *page = open();
+        QVERIFY(page);
+        QVERIFY(page->isAdmin());
+        QVERIFY(!page->otherAdminExists());
+        // Her own card comes first, with the stronger border.
+        auto cards = nav->top()->findChildren<AdminCardFrame *>();
+        QCOMPARE(cards.size(), 3);
+        QCOMPARE(cards[0]->objectName(), QStringLiteral("card_usr-ana"));
+        QVERIFY(cards[0]->isStrong());
+        QCOMPARE(badgesOf(card("usr-ana")), (QStringList{"Administrator", "Active"}));
+        QCOMPARE(badgesOf(card("usr-ben")), QStringList{"Active"});
+        QCOMPARE(badgesOf(card("usr-lea")), QStringList{});
+        // A sole administrator cannot delete herself; she edits and deletes the others.
+        QVERIFY(hasControl("usr-ana", "edit"));
+        QVERIFY(!hasControl("usr-ana", "delete"));
+        for (const char *other : {"usr-ben", "usr-lea"}) {
+            QVERIFY(hasControl(other, "edit"));
+            QVERIFY(hasControl(other, "delete"));
+        }
+        QVERIFY(hbtest::shownChild(nav.get(), QStringLiteral("addMember"), page));
+        QVERIFY(hbtest::shownChild(nav.get(), QStringLiteral("otpSetup"), page));
+        QVERIFY(!page->otpEnabled());
+
+        // With a second active administrator she may delete her own account;
+        // an inactive one does not count.
+        backend->withData([](standin::FamilyData &d) { d.families["fam-demo"].member("usr-ben")->admin = true; });
+        page = open();
+        QVERIFY(hasControl("usr-ana", "delete"));
+        QCOMPARE(badgesOf(card("usr-ben")), (QStringList{"Administrator", "Active"}));
+        backend->withData([](standin::FamilyData &d) { d.families["fam-demo"].member("usr-ben")->isActive = false; });
+        page = open();
+        QVERIFY(!hasControl("usr-ana", "delete"));
+        QCOMPARE(badgesOf(card("usr-ben")), (QStringList{"Administrator", "Disabled", "Active"}));
+        backend->withData([](standin::FamilyData &d) {
+            d.families["fam-demo"].member("usr-ben")->admin = false;
+            d.families["fam-demo"].member("usr-ben")->isActive = true;
+        });
+    }
+
+    void memberEditsAndDeletesOnlyTheirOwnCard()
+    {
+        hbtest::signInMember(*backend, hbtest::benEmail);
+        AdminFamily *page = open();
+        QVERIFY(page);
+        QVERIFY(!page->isAdmin());
+        QCOMPARE(badgesOf(card("usr-ben")), QStringList{"Active"});
+        QVERIFY(hasControl("usr-ben", "edit"));
+        QVERIFY(hasControl("usr-ben", "delete"));
+        for (const char *other : {"usr-ana", "usr-lea"}) {
+            QVERIFY(card(other));
+            QVERIFY(!hasControl(other, "edit"));
+            QVERIFY(!hasControl(other, "delete"));
+        }
+        QVERIFY(!hbtest::shownChild(nav.get(), QStringLiteral("addMember"), page));
+        // Editing his card opens the editor on his record.
+        hbtest::clickCentre(hbtest::shownChild(card("usr-ben"), QStringLiteral("edit"), page));
+        QTRY_VERIFY(qobject_cast<MemberEditPage *>(nav->top()));
+        QCOMPARE(static_cast<MemberEditPage *>(nav->top())->user().keyUser, QStringLiteral("usr-ben"));
+    }
+
+    void deletingAMemberAsksWhereTheDocumentsGo_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("transferLabel");
+        QTest::addColumn<QString>("deleteHint");
+        QTest::newRow("en") << "en" << "Transfer Léa Martin's documents to me"
+                            << "The documents created by Léa Martin will be permanently deleted.";
+        QTest::newRow("fr") << "fr" << "Me transférer les documents de Léa Martin"
+                            << "Les documents créés par Léa Martin seront définitivement supprimés.";
+    }
+    void deletingAMemberAsksWhereTheDocumentsGo()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, transferLabel);
+        QFETCH(QString, deleteHint);
+        hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
+        store().setLanguage(language);
+        AdminFamily *page = open();
+        QVERIFY(page);
+
+        // Cancelling sends nothing.
+        hbtest::clickCentre(hbtest::shownChild(card("usr-lea"), QStringLiteral("delete"), page));
+        QTRY_VERIFY(hbtest::shownChild(nav.get(), QStringLiteral("transferBox"), nav.get()));
+        hbtest::clickCentre(hbtest::shownChild(nav.get(), QStringLiteral("cancelDelete"), nav.get()));
+        QTRY_VERIFY(!hbtest::shownChild(nav.get(), QStringLiteral("transferBox"), nav.get()));
+        QVERIFY(hbtest::requestLines(*backend, "/api/app/deleteUser").isEmpty());
+
+        hbtest::clickCentre(hbtest::shownChild(card("usr-lea"), QStringLiteral("delete"), page));
+        QTRY_VERIFY(hbtest::shownChild(nav.get(), QStringLiteral("transferBox"), nav.get()));
+        auto *box = hbtest::shownChild<QAbstractButton>(nav.get(), QStringLiteral("transferBox"), nav.get());
+        QCOMPARE(box->accessibleName(), transferLabel);
+        QVERIFY(box->isChecked());
+        QVERIFY(hintText() != deleteHint);
+        // The accessible toggle does what a click does.
+        box->toggle();
+        QVERIFY(!box->isChecked());
+        QCOMPARE(hintText(), deleteHint);
+        hbtest::clickCentre(box);
+        QVERIFY(box->isChecked());
+        hbtest::clickCentre(box);
+        QVERIFY(!box->isChecked());
+        QCOMPARE(hintText(), deleteHint);
+        hbtest::clickCentre(hbtest::shownChild(nav.get(), QStringLiteral("confirmDelete"), nav.get()));
+        QTRY_VERIFY(qobject_cast<AdminPage *>(nav->top()));
+        QCOMPARE(static_cast<AdminPage *>(nav->top())->section(), QStringLiteral("family"));
+        QCOMPARE(hbtest::requestLines(*backend, "/api/app/deleteUser"),
+                 QStringList{"GET /api/app/deleteUser/usr-lea/false"});
+        QTRY_VERIFY(!backend->server().requestsTo("/api/app/postFamilyLog/").isEmpty());
+        QCOMPARE(backend->server().requestsTo("/api/app/postFamilyLog/").last().json().value("actionName", ""),
+                 "[ADMIN_MSG01]: Léa Martin");
+        // The family and users read again, without her.
+        QCOMPARE(store().users().size(), 2);
+        QCOMPARE(store().currentFamily().members.size(), 2);
+    }
+
+    void failedDeletionKeepsTheList()
+    {
+        hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
+        AdminFamily *page = open();
+        QVERIFY(page);
+        backend->server().setBehaviour("/api/app/deleteUser/usr-ben/true", standin::Behaviour::answer(500, "{}"));
+        hbtest::clickCentre(hbtest::shownChild(card("usr-ben"), QStringLiteral("delete"), page));
+        QTRY_VERIFY(hbtest::shownChild(nav.get(), QStringLiteral("confirmDelete"), nav.get()));
+        QSignalSpy failed(page, &AdminFamily::deletionFailed);
+        hbtest::clickCentre(hbtest::shownChild(nav.get(), QStringLiteral("confirmDelete"), nav.get()));
+        QTRY_COMPARE(failed.size(), 1);
+        QCOMPARE(nav->top(), page);
+        QVERIFY(!page->isBusy());
+        QVERIFY(card("usr-ben"));
+        QVERIFY(!hbtest::noticeOf(nav).isEmpty());
+    }
+
+    void deletingOneselfWipesThisDevice_data()
+    {
+        QTest::addColumn<bool>("storeFails");
+        QTest::newRow("store works") << false;
+        QTest::newRow("store fails") << true;
+    }
+    void deletingOneselfWipesThisDevice()
+    {
+        QFETCH(bool, storeFails);
+        hbtest::signInMember(*backend, hbtest::benEmail);
+        store().setLanguage(QStringLiteral("fr"));
+        store().setDesignIndex(2);
+        const QStringList prefixes{"sf_applock_", "sf_applock_delay_", "sf_applock_offered_",
+                                   "sf_secret_",  "sf_phrase_",        "sf_datakey_"};
+        for (const QString &prefix : prefixes) {
+            secure->entries.insert(prefix + "usr-ben", "x");
+            secure->entries.insert(prefix + "usr-ana", "kept");
+        }
+        secure->entries.insert("token", store().token());
+        secure->entries.insert("sessionSecret", store().sessionSecret());
+        secure->entries.insert("needtwoauth_usr-ben", "YES");
+        hbtest::awaitTask(ShareService().postCurrentSetting(R"({"language":"fr","formatDate":"usa","indexDesign":2,"indexColor":0})"));
+        store().setLanguage(QStringLiteral("en"));
+        AdminFamily *page = open();
+        QVERIFY(page);
+        store().setLanguage(QStringLiteral("fr"));
+
+        hbtest::clickCentre(hbtest::shownChild(card("usr-ben"), QStringLiteral("delete"), page));
+        QTRY_VERIFY(qobject_cast<ConfirmMessageWidget *>(nav->top()));
+        secure->failing = storeFails;
+        hbtest::clickCentre(static_cast<ConfirmMessageWidget *>(nav->top())->confirmButton());
+        QTRY_VERIFY(qobject_cast<Login2Page *>(nav->top()));
+        QVERIFY(!static_cast<Login2Page *>(nav->top())->signIn());
+        QCOMPARE(hbtest::requestLines(*backend, "/api/app/deleteUser"),
+                 QStringList{"GET /api/app/deleteUser/usr-ben/false"});
+        QVERIFY(hbtest::noticeOf(nav).startsWith(QStringLiteral("Votre compte a été supprimé.")));
+        QCOMPARE(hbtest::noticeOf(nav) == QStringLiteral("Votre compte a été supprimé."), !storeFails);
+        // The session is gone from memory; language and design stay.
+        QVERIFY(store().token().isEmpty());
+        QVERIFY(store().currentUser().keyUser.isEmpty());
+        QCOMPARE(store().language(), QStringLiteral("fr"));
+        QCOMPARE(store().designIndex(), 2);
+        secure->failing = false;
+        for (const QString &prefix : prefixes) {
+            QCOMPARE(secure->entries.contains(prefix + "usr-ben"), storeFails);
+            QVERIFY(secure->entries.contains(prefix + "usr-ana"));
+        }
+        QCOMPARE(secure->entries.contains("token"), storeFails);
+        QCOMPARE(secure->entries.contains("sessionSecret"), storeFails);
+        QVERIFY(secure->entries.contains("needtwoauth_usr-ben"));
+        QVERIFY(hbtest::awaitTask(ShareService().getCurrentSetting()).has_value());
+        store().setDesignIndex(0);
+    }
+
+    void secondFactorRow()
+    {
+        hbtest::signInMember(*backend, hbtest::benEmail);
+        backend->server().setBehaviour("/api/auth/checkCodeOTPGoogle", standin::Behaviour::answer(500, "{}"));
+        AdminFamily *page = open();
+        QVERIFY(page);
+        // A check that failed counts as off: the set-up is offered.
+        QVERIFY(!page->otpEnabled());
+        QVERIFY(hbtest::shownChild(nav.get(), QStringLiteral("otpSetup"), page));
+        backend->server().clearBehaviours();
+        backend->withData([](standin::FamilyData &d) { d.accounts["usr-ben"].totpSecret = "12345678901234567890"; });
+        page = open();
+        QVERIFY(page->otpEnabled());
+        QCOMPARE(hbtest::shownChild<QLabel>(nav.get(), QStringLiteral("otpEnabledText"), page)->text(),
+                 QStringLiteral("Two-factor authentication is already enabled."));
+        QVERIFY(!hbtest::shownChild(nav.get(), QStringLiteral("otpSetup"), page));
+        // Disabling asks first; cancelling stays here.
+        hbtest::clickCentre(hbtest::shownChild(nav.get(), QStringLiteral("otpDisable"), page));
+        QTRY_VERIFY(qobject_cast<ConfirmMessageWidget *>(nav->top()));
+        hbtest::clickCentre(static_cast<ConfirmMessageWidget *>(nav->top())->cancelButton());
+        QTRY_COMPARE(nav->top(), page);
+    }
+
+    void withoutConnectionOnlyTheOwnCardShows()
+    {
+        hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
+        setConnectivity(std::make_shared<FixedConnectivity>(false));
+        AdminFamily *page = open();
+        setConnectivity(std::make_shared<FixedConnectivity>(true));
+        QVERIFY(page);
+        QVERIFY(card("usr-ana"));
+        QVERIFY(!card("usr-ben"));
+        QVERIFY(store().users().isEmpty());
+        QVERIFY(!page->otpEnabled());
+    }
+
+    void labels()
+    {
+        const QStringList keys = hbtest::labelCodes(AdminFamily::labelsEN());
+        QCOMPARE(hbtest::labelCodes(AdminFamily::labelsFR()), keys);
+        QCOMPARE(hbtest::labelCodes(AdminFamily::labelsES()), keys);
+        store().setLanguage(QStringLiteral("es"));
+        QCOMPARE(AdminFamily::translate(QStringLiteral("transfer_docs"), QStringLiteral("Ben")),
+                 QStringLiteral("Transferirme los documentos de Ben"));
+        store().setLanguage(QStringLiteral("de"));
+        QCOMPARE(AdminFamily::translate(QStringLiteral("cancel")), QStringLiteral("Error: cancel"));
+    }
+
+    void screenshots_data()
+    {
+        hbtest::screenshotColumns();
+        QTest::newRow("dark en") << 900 << 900 << 0 << "en";
+        QTest::newRow("light fr") << 600 << 900 << 2 << "fr";
+    }
+    void screenshots()
+    {
+        const auto [width, height, designName, language] = hbtest::screenshotRow();
+        hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
+        store().setDesignIndex(designName == u"light" ? 2 : 0);
+        store().setLanguage(language);
+        AdminFamily *page = open(width, height);
+        QVERIFY(page);
+        nav->grab().save(hbtest::screenshotPath("admin_family", designName, language, width));
+        hbtest::clickCentre(hbtest::shownChild(card("usr-lea"), QStringLiteral("delete"), page));
+        QTRY_VERIFY(hbtest::shownChild(nav.get(), QStringLiteral("transferBox"), nav.get()));
+        QTest::qWait(100);
+        nav->grab().save(hbtest::screenshotPath("admin_family_delete", designName, language, width));
+        store().setDesignIndex(0);
+    }
+};
+
+QTEST_MAIN(TestAdminFamily)
+#include "test_admin_family.moc"

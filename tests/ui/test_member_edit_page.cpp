@@ -1,0 +1,436 @@
+// The member editor on the stand-in's demo family: the person links a save
+// sends (kept, new, removed; all removed for an administrator) and a refused
+// link, the people row, a new member's page and its e-mail check, the two
+// family rules, the invitation, editing one's own record, the labels, and
+// screenshots.
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/admin/admin_page.h"
+#include "app/admin/admin_widgets.h"
+#include "app/admin/change_pwd_page.h"
+#include "app/admin/member_edit_page.h"
+#include "app/doc/edit_list2_page.h"
+#include "app/doc/text_editor2_page.h"
+#include "app/tasks/task_list_widgets.h"
+#include "guest/guest_ui/guest_fields.h"
+#include "guest/guest_ui/guest_text.h"
+#include "support/admin_screen_driving.h"
+#include "support/test_paths.h"
+#include "widgets/file_picker.h"
+#include "widgets/take_picture_widget.h"
+
+namespace {
+MemoryDataProvider &store() { return MemoryDataProvider::instance(); }
+
+// Answers the file dialog with one file.
+class OnePicture : public FilePicker {
+public:
+    explicit OnePicture(QString path) : m_path(std::move(path)) {}
+    QCoro::Task<std::optional<QString>> openFile(QWidget *, QString, QString) override { co_return m_path; }
+
+private:
+    QString m_path;
+};
+} // namespace
+
+class TestMemberEditPage : public hbtest::AdminScreenTest {
+    Q_OBJECT
+
+    // The editor of that member (an empty key: a new member) pushed over a
+    // page, once loaded; the requests of the load are forgotten.
+    MemberEditPage *open(const QString &keyUser, QSize size = QSize(900, 1100))
+    {
+        hbtest::openAlone(nav, new Page(), size);
+        const UserModel user = keyUser.isEmpty() ? newUserModel() : store().getUser(keyUser);
+        const FamilyMemberModel member = keyUser.isEmpty() ? newFamilyMemberModel() : store().getFamilyMember(keyUser);
+        auto *page = new MemberEditPage(user, member);
+        nav->push(page, Transition::none());
+        if (!QTest::qWaitFor([&] { return !page->isLoading(); }, 10000))
+            return nullptr;
+        hbtest::settleReplaced();
+        backend->server().clearRequests();
+        return page;
+    }
+
+    QString personsRow()
+    {
+        auto *label = shown<QLabel>(QStringLiteral("personsCount"));
+        return label ? label->text() : QString();
+    }
+
+    QStringList chips()
+    {
+        QStringList out;
+        if (QWidget *box = shown(QStringLiteral("personChips")))
+            for (GuestText *l : box->findChildren<GuestText *>(QStringLiteral("chipText")))
+                out.append(l->text());
+        return out;
+    }
+
+    void type(const QString &field, const QString &text)
+    {
+        auto *f = shown<GuestField>(field);
+        QVERIFY2(f, qPrintable(field));
+        f->lineEdit()->selectAll();
+        f->lineEdit()->del();
+        hbtest::typeKeys(f->lineEdit(), text);
+    }
+
+    void submit()
+    {
+        hbtest::clickCentre(shown(QStringLiteral("submitBottom")));
+    }
+
+    // The person-link and member calls of a save, in order.
+    QStringList saveCalls()
+    {
+        QStringList out;
+        for (const standin::RecordedRequest &r : backend->server().requests())
+            if (r.target.contains("KeyPerson") || r.target.startsWith("/api/app/postUser/"))
+                out.append(QString::fromLatin1(r.method + ' ' + r.target));
+        return out;
+    }
+
+private slots:
+    void init() { startFresh(); }
+    void cleanup() { tearDown(); }
+
+    // Ben's links are Ben (ukp-ben-ben) and Léa (ukp-ben-lea); the picker
+    // gives [Léa, Ana]: Ana is posted, Ben's link deleted, Léa's kept.
+    void savedLinksFollowThePicker()
+    {
+        hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
+        MemberEditPage *page = open(QStringLiteral("usr-ben"));
+        QVERIFY(page);
+        QCOMPARE(personsRow(), QStringLiteral("2 People"));
+        QCOMPARE(chips(), (QStringList{"Ben", "Léa"}));
+
+        hbtest::clickCentre(shown(QStringLiteral("editPersons")));
+        QTRY_VERIFY(qobject_cast<EditList2Page *>(nav->top()));
+        auto *picker = static_cast<EditList2Page *>(nav->top());
+        QCOMPARE(picker->title(), QStringLiteral("People"));
+        QCOMPARE(picker->keys(), (QStringList{"flt-person-ben", "flt-person-lea"}));
+        QCOMPARE(picker->type(), QStringLiteral("persons"));
+        picker->unselect(QStringLiteral("flt-person-ben"));
+        picker->select(QStringLiteral("flt-person-ana"));
+        picker->done();
+        QTRY_COMPARE(nav->top(), page);
+        QTRY_COMPARE(chips(), (QStringList{"Léa", "Ana"}));
+        // Nothing is sent before the save.
+        QVERIFY(saveCalls().isEmpty());
+
+        submit();
+        QTRY_VERIFY(qobject_cast<AdminPage *>(nav->top()));
+        QCOMPARE(static_cast<AdminPage *>(nav->top())->section(), QStringLiteral("family"));
+        QCOMPARE(saveCalls(), (QStringList{"GET /api/app/getUserKeyPersons/", "POST /api/app/postUserKeyPerson/",
+                                           "GET /api/app/deleteUserKeyPerson/ukp-ben-ben", "POST /api/app/postUser/"}));
+        QCOMPARE(backend->server().requestsTo("/api/app/postUserKeyPerson/").first().body,
+                 QByteArray(R"({"keyUserKeyPerson":"","keyFamily":"fam-demo","keyUser":"usr-ben","keyPerson":"flt-person-ana"})"));
+        QCOMPARE(hbtest::noticeOf(nav), QString());
+        const QStringList stored = backend->withData([](standin::FamilyData &d) {
+            QStringList persons;
+            for (const Json &l : std::as_const(d.userKeyPersons))
+                if (QString::fromStdString(l.value("keyUser", "")) == u"usr-ben")
+                    persons.append(QString::fromStdString(l.value("keyPerson", "")));
+            return persons;
+        });
+        QCOMPARE(stored, (QStringList{"flt-person-lea", "flt-person-ana"}));
+    }
+
+    // A refused link does not stop the save, but the member is told.
+    void refusedLinkIsReportedAfterTheSave()
+    {
+        hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
+        MemberEditPage *page = open(QStringLiteral("usr-lea"));
+        QVERIFY(page);
+        QCOMPARE(personsRow(), QStringLiteral("No people"));
+        hbtest::clickCentre(shown(QStringLiteral("editPersons")));
+        QTRY_VERIFY(qobject_cast<EditList2Page *>(nav->top()));
+        static_cast<EditList2Page *>(nav->top())->select(QStringLiteral("flt-person-ana"));
+        static_cast<EditList2Page *>(nav->top())->done();
+        QTRY_COMPARE(nav->top(), page);
+        QTRY_COMPARE(personsRow(), QStringLiteral("1 People"));
+        backend->server().setBehaviour("/api/app/postUserKeyPerson/", standin::Behaviour::answer(500, "{}"));
+        submit();
+        QTRY_VERIFY(qobject_cast<AdminPage *>(nav->top()));
+        QCOMPARE(saveCalls().last(), QStringLiteral("POST /api/app/postUser/"));
+        QCOMPARE(hbtest::noticeOf(nav),
+                 QStringLiteral("The member was saved, but not all of their people restrictions could be saved."));
+    }
+
+    void makingAnAdministratorDropsTheLinks()
+    {
+        hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
+        MemberEditPage *page = open(QStringLiteral("usr-ben"));
+        QVERIFY(page);
+        hbtest::clickCentre(shown(QStringLiteral("adminSwitch")));
+        hbtest::settleReplaced();
+        QVERIFY(page->member().admin);
+        QVERIFY(!shown(QStringLiteral("personsCount")));
+        submit();
+        QTRY_VERIFY(qobject_cast<AdminPage *>(nav->top()));
+        QCOMPARE(saveCalls(), (QStringList{"GET /api/app/deleteUserKeyPerson/ukp-ben-ben",
+                                           "GET /api/app/deleteUserKeyPerson/ukp-ben-lea", "POST /api/app/postUser/"}));
+        const Json body = backend->server().requestsTo("/api/app/postUser/").first().json();
+        QCOMPARE(body.value("administrator", false), true);
+        QCOMPARE(body.value("isActive", false), true);
+        QVERIFY(store().getFamilyMember(QStringLiteral("usr-ben")).admin);
+    }
+
+    void newMemberPage()
+    {
+        hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
+        MemberEditPage *page = open({});
+        QVERIFY(page);
+        QCOMPARE(shown<QLabel>(QStringLiteral("title"))->text(), QStringLiteral("New Family Member"));
+        QVERIFY(page->member().isActive);
+        QVERIFY(shown<TaskSwitch>(QStringLiteral("activeSwitch"))->isOn());
+        QVERIFY(!shown<TaskSwitch>(QStringLiteral("adminSwitch"))->isOn());
+        QVERIFY(shown(QStringLiteral("emailField")));
+        QVERIFY(shown(QStringLiteral("newMemberHelp")));
+        QVERIFY(shown(QStringLiteral("accessCard")));
+        for (const char *absent : {"invitationCard", "personalInfoCard", "changePassword", "emailBox"})
+            QVERIFY2(!shown(QString::fromLatin1(absent)), absent);
+
+        // Both field errors at once; typing removes its own.
+        submit();
+        QCOMPARE(page->nameError(), std::optional<QString>(QStringLiteral("Your name is required!")));
+        QCOMPARE(page->emailError(), std::optional<QString>(QStringLiteral("Your email is required!")));
+        type(QStringLiteral("nameField"), QStringLiteral("Zoé Test"));
+        QVERIFY(!page->nameError());
+        QVERIFY(page->emailError());
+        // A leading blank makes the address invalid; nothing is sent.
+        type(QStringLiteral("emailField"), QStringLiteral(" x@demo-family.test"));
+        submit();
+        QCOMPARE(page->emailError(), std::optional<QString>(QStringLiteral("Your email is invalid!")));
+        QCOMPARE(shown<GuestField>(QStringLiteral("emailField"))->text(), QStringLiteral(" x@demo-family.test"));
+        QTest::qWait(50);
+        QVERIFY(backend->server().requests().isEmpty());
+
+        type(QStringLiteral("emailField"), QStringLiteral("zoe@demo-family.test"));
+        submit();
+        QTRY_VERIFY(qobject_cast<AdminPage *>(nav->top()));
+        const Json user = backend->server().requestsTo("/api/app/postUser/").first().json().value("user", Json::object());
+        QCOMPARE(QString::fromStdString(user.value("keyUser", "?")), QString());
+        QCOMPARE(QString::fromStdString(user.value("name", "")), QStringLiteral("Zoé Test"));
+        QTRY_VERIFY(!backend->server().requestsTo("/api/app/postFamilyLog/").isEmpty());
+        QCOMPARE(QString::fromStdString(backend->server().requestsTo("/api/app/postFamilyLog/").first().json().value("actionName", "")),
+                 QStringLiteral("[ADMIN_MSG02]: Zoé Test"));
+        QCOMPARE(store().users().size(), 4);
+    }
+
+    // A member created with a person restriction: the link goes out before
+    // the member, and reopening the new member shows it.
+    void newMemberKeepsTheRestrictionChosenAtCreation()
+    {
+        hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
+        QVERIFY(open({}));
+        type(QStringLiteral("nameField"), QStringLiteral("Zoé Test"));
+        type(QStringLiteral("emailField"), QStringLiteral("zoe@demo-family.test"));
+        hbtest::clickCentre(shown(QStringLiteral("editPersons")));
+        QTRY_VERIFY(qobject_cast<EditList2Page *>(nav->top()));
+        static_cast<EditList2Page *>(nav->top())->select(QStringLiteral("flt-person-lea"));
+        static_cast<EditList2Page *>(nav->top())->done();
+        QTRY_COMPARE(chips(), QStringList{"Léa"});
+        submit();
+        QTRY_VERIFY(qobject_cast<AdminPage *>(nav->top()));
+        QCOMPARE(saveCalls(), (QStringList{"GET /api/app/getUserKeyPersons/", "POST /api/app/postUserKeyPerson/",
+                                           "POST /api/app/postUser/"}));
+        QString zoe;
+        for (const UserModel &u : store().users())
+            if (u.email == u"zoe@demo-family.test")
+                zoe = u.keyUser;
+        QVERIFY(!zoe.isEmpty());
+        QCOMPARE(backend->lastMailTo(QStringLiteral("zoe@demo-family.test"))->kind, QStringLiteral("invitation"));
+        MemberEditPage *page = open(zoe);
+        QVERIFY(page);
+        QCOMPARE(chips(), QStringList{"Léa"});
+        QCOMPARE(personsRow(), QStringLiteral("1 People"));
+    }
+
+    // The picture goes up at once; the member's record carries it from the
+    // save on; clearing empties both keys.
+    void avatarUploadAndClear()
+    {
+        QTemporaryDir dir;
+        QImage image(64, 64, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        const QString path = dir.filePath(QStringLiteral("me.png"));
+        QVERIFY(image.save(path));
+        FilePicker::setInstance(std::make_unique<OnePicture>(path));
+        hbtest::signInMember(*backend, hbtest::benEmail);
+        MemberEditPage *page = open(QStringLiteral("usr-ben"));
+        QVERIFY(page);
+        QVERIFY(!shown(QStringLiteral("clearAvatar")));
+        hbtest::clickCentre(shown(QStringLiteral("uploadAvatar")));
+        QTRY_VERIFY(qobject_cast<TakePictureWidget *>(nav->top()));
+        QSignalSpy uploaded(page, &MemberEditPage::avatarFinished);
+        QCoro::waitFor(static_cast<TakePictureWidget *>(nav->top())->choosePicture());
+        QTRY_COMPARE(uploaded.size(), 1);
+        FilePicker::setInstance(nullptr);
+        QCOMPARE(nav->top(), page);
+        QCOMPARE(backend->server().requestsTo("/api/app/postImage/").size(), 1);
+        const DocImageModel avatar = page->user().avatar;
+        QVERIFY(!avatar.keyImage.isEmpty());
+        QVERIFY(!avatar.keyImageThumbnail.isEmpty());
+        hbtest::settleReplaced();
+        QCOMPARE(shown<MemberAvatar>(QStringLiteral("avatar"))->imageKey(), avatar.keyImageThumbnail);
+        QVERIFY(shown(QStringLiteral("clearAvatar")));
+
+        hbtest::clickCentre(shown(QStringLiteral("clearAvatar")));
+        hbtest::settleReplaced();
+        QVERIFY(page->user().avatar.keyImage.isEmpty());
+        QVERIFY(page->user().avatar.keyImageThumbnail.isEmpty());
+        QCOMPARE(shown<MemberAvatar>(QStringLiteral("avatar"))->imageKey(), QString());
+        submit();
+        QTRY_VERIFY(qobject_cast<AdminPage *>(nav->top()));
+        const Json sent = backend->server().requestsTo("/api/app/postUser/").first().json().value("user", Json::object());
+        QCOMPARE(QString::fromStdString(sent.value("avatar", Json::object()).value("keyImage", "?")), QString());
+    }
+
+    void familyRulesStopTheSave_data()
+    {
+        QTest::addColumn<QString>("switchName");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("administrator") << "adminSwitch" << "You need to have at least one administrator in your family.";
+        QTest::newRow("active") << "activeSwitch" << "You need to have at least one active member in your family.";
+    }
+    void familyRulesStopTheSave()
+    {
+        QFETCH(QString, switchName);
+        QFETCH(QString, message);
+        hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
+        // Ana is the only administrator; for the active rule, she is the
+        // only active member too.
+        if (switchName == u"activeSwitch")
+            for (const char *key : {"usr-ben", "usr-lea"}) {
+                FamilyModel family = store().currentFamily();
+                for (FamilyMemberModel &m : family.members)
+                    if (m.keyUser == QLatin1String(key))
+                        m.isActive = false;
+                store().setCurrentFamily(family);
+            }
+        MemberEditPage *page = open(QStringLiteral("usr-ana"));
+        QVERIFY(page);
+        hbtest::clickCentre(shown(switchName));
+        submit();
+        QCOMPARE(hbtest::noticeOf(nav), message);
+        QTest::qWait(50);
+        QVERIFY(backend->server().requests().isEmpty());
+        QCOMPARE(nav->top(), page);
+        QVERIFY(!page->isSaving());
+    }
+
+    void invitationNamesTheMemberAsTyped()
+    {
+        hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
+        MemberEditPage *page = open(QStringLiteral("usr-lea"));
+        QVERIFY(page);
+        QVERIFY(!page->isRegistered());
+        QCOMPARE(shown<QLabel>(QStringLiteral("notRegisteredText"))->text(),
+                 QStringLiteral("Léa Martin hasn't registered in Hearthbox yet."));
+        QSignalSpy done(page, &MemberEditPage::invitationFinished);
+        hbtest::clickCentre(shown(QStringLiteral("sendInvitation")));
+        QTRY_COMPARE(done.size(), 1);
+        // The record is started first but not awaited: both are sent.
+        QTRY_COMPARE(backend->server().requestsTo("/api/app/postFamilyLog/").size(), 1);
+        QCOMPARE(QString::fromStdString(backend->server().requestsTo("/api/app/postFamilyLog/").first().json().value("actionName", "")),
+                 QStringLiteral("[ADMIN_MSG04]: Léa Martin"));
+        QCOMPARE(hbtest::requestLines(*backend, "/api/app/sendInvitation"),
+                 QStringList{"GET /api/app/sendInvitation/usr-lea"});
+        QCOMPARE(hbtest::noticeOf(nav), QStringLiteral("An email has just been sent to Léa Martin."));
+        QCOMPARE(backend->lastMailTo(QStringLiteral("lea@demo-family.test"))->kind, QStringLiteral("invitation"));
+    }
+
+    // A member editing their own record: read-only e-mail, no access card,
+    // the password tile; the save keeps the flags and updates the session.
+    void memberEditsTheirOwnRecord()
+    {
+        hbtest::signInMember(*backend, hbtest::benEmail);
+        MemberEditPage *page = open(QStringLiteral("usr-ben"));
+        QVERIFY(page);
+        QVERIFY(page->isMe());
+        QCOMPARE(shown<QLabel>(QStringLiteral("title"))->text(), QStringLiteral("Edit"));
+        QCOMPARE(shown<GuestText>(QStringLiteral("emailValue"))->text(), QStringLiteral("ben@demo-family.test"));
+        QVERIFY(!shown(QStringLiteral("emailField")));
+        QVERIFY(!shown(QStringLiteral("accessCard")));
+        QVERIFY(!shown(QStringLiteral("invitationCard")));
+        QVERIFY(shown(QStringLiteral("personalInfoCard")));
+        hbtest::clickCentre(shown(QStringLiteral("changePassword")));
+        QTRY_VERIFY(qobject_cast<ChangePwdPage *>(nav->top()));
+        nav->pop();
+        QTRY_COMPARE(nav->top(), page);
+
+        // The personal information comes back from its editor.
+        hbtest::clickCentre(shown(QStringLiteral("editPersonalInfo")));
+        QTRY_VERIFY(qobject_cast<TextEditor2Page *>(nav->top()));
+        static_cast<TextEditor2Page *>(nav->top())->validate()(QStringLiteral("Two children"));
+        nav->pop();
+        QTRY_COMPARE(nav->top(), page);
+        hbtest::settleReplaced();
+        QCOMPARE(shown<GuestText>(QStringLiteral("personalInfoText"))->text(), QStringLiteral("Info: Two children"));
+
+        type(QStringLiteral("nameField"), QStringLiteral("Benjamin Martin"));
+        submit();
+        QTRY_VERIFY(qobject_cast<AdminPage *>(nav->top()));
+        const Json body = backend->server().requestsTo("/api/app/postUser/").first().json();
+        QCOMPARE(body.value("administrator", true), false);
+        QCOMPARE(body.value("isActive", false), true);
+        QCOMPARE(store().currentUser().name, QStringLiteral("Benjamin Martin"));
+        QCOMPARE(store().currentUser().personalinfo, QStringLiteral("Two children"));
+        QVERIFY(saveCalls().first().startsWith(QStringLiteral("GET /api/app/getUserKeyPersons/")));
+    }
+
+    void failedSaveKeepsThePage()
+    {
+        hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
+        MemberEditPage *page = open(QStringLiteral("usr-lea"));
+        QVERIFY(page);
+        type(QStringLiteral("nameField"), QStringLiteral("Léa M."));
+        backend->server().setBehaviour("/api/app/postUser/", standin::Behaviour::answer(500, "{}"));
+        QSignalSpy saved(page, &MemberEditPage::saveFinished);
+        submit();
+        QTRY_COMPARE(saved.size(), 1);
+        QCOMPARE(nav->top(), page);
+        QVERIFY(!page->isSaving());
+        QVERIFY(!hbtest::noticeOf(nav).isEmpty());
+        QCOMPARE(shown<GuestField>(QStringLiteral("nameField"))->text(), QStringLiteral("Léa M."));
+    }
+
+    void labels()
+    {
+        const QStringList keys = hbtest::labelCodes(MemberEditPage::labelsEN());
+        QCOMPARE(hbtest::labelCodes(MemberEditPage::labelsFR()), keys);
+        QCOMPARE(hbtest::labelCodes(MemberEditPage::labelsES()), keys);
+        store().setLanguage(QStringLiteral("de"));
+        QCOMPARE(MemberEditPage::translate(QStringLiteral("new")), QStringLiteral("Error: new"));
+    }
+
+    void screenshots_data()
+    {
+        hbtest::screenshotColumns();
+        QTest::newRow("ben dark en") << 900 << 1500 << 0 << "en";
+        QTest::newRow("lea light fr") << 480 << 1700 << 2 << "fr";
+    }
+    void screenshots()
+    {
+        const auto [width, height, designName, language] = hbtest::screenshotRow();
+        hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
+        store().setDesignIndex(designName == u"light" ? 2 : 0);
+        store().setLanguage(language);
+        MemberEditPage *page = open(designName == u"light" ? QStringLiteral("usr-lea") : QStringLiteral("usr-ben"),
+                                    QSize(width, height));
+        QVERIFY(page);
+        nav->grab().save(hbtest::screenshotPath("member_edit", designName, language, width));
+        open({}, QSize(width, height));
+        nav->grab().save(hbtest::screenshotPath("member_new", designName, language, width));
+        store().setDesignIndex(0);
+    }
+};
+
+QTEST_MAIN(TestMemberEditPage)
+#include "test_member_edit_page.moc"
