@@ -1118,6 +1118,56 @@ private slots:
         QTRY_COMPARE(bar->value(), bar->maximum());
     }
 
+    void notesStandWhole_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1280") << 1280;
+        QTest::newRow("800") << 800;
+    }
+    // Every note of the thread is shown whole: each text is given the height
+    // its lines need at the width it is given; a short note keeps to one line.
+    void notesStandWhole()
+    {
+        QFETCH(int, width);
+        DocModel doc = addFixture(false);
+        const QString shortNote = QStringLiteral("Paid by bank transfer on the 3rd.");
+        QString longNote;
+        while (longNote.size() < 600)
+            longNote += QStringLiteral("The boiler was serviced and the receipt is in the blue folder. ");
+        longNote = longNote.left(600).trimmed();
+        const DateTime base = DateTime::nowLocal().addSeconds(-600);
+        const QString me = store().currentUser().keyUser;
+        doc.messages = {note(QString::fromLatin1(kBen), shortNote, base), note(me, shortNote, base.addSeconds(1)),
+                        note(QString::fromLatin1(kBen), longNote, base.addSeconds(2)), note(me, longNote, base.addSeconds(3))};
+        nav = std::make_unique<Navigator>();
+        nav->resize(width, 720);
+        nav->replaceAll(new DocMessages2Page(doc), Transition::none());
+        nav->show();
+        QCoreApplication::processEvents();
+        auto *thread = qobject_cast<DocMessages2Page *>(nav->top());
+        QVERIFY(thread);
+        const QList<NoteBubble *> shownBubbles = bubbles(thread);
+        QCOMPARE(shownBubbles.size(), 4);
+        for (NoteBubble *b : shownBubbles) {
+            auto *text = b->findChild<QLabel *>("bubbleText");
+            QVERIFY(text);
+            QCOMPARE(text->text(), b->message());
+            QVERIFY2(text->heightForWidth(text->width()) <= text->height(),
+                     qPrintable(QStringLiteral("%1 px wide, %2 px given, %3 px needed: %4")
+                                    .arg(text->width())
+                                    .arg(text->height())
+                                    .arg(text->heightForWidth(text->width()))
+                                    .arg(b->message().left(30))));
+            const int lineSpacing = text->fontMetrics().lineSpacing();
+            QVERIFY2(text->height() <= text->heightForWidth(text->width()) + lineSpacing, "no empty lines below");
+            if (b->message() == shortNote)
+                QVERIFY2(text->height() < 2 * lineSpacing, "a short note keeps to one line");
+            else
+                QVERIFY(text->height() >= 4 * lineSpacing);
+        }
+        shoot(thread, QStringLiteral("doc_messages_long"), width);
+    }
+
     // ---- labels and layouts ----
 
     void labelTables()
