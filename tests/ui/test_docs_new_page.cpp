@@ -933,7 +933,8 @@ private slots:
         QCOMPARE(page->errors(), QStringList{QStringLiteral("A server error occurred. Please try again later.")});
         QVERIFY(!page->isBusy());
         QVERIFY(page->isDirty());
-        QCOMPARE(store().inProgress(), QStringLiteral("P"));
+        // Nothing is being processed: home shows no processing card.
+        QCOMPARE(store().inProgress(), QString());
         const QString keyDoc = page->working().keyDoc;
         QVERIFY(!keyDoc.isEmpty());
         QCOMPARE(page->working().keyAuthor, store().currentUser().keyUser);

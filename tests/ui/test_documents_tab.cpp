@@ -19,6 +19,7 @@
 #include "app/dashboard/documents_tab_view.h"
 #include "app/dashboard/home_widgets.h"
 #include "app/doc/doc_detail2_page.h"
+#include "app/doc/image_reorder_page.h"
 #include "guest/guest_ui/guest_palette.h"
 #include "guest/guest_ui/guest_primary_button.h"
 #include "providers/memory_data_provider.h"
@@ -627,6 +628,60 @@ private slots:
         QVERIFY(settle([&] { return chip(page, "favoritesChip") && chip(page, "favoritesChip")->label() == QLatin1String("Favorites 3"); }));
         QVERIFY(!nav->isNoticeShown());
         QVERIFY(awaitTask(setDocFavorite(QStringLiteral("doc-011"), false)));
+    }
+
+    void reorderSeenFromHome_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("saved") << false;
+        QTest::newRow("refused") << true;
+    }
+    // A new picture order saved from the detail: home shows the new cover and
+    // no processing card at once; a refused save leaves no processing card
+    // either, and says why.
+    void reorderSeenFromHome()
+    {
+        QFETCH(bool, refused);
+        QString keyDoc;
+        for (const DocModel &d : store().docs())
+            if (d.pictures.size() >= 2 && d.pdfs.isEmpty())
+                keyDoc = d.keyDoc;
+        QVERIFY(!keyDoc.isEmpty());
+        // Tall enough for every card to be built.
+        Dashboard2Page *page = open(1280, 2400);
+        QVERIFY(card(page, keyDoc));
+        const DocModel before = store().getDoc(keyDoc);
+        QCOMPARE(card(page, keyDoc)->info().thumbnailKey, before.pictures[0].keyImageThumbnail);
+        if (refused)
+            backend.server().setBehaviour("/api/app/postDocEdit2/false",
+                                          standin::Behaviour::answer(500, "{}"));
+        auto *detail = new DocDetail2Page(keyDoc, false, std::nullopt);
+        nav->push(detail, Transition::none());
+        QTRY_VERIFY(shown(detail, "reorder"));
+        QTest::mouseClick(shown(detail, "reorder"), Qt::LeftButton);
+        QTRY_VERIFY(qobject_cast<ImageReorderPage *>(nav->top()));
+        auto *reorder = qobject_cast<ImageReorderPage *>(nav->top());
+        reorder->onReorder(1, 0);
+        reorder->saveNewOrder();
+        if (refused) {
+            QTRY_VERIFY(nav->isNoticeShown());
+            QCOMPARE(nav->noticeWidget()->accessibleName(), QStringLiteral("Error"));
+            QCOMPARE(nav->top(), detail);
+            QTRY_VERIFY(!detail->isBusy());
+            QCOMPARE(store().inProgress(), QString());
+            nav->pop();
+            QTRY_COMPARE(nav->top(), page);
+            QVERIFY(settle([&] { return card(page, keyDoc) != nullptr; }));
+            QCOMPARE(card(page, keyDoc)->info().thumbnailKey, before.pictures[0].keyImageThumbnail);
+        } else {
+            QTRY_COMPARE(nav->top(), page);
+            QCOMPARE(store().inProgress(), QString());
+            QVERIFY(settle([&] {
+                return card(page, keyDoc) && card(page, keyDoc)->info().thumbnailKey == before.pictures[1].keyImageThumbnail;
+            }));
+        }
+        QVERIFY(settle([&] { return !shown(page, "processingCard"); }));
+        QCOMPARE(store().inProgress(), QString());
     }
 
     // ---- the grid ----

@@ -1058,12 +1058,23 @@ QCoro::Task<void> DocDetail2Page::reorder()
     if (!nav || m_readOnly || m_busy)
         co_return;
     QPointer<DocDetail2Page> self(this);
+    // The reorder screen's Save marks a document as being processed; the
+    // marker goes once the save has an answer, so that home never shows a
+    // processing card for a save that failed or that is over.
+    const QString marker = store().inProgress();
     auto *const next = new ImageReorderPage(m_document, true);
     const std::optional<DocModel> result = co_await nav->push<DocModel>(next);
     if (!self || !result)
         co_return;
     setBusy(true);
     const ApiKeyMessageModel reply = co_await AppService().postDocEdit2(*result);
+    if (reply.error) {
+        store().setInProgress(marker);
+    } else {
+        // Home shows the new cover at once: the documents are read again
+        // (which clears the marker).
+        co_await AppService().refreshDocs();
+    }
     if (!self)
         co_return;
     setBusy(false);

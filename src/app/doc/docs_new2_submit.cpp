@@ -179,6 +179,7 @@ QCoro::Task<void> DocsNew2Page::submit()
     self->m_status = t(QStringLiteral("saving_doc"));
     self->scheduleRebuild();
     MemoryDataProvider &store = MemoryDataProvider::instance();
+    const QString marker = store.inProgress();
     store.setInProgress(MemoryDataProvider::kInProgress);
 
     DocModel &doc = self->m_working;
@@ -202,6 +203,10 @@ QCoro::Task<void> DocsNew2Page::submit()
         AppService::logActivity(QStringLiteral("[DOC_MSG02]"), QStringLiteral("[DOC]"), doc.keyDoc);
         answer = co_await AppService().postDocEdit2(doc);
     }
+    // A post that failed leaves nothing being processed: home shows no
+    // processing card for it.
+    if (answer.error)
+        MemoryDataProvider::instance().setInProgress(marker);
     if (!self || !self->isOpen())
         co_return;
     if (answer.error) {
