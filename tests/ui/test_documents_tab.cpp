@@ -578,21 +578,52 @@ private slots:
         nav->grab().save(hbtest::screenshotPath("documents_cards", "dark", "en", 1280));
     }
 
+    // The pointer over a card lifts it and shows its star; leaving drops it.
     void hoverShowsTheStar()
     {
         Dashboard2Page *page = open();
         DocCard *c = card(page, "doc-011");
         QVERIFY(c);
         QVERIFY(!c->star()->isVisible());
-        c->setHovered(true);
+        QTest::mouseMove(c, c->rect().center());
+        QTRY_VERIFY(c->isLifted());
         QVERIFY(c->star()->isVisible());
         QCOMPARE(c->drawnScale(), DocCard::hoverScale);
         QCOMPARE(c->star()->accessibleName(), QStringLiteral("Add to favorites"));
         QVERIFY(card(page, "doc-002")->star()->isVisible());
         QCOMPARE(card(page, "doc-002")->star()->accessibleName(), QStringLiteral("Remove from favorites"));
-        c->setHovered(false);
+        nav->grab().save(hbtest::screenshotPath("documents_card_hover", "dark", "en", 1280));
+        QTest::mouseMove(shown(page, "hero"), QPoint(4, 4));
+        QTRY_VERIFY(!c->isLifted());
         QVERIFY(!c->star()->isVisible());
         QCOMPARE(c->drawnScale(), 1.0);
+    }
+
+    // The keyboard reaches the star: Tab from the card moves to its star,
+    // Space toggles the favourite, and the focus stays on that star.
+    void keyboardReachesTheStar()
+    {
+        Dashboard2Page *page = open();
+        DocCard *c = card(page, "doc-011");
+        QVERIFY(c);
+        QVERIFY(!store().isDocFavorite(QStringLiteral("doc-011")));
+        c->setFocus(Qt::TabFocusReason);
+        QVERIFY(c->hasFocus());
+        QVERIFY(c->star()->isVisible());
+        QTest::keyClick(c, Qt::Key_Tab);
+        QTRY_VERIFY(QApplication::focusWidget() == c->star());
+        QVERIFY(c->star()->isVisible());
+        QTest::keyClick(c->star(), Qt::Key_Space);
+        QVERIFY(store().isDocFavorite(QStringLiteral("doc-011")));
+        QVERIFY(settle([&] { return countRequests(kFavorite) == 1; }));
+        QVERIFY(settle([&] { return card(page, "doc-011") && card(page, "doc-011")->star()->isFavorite(); }));
+        QTRY_VERIFY(QApplication::focusWidget() == card(page, "doc-011")->star());
+        QTest::keyClick(card(page, "doc-011")->star(), Qt::Key_Space);
+        QVERIFY(!store().isDocFavorite(QStringLiteral("doc-011")));
+        QVERIFY(settle([&] { return card(page, "doc-011") && !card(page, "doc-011")->star()->isFavorite(); }));
+        QTRY_VERIFY(QApplication::focusWidget() == card(page, "doc-011")->star());
+        QVERIFY(card(page, "doc-011")->star()->isVisible());
+        QVERIFY(settle([&] { return countRequests(kFavorite) == 2; }));
     }
 
     void favouriteRefusedRollsBack()
@@ -600,7 +631,8 @@ private slots:
         Dashboard2Page *page = open();
         backend.server().setBehaviour(kFavorite, standin::Behaviour::hold(standin::Reply::json(Json::object(), 500)));
         DocCard *c = card(page, "doc-011");
-        c->setHovered(true);
+        QTest::mouseMove(c, c->rect().center());
+        QTRY_VERIFY(c->star()->isVisible());
         QTest::mouseClick(c->star(), Qt::LeftButton);
         // Filled at once ...
         QVERIFY(store().isDocFavorite(QStringLiteral("doc-011")));
@@ -620,7 +652,8 @@ private slots:
     {
         Dashboard2Page *page = open();
         DocCard *c = card(page, "doc-011");
-        c->setHovered(true);
+        QTest::mouseMove(c, c->rect().center());
+        QTRY_VERIFY(c->star()->isVisible());
         QTest::mouseClick(c->star(), Qt::LeftButton);
         QVERIFY(settle([&] { return countRequests(kFavorite) == 1; }));
         QTest::qWait(50);
