@@ -5,6 +5,7 @@
 // archive and delete behind the confirmation page; edit, event analysis and
 // the reorder save; the view record; the notes section, the thread and a
 // note whose sending fails; the label tables; both layouts.
+#include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -552,6 +553,9 @@ private slots:
         QTRY_VERIFY(page->isBusy());
         QVERIFY(shown(page, "busyLayer"));
         shoot(page, QStringLiteral("doc_detail_busy"), 1280);
+        // The back keys wait for the answer too.
+        pressBackKeys(page);
+        QCOMPARE(nav->top(), page);
         QTRY_COMPARE(requestsTo(path).size(), 1);
         auto logged = [&] {
             for (const auto &r : requestsTo("/api/app/postFamilyLog/"))
@@ -836,6 +840,8 @@ private slots:
         nav->pop(result);
         QTRY_VERIFY(page->isBusy());
         QVERIFY(shown(page, "busyLayer"));
+        pressBackKeys(page);
+        QCOMPARE(nav->top(), page);
         QTRY_COMPARE(requestsTo(path).size(), 1);
         const Json sent = requestsTo(path)[0].json();
         QCOMPARE(sent["pictures"][0]["keyImage"], Json("img-005-2"));
@@ -1258,6 +1264,15 @@ private slots:
     }
 
 private:
+    // Escape and Alt+Left where the keyboard focus is.
+    void pressBackKeys(QWidget *page)
+    {
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : page;
+        QTest::keyClick(target, Qt::Key_Escape);
+        target = QApplication::focusWidget() ? QApplication::focusWidget() : page;
+        QTest::keyClick(target, Qt::Key_Left, Qt::AltModifier);
+        QCoreApplication::processEvents();
+    }
     static void startDetached(QCoro::Task<void> task)
     {
         [](QCoro::Task<void> t) -> QCoro::Task<void> { co_await t; }(std::move(task));

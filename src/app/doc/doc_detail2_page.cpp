@@ -53,12 +53,14 @@ const QString kSep = QStringLiteral(" · ");
 constexpr DetachedStarter detachedDetail{"DocDetail2"};
 
 // The dark layer of a running archive, delete or reorder save: it covers the
-// page and takes every pointer event.
+// page and takes every pointer event, and the keyboard focus, so that no
+// control under it can be used until the answer has come.
 class BusyLayer : public QWidget {
 public:
     explicit BusyLayer(const GuestPalette &palette, QWidget *parent) : QWidget(parent)
     {
         setObjectName(QStringLiteral("busyLayer"));
+        setFocusPolicy(Qt::StrongFocus);
         auto *col = new QVBoxLayout(this);
         auto *loader = new GuestOrbitLoader(palette.accent, 64);
         col->addWidget(loader, 0, Qt::AlignCenter);
@@ -66,6 +68,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), QColor(0, 0, 0, 140)); }
+    // Tab stays here; other keys go up to the page and the window, where the
+    // back keys find the page unwilling to close.
+    bool focusNextPrevChild(bool) override { return false; }
 };
 } // namespace
 
@@ -1045,10 +1050,14 @@ void DocDetail2Page::setBusy(bool busy)
         m_busyLayer->setGeometry(rect());
         m_busyLayer->show();
         m_busyLayer->raise();
+        m_busyLayer->setFocus(Qt::OtherFocusReason);
     } else if (!busy && m_busyLayer) {
+        const bool hadFocus = m_busyLayer->hasFocus();
         m_busyLayer->hide();
         m_busyLayer->deleteLater();
         m_busyLayer = nullptr;
+        if (hadFocus)
+            setFocus(Qt::OtherFocusReason);
     }
 }
 
