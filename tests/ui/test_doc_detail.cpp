@@ -984,6 +984,34 @@ private slots:
         QVERIFY(bubbles(thread).first()->isUnsent());
     }
 
+    // An archived document opened from home (given, not in the store) keeps
+    // the notes added here, in the detail and in the thread, after Edit and
+    // back.
+    void notesStayAfterEditOnAGivenDocument()
+    {
+        const DocModel doc = addFixture(false, [](Json &j) { j["archive"] = "Y"; });
+        DocDetail2Page *page = open(kFixture, false, doc);
+        page->noteField()->lineEdit()->setFocus();
+        QTest::keyClicks(page->noteField()->lineEdit(), QStringLiteral("From the detail"));
+        QTest::keyClick(page->noteField()->lineEdit(), Qt::Key_Return);
+        startDetached(page->openNotes());
+        auto *thread = qobject_cast<DocMessages2Page *>(nav->top());
+        QVERIFY(thread);
+        thread->composer()->setPlainText(QStringLiteral("From the thread"));
+        thread->submit();
+        nav->back();
+        QTRY_COMPARE(nav->top(), page);
+        QTRY_COMPARE(tileMessages(page), (QStringList{"From the thread", "From the detail"}));
+        QTest::mouseClick(shown(page, "edit"), Qt::LeftButton);
+        QTRY_VERIFY(qobject_cast<DocsNew2Page *>(nav->top()));
+        nav->back();
+        QTRY_COMPARE(nav->top(), page);
+        // The page takes its document again once the editor has closed.
+        QTest::qWait(100);
+        QCOMPARE(tileMessages(page), (QStringList{"From the thread", "From the detail"}));
+        QCOMPARE(page->document().messages.size(), 2);
+    }
+
     // A document that the store lacks gets the note on its own object only.
     void noteOnDocumentOutsideTheStore()
     {

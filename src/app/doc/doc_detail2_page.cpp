@@ -974,10 +974,18 @@ void DocDetail2Page::addNote()
             m_noteField->setErrorText(m_noteError);
         return;
     }
-    DocNotes::instance().add(m_document, text);
+    keepNote(DocNotes::instance().add(m_document, text));
     m_noteText.clear();
     m_noteError.reset();
     rebuildDetails();
+}
+
+void DocDetail2Page::keepNote(const DocMessageModel &note)
+{
+    // A given document (archived, or a task's) is what the page takes again
+    // after the editor closes: it keeps the notes added here too.
+    if (m_doc)
+        m_doc->messages.append(note);
 }
 
 QCoro::Task<void> DocDetail2Page::openNotes()
@@ -990,6 +998,7 @@ QCoro::Task<void> DocDetail2Page::openNotes()
     // The thread adds to its copy; the detail's document follows it.
     connect(thread, &DocMessages2Page::noteAdded, this, [this](const DocMessageModel &note) {
         m_document.messages.append(note);
+        keepNote(note);
     });
     co_await nav->push(thread, Transition::fade(300));
     if (!self)

@@ -126,6 +126,7 @@ private:
     QWidget *sensitiveBlock();
     QWidget *notesCard();
     void setBusy(bool busy);
+    void keepNote(const DocMessageModel &note);
     QCoro::Task<void> archiveOrDelete(bool del);
     void removeFromMemory();
     void dropRevealed();
