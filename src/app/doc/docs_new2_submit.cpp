@@ -74,6 +74,10 @@ QCoro::Task<void> DocsNew2Page::submit()
     QStringList checks;
     if (m_images.isEmpty() && m_pdfs.isEmpty() && m_working.fulltext.isEmpty())
         checks.append(t(QStringLiteral("error_no_content")));
+    // The service refuses a document with pictures and a PDF, but only once
+    // every file has been sent: say it before anything goes, in its words.
+    if (!m_images.isEmpty() && !m_pdfs.isEmpty())
+        checks.append(AppService().translate(QStringLiteral("[MSG077]")));
     m_errors = checks;
     m_notice.reset();
     scheduleRebuild();
