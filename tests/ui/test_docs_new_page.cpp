@@ -918,13 +918,14 @@ private slots:
 
         QVERIFY(!page->isBusy());
         QCOMPARE(page->errors(),
-                 (QStringList{QStringLiteral("b.png : "),
+                 (QStringList{QStringLiteral("b.png : A server error occurred. Please try again later."),
                               QStringLiteral("The document has not been saved. Files already sent will not be sent again: tap Send to retry.")}));
         QVERIFY(to("/api/app/postDocNew2/").isEmpty());
         QCOMPARE(page->tab(), 0);
         QCOMPARE(page->working().pictures.size(), 2);
         settle();
-        QCOMPARE(shownTexts(page, QStringLiteral("errorLine")).first(), QStringLiteral("•  b.png : "));
+        QCOMPARE(shownTexts(page, QStringLiteral("errorLine")).first(),
+                 QStringLiteral("•  b.png : A server error occurred. Please try again later."));
         QCOMPARE(store().inProgress(), QString());
         shot(nav.get(), QStringLiteral("upload_failed"));
 

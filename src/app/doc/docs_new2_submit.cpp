@@ -53,6 +53,12 @@ QList<DocPdfModel> pdfsInOrder(const QList<DocPdfModel> &pdfs, const QList<NewDo
     }
     return ordered + left;
 }
+// Why an upload failed: the service's words, or its server error when a
+// refusal came without any.
+QString uploadFailure(const QString &message)
+{
+    return message.isEmpty() ? AppService().translate(QStringLiteral("[SERVER_ERROR]")) : message;
+}
 } // namespace
 
 QCoro::Task<void> DocsNew2Page::submit()
@@ -127,7 +133,7 @@ QCoro::Task<void> DocsNew2Page::submit()
             self->m_working.pictures.append(DocImageModel{answer.keyImage, answer.keyImageThumbnail});
             self->m_images[index] = NewDocImage{entry.bytes, entry.name, answer.keyImageThumbnail};
         } else {
-            uploadErrors.append(name + QStringLiteral(" : ") + answer.message);
+            uploadErrors.append(name + QStringLiteral(" : ") + uploadFailure(answer.message));
         }
         if (self->isOpen()) {
             ++self->m_progressDone;
@@ -161,7 +167,7 @@ QCoro::Task<void> DocsNew2Page::submit()
             self->m_pdfs[index] = NewDocPdf{entry.bytes, answer.keyPdf, entry.name,
                                             answer.pages.isEmpty() ? QString() : answer.pages.first().keyImageThumbnail};
         } else {
-            uploadErrors.append(entry.name + QStringLiteral(" : ") + answer.message);
+            uploadErrors.append(entry.name + QStringLiteral(" : ") + uploadFailure(answer.message));
         }
         if (self->isOpen()) {
             ++self->m_progressDone;
