@@ -237,8 +237,9 @@ QCoro::Task<T> action(ServiceContext ctx, Endpoint endpoint, T failureForm = T{}
     co_return std::move(result.value);
 }
 
-// An upload reply. On failure: `failureForm` with error true and an empty
-// message, whatever the cause.
+// An upload reply. On failure: `failureForm` with error true and, as for an
+// action, the translated "[NO_INTERNET]" or "[SERVER_ERROR]", so that the
+// member reads why a file was not sent.
 template <typename T>
 QCoro::Task<T> uploadReply(ServiceContext ctx, Endpoint endpoint, T failureForm)
 {
@@ -249,7 +250,7 @@ QCoro::Task<T> uploadReply(ServiceContext ctx, Endpoint endpoint, T failureForm)
         co_return std::move(*value);
     }
     failureForm.error = true;
-    failureForm.message.clear();
+    failureForm.message = ctx.failureMessage(o);
     co_return failureForm;
 }
 

@@ -27,6 +27,7 @@
 #include "services/text_share.h"
 #include "standin/standin_backend.h"
 #include "support/test_paths.h"
+#include "support/text_fit.h"
 #include "ui_base/delay.h"
 #include "ui_base/motion.h"
 #include "widgets/confirm_message_widget.h"
@@ -624,6 +625,43 @@ private slots:
         QCOMPARE(page->chatKey(), QStringLiteral("c-b"));
         settle();
         shot("ask2_conversation", 800);
+    }
+
+    void textsStandWhole_data()
+    {
+        hbtest::addWidthLanguageRows();
+    }
+    // The filter button's "All documents", and in the history column "Delete
+    // all my conversations" and the search hint, stand whole in every
+    // language.
+    void textsStandWhole()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, language);
+        store().setLanguage(language);
+        storeChats({storedChat("c-lease", "When does the lease end?", 2, "It ends in May. [ID: 9bc]")});
+        Ask2Page *page = open(width, {}, 720);
+        auto *filter = shown<AskFilterButton>(page, "filterButton");
+        QVERIFY(filter);
+        QCOMPARE(filter->label(), Ask2Page::t(QStringLiteral("all_documents")));
+        QVERIFY2(!filter->isLabelCut(), qPrintable(filter->label()));
+        if (page->showsHistoryColumn()) {
+            auto *deleteAll = shown<QLabel>(page, "deleteAllLabel");
+            QVERIFY(deleteAll);
+            QCOMPARE(deleteAll->text(), Ask2Page::t(QStringLiteral("delete_all_chats")));
+            const QString cut = hbtest::labelCut(deleteAll);
+            QVERIFY2(cut.isEmpty(), qPrintable(cut));
+            auto *search = shown<QLineEdit>(page, "conversationSearch");
+            QVERIFY(search);
+            // Border and padding (2 x 9), the search icon's place (32).
+            const int room = search->width() - 2 * 9 - 32;
+            const int needed = QFontMetrics(search->font()).horizontalAdvance(search->placeholderText());
+            QVERIFY2(needed <= room, qPrintable(QStringLiteral("\"%1\" needs %2, has %3")
+                                                    .arg(search->placeholderText())
+                                                    .arg(needed)
+                                                    .arg(room)));
+        }
+        shot(QStringLiteral("ask2_texts"), width);
     }
 
     // ---- categories ----

@@ -5,6 +5,7 @@
 // archive and delete behind the confirmation page; edit, event analysis and
 // the reorder save; the view record; the notes section, the thread and a
 // note whose sending fails; the label tables; both layouts.
+#include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -552,6 +553,9 @@ private slots:
         QTRY_VERIFY(page->isBusy());
         QVERIFY(shown(page, "busyLayer"));
         shoot(page, QStringLiteral("doc_detail_busy"), 1280);
+        // The back keys wait for the answer too.
+        pressBackKeys(page);
+        QCOMPARE(nav->top(), page);
         QTRY_COMPARE(requestsTo(path).size(), 1);
         auto logged = [&] {
             for (const auto &r : requestsTo("/api/app/postFamilyLog/"))
@@ -836,6 +840,8 @@ private slots:
         nav->pop(result);
         QTRY_VERIFY(page->isBusy());
         QVERIFY(shown(page, "busyLayer"));
+        pressBackKeys(page);
+        QCOMPARE(nav->top(), page);
         QTRY_COMPARE(requestsTo(path).size(), 1);
         const Json sent = requestsTo(path)[0].json();
         QCOMPARE(sent["pictures"][0]["keyImage"], Json("img-005-2"));
@@ -978,6 +984,34 @@ private slots:
         QVERIFY(bubbles(thread).first()->isUnsent());
     }
 
+    // An archived document opened from home (given, not in the store) keeps
+    // the notes added here, in the detail and in the thread, after Edit and
+    // back.
+    void notesStayAfterEditOnAGivenDocument()
+    {
+        const DocModel doc = addFixture(false, [](Json &j) { j["archive"] = "Y"; });
+        DocDetail2Page *page = open(kFixture, false, doc);
+        page->noteField()->lineEdit()->setFocus();
+        QTest::keyClicks(page->noteField()->lineEdit(), QStringLiteral("From the detail"));
+        QTest::keyClick(page->noteField()->lineEdit(), Qt::Key_Return);
+        startDetached(page->openNotes());
+        auto *thread = qobject_cast<DocMessages2Page *>(nav->top());
+        QVERIFY(thread);
+        thread->composer()->setPlainText(QStringLiteral("From the thread"));
+        thread->submit();
+        nav->back();
+        QTRY_COMPARE(nav->top(), page);
+        QTRY_COMPARE(tileMessages(page), (QStringList{"From the thread", "From the detail"}));
+        QTest::mouseClick(shown(page, "edit"), Qt::LeftButton);
+        QTRY_VERIFY(qobject_cast<DocsNew2Page *>(nav->top()));
+        nav->back();
+        QTRY_COMPARE(nav->top(), page);
+        // The page takes its document again once the editor has closed.
+        QTest::qWait(100);
+        QCOMPARE(tileMessages(page), (QStringList{"From the thread", "From the detail"}));
+        QCOMPARE(page->document().messages.size(), 2);
+    }
+
     // A document that the store lacks gets the note on its own object only.
     void noteOnDocumentOutsideTheStore()
     {
@@ -1118,6 +1152,56 @@ private slots:
         QTRY_COMPARE(bar->value(), bar->maximum());
     }
 
+    void notesStandWhole_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1280") << 1280;
+        QTest::newRow("800") << 800;
+    }
+    // Every note of the thread is shown whole: each text is given the height
+    // its lines need at the width it is given; a short note keeps to one line.
+    void notesStandWhole()
+    {
+        QFETCH(int, width);
+        DocModel doc = addFixture(false);
+        const QString shortNote = QStringLiteral("Paid by bank transfer on the 3rd.");
+        QString longNote;
+        while (longNote.size() < 600)
+            longNote += QStringLiteral("The boiler was serviced and the receipt is in the blue folder. ");
+        longNote = longNote.left(600).trimmed();
+        const DateTime base = DateTime::nowLocal().addSeconds(-600);
+        const QString me = store().currentUser().keyUser;
+        doc.messages = {note(QString::fromLatin1(kBen), shortNote, base), note(me, shortNote, base.addSeconds(1)),
+                        note(QString::fromLatin1(kBen), longNote, base.addSeconds(2)), note(me, longNote, base.addSeconds(3))};
+        nav = std::make_unique<Navigator>();
+        nav->resize(width, 720);
+        nav->replaceAll(new DocMessages2Page(doc), Transition::none());
+        nav->show();
+        QCoreApplication::processEvents();
+        auto *thread = qobject_cast<DocMessages2Page *>(nav->top());
+        QVERIFY(thread);
+        const QList<NoteBubble *> shownBubbles = bubbles(thread);
+        QCOMPARE(shownBubbles.size(), 4);
+        for (NoteBubble *b : shownBubbles) {
+            auto *text = b->findChild<QLabel *>("bubbleText");
+            QVERIFY(text);
+            QCOMPARE(text->text(), b->message());
+            QVERIFY2(text->heightForWidth(text->width()) <= text->height(),
+                     qPrintable(QStringLiteral("%1 px wide, %2 px given, %3 px needed: %4")
+                                    .arg(text->width())
+                                    .arg(text->height())
+                                    .arg(text->heightForWidth(text->width()))
+                                    .arg(b->message().left(30))));
+            const int lineSpacing = text->fontMetrics().lineSpacing();
+            QVERIFY2(text->height() <= text->heightForWidth(text->width()) + lineSpacing, "no empty lines below");
+            if (b->message() == shortNote)
+                QVERIFY2(text->height() < 2 * lineSpacing, "a short note keeps to one line");
+            else
+                QVERIFY(text->height() >= 4 * lineSpacing);
+        }
+        shoot(thread, QStringLiteral("doc_messages_long"), width);
+    }
+
     // ---- labels and layouts ----
 
     void labelTables()
@@ -1208,6 +1292,15 @@ private slots:
     }
 
 private:
+    // Escape and Alt+Left where the keyboard focus is.
+    void pressBackKeys(QWidget *page)
+    {
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : page;
+        QTest::keyClick(target, Qt::Key_Escape);
+        target = QApplication::focusWidget() ? QApplication::focusWidget() : page;
+        QTest::keyClick(target, Qt::Key_Left, Qt::AltModifier);
+        QCoreApplication::processEvents();
+    }
     static void startDetached(QCoro::Task<void> task)
     {
         [](QCoro::Task<void> t) -> QCoro::Task<void> { co_await t; }(std::move(task));

@@ -856,6 +856,38 @@ private slots:
         shot(nav.get(), QStringLiteral("no_content"));
     }
 
+    void picturesAndAPdfAreRefusedBeforeAnyUpload_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << "en";
+        QTest::newRow("fr") << "fr";
+        QTest::newRow("es") << "es";
+    }
+    // The service takes pictures or one PDF: the form says so before it sends
+    // anything, with the service's own words.
+    void picturesAndAPdfAreRefusedBeforeAnyUpload()
+    {
+        QFETCH(QString, language);
+        store().setLanguage(language);
+        const QString message = AppService().translate(QStringLiteral("[MSG077]"));
+        QVERIFY(!message.startsWith(QLatin1Char('[')));
+        if (language == QLatin1String("en"))
+            QCOMPARE(message, QStringLiteral("Please select either pictures or a PDF, not both."));
+        DocsNew2Page *page = open();
+        QVERIFY(page->addFile(QStringLiteral("a.png"), png(Qt::red)));
+        QVERIFY(page->addFile(QStringLiteral("b.pdf"), "%PDF-1.4"));
+        awaitTask(page->submit());
+        QCOMPARE(page->errors(), QStringList{message});
+        QVERIFY(!page->isBusy());
+        QCOMPARE(to("/api/app/postImage/").size(), 0);
+        QCOMPARE(to("/api/app/postPdf/").size(), 0);
+        QCOMPARE(to("/api/app/postDocNew2/").size(), 0);
+        QCOMPARE(store().inProgress(), QString());
+        settle();
+        QVERIFY(shown(page, QStringLiteral("errorsPanel")));
+        shot(nav.get(), QStringLiteral("mixed_files"));
+    }
+
     void aRetrySendsOnlyWhatFailedInScreenOrder()
     {
         DocsNew2Page *page = open();
@@ -934,7 +966,8 @@ private slots:
         QCOMPARE(page->errors(), QStringList{QStringLiteral("A server error occurred. Please try again later.")});
         QVERIFY(!page->isBusy());
         QVERIFY(page->isDirty());
-        QCOMPARE(store().inProgress(), QStringLiteral("P"));
+        // Nothing is being processed: home shows no processing card.
+        QCOMPARE(store().inProgress(), QString());
         const QString keyDoc = page->working().keyDoc;
         QVERIFY(!keyDoc.isEmpty());
         QCOMPARE(page->working().keyAuthor, store().currentUser().keyUser);

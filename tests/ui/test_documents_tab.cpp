@@ -19,6 +19,7 @@
 #include "app/dashboard/documents_tab_view.h"
 #include "app/dashboard/home_widgets.h"
 #include "app/doc/doc_detail2_page.h"
+#include "app/doc/image_reorder_page.h"
 #include "guest/guest_ui/guest_palette.h"
 #include "guest/guest_ui/guest_primary_button.h"
 #include "providers/memory_data_provider.h"
@@ -577,21 +578,52 @@ private slots:
         nav->grab().save(hbtest::screenshotPath("documents_cards", "dark", "en", 1280));
     }
 
+    // The pointer over a card lifts it and shows its star; leaving drops it.
     void hoverShowsTheStar()
     {
         Dashboard2Page *page = open();
         DocCard *c = card(page, "doc-011");
         QVERIFY(c);
         QVERIFY(!c->star()->isVisible());
-        c->setHovered(true);
+        QTest::mouseMove(c, c->rect().center());
+        QTRY_VERIFY(c->isLifted());
         QVERIFY(c->star()->isVisible());
         QCOMPARE(c->drawnScale(), DocCard::hoverScale);
         QCOMPARE(c->star()->accessibleName(), QStringLiteral("Add to favorites"));
         QVERIFY(card(page, "doc-002")->star()->isVisible());
         QCOMPARE(card(page, "doc-002")->star()->accessibleName(), QStringLiteral("Remove from favorites"));
-        c->setHovered(false);
+        nav->grab().save(hbtest::screenshotPath("documents_card_hover", "dark", "en", 1280));
+        QTest::mouseMove(shown(page, "hero"), QPoint(4, 4));
+        QTRY_VERIFY(!c->isLifted());
         QVERIFY(!c->star()->isVisible());
         QCOMPARE(c->drawnScale(), 1.0);
+    }
+
+    // The keyboard reaches the star: Tab from the card moves to its star,
+    // Space toggles the favourite, and the focus stays on that star.
+    void keyboardReachesTheStar()
+    {
+        Dashboard2Page *page = open();
+        DocCard *c = card(page, "doc-011");
+        QVERIFY(c);
+        QVERIFY(!store().isDocFavorite(QStringLiteral("doc-011")));
+        c->setFocus(Qt::TabFocusReason);
+        QVERIFY(c->hasFocus());
+        QVERIFY(c->star()->isVisible());
+        QTest::keyClick(c, Qt::Key_Tab);
+        QTRY_VERIFY(QApplication::focusWidget() == c->star());
+        QVERIFY(c->star()->isVisible());
+        QTest::keyClick(c->star(), Qt::Key_Space);
+        QVERIFY(store().isDocFavorite(QStringLiteral("doc-011")));
+        QVERIFY(settle([&] { return countRequests(kFavorite) == 1; }));
+        QVERIFY(settle([&] { return card(page, "doc-011") && card(page, "doc-011")->star()->isFavorite(); }));
+        QTRY_VERIFY(QApplication::focusWidget() == card(page, "doc-011")->star());
+        QTest::keyClick(card(page, "doc-011")->star(), Qt::Key_Space);
+        QVERIFY(!store().isDocFavorite(QStringLiteral("doc-011")));
+        QVERIFY(settle([&] { return card(page, "doc-011") && !card(page, "doc-011")->star()->isFavorite(); }));
+        QTRY_VERIFY(QApplication::focusWidget() == card(page, "doc-011")->star());
+        QVERIFY(card(page, "doc-011")->star()->isVisible());
+        QVERIFY(settle([&] { return countRequests(kFavorite) == 2; }));
     }
 
     void favouriteRefusedRollsBack()
@@ -599,7 +631,8 @@ private slots:
         Dashboard2Page *page = open();
         backend.server().setBehaviour(kFavorite, standin::Behaviour::hold(standin::Reply::json(Json::object(), 500)));
         DocCard *c = card(page, "doc-011");
-        c->setHovered(true);
+        QTest::mouseMove(c, c->rect().center());
+        QTRY_VERIFY(c->star()->isVisible());
         QTest::mouseClick(c->star(), Qt::LeftButton);
         // Filled at once ...
         QVERIFY(store().isDocFavorite(QStringLiteral("doc-011")));
@@ -619,7 +652,8 @@ private slots:
     {
         Dashboard2Page *page = open();
         DocCard *c = card(page, "doc-011");
-        c->setHovered(true);
+        QTest::mouseMove(c, c->rect().center());
+        QTRY_VERIFY(c->star()->isVisible());
         QTest::mouseClick(c->star(), Qt::LeftButton);
         QVERIFY(settle([&] { return countRequests(kFavorite) == 1; }));
         QTest::qWait(50);
@@ -627,6 +661,60 @@ private slots:
         QVERIFY(settle([&] { return chip(page, "favoritesChip") && chip(page, "favoritesChip")->label() == QLatin1String("Favorites 3"); }));
         QVERIFY(!nav->isNoticeShown());
         QVERIFY(awaitTask(setDocFavorite(QStringLiteral("doc-011"), false)));
+    }
+
+    void reorderSeenFromHome_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("saved") << false;
+        QTest::newRow("refused") << true;
+    }
+    // A new picture order saved from the detail: home shows the new cover and
+    // no processing card at once; a refused save leaves no processing card
+    // either, and says why.
+    void reorderSeenFromHome()
+    {
+        QFETCH(bool, refused);
+        QString keyDoc;
+        for (const DocModel &d : store().docs())
+            if (d.pictures.size() >= 2 && d.pdfs.isEmpty())
+                keyDoc = d.keyDoc;
+        QVERIFY(!keyDoc.isEmpty());
+        // Tall enough for every card to be built.
+        Dashboard2Page *page = open(1280, 2400);
+        QVERIFY(card(page, keyDoc));
+        const DocModel before = store().getDoc(keyDoc);
+        QCOMPARE(card(page, keyDoc)->info().thumbnailKey, before.pictures[0].keyImageThumbnail);
+        if (refused)
+            backend.server().setBehaviour("/api/app/postDocEdit2/false",
+                                          standin::Behaviour::answer(500, "{}"));
+        auto *detail = new DocDetail2Page(keyDoc, false, std::nullopt);
+        nav->push(detail, Transition::none());
+        QTRY_VERIFY(shown(detail, "reorder"));
+        QTest::mouseClick(shown(detail, "reorder"), Qt::LeftButton);
+        QTRY_VERIFY(qobject_cast<ImageReorderPage *>(nav->top()));
+        auto *reorder = qobject_cast<ImageReorderPage *>(nav->top());
+        reorder->onReorder(1, 0);
+        reorder->saveNewOrder();
+        if (refused) {
+            QTRY_VERIFY(nav->isNoticeShown());
+            QCOMPARE(nav->noticeWidget()->accessibleName(), QStringLiteral("Error"));
+            QCOMPARE(nav->top(), detail);
+            QTRY_VERIFY(!detail->isBusy());
+            QCOMPARE(store().inProgress(), QString());
+            nav->pop();
+            QTRY_COMPARE(nav->top(), page);
+            QVERIFY(settle([&] { return card(page, keyDoc) != nullptr; }));
+            QCOMPARE(card(page, keyDoc)->info().thumbnailKey, before.pictures[0].keyImageThumbnail);
+        } else {
+            QTRY_COMPARE(nav->top(), page);
+            QCOMPARE(store().inProgress(), QString());
+            QVERIFY(settle([&] {
+                return card(page, keyDoc) && card(page, keyDoc)->info().thumbnailKey == before.pictures[1].keyImageThumbnail;
+            }));
+        }
+        QVERIFY(settle([&] { return !shown(page, "processingCard"); }));
+        QCOMPARE(store().inProgress(), QString());
     }
 
     // ---- the grid ----

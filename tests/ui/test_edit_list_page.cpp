@@ -12,6 +12,7 @@
 #include "app/doc/edit_list2_page.h"
 #include "guest/guest_ui/guest_controls.h"
 #include "support/doc_editor_fixture.h"
+#include "support/text_fit.h"
 
 using namespace editorfixture;
 
@@ -129,6 +130,32 @@ private slots:
         QCOMPARE(chipNames(page, QStringLiteral("availableChip")), names);
         QLabel *none = shown<QLabel>(page, QStringLiteral("noneLine"));
         QCOMPARE(none ? none->text() : QString(), noneLine);
+    }
+
+    void noMatchLineStandsWhole_data()
+    {
+        hbtest::addWidthLanguageRows();
+    }
+    // The line that says nothing matches stands whole on one line at both
+    // widths, in every language.
+    void noMatchLineStandsWhole()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, language);
+        store().setLanguage(language);
+        EditList2Page *page = open(QStringLiteral("persons"), {}, width);
+        nav->resize(width, 720);
+        type(page, QStringLiteral("xyz"));
+        settle();
+        QLabel *none = shown<QLabel>(page, QStringLiteral("noneLine"));
+        QVERIFY(none);
+        QCOMPARE(none->text(), EditList2Page::t(QStringLiteral("no_match")));
+        const QString cut = hbtest::labelCut(none);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
+        // It is read on one line where the row has room for it, not folded
+        // into a narrow column.
+        QVERIFY2(none->height() < 2 * none->fontMetrics().lineSpacing(), qPrintable(QString::number(none->width())));
+        screenshot(nav.get(), QStringLiteral("EditList2Page-no-match"));
     }
 
     void createTileNamesTheTrimmedText()

@@ -237,13 +237,14 @@ private slots:
         QTest::addColumn<double>("bar");     // -1: indeterminate
         QTest::addColumn<bool>("polling");
         QTest::newRow("started S") << "S" << 5 << 2 << "Steps: 2/5" << "Started" << "statusRunning" << "cancelButton" << 0.4 << true;
-        QTest::newRow("started word") << "started" << 5 << 2 << "Steps: 2/5" << "Started" << "statusRunning" << "" << 0.4 << true;
+        // Without a button of its own, the full page offers the way home.
+        QTest::newRow("started word") << "started" << 5 << 2 << "Steps: 2/5" << "Started" << "statusRunning" << "homeButton" << 0.4 << true;
         QTest::newRow("error") << "E" << 5 << 3 << "Steps: 3/5" << "Error" << "statusError" << "cancelButton" << 0.6 << false;
         QTest::newRow("done") << "D" << 5 << 5 << "Steps: 5/5" << "Done" << "statusCheck" << "doneButton" << 1.0 << false;
         QTest::newRow("running without a step count") << "S" << 0 << 1 << "Steps: 1/0" << "Started" << "statusRunning" << "cancelButton" << -1.0 << true;
         QTest::newRow("done without a step count") << "D" << 0 << 0 << "Steps: 0/0" << "Done" << "statusCheck" << "doneButton" << 1.0 << false;
         QTest::newRow("more steps than announced") << "S" << 5 << 6 << "Steps: 6/5" << "Started" << "statusRunning" << "cancelButton" << 1.0 << true;
-        QTest::newRow("unknown status") << "X" << 5 << 1 << "Steps: 1/5" << "Error: X" << "statusCheck" << "" << 0.2 << true;
+        QTest::newRow("unknown status") << "X" << 5 << 1 << "Steps: 1/5" << "Error: X" << "statusCheck" << "homeButton" << 0.2 << true;
     }
     void showsEachStatus()
     {
@@ -265,7 +266,7 @@ private slots:
         QWidget *chipWidget = shown(page, QStringLiteral("statusChip"));
         QCOMPARE(chipWidget ? chipWidget->accessibleName() : QString(), chip);
         QVERIFY(shown(page, disc));
-        for (const QString &b : {QStringLiteral("doneButton"), QStringLiteral("cancelButton")})
+        for (const QString &b : {QStringLiteral("doneButton"), QStringLiteral("cancelButton"), QStringLiteral("homeButton")})
             QCOMPARE(bool(shown(page, b)), b == button);
         const std::optional<double> value = JobDetailPage::progressValue(page->job());
         if (bar < 0)
@@ -296,10 +297,27 @@ private slots:
 
     // ---- failed and late answers ----
 
+    void aServiceThatNeverKnowsTheJobKeepsPolling_data()
+    {
+        QTest::addColumn<bool>("fullPage");
+        QTest::newRow("full page") << true;
+        QTest::newRow("embedded") << false;
+    }
+    // Polling goes on; the full page, the only screen, is not a trap: after
+    // the first failed poll it offers the way home its done state has. The
+    // embedded screen leaves that to its caller's frame.
     void aServiceThatNeverKnowsTheJobKeepsPolling()
     {
+        QFETCH(bool, fullPage);
         backend.server().setBehaviour("/api/app/getJob/*", standin::Behaviour::answer(standin::Reply::notFound()));
-        JobDetailPage *page = open(QStringLiteral("job-missing"));
+        nav = std::make_unique<Navigator>();
+        nav->resize(900, 700);
+        int home = 0;
+        auto *page = new JobDetailPage(QStringLiteral("job-missing"), fullPage, QStringLiteral("Back to Dashboard"),
+                                       [&] { ++home; }, {});
+        nav->replaceAll(page, Transition::none());
+        nav->show();
+        QVERIFY(!shown(page, QStringLiteral("homeButton")));
         advance(3000, 1);
         QTRY_VERIFY(!page->isLoading());
         QVERIFY(page->job().keyJob.isEmpty());
@@ -308,8 +326,15 @@ private slots:
         QVERIFY(shown(page, QStringLiteral("statusCheck")));
         QCOMPARE(JobDetailPage::progressValue(page->job()).value_or(-1), 1.0);
         QVERIFY(!shown(page, QStringLiteral("cancelButton")) && !shown(page, QStringLiteral("doneButton")));
+        QCOMPARE(bool(shown(page, QStringLiteral("homeButton"))), fullPage);
         advance(2000, 2);
         advance(5000, 3);
+        if (!fullPage)
+            return;
+        shot(nav.get(), QStringLiteral("unknown_job"));
+        QCOMPARE(shown(page, QStringLiteral("homeButton"))->accessibleName(), QStringLiteral("Back to Dashboard"));
+        QTest::mouseClick(shown(page, QStringLiteral("homeButton")), Qt::LeftButton);
+        QTRY_COMPARE(home, 1);
     }
 
     void aFailedPollAfterAKnownJobChangesNothing()

@@ -27,6 +27,7 @@
 #include "support/await_task.h"
 #include "support/memory_secure_store.h"
 #include "support/test_paths.h"
+#include "support/text_fit.h"
 #include "ui_base/delay.h"
 #include "ui_base/motion.h"
 
@@ -403,6 +404,33 @@ private slots:
         QCOMPARE(shown<QLabel>(page, "pwdEmptyTitle")->text(), QStringLiteral("No passwords yet"));
         QVERIFY(!shown(page, "passwordSearchField"));
         shoot("passwords_tab_empty");
+    }
+
+    void emptyVaultTextStandsWhole_data()
+    {
+        hbtest::addWidthLanguageRows();
+    }
+    // The invitation stands whole in every language at both widths.
+    void emptyVaultTextStandsWhole()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, language);
+        store().setLanguage(language);
+        backend.withData([](standin::FamilyData &d) {
+            d.pwds.removeIf([](const Json &p) { return p.value("keyUser", "") == "usr-ana"; });
+        });
+        storeKey();
+        Dashboard2Page *page = open(width, 720);
+        QTRY_VERIFY(shown(page, "pwdEmpty"));
+        auto *text = shown<QLabel>(page, "pwdEmptyText");
+        QVERIFY(text);
+        QCOMPARE(text->text(), Dashboard2Page::t(QStringLiteral("pwd_empty_text")));
+        if (language == QLatin1String("en"))
+            QCOMPARE(text->text(),
+                     QStringLiteral("Tap the + button to add your first password: a website, a bank card, a Wi-Fi code…"));
+        const QString cut = hbtest::labelCut(text);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
+        shoot("passwords_tab_empty_text");
     }
 
     void firstLoadShowsTheLoader()

@@ -292,7 +292,7 @@ private slots:
         const ApiPostImageModel up = QCoro::waitFor(
             api::uploadReply<ApiPostImageModel>(appContext(), api::upload("/up", "x", "f"), ApiPostImageModel{}));
         QCOMPARE(up.error, true);
-        QCOMPARE(up.message, QString());
+        QCOMPARE(up.message, QStringLiteral("No Internet connection."));
         QCOMPARE(online->askedCount(), asked + 3);
         QCOMPARE(server().requestCount(), 0);
         // A context that does not test connectivity sends anyway.

@@ -212,11 +212,11 @@ class TestAppServiceDocs : public QObject {
             {"postImage", run<ApiPostImageModel>([png] { return AppService().postImage(png, QStringLiteral("scan.png")); }), "POST",
              "/api/app/postImage/", "upload", S{"file"},
              QStringLiteral("upload error=false keyImage=(img-.+) keyImageThumbnail=\\1-t message="),
-             QStringLiteral("upload error=true keyImage= keyImageThumbnail= message=")},
+             QStringLiteral("upload error=true keyImage= keyImageThumbnail= message=") + kServerError},
             {"postPdf", run<ApiPostPDFModel>([pdf] { return AppService().postPdf(pdf, QStringLiteral("lease.pdf")); }), "POST",
              "/api/app/postPdf/", "upload", S{"file"},
              QStringLiteral("upload error=false keyPdf=pdf-.+ pdfName=lease\\.pdf pages=2 message="),
-             QStringLiteral("upload error=true keyPdf= pdfName= pages=0 message=")},
+             QStringLiteral("upload error=true keyPdf= pdfName= pages=0 message=") + kServerError},
             {"getImageOrPdf", run<ApiKeyMessageModel>([] { return AppService().getImageOrPdf(QStringLiteral("img-001")); }), "GET",
              "/api/app/getImagePdf/img-001", "origin", {},
              QStringLiteral("action error=false key=http://127\\.0\\.0\\.1:\\d+/media/img-001\\?expires=\\d+&signature=[0-9a-f]+ message="),
@@ -375,7 +375,7 @@ private slots:
         online->setConnected(false);
         const ApiPostImageModel m = QCoro::waitFor(AppService().postImage("\x89PNG", QStringLiteral("a.png")));
         QCOMPARE(m.error, true);
-        QCOMPARE(m.message, QString());
+        QCOMPARE(m.message, QStringLiteral("No Internet connection."));
         QCOMPARE(m.keyImage, QString());
         QCOMPARE(server().requestCount(), 0);
     }

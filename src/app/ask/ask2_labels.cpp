@@ -96,7 +96,7 @@ const QList<LabelModel> &Ask2Page::labelsFR()
         {"document", "Document"},
         {"none", "Aucune"},
         {"your_conversations", "Conversations"},
-        {"search_conversations", "Rechercher dans les conversations"},
+        {"search_conversations", "Chercher une conversation"},
         {"no_conversation_yet", "Aucune conversation pour l'instant"},
         {"today", "Aujourd'hui"},
         {"yesterday", "Hier"},

@@ -90,18 +90,29 @@ ImageWidget *thumbnail(QWidget *parent, const QString &key, int side, bool round
 }
 
 // A text button in the error colour with a leading icon (the history's
-// "Delete all").
+// "Delete all"). Its label wraps within the width it is given and the button
+// grows with it, so that the whole text stands in the narrow history column.
 class DangerTextButton : public GuestTappable {
 public:
     DangerTextButton(const GuestPalette &palette, const QIcon &icon, const QString &label, std::function<void()> onTap)
-        : GuestTappable(palette, std::move(onTap), nullptr), m_icon(icon), m_label(label)
+        : GuestTappable(palette, std::move(onTap), nullptr)
     {
         setAccessibleName(label);
+        setText(label);
         setCursor(Qt::PointingHandCursor);
-    }
-    QSize sizeHint() const override
-    {
-        return QSize(qCeil(QFontMetricsF(guestFont(13.5, 600)).horizontalAdvance(m_label)) + 50, 40);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 10, 10, 10);
+        row->setSpacing(8);
+        auto *mark = new GuestTintedIcon(icon, 18, palette.error);
+        mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(mark, 0, Qt::AlignVCenter);
+        auto *text = guestTextLabel(label, guestFont(13.5, 600), palette.error);
+        text->setObjectName(QStringLiteral("deleteAllLabel"));
+        text->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(text, 1);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
     }
 
 protected:
@@ -110,18 +121,9 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        guestDrawIcon(p, m_icon, QPointF(12, (height() - 18) / 2.0), 18, m_palette.error);
-        p.setFont(guestFont(13.5, 600));
-        p.setPen(m_palette.error);
-        p.drawText(QRectF(38, 0, width() - 40, height()), Qt::AlignVCenter | Qt::AlignLeft,
-                   elided(m_label, p.font(), width() - 40));
         paintInk(p, m_palette.error);
         paintFocus(p);
     }
-
-private:
-    QIcon m_icon;
-    QString m_label;
 };
 } // namespace
 
@@ -153,10 +155,21 @@ AskFilterButton::AskFilterButton(const GuestPalette &palette, const QString &lab
     setCursor(Qt::PointingHandCursor);
 }
 
+int AskFilterButton::labelCap() const
+{
+    return m_active ? 160 : QWIDGETSIZE_MAX;
+}
+
 QSize AskFilterButton::sizeHint() const
 {
-    const int text = qMin(160, qCeil(QFontMetricsF(guestFont(13, 600)).horizontalAdvance(m_label)) + 1);
+    const int text = qMin(labelCap(), qCeil(QFontMetricsF(guestFont(13, 600)).horizontalAdvance(m_label)) + 1);
     return QSize(12 + 16 + 6 + text + 12, 34);
+}
+
+bool AskFilterButton::isLabelCut() const
+{
+    const QFont font = guestFont(13, 600);
+    return elided(m_label, font, qMin(labelCap(), width() - (12 + 16 + 6) - 12)) != m_label;
 }
 
 QPainterPath AskFilterButton::shape() const
@@ -178,7 +191,7 @@ void AskFilterButton::paintEvent(QPaintEvent *)
     p.setPen(ink);
     const int x = 12 + 16 + 6;
     p.drawText(QRectF(x, 0, width() - x - 12, height()), Qt::AlignVCenter | Qt::AlignLeft,
-               elided(m_label, p.font(), qMin(160, width() - x - 12)));
+               elided(m_label, p.font(), qMin(labelCap(), width() - x - 12)));
     paintInk(p, ink);
     paintFocus(p);
 }
@@ -811,7 +824,9 @@ AskConversationsPanel::AskConversationsPanel(Ask2Page *page, bool inSheet, QWidg
             page->deleteAll();
     });
     m_deleteAll->setObjectName(QStringLiteral("deleteAllButton"));
-    col->addWidget(m_deleteAll, 0, Qt::AlignLeft);
+    // The column's width, not an alignment: an aligned item is given the
+    // height its text needs on a wider line than its own.
+    col->addWidget(m_deleteAll);
     refresh();
 }
 

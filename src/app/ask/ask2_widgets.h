@@ -38,12 +38,18 @@ public:
     bool isActive() const { return m_active; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    // Whether the label is cut with an ellipsis at the current width.
+    bool isLabelCut() const;
 
 protected:
     QPainterPath shape() const override;
     void paintEvent(QPaintEvent *) override;
 
 private:
+    // Category names are cut at 160 px; the label of no selection ("All
+    // documents") is always shown whole.
+    int labelCap() const;
+
     QString m_label;
     bool m_active;
 };

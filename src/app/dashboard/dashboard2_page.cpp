@@ -1,6 +1,7 @@
 #include "app/dashboard/dashboard2_page.h"
 
 #include "app/ask/ask2_page.h"
+#include "app/dashboard/doc_card.h"
 #include "app/dashboard/documents_tab_view.h"
 #include "app/dashboard/home_widgets.h"
 #include "app/dashboard/passwords_tab.h"
@@ -291,6 +292,48 @@ void Dashboard2Page::build()
         focusSearch();
 }
 
+namespace {
+// The document card that holds the keyboard focus (itself or its star), so
+// that a rebuild can give the focus back to the new card of that document.
+struct HomeCardFocus {
+    QString keyDoc;
+    bool onStar = false;
+};
+
+HomeCardFocus homeCardFocus(const QWidget *page)
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (!focused || !page->isAncestorOf(focused))
+        return {};
+    if (auto *star = qobject_cast<DocCardStar *>(focused))
+        if (auto *card = qobject_cast<DocCard *>(star->parentWidget()))
+            return {card->keyDoc(), true};
+    if (auto *card = qobject_cast<DocCard *>(focused))
+        return {card->keyDoc(), false};
+    return {};
+}
+
+// Once the rebuilt tab is laid out, its card of the same document takes the
+// focus back.
+void restoreHomeCardFocus(QWidget *tab, const HomeCardFocus &focus)
+{
+    auto *view = qobject_cast<DocumentsTabView *>(tab);
+    if (!view || focus.keyDoc.isEmpty())
+        return;
+    QPointer<DocumentsTabView> guard(view);
+    QMetaObject::invokeMethod(
+        view,
+        [guard, focus] {
+            if (!guard || !guard->grid())
+                return;
+            guard->grid()->updateVisible();
+            if (auto *card = qobject_cast<DocCard *>(guard->grid()->item(focus.keyDoc)))
+                card->takeFocus(focus.onStar);
+        },
+        Qt::QueuedConnection);
+}
+} // namespace
+
 void Dashboard2Page::refresh()
 {
     m_refresh.cancel();
@@ -304,6 +347,7 @@ void Dashboard2Page::rebuildContent()
     // store; the search texts, the scroll position and the focus stay.
     const bool docFocus = m_docSearch->hasFocus();
     const bool pwdFocus = m_pwdSearch->hasFocus();
+    const HomeCardFocus cardFocus = homeCardFocus(this);
     const int scrollY = m_scroll->verticalScrollBar()->value();
     keepSearchFields();
 
@@ -328,6 +372,7 @@ void Dashboard2Page::rebuildContent()
         m_docSearch->setFocus(Qt::OtherFocusReason);
     else if (pwdFocus && m_pwdField)
         m_pwdSearch->setFocus(Qt::OtherFocusReason);
+    restoreHomeCardFocus(m_tab, cardFocus);
 }
 
 void Dashboard2Page::scheduleTabRefresh()
@@ -340,6 +385,7 @@ void Dashboard2Page::refreshTab()
     m_tabRefresh.cancel();
     if (!m_ready || !m_contentColumn || !m_tab)
         return;
+    const HomeCardFocus cardFocus = homeCardFocus(this);
     QWidget *next = m_selectedTab == 0 ? static_cast<QWidget *>(new DocumentsTabView(this, m_compact))
                                        : static_cast<QWidget *>(new PasswordsTab(this, m_compact));
     delete m_contentColumn->replaceWidget(m_tab, next);
@@ -347,6 +393,7 @@ void Dashboard2Page::refreshTab()
     m_tab = next;
     m_contentColumn->setStretchFactor(m_tab, 1);
     m_tab->show();
+    restoreHomeCardFocus(m_tab, cardFocus);
 }
 
 QWidget *Dashboard2Page::hero(int documents, bool compact)

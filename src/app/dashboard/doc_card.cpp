@@ -178,6 +178,7 @@ DocCard::DocCard(const GuestPalette &palette, const QString &keyDoc, DocCardInfo
     m_star = new DocCardStar(palette, m_info.favorite, m_info.favoriteTooltip, std::move(onFavorite), this);
     m_star->setObjectName(QStringLiteral("cardStar"));
     m_star->setVisible(m_info.favorite);
+    m_star->installEventFilter(this);
     m_anim->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
         m_hover = v.toReal();
@@ -198,26 +199,59 @@ QString DocCard::countTag() const
 
 void DocCard::hoverChanged()
 {
-    setHovered(isHovered());
+    updateLift();
 }
 
-void DocCard::setHovered(bool hovered)
+void DocCard::focusInEvent(QFocusEvent *e)
 {
-    if (hovered == m_hovered)
+    GuestTappable::focusInEvent(e);
+    updateLift();
+}
+
+void DocCard::focusOutEvent(QFocusEvent *e)
+{
+    GuestTappable::focusOutEvent(e);
+    updateLift();
+}
+
+bool DocCard::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_star && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        updateLift();
+    return GuestTappable::eventFilter(watched, event);
+}
+
+void DocCard::takeFocus(bool onStar)
+{
+    if (onStar) {
+        m_star->show();
+        m_star->setFocus(Qt::TabFocusReason);
+    } else {
+        setFocus(Qt::TabFocusReason);
+    }
+    updateLift();
+}
+
+void DocCard::updateLift()
+{
+    // The focus moves before the old holder hears of it, so a move from the
+    // card to its star keeps the card lifted.
+    const bool lifted = isHovered() || hasFocus() || m_star->hasFocus();
+    if (lifted == m_lifted)
         return;
-    m_hovered = hovered;
-    m_star->setVisible(m_info.favorite || m_hovered);
+    m_lifted = lifted;
+    m_star->setVisible(m_info.favorite || m_lifted);
     m_anim->stop();
     const int ms = Motion::duration(160);
     if (ms <= 0) {
-        m_hover = hovered ? 1 : 0;
+        m_hover = lifted ? 1 : 0;
         place();
         update();
         return;
     }
     m_anim->setDuration(ms);
     m_anim->setStartValue(m_hover);
-    m_anim->setEndValue(hovered ? 1.0 : 0.0);
+    m_anim->setEndValue(lifted ? 1.0 : 0.0);
     m_anim->start();
 }
 
@@ -311,7 +345,7 @@ void DocCard::paintEvent(QPaintEvent *)
     p.drawText(QRectF(x + 20, y, w - 20, 19), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                QFontMetricsF(small).elidedText(m_info.date, Qt::ElideRight, w - 20));
 
-    if (m_hovered) {
+    if (m_lifted) {
         p.setPen(QPen(m_palette.link, 1.5));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(f.adjusted(0.75, 0.75, -0.75, -0.75), radius, radius);

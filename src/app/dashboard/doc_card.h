@@ -6,7 +6,8 @@
 // people and date, and marks over the picture: the category, the favourite
 // star, the encrypted and private marks and the number of pages. The whole
 // card opens the document; the star toggles the favourite. A hovered card
-// grows slightly, gets a border in the link colour and shows its star.
+// grows slightly, gets a border in the link colour and shows its star; so
+// does a card with the keyboard focus, whose star Tab reaches next.
 //
 // The grid lays the tiles out by the width it is given and creates only the
 // cards that are in view (plus one row around), so that a vault of
@@ -59,9 +60,13 @@ public:
 
     QString keyDoc() const { return m_keyDoc; }
     const DocCardInfo &info() const { return m_info; }
-    bool isHovered() const { return m_hovered; }
-    void setHovered(bool hovered);
+    // Lifted while the pointer is over the card or the keyboard focus is on
+    // the card or its star: grown, bordered, with its star shown.
+    bool isLifted() const { return m_lifted; }
     qreal drawnScale() const;
+    // Gives the keyboard focus to the card, or to its star (a rebuilt grid
+    // keeps the focus where it was).
+    void takeFocus(bool onStar);
     // The count tag's text, or "" when the card shows none.
     QString countTag() const;
     // The star (shown when favourite or hovered), the picture view (null for
@@ -72,6 +77,9 @@ public:
 protected:
     QPainterPath shape() const override;
     void hoverChanged() override;
+    void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *) override;
     void resizeEvent(QResizeEvent *) override;
 
@@ -80,10 +88,11 @@ private:
     QRectF frameRect() const;
     QRectF pictureRect() const;
     void place();
+    void updateLift();
 
     QString m_keyDoc;
     DocCardInfo m_info;
-    bool m_hovered = false;
+    bool m_lifted = false;
     qreal m_hover = 0;
     QVariantAnimation *m_anim;
     ImageWidget *m_picture = nullptr;

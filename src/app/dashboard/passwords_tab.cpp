@@ -384,9 +384,12 @@ QWidget *PasswordsTab::empty()
     auto *title = guestTextLabel(tabT("pwd_empty_title"), guestFont(21, 800), palette.text, Qt::AlignHCenter);
     title->setObjectName(QStringLiteral("pwdEmptyTitle"));
     col->addWidget(title);
+    // The text takes the column's width and wraps in it: placed by an
+    // alignment, a wrapping label is given its height for a wider line than
+    // its own and loses its end.
     auto *text = guestTextLabel(tabT("pwd_empty_text"), guestFont(15, 500), palette.textMuted, Qt::AlignHCenter);
-    text->setMaximumWidth(460);
-    col->addWidget(text, 0, Qt::AlignHCenter);
+    text->setObjectName(QStringLiteral("pwdEmptyText"));
+    col->addWidget(text);
     auto *add = new GuestPrimaryButton(palette, tabT("pwd_add"), [home] {
         if (home)
             detachedPasswordsTab(home->newPassword(), "new password");

@@ -53,12 +53,14 @@ const QString kSep = QStringLiteral(" · ");
 constexpr DetachedStarter detachedDetail{"DocDetail2"};
 
 // The dark layer of a running archive, delete or reorder save: it covers the
-// page and takes every pointer event.
+// page and takes every pointer event, and the keyboard focus, so that no
+// control under it can be used until the answer has come.
 class BusyLayer : public QWidget {
 public:
     explicit BusyLayer(const GuestPalette &palette, QWidget *parent) : QWidget(parent)
     {
         setObjectName(QStringLiteral("busyLayer"));
+        setFocusPolicy(Qt::StrongFocus);
         auto *col = new QVBoxLayout(this);
         auto *loader = new GuestOrbitLoader(palette.accent, 64);
         col->addWidget(loader, 0, Qt::AlignCenter);
@@ -66,6 +68,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), QColor(0, 0, 0, 140)); }
+    // Tab stays here; other keys go up to the page and the window, where the
+    // back keys find the page unwilling to close.
+    bool focusNextPrevChild(bool) override { return false; }
 };
 } // namespace
 
@@ -969,10 +974,18 @@ void DocDetail2Page::addNote()
             m_noteField->setErrorText(m_noteError);
         return;
     }
-    DocNotes::instance().add(m_document, text);
+    keepNote(DocNotes::instance().add(m_document, text));
     m_noteText.clear();
     m_noteError.reset();
     rebuildDetails();
+}
+
+void DocDetail2Page::keepNote(const DocMessageModel &note)
+{
+    // A given document (archived, or a task's) is what the page takes again
+    // after the editor closes: it keeps the notes added here too.
+    if (m_doc)
+        m_doc->messages.append(note);
 }
 
 QCoro::Task<void> DocDetail2Page::openNotes()
@@ -985,6 +998,7 @@ QCoro::Task<void> DocDetail2Page::openNotes()
     // The thread adds to its copy; the detail's document follows it.
     connect(thread, &DocMessages2Page::noteAdded, this, [this](const DocMessageModel &note) {
         m_document.messages.append(note);
+        keepNote(note);
     });
     co_await nav->push(thread, Transition::fade(300));
     if (!self)
@@ -1045,10 +1059,14 @@ void DocDetail2Page::setBusy(bool busy)
         m_busyLayer->setGeometry(rect());
         m_busyLayer->show();
         m_busyLayer->raise();
+        m_busyLayer->setFocus(Qt::OtherFocusReason);
     } else if (!busy && m_busyLayer) {
+        const bool hadFocus = m_busyLayer->hasFocus();
         m_busyLayer->hide();
         m_busyLayer->deleteLater();
         m_busyLayer = nullptr;
+        if (hadFocus)
+            setFocus(Qt::OtherFocusReason);
     }
 }
 
@@ -1058,12 +1076,23 @@ QCoro::Task<void> DocDetail2Page::reorder()
     if (!nav || m_readOnly || m_busy)
         co_return;
     QPointer<DocDetail2Page> self(this);
+    // The reorder screen's Save marks a document as being processed; the
+    // marker goes once the save has an answer, so that home never shows a
+    // processing card for a save that failed or that is over.
+    const QString marker = store().inProgress();
     auto *const next = new ImageReorderPage(m_document, true);
     const std::optional<DocModel> result = co_await nav->push<DocModel>(next);
     if (!self || !result)
         co_return;
     setBusy(true);
     const ApiKeyMessageModel reply = co_await AppService().postDocEdit2(*result);
+    if (reply.error) {
+        store().setInProgress(marker);
+    } else {
+        // Home shows the new cover at once: the documents are read again
+        // (which clears the marker).
+        co_await AppService().refreshDocs();
+    }
     if (!self)
         co_return;
     setBusy(false);

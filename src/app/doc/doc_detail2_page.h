@@ -76,6 +76,8 @@ public:
     // The document shown (the page works on this object).
     const DocModel &document() const { return m_document; }
     bool isBusy() const { return m_busy; }
+    // Not while an archive, delete or reorder save waits for its answer.
+    bool canPop() const override { return !m_busy; }
     bool isFavoriteBusy() const { return m_favoriteBusy; }
     bool isDecrypting() const { return m_decrypting; }
     const std::optional<QString> &revealed() const { return m_revealed; }
@@ -124,6 +126,7 @@ private:
     QWidget *sensitiveBlock();
     QWidget *notesCard();
     void setBusy(bool busy);
+    void keepNote(const DocMessageModel &note);
     QCoro::Task<void> archiveOrDelete(bool del);
     void removeFromMemory();
     void dropRevealed();

@@ -451,6 +451,16 @@ int EditorFlowLayout::arrange(const QRect &rect, bool apply) const
         if (item->isEmpty())
             continue;
         QSize hint = item->sizeHint().boundedTo(QSize(std::max(area.width(), 1), QWIDGETSIZE_MAX));
+        // A wrapping line of text takes a row of its own, as high as its
+        // lines need there (its own hint is a narrow guess that cuts it).
+        if (const auto *label = qobject_cast<const QLabel *>(item->widget()); label && label->wordWrap()) {
+            if (x > area.x()) {
+                x = area.x();
+                y += lineHeight + m_vSpacing;
+                lineHeight = 0;
+            }
+            hint = QSize(std::max(area.width(), 1), label->heightForWidth(std::max(area.width(), 1)));
+        }
         int next = x + hint.width() + m_hSpacing;
         if (next - m_hSpacing > area.right() + 1 && lineHeight > 0) {
             x = area.x();

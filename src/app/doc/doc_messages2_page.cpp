@@ -67,6 +67,34 @@ private:
     QString m_label;
 };
 
+// The note's text in a bubble: as wide as its longest line up to the
+// bubble's cap, and as high as its lines need at the width it is given
+// (a wrapping QLabel guesses a narrow width of its own instead).
+class BubbleText : public QLabel {
+public:
+    BubbleText(const QString &text, int maxWidth) : QLabel(text), m_maxWidth(maxWidth)
+    {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics fm(font());
+        int natural = 0;
+        for (const QString &line : text().split(QLatin1Char('\n')))
+            natural = qMax(natural, fm.horizontalAdvance(line));
+        const int w = qMin(natural + 2, m_maxWidth);
+        return QSize(w, heightForWidth(w));
+    }
+    // One line high: the layouts take the height from heightForWidth, and a
+    // minimum made at the narrowest width would stretch the bubble.
+    QSize minimumSizeHint() const override { return QSize(qMin(sizeHint().width(), 48), fontMetrics().lineSpacing()); }
+
+private:
+    int m_maxWidth;
+};
+
 // The bubble's shape: rounded, one lower corner sharper.
 class BubbleBox : public QWidget {
 public:
@@ -163,8 +191,6 @@ NoteBubble::NoteBubble(bool mine, const QString &author, const QString &message,
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, m_showAuthor ? 12 : 3, 0, 3);
     row->setSpacing(8);
-    if (mine)
-        row->addStretch(1);
     if (!mine) {
         auto *avatarColumn = new QWidget;
         avatarColumn->setFixedWidth(34);
@@ -186,14 +212,28 @@ NoteBubble::NoteBubble(bool mine, const QString &author, const QString &message,
         name->setWordWrap(false);
         col->addWidget(name);
     }
+    constexpr int maxBubble = 520;
+    constexpr int padX = 14;
     auto *box = new BubbleBox(palette, mine);
     m_bubble = box;
-    box->setMaximumWidth(520);
-    box->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    box->setMaximumWidth(maxBubble);
+    QSizePolicy boxPolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    boxPolicy.setHeightForWidth(true);
+    box->setSizePolicy(boxPolicy);
     auto *inner = new QVBoxLayout(box);
-    inner->setContentsMargins(14, 9, 14, 7);
+    inner->setContentsMargins(padX, 9, padX, 7);
     inner->setSpacing(2);
-    auto *text = selectableText(message, guestFont(14.5, 400), palette.text);
+    auto *text = new BubbleText(message, maxBubble - 2 * padX);
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    text->setFont(guestFont(14.5, 400));
+    QPalette textPal = text->palette();
+    textPal.setColor(QPalette::WindowText, palette.text);
+    text->setPalette(textPal);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    text->setFocusPolicy(Qt::ClickFocus);
+    text->setCursor(Qt::IBeamCursor);
+    text->setAccessibleName(message);
     text->setObjectName(QStringLiteral("bubbleText"));
     text->installEventFilter(this);
     inner->addWidget(text);
@@ -219,10 +259,18 @@ NoteBubble::NoteBubble(bool mine, const QString &author, const QString &message,
     foot->addWidget(when);
     inner->addLayout(foot);
     box->installEventFilter(this);
-    col->addWidget(box, 0, mine ? Qt::AlignRight : Qt::AlignLeft);
-    row->addLayout(col, 1);
+    // A stretch beside the bubble, not a layout alignment: an aligned item
+    // is given the height its full column would need, not the height its
+    // own, narrower width needs, and its text is cut.
+    auto *bubbleRow = new QHBoxLayout;
+    bubbleRow->setSpacing(0);
+    if (mine)
+        bubbleRow->addStretch(1);
+    bubbleRow->addWidget(box);
     if (!mine)
-        row->addStretch(0);
+        bubbleRow->addStretch(1);
+    col->addLayout(bubbleRow);
+    row->addLayout(col, 1);
 }
 
 bool NoteBubble::eventFilter(QObject *, QEvent *event)

@@ -83,6 +83,10 @@ QCoro::Task<void> DocsNew2Page::submit()
     QStringList checks;
     if (m_images.isEmpty() && m_pdfs.isEmpty() && m_working.fulltext.isEmpty())
         checks.append(t(QStringLiteral("error_no_content")));
+    // The service refuses a document with pictures and a PDF, but only once
+    // every file has been sent: say it before anything goes, in its words.
+    if (!m_images.isEmpty() && !m_pdfs.isEmpty())
+        checks.append(AppService().translate(QStringLiteral("[MSG077]")));
     m_errors = checks;
     m_notice.reset();
     scheduleRebuild();
@@ -195,6 +199,7 @@ QCoro::Task<void> DocsNew2Page::submit()
     self->m_status = t(QStringLiteral("saving_doc"));
     self->scheduleRebuild();
     MemoryDataProvider &store = MemoryDataProvider::instance();
+    const QString marker = store.inProgress();
     store.setInProgress(MemoryDataProvider::kInProgress);
 
     DocModel &doc = self->m_working;
@@ -218,6 +223,10 @@ QCoro::Task<void> DocsNew2Page::submit()
         AppService::logActivity(QStringLiteral("[DOC_MSG02]"), QStringLiteral("[DOC]"), doc.keyDoc);
         answer = co_await AppService().postDocEdit2(doc);
     }
+    // A post that failed leaves nothing being processed: home shows no
+    // processing card for it.
+    if (answer.error)
+        MemoryDataProvider::instance().setInProgress(marker);
     if (!self || !self->isOpen())
         co_return;
     if (answer.error) {

@@ -379,6 +379,20 @@ void JobDetailPage::pressDone()
     run(true);
 }
 
+bool JobDetailPage::offersWayHome() const
+{
+    const QString &status = m_job.status;
+    return m_fullPage && !m_loading && status != QLatin1String("D") && status != QLatin1String("S")
+        && status != QLatin1String("E");
+}
+
+void JobDetailPage::pressHome()
+{
+    if (!offersWayHome())
+        return;
+    run(true);
+}
+
 void JobDetailPage::pressCancel()
 {
     if (m_job.status != QLatin1String("S") && m_job.status != QLatin1String("E"))
@@ -628,6 +642,14 @@ QWidget *JobDetailPage::actions(const GuestPalette &palette)
         auto *button = new GuestSecondaryButton(palette, appIcon(QStringLiteral("close")), label, [this] { pressCancel(); });
         button->setObjectName(QStringLiteral("cancelButton"));
         button->setAccessibleName(label);
+        button->setFixedWidth(kButtonWidth);
+        return button;
+    }
+    if (offersWayHome()) {
+        auto *button = new GuestSecondaryButton(palette, appIcon(QStringLiteral("home")), m_doneLabel, [this] { pressHome(); });
+        button->setObjectName(QStringLiteral("homeButton"));
+        button->setAccessibleName(m_doneLabel);
+        button->setEnabled(!m_busy);
         button->setFixedWidth(kButtonWidth);
         return button;
     }

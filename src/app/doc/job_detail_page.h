@@ -80,6 +80,11 @@ public:
     // The two buttons' presses.
     void pressDone();
     void pressCancel();
+    // Whether the full page offers the way home of its done state while the
+    // job has no button of its own ("started", an unknown or empty status):
+    // from the first answered poll on, so the only screen is never a trap.
+    bool offersWayHome() const;
+    void pressHome();
 
 protected:
     void showEvent(QShowEvent *event) override;
