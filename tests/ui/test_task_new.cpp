@@ -310,6 +310,63 @@ private slots:
         QCOMPARE(nav->noticeWidget()->accessibleDescription(), QStringLiteral("Task created"));
     }
 
+    // Typing the title after a date was chosen shows the calendar card, which
+    // rebuilds the screen: the field keeps the focus, its text and its caret,
+    // and no key reaches the close button. Emptying the title rebuilds again.
+    void typingAfterADateKeepsTheField()
+    {
+        TaskNew2Page *page = open(newTaskEventItemModel(), doc());
+        QVERIFY(QTest::qWaitForWindowActive(nav.get()));
+        page->pickDateTime();
+        QTRY_VERIFY(qobject_cast<TaskDatePicker *>(nav->top()));
+        qobject_cast<TaskDatePicker *>(nav->top())->choose(QDate(2025, 3, 14));
+        QTRY_VERIFY(qobject_cast<TaskTimePicker *>(nav->top()));
+        qobject_cast<TaskTimePicker *>(nav->top())->choose(QTime(10, 0));
+        QTRY_COMPARE(nav->top(), page);
+        settle();
+        QVERIFY(!shown(page, "calendarCard"));
+        QWidget *title = page->titleField();
+        QTest::mouseClick(title, Qt::LeftButton);
+        QTRY_VERIFY(title->hasFocus());
+        const QString typed = QStringLiteral("Return the form");
+        for (const QChar c : typed) {
+            QWidget *target = QApplication::focusWidget();
+            QVERIFY(target);
+            QTest::keyClick(target, c.toLatin1());
+            settle();
+        }
+        QCOMPARE(page->titleText(), typed);
+        QCOMPARE(QApplication::focusWidget(), title);
+        QVERIFY(shown(page, "calendarCard"));
+        QVERIFY(!shown<QWidget>(nav.get(), "discardDialog"));
+        QCOMPARE(nav->top(), page);
+        // The caret stays where it was, also when a rebuild happens mid-text.
+        QTest::keyClick(title, Qt::Key_Home);
+        QTest::keyClick(title, Qt::Key_Right);
+        for (int i = 0; i < typed.size(); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+        settle();
+        QCOMPARE(page->titleText(), QStringLiteral("R"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+        settle();
+        QCOMPARE(page->titleText(), QString());
+        QVERIFY(!shown(page, "calendarCard"));
+        QCOMPARE(QApplication::focusWidget(), title);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ab"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+        QTest::keyClick(QApplication::focusWidget(), 'x');
+        settle();
+        QCOMPARE(page->titleText(), QStringLiteral("axb"));
+        QVERIFY(!shown<QWidget>(nav.get(), "discardDialog"));
+        // A chip pressed from the keyboard keeps the focus in its rebuilt card.
+        shown<QWidget>(page, "person_u-bobby")->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        settle();
+        QCOMPARE(page->task().listKeyPerson, QStringList({me, "u-bobby"}));
+        QVERIFY(QApplication::focusWidget());
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("person_u-bobby"));
+    }
+
     void failedCreateKeepsTheForm()
     {
         backend.server().setBehaviour("/api/app/postTask/", standin::Behaviour::answer(500, "{}"));

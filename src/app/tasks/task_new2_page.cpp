@@ -23,6 +23,7 @@
 #include "ui_base/shared_icon.h"
 #include "widgets/flow_box.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -260,6 +261,11 @@ QString TaskNew2Page::fmtDateTime(const DateTime &value) const
     return newTaskDueText(value, store().language(), store().dateFormat(), t("at"));
 }
 
+QString TaskNew2Page::titleText() const
+{
+    return m_title->text();
+}
+
 QString TaskNew2Page::dueText() const
 {
     return m_task.dateNeedToBeDone ? fmtDateTime(*m_task.dateNeedToBeDone) : QString();
@@ -299,7 +305,15 @@ void TaskNew2Page::rebuild()
     m_twoColumns = width() >= twoColumnsFrom;
     m_narrow = width() < narrowBelow;
     m_calendarWasShown = calendarShown();
-    m_taskCard->setParent(nullptr);
+    // The task card stays in the main column in both layouts, so it is only
+    // taken out of the layout: reparenting it would drop the focus of the
+    // field being typed in. A control of a card built again takes the focus
+    // back by its name.
+    QString focusedName;
+    if (QWidget *focused = QApplication::focusWidget())
+        for (QWidget *w : std::as_const(m_cards))
+            if (w->isAncestorOf(focused))
+                focusedName = focused->objectName();
     for (QWidget *w : std::as_const(m_cards)) {
         w->hide();
         w->deleteLater();
@@ -346,6 +360,12 @@ void TaskNew2Page::rebuild()
     m_content->parentWidget()->layout()->setContentsMargins(margin, 16, margin, 24);
     m_create->setFixedWidth(m_narrow ? 130 : 190);
     refreshChrome();
+    if (!focusedName.isEmpty())
+        for (QWidget *w : std::as_const(m_cards))
+            if (auto *again = w->findChild<QWidget *>(focusedName); again && again->focusPolicy() != Qt::NoFocus) {
+                again->setFocus(Qt::OtherFocusReason);
+                break;
+            }
 }
 
 void TaskNew2Page::refreshChrome()

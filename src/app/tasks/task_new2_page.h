@@ -53,6 +53,7 @@ public:
     bool isTwoColumns() const { return m_twoColumns; }
     bool isNarrow() const { return m_narrow; }
     QLineEdit *titleField() const { return m_title; }
+    QString titleText() const;
     QPlainTextEdit *descriptionField() const { return m_description; }
     EditorSnack *snack() const { return m_snack; }
     // The due date as the date box shows it ("" without one), and its
