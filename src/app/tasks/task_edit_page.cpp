@@ -118,11 +118,11 @@ TaskEditPage::TaskEditPage(TaskModel task, QWidget *parent) : Page(parent), m_ta
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    auto *back = new EditorIconButton(editorIcon(QStringLiteral("arrow_back")), palette.text, translate("cancel"));
-    back->setObjectName(QStringLiteral("back"));
-    connect(back, &QAbstractButton::clicked, this, [this] { cancel(); });
+    m_back = new EditorIconButton(editorIcon(QStringLiteral("arrow_back")), palette.text, translate("cancel"));
+    m_back->setObjectName(QStringLiteral("back"));
+    connect(m_back, &QAbstractButton::clicked, this, [this] { cancel(); });
     QHBoxLayout *barRow = nullptr;
-    col->addWidget(taskTopBar(palette, back, translate("title"), nullptr, &barRow));
+    col->addWidget(taskTopBar(palette, m_back, translate("title"), nullptr, &barRow));
     col->addWidget(taskDivider(palette));
 
     auto *scroll = new QScrollArea;
@@ -320,6 +320,7 @@ void TaskEditPage::refresh()
 
     m_errorBox->setVisible(m_saveError.has_value());
     m_errorText->setText(m_saveError.value_or(QString()));
+    m_back->setEnabled(!m_busy);
     m_cancel->setEnabled(!m_busy);
     m_submit->setBusy(m_busy);
 }
@@ -340,6 +341,8 @@ void TaskEditPage::clearDate()
 
 void TaskEditPage::cancel()
 {
+    if (m_busy)
+        return;
     if (Navigator *nav = navigator(); nav && nav->top() == this)
         nav->pop();
 }
@@ -394,10 +397,12 @@ QCoro::Task<void> TaskEditPage::save()
     try {
         AppService::logActivity(QStringLiteral("[TASK_MSG03]"), QStringLiteral("[TASK]"), toSend.keyDoc);
         const TaskModel saved = co_await AppService().postTask(toSend);
+        // The store takes an accepted change even when the screen closed meanwhile.
+        if (!saved.keyTask.isEmpty())
+            MemoryDataProvider::instance().updateTask(saved);
         if (!self)
             co_return;
         if (!saved.keyTask.isEmpty()) {
-            MemoryDataProvider::instance().updateTask(saved);
             if (Navigator *nav = navigator(); nav && nav->top() == this)
                 nav->pop(QVariant::fromValue(saved));
             co_return;

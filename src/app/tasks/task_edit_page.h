@@ -47,6 +47,9 @@ public:
     void setImportant(bool on);
     void cancel();
 
+    // A save under way keeps the screen: back, Escape and Cancel wait for it.
+    bool canPop() const override { return !m_busy; }
+
 private:
     void refresh();
 
@@ -70,6 +73,7 @@ private:
     GuestSecondaryButton *m_pickButton = nullptr;
     QFrame *m_errorBox = nullptr;
     QLabel *m_errorText = nullptr;
+    QAbstractButton *m_back = nullptr;
     QPushButton *m_cancel = nullptr;
     GuestPrimaryButton *m_submit = nullptr;
 };

@@ -838,6 +838,9 @@ QCoro::Task<void> TaskNew2Page::create()
     try {
         AppService::logActivity(QStringLiteral("[TASK_MSG01]"), QStringLiteral("[TASK]"), copy.keyDoc);
         const TaskModel saved = co_await AppService().postTask(copy);
+        // The store takes a created task even when the screen closed meanwhile.
+        if (!saved.keyTask.isEmpty())
+            store().updateTask(saved);
         if (!self)
             co_return;
         if (saved.keyTask.isEmpty()) {
@@ -846,7 +849,6 @@ QCoro::Task<void> TaskNew2Page::create()
             refreshChrome();
             co_return;
         }
-        store().updateTask(saved);
         m_done = true;
         const QString success = t("task_create_success");
         if (Navigator *nav = navigator(); nav && nav->top() == this)
