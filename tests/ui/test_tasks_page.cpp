@@ -778,6 +778,34 @@ private slots:
         QVERIFY(list->cards().size() < 40);
     }
 
+    // A change of design while the list is shown repaints every card in the
+    // new design's colours: its fill and the group bar along its left edge.
+    void designChangeRepaintsTheCards()
+    {
+        store().setTaks(tenTasks());
+        Tasks2Page *page = open(1280, 900);
+        settle();
+        auto sampled = [&](const char *design) {
+            const GuestPalette palette = guestPalette();
+            const QList<TaskCard2 *> cards = page->listView()->cards();
+            QVERIFY(cards.size() >= 6);
+            for (TaskCard2 *card : cards) {
+                const QImage image = card->grab().toImage();
+                const qreal dpr = image.devicePixelRatio();
+                QCOMPARE(image.pixel(int(card->width() / 2 * dpr), int(3 * dpr)), palette.card.rgba());
+                QCOMPARE(image.pixel(int(2 * dpr), int(card->height() / 2 * dpr)),
+                         TaskListRules::groupColor(card->group(), palette.isDark).rgba());
+            }
+            nav->grab().save(hbtest::screenshotPath("tasks_design", design, "en", 1280));
+        };
+        sampled("dark");
+        store().setDesignIndex(2);
+        settle();
+        QVERIFY(!guestPalette().isDark);
+        sampled("light");
+        store().setDesignIndex(0);
+    }
+
     void labelsFollowTheLanguage()
     {
         store().setTaks(tenTasks());

@@ -286,6 +286,8 @@ void TaskListView::updateVisible()
         const QString key = cardKey(index);
         TaskCard2 *card = m_cards.take(key);
         if (card) {
+            // A card kept across a change of design takes the new colours.
+            card->setGuestPalette(palette);
             card->setTask(m_tasks[index]);
         } else {
             card = new TaskCard2(palette, m_page->rules(), m_tasks[index], {}, this);
