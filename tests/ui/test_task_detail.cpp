@@ -8,6 +8,10 @@
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QCalendarWidget>
+#include <QTableView>
+#include <QTextCharFormat>
+#include <QToolButton>
 #include <QScrollArea>
 #include <QStandardPaths>
 #include <QTest>
@@ -606,6 +610,50 @@ private slots:
         QTRY_COMPARE(nav->top(), editor);
         QTRY_COMPARE(editor->dueText(), shown);
         QCOMPARE(editor->currentTask().dateNeedToBeDone->second(), 0);
+    }
+
+    // The date picker speaks the UI language (month and day names, first day
+    // of the week) and takes the design's colours, weekends included.
+    void pickerFollowsLanguageAndDesign_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("design");
+        QTest::addColumn<QString>("month");
+        QTest::addColumn<QString>("firstDay");
+        QTest::newRow("fr") << "fr" << 0 << "décembre" << "lun.";
+        QTest::newRow("es") << "es" << 1 << "diciembre" << "lun";
+        QTest::newRow("en") << "en" << 2 << "December" << "Sun";
+    }
+    void pickerFollowsLanguageAndDesign()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, design);
+        QFETCH(QString, month);
+        QFETCH(QString, firstDay);
+        store().setLanguage(language);
+        store().setDesignIndex(design);
+        auto *editor = new TaskEditPage(task("TODO", at(2025, 12, 10, 9, 0)));
+        nav = std::make_unique<Navigator>();
+        nav->resize(1000, 900);
+        nav->replaceAll(new QWidget, Transition::none());
+        nav->show();
+        nav->push(editor, Transition::none());
+        settle();
+        editor->pickDateTime();
+        QTRY_VERIFY(qobject_cast<TaskDatePicker *>(nav->top()));
+        settle();
+        QCalendarWidget *calendar = qobject_cast<TaskDatePicker *>(nav->top())->calendar();
+        QCOMPARE(calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_monthbutton"))->text(), month);
+        auto *view = calendar->findChild<QTableView *>(QStringLiteral("qt_calendar_calendarview"));
+        QVERIFY(view);
+        QCOMPARE(view->model()->index(0, 0).data().toString(), firstDay);
+        const GuestPalette palette = guestPalette();
+        for (Qt::DayOfWeek d : {Qt::Monday, Qt::Saturday, Qt::Sunday})
+            QCOMPARE(calendar->weekdayTextFormat(d).foreground().color(), palette.text);
+        QCOMPARE(calendar->palette().color(QPalette::Highlight), palette.button);
+        QCOMPARE(calendar->palette().color(QPalette::Base), palette.card);
+        nav->grab().save(hbtest::screenshotPath("task_date_picker", palette.isDark ? "dark" : "light", language, 1000));
+        store().setDesignIndex(0);
     }
 
     void labelTablesMatch()
