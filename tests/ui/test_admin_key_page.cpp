@@ -4,6 +4,7 @@
 // the folders of the success message, deletion, leftovers of an incomplete
 // key, another language, the page closed while the key is derived, the
 // labels, and the demo administrator's key opening the stand-in's vault.
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -253,6 +254,16 @@ private slots:
         // The one-time view shows what was stored.
         QCOMPARE(shown<QLabel>(keyPage(), QStringLiteral("tmpKeyValue"))->text(), readable);
         QCOMPARE(shown<QLabel>(keyPage(), QStringLiteral("tmpPhraseValue"))->text(), storedPhrase);
+        // A screen reader hears the key and the phrase, each under its caption.
+        for (const auto &[name, value, caption] :
+             {std::tuple{"tmpKeyValue", readable, QStringLiteral("Your security key (128 bits)")},
+              std::tuple{"tmpPhraseValue", storedPhrase, QStringLiteral("Your Secret Phrase")}}) {
+            QAccessibleInterface *node =
+                QAccessible::queryAccessibleInterface(shown<QLabel>(keyPage(), QLatin1String(name)));
+            QVERIFY(node);
+            QCOMPARE(node->text(QAccessible::Name), value);
+            QCOMPARE(node->text(QAccessible::Description), caption);
+        }
         if (QTest::currentDataTag() == QLatin1String("readable"))
             snap(QStringLiteral("tmp"));
     }

@@ -731,7 +731,9 @@ QWidget *AdminKeyPage::keyTile(const QString &iconName, const QString &caption, 
     QLabel *v = guestTextLabel(value, mono, m_palette.text);
     v->setObjectName(name + QStringLiteral("Value"));
     v->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    v->setAccessibleName(caption);
+    // A screen reader hears the key or the phrase itself, under its caption.
+    v->setAccessibleName(value);
+    v->setAccessibleDescription(caption);
     texts->addWidget(v);
     row->addLayout(texts, 1);
     auto *copyButton = new GuestIconButton(m_palette, guestIcon(QStringLiteral("copy")), 20, m_palette.link, 40,
