@@ -282,6 +282,24 @@ private slots:
         QCOMPARE(titles(page), kDemoTitles);
     }
 
+    // A change of language retitles the entries whose title is a choice
+    // value, without loading them again.
+    void titlesFollowTheLanguage()
+    {
+        storeKey();
+        Dashboard2Page *page = open();
+        waitForList(page, 4);
+        QVERIFY(cardTitled(page, "Gate"));
+        const qsizetype reads = backend.server().requestsTo(kPwdsPath).size();
+        store().setLanguage(QStringLiteral("fr"));
+        QTRY_VERIFY(cardTitled(page, "Portail"));
+        QVERIFY(!cardTitled(page, "Gate"));
+        QCOMPARE(backend.server().requestsTo(kPwdsPath).size(), reads);
+        // The search text follows too.
+        page->passwordSearchEdit()->setText(QStringLiteral("portail"));
+        QTRY_COMPARE(titles(page), QStringList{"Portail"});
+    }
+
     void unreadableEntry()
     {
         storeKey();
