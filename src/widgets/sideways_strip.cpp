@@ -14,6 +14,9 @@ SidewaysStrip::SidewaysStrip(QWidget *parent) : QScrollArea(parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
     viewport()->installEventFilter(this);
+    // Its controls take the focus, and the row follows them there; the row
+    // itself is no stop of its own.
+    setFocusPolicy(Qt::NoFocus);
 }
 
 void SidewaysStrip::watch(QWidget *w)

@@ -806,6 +806,42 @@ private slots:
         store().setDesignIndex(0);
     }
 
+    // Tab walks the screen as it stands: from the filter button through named
+    // controls only, then the cards in the order shown, also after a re-sort
+    // that kept the cards.
+    void tabOrderFollowsTheScreen()
+    {
+        store().setTaks(tenTasks());
+        Tasks2Page *page = open(1000, 2400);
+        settle();
+        TaskFilter2 byTitle;
+        byTitle.sort = TaskSort2::title;
+        byTitle.descending = true;
+        page->adoptFilter(byTitle);
+        settle();
+        QTRY_COMPARE(page->listView()->cards().size(), 10);
+        QStringList expected;
+        for (const TaskModel &t : page->listed())
+            expected.append(t.title);
+        QCOMPARE(expected.first(), QStringLiteral("Task 9"));
+        QWidget *filter = shown(page, "filterButton");
+        QVERIFY(filter);
+        filter->setFocus(Qt::TabFocusReason);
+        QStringList before, cards;
+        for (int i = 0; i < 60 && cards.size() < expected.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *now = QApplication::focusWidget();
+            QVERIFY(now);
+            if (auto *card = qobject_cast<TaskCard2 *>(now))
+                cards.append(card->task().title);
+            else if (cards.isEmpty())
+                before.append(now->accessibleName().isEmpty() ? QStringLiteral("<unnamed %1>").arg(now->metaObject()->className())
+                                                              : now->accessibleName());
+        }
+        QVERIFY2(!before.join(u',').contains(QStringLiteral("<unnamed")), qPrintable(before.join(u',')));
+        QCOMPARE(cards, expected);
+    }
+
     void labelsFollowTheLanguage()
     {
         store().setTaks(tenTasks());

@@ -256,6 +256,16 @@ void TaskListView::updateVisible()
         card->deleteLater();
     }
     m_cards = std::move(kept);
+    // Tab follows the cards as they stand, also after a sort or a filter
+    // kept some of them: each goes to the end of the chain, where the list
+    // closes the screen.
+    for (const Row &row : std::as_const(m_rows))
+        for (int index : {row.left, row.right})
+            if (TaskCard2 *card = index >= 0 ? m_cards.value(cardKey(index)) : nullptr) {
+                QWidget *last = window()->previousInFocusChain();
+                if (last != card && !card->isAncestorOf(last))
+                    QWidget::setTabOrder(last, card);
+            }
 }
 
 void TaskListView::resizeEvent(QResizeEvent *)
