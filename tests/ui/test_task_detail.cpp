@@ -526,6 +526,30 @@ private slots:
         QVERIFY(!editor->titleError());
     }
 
+    // The date box ends in the clear button, heard as what it does, or,
+    // without a date, in the edit-calendar icon.
+    void editorDateBox()
+    {
+        auto *editor = new TaskEditPage(task("TODO", at(2025, 3, 14, 9, 0)));
+        nav = std::make_unique<Navigator>();
+        nav->resize(1000, 900);
+        nav->replaceAll(new QWidget, Transition::none());
+        nav->show();
+        nav->push(editor, Transition::none());
+        settle();
+        auto *clear = shown<QAbstractButton>(editor, "clearDate");
+        QVERIFY(clear);
+        QCOMPARE(clear->accessibleName(), QStringLiteral("Clear the date"));
+        QVERIFY(!shown(editor, "dateIcon"));
+        QTest::mouseClick(clear, Qt::LeftButton);
+        settle();
+        QVERIFY(!editor->currentTask().dateNeedToBeDone);
+        QVERIFY(!shown(editor, "clearDate"));
+        QVERIFY(shown(editor, "dateIcon"));
+        QCOMPARE(text(editor, "dateText"), QStringLiteral("Choose a date"));
+        nav->grab().save(hbtest::screenshotPath("task_edit_nodate", "dark", "en", 1000));
+    }
+
     void editorFailures_data()
     {
         QTest::addColumn<bool>("online");
@@ -668,7 +692,7 @@ private slots:
             }
         }
         QCOMPARE(TaskDetail2Page::labelsEN().size(), 56);
-        QCOMPARE(TaskEditPage::labelsEN().size(), 16);
+        QCOMPARE(TaskEditPage::labelsEN().size(), 17);
         // The editor's lookup has no common fallback.
         store().setLanguage(QStringLiteral("de"));
         QCOMPARE(TaskEditPage::translate(QStringLiteral("submit")), QStringLiteral("Error: submit"));

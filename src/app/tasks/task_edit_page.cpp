@@ -51,6 +51,7 @@ const QList<LabelModel> &TaskEditPage::labelsEN()
         {"title_required", "Title is required."},
         {"date_required", "The date is required."},
         {"is_important", "Important"},
+        {"clear_date", "Clear the date"},
     });
     return rows;
 }
@@ -74,6 +75,7 @@ const QList<LabelModel> &TaskEditPage::labelsFR()
         {"title_required", "Le titre est obligatoire."},
         {"date_required", "La date est obligatoire."},
         {"is_important", "Importante"},
+        {"clear_date", "Effacer la date"},
     });
     return rows;
 }
@@ -97,6 +99,7 @@ const QList<LabelModel> &TaskEditPage::labelsES()
         {"title_required", "El título es obligatorio."},
         {"date_required", "La fecha es obligatoria."},
         {"is_important", "Importante"},
+        {"clear_date", "Borrar la fecha"},
     });
     return rows;
 }
@@ -215,9 +218,15 @@ TaskEditPage::TaskEditPage(TaskModel task, QWidget *parent) : Page(parent), m_ta
     boxInner->addWidget(m_dateText, 1);
     connect(m_dateBox, &QPushButton::clicked, this, [this] { pickDateTime(); });
     boxRow->addWidget(m_dateBox, 1);
-    m_clearDate = new EditorIconButton(editorIcon(QStringLiteral("close")), palette.textMuted, QStringLiteral("×"));
+    // Without a due date, an edit-calendar icon ends the box; with one, the
+    // clear button.
+    m_dateIcon = taskIconLabel(taskIcon(QStringLiteral("calendar_today")), 20, palette.textMuted);
+    m_dateIcon->setObjectName(QStringLiteral("dateIcon"));
+    m_dateIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    boxInner->addWidget(m_dateIcon);
+    m_clearDate = new EditorIconButton(editorIcon(QStringLiteral("close")), palette.textMuted, translate("clear_date"));
     m_clearDate->setObjectName(QStringLiteral("clearDate"));
-    m_clearDate->setAccessibleName(translate("choose_date"));
+    m_clearDate->setAccessibleName(translate("clear_date"));
     connect(m_clearDate, &QAbstractButton::clicked, this, [this] { clearDate(); });
     boxRow->addWidget(m_clearDate);
     dcol->addLayout(boxRow);
@@ -303,6 +312,7 @@ void TaskEditPage::refresh()
     }
     m_dateBox->setAccessibleName(m_dateText->text());
     m_clearDate->setVisible(hasDate);
+    m_dateIcon->setVisible(!hasDate);
     m_dateRequired->setVisible(m_dateMissing);
     // The kit's button lays its label out once: a new label is a new button.
     const QString pickLabel = translate(hasDate ? "btn_change_datetime" : "btn_choose_datetime");
