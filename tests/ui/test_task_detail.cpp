@@ -671,11 +671,19 @@ private slots:
         auto *view = calendar->findChild<QTableView *>(QStringLiteral("qt_calendar_calendarview"));
         QVERIFY(view);
         QCOMPARE(view->model()->index(0, 0).data().toString(), firstDay);
+        // The marked cell is the due date's.
+        QCOMPARE(calendar->selectedDate(), QDate(2025, 12, 10));
+        QCOMPARE(view->currentIndex().data().toString(), QStringLiteral("10"));
         const GuestPalette palette = guestPalette();
         for (Qt::DayOfWeek d : {Qt::Monday, Qt::Saturday, Qt::Sunday})
             QCOMPARE(calendar->weekdayTextFormat(d).foreground().color(), palette.text);
         QCOMPARE(calendar->palette().color(QPalette::Highlight), palette.button);
         QCOMPARE(calendar->palette().color(QPalette::Base), palette.card);
+        // The month bar is drawn in the button colour.
+        QWidget *bar = calendar->findChild<QWidget *>(QStringLiteral("qt_calendar_navigationbar"));
+        QVERIFY(bar);
+        const QImage barImage = bar->grab().toImage();
+        QCOMPARE(barImage.pixel(2, barImage.height() / 2), palette.button.rgba());
         nav->grab().save(hbtest::screenshotPath("task_date_picker", palette.isDark ? "dark" : "light", language, 1000));
         store().setDesignIndex(0);
     }

@@ -277,11 +277,13 @@ void styleCalendar(QCalendarWidget *calendar, const GuestPalette &palette, const
             arrow->setIcon(QIcon(guestTintedIcon(sharedIcon(QStringLiteral(":/doc/icons/%1.svg").arg(QLatin1String(icon))),
                                                  20, palette.onButton, dpr)));
     if (auto *bar = calendar->findChild<QWidget *>(QStringLiteral("qt_calendar_navigationbar")))
-        bar->setStyleSheet(QStringLiteral("QToolButton { color: %1; background: transparent; border: none; font-weight: 700; }"
+        bar->setStyleSheet(QStringLiteral("QWidget#qt_calendar_navigationbar { background: %5; }"
+                                          "QToolButton { color: %1; background: transparent; border: none; font-weight: 700; }"
                                           "QToolButton:hover { background: %2; border-radius: 6px; }"
+                                          "QToolButton::menu-indicator { image: none; width: 0; }"
                                           "QSpinBox { color: %3; background: %4; }")
                                .arg(palette.onButton.name(), withOpacity(palette.onButton, 0.16).name(QColor::HexArgb),
-                                    palette.text.name(), palette.card.name()));
+                                    palette.text.name(), palette.card.name(), palette.button.name()));
 }
 
 // Cancel and OK at the right.
@@ -310,10 +312,12 @@ TaskDatePicker::TaskDatePicker(const GuestPalette &palette, const QString &help,
     m_calendar = new QCalendarWidget;
     m_calendar->setObjectName(QStringLiteral("calendar"));
     m_calendar->setAccessibleName(help);
+    // The week's first day is set before the date, or the grid marks the
+    // cell where the date stood in the old order.
+    styleCalendar(m_calendar, palette, QLocale(MemoryDataProvider::instance().language()));
     m_calendar->setDateRange(QDate(2000, 1, 1), QDate(2100, 1, 1));
     m_calendar->setSelectedDate(initial);
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    styleCalendar(m_calendar, palette, QLocale(MemoryDataProvider::instance().language()));
     col->addWidget(m_calendar);
     connect(m_calendar, &QCalendarWidget::activated, this, [this](const QDate &d) { choose(d); });
     pickerActions(this, palette, col, cancelLabel, [this] { choose(m_calendar->selectedDate()); }, [this] { cancel(); });
