@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QCalendarWidget>
 #include <QTableView>
@@ -548,6 +549,33 @@ private slots:
         QVERIFY(shown(editor, "dateIcon"));
         QCOMPARE(text(editor, "dateText"), QStringLiteral("Choose a date"));
         nav->grab().save(hbtest::screenshotPath("task_edit_nodate", "dark", "en", 1000));
+
+        // The title's input is clear on its field's box: at its right end it
+        // shows what the box shows beyond it.
+        auto *field = shown<GuestField>(editor, "titleField");
+        const QImage box = field->grab().toImage();
+        QLineEdit *input = field->lineEdit();
+        const QPoint inputEnd = input->mapTo(field, QPoint(input->width() - 3, input->height() / 2));
+        const QPoint beyond = input->mapTo(field, QPoint(input->width() + 3, input->height() / 2));
+        QCOMPARE(box.pixel(inputEnd), box.pixel(beyond));
+        // The bar's title stands level with the back arrow.
+        auto inkMiddle = [](QWidget *w) {
+            const QImage image = w->grab().toImage();
+            const QRgb ground = image.pixel(0, 0);
+            int top = -1, bottom = -1;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (image.pixel(x, y) != ground) {
+                        if (top < 0)
+                            top = y;
+                        bottom = y;
+                        break;
+                    }
+            return w->mapTo(w->window(), QPoint(0, (top + bottom) / 2)).y();
+        };
+        const int arrow = inkMiddle(shown(editor, "back"));
+        const int title = inkMiddle(shown(editor, "title"));
+        QVERIFY2(qAbs(arrow - title) <= 3, qPrintable(QStringLiteral("arrow %1, title %2").arg(arrow).arg(title)));
     }
 
     void editorFailures_data()

@@ -164,6 +164,9 @@ TaskEditPage::TaskEditPage(TaskModel task, QWidget *parent) : Page(parent), m_ta
     };
     m_title = new GuestField(palette, translate("label_title"), titleOptions);
     m_title->setObjectName(QStringLiteral("titleField"));
+    // The card's sheet reaches the input inside the field: keep it clear, as
+    // the description's is, instead of the platform's white panel.
+    m_title->lineEdit()->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
     m_title->setText(task.title);
     m_title->setOnSubmitted([this](const QString &) { m_description->editor()->setFocus(Qt::TabFocusReason); });
     fcol->addWidget(m_title);
@@ -185,7 +188,9 @@ TaskEditPage::TaskEditPage(TaskModel task, QWidget *parent) : Page(parent), m_ta
     m_star = new QLabel;
     m_star->setFixedSize(22, 22);
     irow->addWidget(m_star);
-    irow->addWidget(taskLabel(translate("is_important"), 15, 600, palette.text), 1);
+    QLabel *importantLabel = taskLabel(translate("is_important"), 15, 600, palette.text);
+    importantLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    irow->addWidget(importantLabel, 1);
     m_switch = new TaskSwitch(palette, m_task.isImportant, [this](bool on) { setImportant(on); });
     m_switch->setObjectName(QStringLiteral("importantSwitch"));
     m_switch->setAccessibleName(translate("is_important"));
@@ -215,6 +220,7 @@ TaskEditPage::TaskEditPage(TaskModel task, QWidget *parent) : Page(parent), m_ta
     boxInner->setContentsMargins(14, 0, 8, 0);
     m_dateText = taskLabel(QString(), 15, 600, palette.text, QStringLiteral("dateText"));
     m_dateText->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_dateText->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     boxInner->addWidget(m_dateText, 1);
     connect(m_dateBox, &QPushButton::clicked, this, [this] { pickDateTime(); });
     boxRow->addWidget(m_dateBox, 1);

@@ -455,6 +455,8 @@ QWidget *taskTopBar(const GuestPalette &palette, QAbstractButton *leading, const
     titles->setSpacing(2);
     QLabel *t = taskLabel(title, 18, 800, palette.text, QStringLiteral("title"));
     t->setWordWrap(false);
+    // Level with the button at the left when there is no subtitle.
+    t->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     t->setMinimumWidth(40);
     t->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     titles->addWidget(t);
