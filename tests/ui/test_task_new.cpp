@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -286,7 +287,7 @@ private slots:
         qobject_cast<TaskTimePicker *>(nav->top())->cancel();
         QTRY_COMPARE(page->errors(), QStringList({"The title is required."}));
         QCOMPARE(page->dueText(), QStringLiteral("03/14/2025"));
-        page->titleField()->setText(QStringLiteral("  Sign the lease  "));
+        page->titleField()->setPlainText(QStringLiteral("  Sign the lease  "));
         QVERIFY(!page->titleError());
         QCOMPARE(page->errors(), QStringList({"The title is required."}));
         page->descriptionField()->setPlainText(QStringLiteral("  both copies \n"));
@@ -326,7 +327,7 @@ private slots:
         settle();
         QVERIFY(!shown(page, "calendarCard"));
         QWidget *title = page->titleField();
-        QTest::mouseClick(title, Qt::LeftButton);
+        QTest::mouseClick(page->titleField()->viewport(), Qt::LeftButton);
         QTRY_VERIFY(title->hasFocus());
         const QString typed = QStringLiteral("Return the form");
         for (const QChar c : typed) {
@@ -367,6 +368,38 @@ private slots:
         QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("person_u-bobby"));
     }
 
+    // The title wraps onto two lines as it is typed, then scrolls; Enter
+    // moves on to the description, and a pasted line break becomes a blank.
+    void titleTakesTwoLines()
+    {
+        TaskNew2Page *page = open(newTaskEventItemModel(), doc(), 700);
+        QVERIFY(QTest::qWaitForWindowActive(nav.get()));
+        QPlainTextEdit *title = page->titleField();
+        title->setFocus(Qt::TabFocusReason);
+        const int oneLine = title->height();
+        QTest::keyClicks(title, QStringLiteral("Return the signed form"));
+        settle();
+        QCOMPARE(title->height(), oneLine);
+        QTest::keyClicks(title, QStringLiteral(" to the insurance office before the end of the month, with a copy"));
+        settle();
+        const int twoLines = title->height();
+        QVERIFY2(twoLines > oneLine + 10, qPrintable(QStringLiteral("%1 -> %2").arg(oneLine).arg(twoLines)));
+        QTest::keyClicks(title, QStringLiteral(" of the identity card and the proof of address of the family home"));
+        settle();
+        QCOMPARE(title->height(), twoLines);
+        nav->grab().save(hbtest::screenshotPath("task_new_two_line_title", "dark", "en", 700));
+        QTest::keyClick(title, Qt::Key_Return);
+        QVERIFY(page->descriptionField()->hasFocus());
+        QVERIFY(!page->titleText().contains(u'\n'));
+        // Pasted through the offscreen platform's own clipboard.
+        title->setFocus(Qt::TabFocusReason);
+        title->selectAll();
+        QTest::keyClicks(title, QStringLiteral("a"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("first\nsecond"));
+        title->paste();
+        QCOMPARE(page->titleText(), QStringLiteral("afirst second"));
+    }
+
     void failedCreateKeepsTheForm()
     {
         backend.server().setBehaviour("/api/app/postTask/", standin::Behaviour::answer(500, "{}"));
@@ -374,7 +407,7 @@ private slots:
         page->create();
         QTRY_COMPARE(page->errors(), QStringList({"Problem creating your task. Nothing was saved."}));
         QVERIFY(!page->isBusy());
-        QCOMPARE(page->titleField()->text(), found().title);
+        QCOMPARE(page->titleField()->toPlainText(), found().title);
         QVERIFY(!route->isFinished());
         QCOMPARE(backend.server().requestsTo("/api/app/postFamilyLog/").size(), 1);
     }
@@ -383,7 +416,7 @@ private slots:
     {
         TaskNew2Page *page = open(found(), doc());
         // Blanks at the end of the title, the due date and the assignees do not count.
-        page->titleField()->setText(found().title + QStringLiteral("  "));
+        page->titleField()->setPlainText(found().title + QStringLiteral("  "));
         page->clearDue();
         page->toggleAssignee(QStringLiteral("u-carla"));
         QVERIFY(!page->isDirty());
@@ -468,7 +501,7 @@ private slots:
         QCOMPARE(page->snack()->message(), QStringLiteral("Unable to generate your .ics file."));
 
         // The card goes with the title.
-        page->titleField()->setText(QStringLiteral("   "));
+        page->titleField()->setPlainText(QStringLiteral("   "));
         settle();
         QVERIFY(!shown(page, "calendarCard"));
     }
