@@ -91,6 +91,19 @@ class TestTaskDetail : public QObject {
         return page;
     }
 
+    // The editor alone over an empty page.
+    TaskEditPage *openEditor(const TaskModel &t, int width = 1000)
+    {
+        auto *editor = new TaskEditPage(t);
+        nav = std::make_unique<Navigator>();
+        nav->resize(width, 900);
+        nav->replaceAll(new QWidget, Transition::none());
+        nav->show();
+        nav->push(editor, Transition::none());
+        settle();
+        return editor;
+    }
+
     GuestPrimaryButton *mainButton(TaskDetail2Page *page) { return page->mainButton(); }
 
     void typeComment(TaskDetail2Page *page, const QString &value)
@@ -531,13 +544,7 @@ private slots:
     // without a date, in the edit-calendar icon.
     void editorDateBox()
     {
-        auto *editor = new TaskEditPage(task("TODO", at(2025, 3, 14, 9, 0)));
-        nav = std::make_unique<Navigator>();
-        nav->resize(1000, 900);
-        nav->replaceAll(new QWidget, Transition::none());
-        nav->show();
-        nav->push(editor, Transition::none());
-        settle();
+        TaskEditPage *editor = openEditor(task("TODO", at(2025, 3, 14, 9, 0)));
         auto *clear = shown<QAbstractButton>(editor, "clearDate");
         QVERIFY(clear);
         QCOMPARE(clear->accessibleName(), QStringLiteral("Clear the date"));
@@ -684,13 +691,7 @@ private slots:
         QFETCH(QString, firstDay);
         store().setLanguage(language);
         store().setDesignIndex(design);
-        auto *editor = new TaskEditPage(task("TODO", at(2025, 12, 10, 9, 0)));
-        nav = std::make_unique<Navigator>();
-        nav->resize(1000, 900);
-        nav->replaceAll(new QWidget, Transition::none());
-        nav->show();
-        nav->push(editor, Transition::none());
-        settle();
+        TaskEditPage *editor = openEditor(task("TODO", at(2025, 12, 10, 9, 0)));
         editor->pickDateTime();
         QTRY_VERIFY(qobject_cast<TaskDatePicker *>(nav->top()));
         settle();
