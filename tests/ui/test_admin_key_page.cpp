@@ -569,6 +569,10 @@ private slots:
             QVERIFY(personalkey::phraseWords(wordsOf).contains(w));
         // No title in the header of KeySetup2Page's creation view.
         QVERIFY(!shown(keyPage(), QStringLiteral("keyTitle")));
+        // The "no keys" pill holds its text on one line.
+        auto *pill = shown<QLabel>(keyPage(), QStringLiteral("pillText"));
+        QVERIFY(pill);
+        QVERIFY2(pill->height() < 2 * pill->fontMetrics().lineSpacing(), qPrintable(pill->text()));
         snap(QStringLiteral("empty"));
         click(QStringLiteral("importKeys"));
         QVERIFY(waitFor(AdminKeyPage::Status::import));
@@ -578,6 +582,9 @@ private slots:
             nav->pop();
             nav->push(new KeySetup2Page(), Transition::none());
             QVERIFY(waitFor(AdminKeyPage::Status::display));
+            // The header is not left empty beside its picture.
+            QCOMPARE(shown<QLabel>(keyPage(), QStringLiteral("keySubtitle"))->text(),
+                     AdminKeyPage::translate(u"subtitle"_qs, language));
             snap(QStringLiteral("display"));
         }
     }

@@ -72,7 +72,11 @@ public:
         row->setContentsMargins(12, 6, 14, 6);
         row->setSpacing(8);
         row->addWidget(new GuestTintedIcon(icon, 16, color));
-        row->addWidget(guestTextLabel(text, guestFont(13, 600), color));
+        // One line: the pill is as wide as its text.
+        QLabel *label = guestTextLabel(text, guestFont(13, 600), color);
+        label->setWordWrap(false);
+        label->setObjectName(QStringLiteral("pillText"));
+        row->addWidget(label);
         setAccessibleName(text);
     }
 
@@ -779,7 +783,9 @@ QWidget *AdminKeyPage::buildDisplay()
 {
     auto *view = new QWidget;
     QVBoxLayout *col = viewColumn(view, QStringLiteral("keyDisplay"));
-    col->addWidget(header(m_showTitle ? tr_("title") : QString(), QString(), true, {}));
+    // Without the page title, the header says what the key is for rather
+    // than standing empty beside its picture.
+    col->addWidget(header(m_showTitle ? tr_("title") : QString(), m_showTitle ? QString() : tr_("subtitle"), true, {}));
     col->addWidget(card({iconLine(QStringLiteral("verified"), tr_("keys_active"), m_palette.accent)}));
 
     GuestField *field = phraseField(&m_reprintField, QStringLiteral("reprintPhrase"), m_reprintPhraseHidden,
