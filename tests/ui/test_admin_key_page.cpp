@@ -4,6 +4,7 @@
 // the folders of the success message, deletion, leftovers of an incomplete
 // key, another language, the page closed while the key is derived, the
 // labels, and the demo administrator's key opening the stand-in's vault.
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -237,6 +238,16 @@ private slots:
         // The one-time view shows what was stored.
         QCOMPARE(shown<QLabel>(keyPage(), QStringLiteral("tmpKeyValue"))->text(), readable);
         QCOMPARE(shown<QLabel>(keyPage(), QStringLiteral("tmpPhraseValue"))->text(), storedPhrase);
+        // A screen reader hears the key and the phrase, each under its caption.
+        for (const auto &[name, value, caption] :
+             {std::tuple{"tmpKeyValue", readable, QStringLiteral("Your security key (128 bits)")},
+              std::tuple{"tmpPhraseValue", storedPhrase, QStringLiteral("Your Secret Phrase")}}) {
+            QAccessibleInterface *node =
+                QAccessible::queryAccessibleInterface(shown<QLabel>(keyPage(), QLatin1String(name)));
+            QVERIFY(node);
+            QCOMPARE(node->text(QAccessible::Name), value);
+            QCOMPARE(node->text(QAccessible::Description), caption);
+        }
         if (QTest::currentDataTag() == QLatin1String("readable"))
             snap(QStringLiteral("tmp"));
     }
@@ -542,6 +553,10 @@ private slots:
             QVERIFY(personalkey::phraseWords(wordsOf).contains(w));
         // No title in the header of KeySetup2Page's creation view.
         QVERIFY(!shown(keyPage(), QStringLiteral("keyTitle")));
+        // The "no keys" pill holds its text on one line.
+        auto *pill = shown<QLabel>(keyPage(), QStringLiteral("pillText"));
+        QVERIFY(pill);
+        QVERIFY2(pill->height() < 2 * pill->fontMetrics().lineSpacing(), qPrintable(pill->text()));
         snap(QStringLiteral("empty"));
         click(QStringLiteral("importKeys"));
         QVERIFY(waitFor(AdminKeyPage::Status::import));
@@ -551,6 +566,9 @@ private slots:
             nav->pop();
             nav->push(new KeySetup2Page(), Transition::none());
             QVERIFY(waitFor(AdminKeyPage::Status::display));
+            // The header is not left empty beside its picture.
+            QCOMPARE(shown<QLabel>(keyPage(), QStringLiteral("keySubtitle"))->text(),
+                     AdminKeyPage::translate(u"subtitle"_qs, language));
             snap(QStringLiteral("display"));
         }
     }

@@ -7,6 +7,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStandardPaths>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <QApplication>
 #include <QTest>
 
 #include "app/admin/key_setup2_page.h"
@@ -238,6 +242,63 @@ private slots:
         QTRY_COMPARE(titles(page), kDemoTitles);
         click(shown(page, "pwdChipFavorites"));
         QTRY_COMPARE(titles(page), QStringList{"https://energy.example.test"});
+    }
+
+    // The type chips overflow a narrow window: every chip keeps its whole
+    // label, and the row scrolls by the wheel and by dragging.
+    void chipRowScrolls()
+    {
+        storeKey();
+        Dashboard2Page *page = open(520, 900);
+        waitForList(page, 4);
+        auto *row = shown<QScrollArea>(page, "pwdChips");
+        QVERIFY(row);
+        QScrollBar *bar = row->horizontalScrollBar();
+        QVERIFY2(bar->maximum() > 0, "the chips fit: no overflow to test");
+        for (const char *name : {"pwdChipAll", "pwdChipFavorites", "pwdChip_wifi", "pwdChip_secure_note"}) {
+            auto *chip = shown<QWidget>(page, QLatin1String(name));
+            QVERIFY2(chip, name);
+            QCOMPARE(chip->width(), chip->sizeHint().width());
+        }
+        shoot("passwords_tab_chips");
+        // An upright wheel turn over the overflowing row scrolls it sideways.
+        const QPoint at(row->viewport()->width() / 2, row->viewport()->height() / 2);
+        QWheelEvent wheel(at, row->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -240), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(row->viewport(), &wheel);
+        QVERIFY(bar->value() > 0);
+        // A drag that starts on a chip scrolls back without tapping it.
+        bar->setValue(bar->maximum());
+        QWidget *wifi = shown<QWidget>(page, "pwdChip_wifi");
+        const QPoint start(wifi->width() / 2, wifi->height() / 2);
+        QTest::mousePress(wifi, Qt::LeftButton, {}, start);
+        for (int dx = 10; dx <= 120; dx += 10) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(dx, 0)), wifi->mapToGlobal(QPointF(start + QPoint(dx, 0))),
+                             Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(wifi, &move);
+        }
+        QTest::mouseRelease(wifi, Qt::LeftButton, {}, start + QPoint(120, 0));
+        QCoreApplication::processEvents();
+        QVERIFY(bar->value() < bar->maximum());
+        QCOMPARE(titles(page), kDemoTitles);
+    }
+
+    // A change of language retitles the entries whose title is a choice
+    // value, without loading them again.
+    void titlesFollowTheLanguage()
+    {
+        storeKey();
+        Dashboard2Page *page = open();
+        waitForList(page, 4);
+        QVERIFY(cardTitled(page, "Gate"));
+        const qsizetype reads = backend.server().requestsTo(kPwdsPath).size();
+        store().setLanguage(QStringLiteral("fr"));
+        QTRY_VERIFY(cardTitled(page, "Portail"));
+        QVERIFY(!cardTitled(page, "Gate"));
+        QCOMPARE(backend.server().requestsTo(kPwdsPath).size(), reads);
+        // The search text follows too.
+        page->passwordSearchEdit()->setText(QStringLiteral("portail"));
+        QTRY_COMPARE(titles(page), QStringList{"Portail"});
     }
 
     void unreadableEntry()

@@ -137,10 +137,10 @@ private slots:
 
     void labelTablesMatch()
     {
-        QCOMPARE(pwdExportLabelsEN().size(), 13);
+        QCOMPARE(pwdExportLabelsEN().size(), 14);
         for (const QList<LabelModel> *t : {&pwdExportLabelsFR(), &pwdExportLabelsES()}) {
-            QCOMPARE(t->size(), 13);
-            for (int i = 0; i < 13; ++i)
+            QCOMPARE(t->size(), 14);
+            for (int i = 0; i < 14; ++i)
                 QCOMPARE(t->at(i).code, pwdExportLabelsEN()[i].code);
         }
         store().setLanguage(QStringLiteral("de"));
@@ -263,7 +263,8 @@ private slots:
         QWidget *screen = openScreen();
         pwdExportFlow(screen, {entry("wifi", {{"SSID", "Home"}})});
         typePhrase(QStringLiteral("river-lamp"));
-        QTRY_COMPARE(notice(), QStringLiteral("Your passwords have been exported to your Downloads folder."));
+        // The message names the folder the files went to.
+        QTRY_COMPARE(notice(), QStringLiteral("Your passwords have been exported to your Documents folder."));
         QCOMPARE(QDir(documents.path()).entryList(QDir::Files).size(), 2);
     }
 };

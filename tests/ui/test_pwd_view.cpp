@@ -3,6 +3,7 @@
 // in: decryption with the stored key, masks, copy through the clearing slot,
 // links, the key cards and the road through the key set-up, the author's
 // favourite and editor, the Wi-Fi QR dialog and its size.
+#include <QAccessible>
 #include <QLabel>
 #include <QPainter>
 #include <QStandardPaths>
@@ -179,7 +180,7 @@ private slots:
     void labelTablesMatch()
     {
         const QList<LabelModel> &en = pwdViewLabelsEN();
-        QCOMPARE(en.size(), 22);
+        QCOMPARE(en.size(), 23);
         for (const QList<LabelModel> *t : {&pwdViewLabelsFR(), &pwdViewLabelsES()}) {
             QCOMPARE(t->size(), en.size());
             for (int i = 0; i < en.size(); ++i)
@@ -250,6 +251,38 @@ private slots:
         click(page->findChild<QWidget *>("back"));
         QTRY_VERIFY(closed());
         QVERIFY(!closedWith());
+    }
+
+    // What a screen reader walks: every value under its field's name, a
+    // masked one as "Hidden" until it is shown.
+    void screenReadersHearTheValues()
+    {
+        storeKey();
+        PwdView2Page *page = open(entry("wifi", {{"SSID", "Martin-Home"}, {"PASSWORD", kHunter2}}));
+        QCOMPARE(page->lock(), PwdView2Page::Lock::none);
+        auto spoken = [&] {
+            QStringList out;
+            QList<QAccessibleInterface *> todo = {QAccessible::queryAccessibleInterface(page)};
+            while (!todo.isEmpty()) {
+                QAccessibleInterface *node = todo.takeFirst();
+                if (!node)
+                    continue;
+                if (!node->state().invisible)
+                    out.append(node->text(QAccessible::Name) + QStringLiteral(" | ") +
+                               node->text(QAccessible::Description));
+                for (int i = 0; i < node->childCount(); ++i)
+                    todo.append(node->child(i));
+            }
+            return out;
+        };
+        QStringList heard = spoken();
+        QVERIFY2(heard.contains(QStringLiteral("Martin-Home | Network name")), qPrintable(heard.join(u'\n')));
+        QVERIFY(heard.contains(QStringLiteral("Hidden | Password")));
+        QVERIFY(!heard.join(u' ').contains(QStringLiteral("hunter2")));
+        click(page->rowButton("PASSWORD", "reveal"));
+        heard = spoken();
+        QVERIFY(heard.contains(QStringLiteral("hunter2 | Password")));
+        QVERIFY(!heard.contains(QStringLiteral("Hidden | Password")));
     }
 
     void oneChangedCharacterCannotBeRead()

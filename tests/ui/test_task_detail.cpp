@@ -7,7 +7,12 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QCalendarWidget>
+#include <QTableView>
+#include <QTextCharFormat>
+#include <QToolButton>
 #include <QScrollArea>
 #include <QStandardPaths>
 #include <QTest>
@@ -84,6 +89,19 @@ class TestTaskDetail : public QObject {
         nav->push(page, Transition::none());
         settle();
         return page;
+    }
+
+    // The editor alone over an empty page.
+    TaskEditPage *openEditor(const TaskModel &t, int width = 1000)
+    {
+        auto *editor = new TaskEditPage(t);
+        nav = std::make_unique<Navigator>();
+        nav->resize(width, 900);
+        nav->replaceAll(new QWidget, Transition::none());
+        nav->show();
+        nav->push(editor, Transition::none());
+        settle();
+        return editor;
     }
 
     GuestPrimaryButton *mainButton(TaskDetail2Page *page) { return page->mainButton(); }
@@ -524,6 +542,51 @@ private slots:
         QVERIFY(!editor->titleError());
     }
 
+    // The date box ends in the clear button, heard as what it does, or,
+    // without a date, in the edit-calendar icon.
+    void editorDateBox()
+    {
+        TaskEditPage *editor = openEditor(task("TODO", at(2025, 3, 14, 9, 0)));
+        auto *clear = shown<QAbstractButton>(editor, "clearDate");
+        QVERIFY(clear);
+        QCOMPARE(clear->accessibleName(), QStringLiteral("Clear the date"));
+        QVERIFY(!shown(editor, "dateIcon"));
+        QTest::mouseClick(clear, Qt::LeftButton);
+        settle();
+        QVERIFY(!editor->currentTask().dateNeedToBeDone);
+        QVERIFY(!shown(editor, "clearDate"));
+        QVERIFY(shown(editor, "dateIcon"));
+        QCOMPARE(text(editor, "dateText"), QStringLiteral("Choose a date"));
+        nav->grab().save(hbtest::screenshotPath("task_edit_nodate", "dark", "en", 1000));
+
+        // The title's input is clear on its field's box: at its right end it
+        // shows what the box shows beyond it.
+        auto *field = shown<GuestField>(editor, "titleField");
+        const QImage box = field->grab().toImage();
+        QLineEdit *input = field->lineEdit();
+        const QPoint inputEnd = input->mapTo(field, QPoint(input->width() - 3, input->height() / 2));
+        const QPoint beyond = input->mapTo(field, QPoint(input->width() + 3, input->height() / 2));
+        QCOMPARE(box.pixel(inputEnd), box.pixel(beyond));
+        // The bar's title stands level with the back arrow.
+        auto inkMiddle = [](QWidget *w) {
+            const QImage image = w->grab().toImage();
+            const QRgb ground = image.pixel(0, 0);
+            int top = -1, bottom = -1;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (image.pixel(x, y) != ground) {
+                        if (top < 0)
+                            top = y;
+                        bottom = y;
+                        break;
+                    }
+            return w->mapTo(w->window(), QPoint(0, (top + bottom) / 2)).y();
+        };
+        const int arrow = inkMiddle(shown(editor, "back"));
+        const int title = inkMiddle(shown(editor, "title"));
+        QVERIFY2(qAbs(arrow - title) <= 3, qPrintable(QStringLiteral("arrow %1, title %2").arg(arrow).arg(title)));
+    }
+
     void editorFailures_data()
     {
         QTest::addColumn<bool>("online");
@@ -610,6 +673,52 @@ private slots:
         QCOMPARE(editor->currentTask().dateNeedToBeDone->second(), 0);
     }
 
+    // The date picker speaks the UI language (month and day names, first day
+    // of the week) and takes the design's colours, weekends included.
+    void pickerFollowsLanguageAndDesign_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("design");
+        QTest::addColumn<QString>("month");
+        QTest::addColumn<QString>("firstDay");
+        QTest::newRow("fr") << "fr" << 0 << "décembre" << "lun.";
+        QTest::newRow("es") << "es" << 1 << "diciembre" << "lun";
+        QTest::newRow("en") << "en" << 2 << "December" << "Sun";
+    }
+    void pickerFollowsLanguageAndDesign()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, design);
+        QFETCH(QString, month);
+        QFETCH(QString, firstDay);
+        store().setLanguage(language);
+        store().setDesignIndex(design);
+        TaskEditPage *editor = openEditor(task("TODO", at(2025, 12, 10, 9, 0)));
+        editor->pickDateTime();
+        QTRY_VERIFY(qobject_cast<TaskDatePicker *>(nav->top()));
+        settle();
+        QCalendarWidget *calendar = qobject_cast<TaskDatePicker *>(nav->top())->calendar();
+        QCOMPARE(calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_monthbutton"))->text(), month);
+        auto *view = calendar->findChild<QTableView *>(QStringLiteral("qt_calendar_calendarview"));
+        QVERIFY(view);
+        QCOMPARE(view->model()->index(0, 0).data().toString(), firstDay);
+        // The marked cell is the due date's.
+        QCOMPARE(calendar->selectedDate(), QDate(2025, 12, 10));
+        QCOMPARE(view->currentIndex().data().toString(), QStringLiteral("10"));
+        const GuestPalette palette = guestPalette();
+        for (Qt::DayOfWeek d : {Qt::Monday, Qt::Saturday, Qt::Sunday})
+            QCOMPARE(calendar->weekdayTextFormat(d).foreground().color(), palette.text);
+        QCOMPARE(calendar->palette().color(QPalette::Highlight), palette.button);
+        QCOMPARE(calendar->palette().color(QPalette::Base), palette.card);
+        // The month bar is drawn in the button colour.
+        QWidget *bar = calendar->findChild<QWidget *>(QStringLiteral("qt_calendar_navigationbar"));
+        QVERIFY(bar);
+        const QImage barImage = bar->grab().toImage();
+        QCOMPARE(barImage.pixel(2, barImage.height() / 2), palette.button.rgba());
+        nav->grab().save(hbtest::screenshotPath("task_date_picker", palette.isDark ? "dark" : "light", language, 1000));
+        store().setDesignIndex(0);
+    }
+
     void labelTablesMatch()
     {
         for (const auto &[en, fr, es] : {std::tuple{&TaskDetail2Page::labelsEN(), &TaskDetail2Page::labelsFR(), &TaskDetail2Page::labelsES()},
@@ -622,7 +731,7 @@ private slots:
             }
         }
         QCOMPARE(TaskDetail2Page::labelsEN().size(), 56);
-        QCOMPARE(TaskEditPage::labelsEN().size(), 16);
+        QCOMPARE(TaskEditPage::labelsEN().size(), 17);
         // The editor's lookup has no common fallback.
         store().setLanguage(QStringLiteral("de"));
         QCOMPARE(TaskEditPage::translate(QStringLiteral("submit")), QStringLiteral("Error: submit"));

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -286,7 +287,7 @@ private slots:
         qobject_cast<TaskTimePicker *>(nav->top())->cancel();
         QTRY_COMPARE(page->errors(), QStringList({"The title is required."}));
         QCOMPARE(page->dueText(), QStringLiteral("03/14/2025"));
-        page->titleField()->setText(QStringLiteral("  Sign the lease  "));
+        page->titleField()->setPlainText(QStringLiteral("  Sign the lease  "));
         QVERIFY(!page->titleError());
         QCOMPARE(page->errors(), QStringList({"The title is required."}));
         page->descriptionField()->setPlainText(QStringLiteral("  both copies \n"));
@@ -310,6 +311,95 @@ private slots:
         QCOMPARE(nav->noticeWidget()->accessibleDescription(), QStringLiteral("Task created"));
     }
 
+    // Typing the title after a date was chosen shows the calendar card, which
+    // rebuilds the screen: the field keeps the focus, its text and its caret,
+    // and no key reaches the close button. Emptying the title rebuilds again.
+    void typingAfterADateKeepsTheField()
+    {
+        TaskNew2Page *page = open(newTaskEventItemModel(), doc());
+        QVERIFY(QTest::qWaitForWindowActive(nav.get()));
+        page->pickDateTime();
+        QTRY_VERIFY(qobject_cast<TaskDatePicker *>(nav->top()));
+        qobject_cast<TaskDatePicker *>(nav->top())->choose(QDate(2025, 3, 14));
+        QTRY_VERIFY(qobject_cast<TaskTimePicker *>(nav->top()));
+        qobject_cast<TaskTimePicker *>(nav->top())->choose(QTime(10, 0));
+        QTRY_COMPARE(nav->top(), page);
+        settle();
+        QVERIFY(!shown(page, "calendarCard"));
+        QWidget *title = page->titleField();
+        QTest::mouseClick(page->titleField()->viewport(), Qt::LeftButton);
+        QTRY_VERIFY(title->hasFocus());
+        const QString typed = QStringLiteral("Return the form");
+        for (const QChar c : typed) {
+            QWidget *target = QApplication::focusWidget();
+            QVERIFY(target);
+            QTest::keyClick(target, c.toLatin1());
+            settle();
+        }
+        QCOMPARE(page->titleText(), typed);
+        QCOMPARE(QApplication::focusWidget(), title);
+        QVERIFY(shown(page, "calendarCard"));
+        QVERIFY(!shown<QWidget>(nav.get(), "discardDialog"));
+        QCOMPARE(nav->top(), page);
+        // The caret stays where it was, also when a rebuild happens mid-text.
+        QTest::keyClick(title, Qt::Key_Home);
+        QTest::keyClick(title, Qt::Key_Right);
+        for (int i = 0; i < typed.size(); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+        settle();
+        QCOMPARE(page->titleText(), QStringLiteral("R"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+        settle();
+        QCOMPARE(page->titleText(), QString());
+        QVERIFY(!shown(page, "calendarCard"));
+        QCOMPARE(QApplication::focusWidget(), title);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ab"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+        QTest::keyClick(QApplication::focusWidget(), 'x');
+        settle();
+        QCOMPARE(page->titleText(), QStringLiteral("axb"));
+        QVERIFY(!shown<QWidget>(nav.get(), "discardDialog"));
+        // A chip pressed from the keyboard keeps the focus in its rebuilt card.
+        shown<QWidget>(page, "person_u-bobby")->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        settle();
+        QCOMPARE(page->task().listKeyPerson, QStringList({me, "u-bobby"}));
+        QVERIFY(QApplication::focusWidget());
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("person_u-bobby"));
+    }
+
+    // The title wraps onto two lines as it is typed, then scrolls; Enter
+    // moves on to the description, and a pasted line break becomes a blank.
+    void titleTakesTwoLines()
+    {
+        TaskNew2Page *page = open(newTaskEventItemModel(), doc(), 700);
+        QVERIFY(QTest::qWaitForWindowActive(nav.get()));
+        QPlainTextEdit *title = page->titleField();
+        title->setFocus(Qt::TabFocusReason);
+        const int oneLine = title->height();
+        QTest::keyClicks(title, QStringLiteral("Return the signed form"));
+        settle();
+        QCOMPARE(title->height(), oneLine);
+        QTest::keyClicks(title, QStringLiteral(" to the insurance office before the end of the month, with a copy"));
+        settle();
+        const int twoLines = title->height();
+        QVERIFY2(twoLines > oneLine + 10, qPrintable(QStringLiteral("%1 -> %2").arg(oneLine).arg(twoLines)));
+        QTest::keyClicks(title, QStringLiteral(" of the identity card and the proof of address of the family home"));
+        settle();
+        QCOMPARE(title->height(), twoLines);
+        nav->grab().save(hbtest::screenshotPath("task_new_two_line_title", "dark", "en", 700));
+        QTest::keyClick(title, Qt::Key_Return);
+        QVERIFY(page->descriptionField()->hasFocus());
+        QVERIFY(!page->titleText().contains(u'\n'));
+        // Pasted through the offscreen platform's own clipboard.
+        title->setFocus(Qt::TabFocusReason);
+        title->selectAll();
+        QTest::keyClicks(title, QStringLiteral("a"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("first\nsecond"));
+        title->paste();
+        QCOMPARE(page->titleText(), QStringLiteral("afirst second"));
+    }
+
     void failedCreateKeepsTheForm()
     {
         backend.server().setBehaviour("/api/app/postTask/", standin::Behaviour::answer(500, "{}"));
@@ -317,7 +407,7 @@ private slots:
         page->create();
         QTRY_COMPARE(page->errors(), QStringList({"A server error occurred. Please try again later."}));
         QVERIFY(!page->isBusy());
-        QCOMPARE(page->titleField()->text(), found().title);
+        QCOMPARE(page->titleField()->toPlainText(), found().title);
         QVERIFY(!route->isFinished());
         QCOMPARE(backend.server().requestsTo("/api/app/postFamilyLog/").size(), 1);
     }
@@ -326,7 +416,7 @@ private slots:
     {
         TaskNew2Page *page = open(found(), doc());
         // Blanks at the end of the title, the due date and the assignees do not count.
-        page->titleField()->setText(found().title + QStringLiteral("  "));
+        page->titleField()->setPlainText(found().title + QStringLiteral("  "));
         page->clearDue();
         page->toggleAssignee(QStringLiteral("u-carla"));
         QVERIFY(!page->isDirty());
@@ -411,7 +501,7 @@ private slots:
         QCOMPARE(page->snack()->message(), QStringLiteral("Unable to generate your .ics file."));
 
         // The card goes with the title.
-        page->titleField()->setText(QStringLiteral("   "));
+        page->titleField()->setPlainText(QStringLiteral("   "));
         settle();
         QVERIFY(!shown(page, "calendarCard"));
     }

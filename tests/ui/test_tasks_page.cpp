@@ -16,6 +16,9 @@
 #include "app/shell/app_shell.h"
 #include "app/tasks/task_card2.h"
 #include "app/tasks/task_detail2_page.h"
+#include "app/tasks/task_edit_page.h"
+#include "app/tasks/task_new2_page.h"
+#include "guest/guest_ui/guest_fields.h"
 #include "app/tasks/task_filter_sheet2.h"
 #include "app/tasks/task_list_widgets.h"
 #include "app/tasks/tasks2_page.h"
@@ -608,6 +611,87 @@ private slots:
         QVERIFY(!list->taskKeys().contains(QStringLiteral("late")));
     }
 
+    // A save or deletion answered after its screen was closed (the shell
+    // replaced the stack meanwhile) still reaches the store, and the list
+    // shown then follows without a reload.
+    void lateAnswersReachTheList_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("editor") << "editor";
+        QTest::newRow("detail status") << "status";
+        QTest::newRow("detail deletion") << "delete";
+        QTest::newRow("new task") << "new";
+    }
+    void lateAnswersReachTheList()
+    {
+        QFETCH(QString, screen);
+        // The first task is on the stand-in too, so that it can be deleted.
+        QList<TaskModel> tasks = tenTasks();
+        tasks[0].keyTask.clear();
+        tasks[0] = awaitTask(AppService().postTask(tasks[0]));
+        QVERIFY(!tasks[0].keyTask.isEmpty());
+        store().setTaks(tasks);
+        Tasks2Page *page = open(1000, 900);
+        const TaskModel first = store().tasks().first();
+        const bool deleting = screen == QLatin1String("delete");
+        const QByteArray held = deleting ? "/api/app/deleteTask/*" : "/api/app/postTask/";
+        const QByteArray sent = deleting ? "/api/app/deleteTask/" + first.keyTask.toUtf8() : held;
+        backend.server().clearRequests();
+        backend.server().setBehaviour(held, standin::Behaviour::holdRoute());
+        if (screen == QLatin1String("new")) {
+            TaskEventItemModel item = newTaskEventItemModel();
+            item.title = QStringLiteral("Brand new task");
+            item.due = QStringLiteral("2025-03-12");
+            auto *fresh = new TaskNew2Page(item, DocModel());
+            nav->push(fresh, Transition::none());
+            settle();
+            fresh->create();
+        } else {
+            page->openTask(first);
+            QTRY_VERIFY(qobject_cast<TaskDetail2Page *>(nav->top()));
+            auto *detail = qobject_cast<TaskDetail2Page *>(nav->top());
+            if (screen == QLatin1String("editor")) {
+                detail->edit();
+                QTRY_VERIFY(qobject_cast<TaskEditPage *>(nav->top()));
+                auto *editor = qobject_cast<TaskEditPage *>(nav->top());
+                settle();
+                shown<GuestField>(editor, "titleField")->setText(QStringLiteral("Renamed late"));
+                editor->save();
+                QTRY_VERIFY(editor->isBusy());
+                // While it saves, the back arrow is off and the back action waits.
+                QVERIFY(!shown<QAbstractButton>(editor, "back")->isEnabled());
+                nav->back();
+                settle();
+                QCOMPARE(nav->top(), editor);
+            } else if (screen == QLatin1String("status")) {
+                detail->pickStatus(QStringLiteral("COMPLETED"));
+                detail->commentField()->setPlainText(QStringLiteral("Paid"));
+                detail->submitStatus();
+            } else {
+                detail->deleteTask();
+                QTRY_VERIFY(shown<QWidget>(nav.get(), "discardDialog"));
+                QTest::mouseClick(shown<QAbstractButton>(nav.get(), "discard"), Qt::LeftButton);
+            }
+        }
+        QTRY_COMPARE(backend.server().requestsTo(sent).size(), 1);
+        // The shell replaces the whole stack with a new list.
+        auto *list = new Tasks2Page();
+        nav->replaceAll(list, Transition::none());
+        settle();
+        QCOMPARE(backend.server().release(held), 1);
+        if (screen == QLatin1String("editor"))
+            QTRY_COMPARE(list->listView()->cardFor(first.keyTask)->titleText(), QStringLiteral("Renamed late"));
+        else if (screen == QLatin1String("status"))
+            QTRY_VERIFY(std::any_of(list->listed().begin(), list->listed().end(), [&](const TaskModel &t) {
+                return t.keyTask == first.keyTask && t.status == QLatin1String("COMPLETED");
+            }));
+        else if (screen == QLatin1String("delete"))
+            QTRY_VERIFY(!list->listView()->taskKeys().contains(first.keyTask));
+        else
+            QTRY_COMPARE(list->listed().size(), 11);
+        QCOMPARE(getTasksRequests(), 0);
+    }
+
     void layoutsByWidth_data()
     {
         QTest::addColumn<int>("width");
@@ -692,6 +776,70 @@ private slots:
         QVERIFY(list->cardFor(page->listed().last().keyTask));
         QTRY_VERIFY(!list->cardFor(firstKey));
         QVERIFY(list->cards().size() < 40);
+    }
+
+    // A change of design while the list is shown repaints every card in the
+    // new design's colours: its fill and the group bar along its left edge.
+    void designChangeRepaintsTheCards()
+    {
+        store().setTaks(tenTasks());
+        Tasks2Page *page = open(1280, 900);
+        settle();
+        auto sampled = [&](const char *design) {
+            const GuestPalette palette = guestPalette();
+            const QList<TaskCard2 *> cards = page->listView()->cards();
+            QVERIFY(cards.size() >= 6);
+            for (TaskCard2 *card : cards) {
+                const QImage image = card->grab().toImage();
+                const qreal dpr = image.devicePixelRatio();
+                QCOMPARE(image.pixel(int(card->width() / 2 * dpr), int(3 * dpr)), palette.card.rgba());
+                QCOMPARE(image.pixel(int(2 * dpr), int(card->height() / 2 * dpr)),
+                         TaskListRules::groupColor(card->group(), palette.isDark).rgba());
+            }
+            nav->grab().save(hbtest::screenshotPath("tasks_design", design, "en", 1280));
+        };
+        sampled("dark");
+        store().setDesignIndex(2);
+        settle();
+        QVERIFY(!guestPalette().isDark);
+        sampled("light");
+        store().setDesignIndex(0);
+    }
+
+    // Tab walks the screen as it stands: from the filter button through named
+    // controls only, then the cards in the order shown, also after a re-sort
+    // that kept the cards.
+    void tabOrderFollowsTheScreen()
+    {
+        store().setTaks(tenTasks());
+        Tasks2Page *page = open(1000, 2400);
+        settle();
+        TaskFilter2 byTitle;
+        byTitle.sort = TaskSort2::title;
+        byTitle.descending = true;
+        page->adoptFilter(byTitle);
+        settle();
+        QTRY_COMPARE(page->listView()->cards().size(), 10);
+        QStringList expected;
+        for (const TaskModel &t : page->listed())
+            expected.append(t.title);
+        QCOMPARE(expected.first(), QStringLiteral("Task 9"));
+        QWidget *filter = shown(page, "filterButton");
+        QVERIFY(filter);
+        filter->setFocus(Qt::TabFocusReason);
+        QStringList before, cards;
+        for (int i = 0; i < 60 && cards.size() < expected.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *now = QApplication::focusWidget();
+            QVERIFY(now);
+            if (auto *card = qobject_cast<TaskCard2 *>(now))
+                cards.append(card->task().title);
+            else if (cards.isEmpty())
+                before.append(now->accessibleName().isEmpty() ? QStringLiteral("<unnamed %1>").arg(now->metaObject()->className())
+                                                              : now->accessibleName());
+        }
+        QVERIFY2(!before.join(u',').contains(QStringLiteral("<unnamed")), qPrintable(before.join(u',')));
+        QCOMPARE(cards, expected);
     }
 
     void labelsFollowTheLanguage()

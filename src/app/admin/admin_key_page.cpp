@@ -621,7 +621,9 @@ QWidget *AdminKeyPage::buildDisplay()
 {
     auto *view = new QWidget;
     QVBoxLayout *col = viewColumn(view, QStringLiteral("keyDisplay"));
-    col->addWidget(header(m_showTitle ? tr_("title") : QString(), QString(), true, {}));
+    // Without the page title, the header says what the key is for rather
+    // than standing empty beside its picture.
+    col->addWidget(header(m_showTitle ? tr_("title") : QString(), m_showTitle ? QString() : tr_("subtitle"), true, {}));
     col->addWidget(card({iconLine(QStringLiteral("verified"), tr_("keys_active"), m_palette.accent)}));
 
     GuestField *field = phraseField(&m_reprintField, QStringLiteral("reprintPhrase"), m_reprintPhraseHidden,

@@ -137,8 +137,10 @@ AdminPill::AdminPill(const QIcon &icon, const QString &text, const QColor &color
     if (!icon.isNull())
         row->addWidget(new GuestTintedIcon(icon, 16, color));
     QLabel *label = guestTextLabel(text, guestFont(13, 600), color);
-    label->setObjectName(QStringLiteral("text"));
+    // One line: the pill is as wide as its text.
+    label->setObjectName(QStringLiteral("pillText"));
     label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(false);
     row->addWidget(label);
     setAccessibleName(text);
 }

@@ -147,7 +147,9 @@ QWidget *keyTile(const GuestPalette &palette, const QString &iconName, const QSt
     QLabel *v = guestTextLabel(value, mono, palette.text);
     v->setObjectName(name + QStringLiteral("Value"));
     v->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    v->setAccessibleName(caption);
+    // A screen reader hears the key or the phrase itself, under its caption.
+    v->setAccessibleName(value);
+    v->setAccessibleDescription(caption);
     texts->addWidget(v);
     row->addLayout(texts, 1);
     auto *copyButton = new GuestIconButton(palette, guestIcon(QStringLiteral("copy")), 20, palette.link, 40,

@@ -160,7 +160,14 @@ Dashboard2Page::Dashboard2Page(QStringList keyDocAI, QWidget *parent)
                         &MemoryDataProvider::inProgressChanged, &MemoryDataProvider::newDocsAvailableChanged,
                         &MemoryDataProvider::currentUserChanged, &MemoryDataProvider::currentFamilyChanged})
         connect(&data, signal, this, &Dashboard2Page::scheduleRefresh);
-    connect(&data, &MemoryDataProvider::languageChanged, this, &Dashboard2Page::scheduleBuild);
+    connect(&data, &MemoryDataProvider::languageChanged, this, [this] {
+        // Titles taken from choice values follow the language.
+        if (m_pwdItems)
+            for (PwdListItem &item : *m_pwdItems)
+                if (item.readable)
+                    pwdItemRetitle(item);
+        scheduleBuild();
+    });
     connect(&data, &MemoryDataProvider::designIndexChanged, this, &Dashboard2Page::scheduleBuild);
 
     m_compact = computeCompact();

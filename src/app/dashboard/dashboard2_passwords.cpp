@@ -35,14 +35,8 @@ QCoro::Task<PwdListItem> listItem(PwdModel entry, SecretKey key)
     item.type = findPwdType(entry.keyPwdType);
     item.entry = std::move(entry);
     try {
-        const PwdValues values = co_await pwdDecryptValues(item.entry, key, true);
-        const auto [title, subtitle] = pwdTitles(item.type, values);
-        QStringList words = values.values();
-        for (const QString &v : values)
-            words.append(pwdTr(v));
-        item.title = title;
-        item.subtitle = subtitle;
-        item.searchText = words.join(QLatin1Char(' ')).toLower();
+        item.values = co_await pwdDecryptValues(item.entry, key, true);
+        pwdItemRetitle(item);
         item.readable = true;
     } catch (const std::exception &) {
         // Another key or a damaged value: listed as unreadable.

@@ -219,19 +219,15 @@ void DocSortButton::paintEvent(QPaintEvent *)
 
 // ------------------------------------------------------------------ scrolling row
 
-DocScrollRow::DocScrollRow(int gap, QWidget *parent) : QScrollArea(parent), m_strip(new QWidget)
+DocScrollRow::DocScrollRow(int gap, QWidget *parent) : SidewaysStrip(parent), m_strip(new QWidget)
 {
-    setFrameShape(QFrame::NoFrame);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setWidgetResizable(false);
-    viewport()->setAutoFillBackground(false);
     m_strip->setAutoFillBackground(false);
     auto *row = new QHBoxLayout(m_strip);
     row->setContentsMargins(2, 3, 2, 3);
     row->setSpacing(gap);
     row->setSizeConstraint(QLayout::SetFixedSize);
     setWidget(m_strip);
+    watch(m_strip);
     // The page shows through (setWidget turns the strip's fill on).
     m_strip->setAutoFillBackground(false);
     setAutoFillBackground(false);
@@ -257,16 +253,6 @@ QSize DocScrollRow::sizeHint() const
 QSize DocScrollRow::minimumSizeHint() const
 {
     return QSize(0, m_strip->sizeHint().height());
-}
-
-void DocScrollRow::wheelEvent(QWheelEvent *event)
-{
-    // A sideways wheel scrolls the row; an upright one goes to the page.
-    if (event->angleDelta().x() != 0) {
-        QScrollArea::wheelEvent(event);
-        return;
-    }
-    event->ignore();
 }
 
 // ------------------------------------------------------------------ switch

@@ -6,6 +6,7 @@
 
 #include "guest/guest_ui/guest_controls.h"
 #include "guest/guest_ui/guest_palette.h"
+#include "widgets/sideways_strip.h"
 
 #include <QIcon>
 #include <QScrollArea>
@@ -94,16 +95,14 @@ private:
     bool m_highlighted;
 };
 
-// One line of children that scrolls sideways when it is wider than its room.
-class DocScrollRow : public QScrollArea {
+// One line of children that scrolls sideways (wheel or drag) when it is wider
+// than its room.
+class DocScrollRow : public SidewaysStrip {
 public:
     explicit DocScrollRow(int gap, QWidget *parent = nullptr);
     void add(QWidget *child);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
-
-protected:
-    void wheelEvent(QWheelEvent *event) override;
 
 private:
     QWidget *m_strip;

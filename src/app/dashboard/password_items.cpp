@@ -4,6 +4,17 @@
 
 #include <algorithm>
 
+void pwdItemRetitle(PwdListItem &item)
+{
+    const auto [title, subtitle] = pwdTitles(item.type, item.values);
+    QStringList words = item.values.values();
+    for (const QString &v : std::as_const(item.values))
+        words.append(pwdTr(v));
+    item.title = title;
+    item.subtitle = subtitle;
+    item.searchText = words.join(QLatin1Char(' ')).toLower();
+}
+
 QString pwdItemTypeName(const PwdListItem &item)
 {
     return item.type ? pwdTr(item.type->name) : QString();

@@ -3,6 +3,7 @@
 // The entries of the home screen's passwords tab as the tab lists them, and
 // the rules that pick and order the ones shown.
 
+#include "helpers/pwd_helpers.h"
 #include "models/pwd_model.h"
 #include "models/pwd_types.h"
 
@@ -15,11 +16,16 @@
 struct PwdListItem {
     PwdModel entry;                 // as the service sent it, values still encrypted
     const PwdType *type = nullptr;  // null for a type the table does not list
+    PwdValues values;               // the visible fields, decrypted
     QString title;                  // first title line, "" when none
     QString subtitle;               // second title line, "" when none
     QString searchText;             // lower-case values and their translations
     bool readable = false;          // the visible fields opened on this device
 };
+
+// Sets the item's title, subtitle and search text from its values, choice
+// values in the UI language (again after a change of language).
+void pwdItemRetitle(PwdListItem &item);
 
 // The type's name in the UI language; "" for an unlisted type.
 QString pwdItemTypeName(const PwdListItem &item);

@@ -45,6 +45,7 @@ const QList<LabelModel> &pwdExportLabelsEN()
         {"export_btn", "Export"},
         {"cancel", "Cancel"},
         {"export_done", "Your passwords have been exported to your Downloads folder."},
+        {"export_done_documents", "Your passwords have been exported to your Documents folder."},
         {"export_unreadable", "{n} password(s) could not be read on this device and were not exported."},
         {"export_error", "Unable to export your passwords."},
         {"html_title", "My passwords"},
@@ -68,6 +69,7 @@ const QList<LabelModel> &pwdExportLabelsFR()
         {"export_btn", "Exporter"},
         {"cancel", "Annuler"},
         {"export_done", "Vos mots de passe ont été exportés dans votre dossier Téléchargements."},
+        {"export_done_documents", "Vos mots de passe ont été exportés dans votre dossier Documents."},
         {"export_unreadable", "{n} mot(s) de passe n'ont pas pu être lus sur cet appareil et n'ont pas été exportés."},
         {"export_error", "Impossible d'exporter vos mots de passe."},
         {"html_title", "Mes mots de passe"},
@@ -91,6 +93,7 @@ const QList<LabelModel> &pwdExportLabelsES()
         {"export_btn", "Exportar"},
         {"cancel", "Cancelar"},
         {"export_done", "Sus contraseñas se han exportado a su carpeta de Descargas."},
+        {"export_done_documents", "Sus contraseñas se han exportado a su carpeta de Documentos."},
         {"export_unreadable", "{n} contraseña(s) no se pudieron leer en este dispositivo y no se exportaron."},
         {"export_error", "No se pudieron exportar sus contraseñas."},
         {"html_title", "Mis contraseñas"},
@@ -445,6 +448,8 @@ QCoro::Task<void> pwdExportFlow(QWidget *screen, QList<PwdModel> entries)
             for (QString &v : e.values)
                 wipeBuffer(v);
         QString folder = UserFolders::instance().downloads();
+        // The message names the folder the files went to.
+        const bool inDownloads = !folder.isEmpty();
         if (folder.isEmpty())
             folder = UserFolders::instance().documents();
         if (folder.isEmpty())
@@ -466,7 +471,7 @@ QCoro::Task<void> pwdExportFlow(QWidget *screen, QList<PwdModel> entries)
         } catch (const std::exception &e) {
             qWarning("Password export: the folder could not be opened: %s", e.what());
         }
-        displaySuccessMessage(pwdExportT(QStringLiteral("export_done")));
+        displaySuccessMessage(pwdExportT(inDownloads ? QStringLiteral("export_done") : QStringLiteral("export_done_documents")));
         if (skipped > 0)
             displayErrorMessage(pwdExportT(QStringLiteral("export_unreadable")).replace(QStringLiteral("{n}"),
                                                                                          QString::number(skipped)));

@@ -43,6 +43,7 @@ const QList<LabelModel> &pwdViewLabelsEN()
         {"add_favorite", "Add to favorites"},
         {"remove_favorite", "Remove from favorites"},
         {"favorite_error", "Unable to update the favorite. Check your connection and try again."},
+        {"hidden_value", "Hidden"},
     });
     return rows;
 }
@@ -63,6 +64,7 @@ const QList<LabelModel> &pwdViewLabelsFR()
         {"add_favorite", "Ajouter aux favoris"},
         {"remove_favorite", "Retirer des favoris"},
         {"favorite_error", "Impossible de mettre à jour le favori. Vérifiez votre connexion et réessayez."},
+        {"hidden_value", "Masqué"},
     });
     return rows;
 }
@@ -83,6 +85,7 @@ const QList<LabelModel> &pwdViewLabelsES()
         {"add_favorite", "Añadir a favoritos"},
         {"remove_favorite", "Quitar de favoritos"},
         {"favorite_error", "No se pudo actualizar el favorito. Compruebe su conexión e inténtelo de nuevo."},
+        {"hidden_value", "Oculto"},
     });
     return rows;
 }
@@ -525,15 +528,19 @@ QWidget *PwdView2Page::buildRow(const PwdField &field)
     shown->setObjectName(pwdRowName(QStringLiteral("value"), key));
     shown->setTextFormat(Qt::PlainText);
     shown->setWordWrap(true);
-    shown->setAccessibleName(pwdTr(field.label));
+    // A screen reader hears the value under the field's name; a masked one
+    // is "hidden" until it is shown.
+    shown->setAccessibleDescription(pwdTr(field.label));
     QPalette lp = shown->palette();
     lp.setColor(QPalette::WindowText, palette.text);
     shown->setPalette(lp);
     if (masked) {
         shown->setText(kBullets);
+        shown->setAccessibleName(pwdViewT(QStringLiteral("hidden_value")));
         shown->setFont(guestFont(15.5, 600, 1.5));
     } else {
         shown->setText(field.kind == pwdkind::select ? pwdTr(value) : value);
+        shown->setAccessibleName(shown->text());
         shown->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         if (field.kind == pwdkind::secret) {
             QFont mono = guestFont(15, 700, 0.6);

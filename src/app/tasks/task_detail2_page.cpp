@@ -767,11 +767,13 @@ QCoro::Task<void> TaskDetail2Page::submitStatus()
     try {
         AppService::logActivity(QStringLiteral("[TASK_MSG02]"), QStringLiteral("[TASK]"), m_current.keyDoc);
         const api::Checked<TaskModel> posted = co_await AppService().postTaskChecked(copy);
+        // The store takes an accepted change even when the screen closed meanwhile.
+        if (!posted.value.keyTask.isEmpty())
+            store().updateTask(posted.value);
         if (!self)
             co_return;
         const TaskModel &saved = posted.value;
         if (!saved.keyTask.isEmpty()) {
-            store().updateTask(saved);
             m_current = saved.deepCopy();
             m_newStatus = m_current.status.toUpper();
             m_comment->clear();
@@ -805,13 +807,16 @@ QCoro::Task<void> TaskDetail2Page::deleteTask()
     m_deleting = true;
     refreshBar();
     refreshStatusCard();
+    const TaskModel target = m_current;
     ApiMessageModel reply;
     try {
-        reply = co_await AppService().deleteTask(m_current.keyTask);
+        reply = co_await AppService().deleteTask(target.keyTask);
     } catch (const std::exception &e) {
         reply.error = true;
         reply.message = QString::fromUtf8(e.what());
     }
+    if (!reply.error)
+        store().removeTask(target);
     if (!self)
         co_return;
     if (reply.error) {
@@ -821,7 +826,6 @@ QCoro::Task<void> TaskDetail2Page::deleteTask()
         snack(reply.message.isEmpty() ? t("delete_error") : reply.message, true);
         co_return;
     }
-    store().removeTask(m_current);
     if (Navigator *nav = navigator(); nav && nav->top() == this)
         nav->pop();
 }

@@ -51,6 +51,7 @@ const QList<LabelModel> &TaskEditPage::labelsEN()
         {"title_required", "Title is required."},
         {"date_required", "The date is required."},
         {"is_important", "Important"},
+        {"clear_date", "Clear the date"},
     });
     return rows;
 }
@@ -74,6 +75,7 @@ const QList<LabelModel> &TaskEditPage::labelsFR()
         {"title_required", "Le titre est obligatoire."},
         {"date_required", "La date est obligatoire."},
         {"is_important", "Importante"},
+        {"clear_date", "Effacer la date"},
     });
     return rows;
 }
@@ -97,6 +99,7 @@ const QList<LabelModel> &TaskEditPage::labelsES()
         {"title_required", "El título es obligatorio."},
         {"date_required", "La fecha es obligatoria."},
         {"is_important", "Importante"},
+        {"clear_date", "Borrar la fecha"},
     });
     return rows;
 }
@@ -118,11 +121,11 @@ TaskEditPage::TaskEditPage(TaskModel task, QWidget *parent) : Page(parent), m_ta
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    auto *back = new EditorIconButton(editorIcon(QStringLiteral("arrow_back")), palette.text, translate("cancel"));
-    back->setObjectName(QStringLiteral("back"));
-    connect(back, &QAbstractButton::clicked, this, [this] { cancel(); });
+    m_back = new EditorIconButton(editorIcon(QStringLiteral("arrow_back")), palette.text, translate("cancel"));
+    m_back->setObjectName(QStringLiteral("back"));
+    connect(m_back, &QAbstractButton::clicked, this, [this] { cancel(); });
     QHBoxLayout *barRow = nullptr;
-    col->addWidget(taskTopBar(palette, back, translate("title"), nullptr, &barRow));
+    col->addWidget(taskTopBar(palette, m_back, translate("title"), nullptr, &barRow));
     col->addWidget(taskDivider(palette));
 
     auto *scroll = new QScrollArea;
@@ -161,6 +164,9 @@ TaskEditPage::TaskEditPage(TaskModel task, QWidget *parent) : Page(parent), m_ta
     };
     m_title = new GuestField(palette, translate("label_title"), titleOptions);
     m_title->setObjectName(QStringLiteral("titleField"));
+    // The card's sheet reaches the input inside the field: keep it clear, as
+    // the description's is, instead of the platform's white panel.
+    m_title->lineEdit()->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
     m_title->setText(task.title);
     m_title->setOnSubmitted([this](const QString &) { m_description->editor()->setFocus(Qt::TabFocusReason); });
     fcol->addWidget(m_title);
@@ -182,7 +188,9 @@ TaskEditPage::TaskEditPage(TaskModel task, QWidget *parent) : Page(parent), m_ta
     m_star = new QLabel;
     m_star->setFixedSize(22, 22);
     irow->addWidget(m_star);
-    irow->addWidget(taskLabel(translate("is_important"), 15, 600, palette.text), 1);
+    QLabel *importantLabel = taskLabel(translate("is_important"), 15, 600, palette.text);
+    importantLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    irow->addWidget(importantLabel, 1);
     m_switch = new TaskSwitch(palette, m_task.isImportant, [this](bool on) { setImportant(on); });
     m_switch->setObjectName(QStringLiteral("importantSwitch"));
     m_switch->setAccessibleName(translate("is_important"));
@@ -212,12 +220,19 @@ TaskEditPage::TaskEditPage(TaskModel task, QWidget *parent) : Page(parent), m_ta
     boxInner->setContentsMargins(14, 0, 8, 0);
     m_dateText = taskLabel(QString(), 15, 600, palette.text, QStringLiteral("dateText"));
     m_dateText->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_dateText->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     boxInner->addWidget(m_dateText, 1);
     connect(m_dateBox, &QPushButton::clicked, this, [this] { pickDateTime(); });
     boxRow->addWidget(m_dateBox, 1);
-    m_clearDate = new EditorIconButton(editorIcon(QStringLiteral("close")), palette.textMuted, QStringLiteral("×"));
+    // Without a due date, an edit-calendar icon ends the box; with one, the
+    // clear button.
+    m_dateIcon = taskIconLabel(taskIcon(QStringLiteral("calendar_today")), 20, palette.textMuted);
+    m_dateIcon->setObjectName(QStringLiteral("dateIcon"));
+    m_dateIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    boxInner->addWidget(m_dateIcon);
+    m_clearDate = new EditorIconButton(editorIcon(QStringLiteral("close")), palette.textMuted, translate("clear_date"));
     m_clearDate->setObjectName(QStringLiteral("clearDate"));
-    m_clearDate->setAccessibleName(translate("choose_date"));
+    m_clearDate->setAccessibleName(translate("clear_date"));
     connect(m_clearDate, &QAbstractButton::clicked, this, [this] { clearDate(); });
     boxRow->addWidget(m_clearDate);
     dcol->addLayout(boxRow);
@@ -303,6 +318,7 @@ void TaskEditPage::refresh()
     }
     m_dateBox->setAccessibleName(m_dateText->text());
     m_clearDate->setVisible(hasDate);
+    m_dateIcon->setVisible(!hasDate);
     m_dateRequired->setVisible(m_dateMissing);
     // The kit's button lays its label out once: a new label is a new button.
     const QString pickLabel = translate(hasDate ? "btn_change_datetime" : "btn_choose_datetime");
@@ -320,6 +336,7 @@ void TaskEditPage::refresh()
 
     m_errorBox->setVisible(m_saveError.has_value());
     m_errorText->setText(m_saveError.value_or(QString()));
+    m_back->setEnabled(!m_busy);
     m_cancel->setEnabled(!m_busy);
     m_submit->setBusy(m_busy);
 }
@@ -340,6 +357,8 @@ void TaskEditPage::clearDate()
 
 void TaskEditPage::cancel()
 {
+    if (m_busy)
+        return;
     if (Navigator *nav = navigator(); nav && nav->top() == this)
         nav->pop();
 }
@@ -394,10 +413,12 @@ QCoro::Task<void> TaskEditPage::save()
     try {
         AppService::logActivity(QStringLiteral("[TASK_MSG03]"), QStringLiteral("[TASK]"), toSend.keyDoc);
         const TaskModel saved = co_await AppService().postTask(toSend);
+        // The store takes an accepted change even when the screen closed meanwhile.
+        if (!saved.keyTask.isEmpty())
+            MemoryDataProvider::instance().updateTask(saved);
         if (!self)
             co_return;
         if (!saved.keyTask.isEmpty()) {
-            MemoryDataProvider::instance().updateTask(saved);
             if (Navigator *nav = navigator(); nav && nav->top() == this)
                 nav->pop(QVariant::fromValue(saved));
             co_return;

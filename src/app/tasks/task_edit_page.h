@@ -25,7 +25,7 @@ class TaskEditPage : public Page {
 public:
     explicit TaskEditPage(TaskModel task, QWidget *parent = nullptr);
 
-    // The label tables (the same 16 keys in the same order) and the lookup:
+    // The label tables (the same 17 keys in the same order) and the lookup:
     // the table of the session's language, else "Error: " and the key.
     static const QList<LabelModel> &labelsEN();
     static const QList<LabelModel> &labelsFR();
@@ -47,6 +47,9 @@ public:
     void setImportant(bool on);
     void cancel();
 
+    // A save under way keeps the screen: back, Escape and Cancel wait for it.
+    bool canPop() const override { return !m_busy; }
+
 private:
     void refresh();
 
@@ -63,6 +66,7 @@ private:
     TaskSwitch *m_switch = nullptr;
     QFrame *m_dateCard = nullptr;
     QLabel *m_dateText = nullptr;
+    QLabel *m_dateIcon = nullptr;
     QPushButton *m_dateBox = nullptr;
     QAbstractButton *m_clearDate = nullptr;
     QLabel *m_dateRequired = nullptr;
@@ -70,6 +74,7 @@ private:
     GuestSecondaryButton *m_pickButton = nullptr;
     QFrame *m_errorBox = nullptr;
     QLabel *m_errorText = nullptr;
+    QAbstractButton *m_back = nullptr;
     QPushButton *m_cancel = nullptr;
     GuestPrimaryButton *m_submit = nullptr;
 };

@@ -2,9 +2,11 @@
 
 #include "app/shell/app_shell.h"
 #include "guest/guest_ui/guest_style.h"
+#include "providers/memory_data_provider.h"
 #include "services/task_dates.h"
 #include "services/task_list_rules.h"
 #include "ui_base/navigation.h"
+#include "ui_base/shared_icon.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -17,6 +19,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTextBlock>
+#include <QTextCharFormat>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using guestcolor::withOpacity;
@@ -239,6 +243,49 @@ void popFrom(QWidget *content, std::optional<QVariant> value)
         nav->pop();
 }
 
+// The calendar in the UI language (month and day names, first day of the
+// week) and in the design's colours: the month bar in the button colour with
+// its text and arrows in the text-on-button colour, the days in the text
+// colour (weekends too), the chosen day in the button colour.
+void styleCalendar(QCalendarWidget *calendar, const GuestPalette &palette, const QLocale &locale)
+{
+    calendar->setLocale(locale);
+    calendar->setFirstDayOfWeek(locale.firstDayOfWeek());
+    calendar->setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
+    QPalette pal = calendar->palette();
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::AlternateBase, QPalette::Button})
+        pal.setColor(role, palette.card);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        pal.setColor(role, palette.text);
+    pal.setColor(QPalette::Highlight, palette.button);
+    pal.setColor(QPalette::HighlightedText, palette.onButton);
+    pal.setColor(QPalette::Disabled, QPalette::Text, palette.textSoft);
+    calendar->setPalette(pal);
+    QTextCharFormat day;
+    day.setForeground(palette.text);
+    for (int d = Qt::Monday; d <= Qt::Sunday; ++d)
+        calendar->setWeekdayTextFormat(Qt::DayOfWeek(d), day);
+    QTextCharFormat head;
+    head.setForeground(palette.textMuted);
+    head.setBackground(palette.card);
+    head.setFontWeight(QFont::Bold);
+    calendar->setHeaderTextFormat(head);
+    const qreal dpr = calendar->devicePixelRatioF();
+    for (const auto &[name, icon] : {std::pair{"qt_calendar_prevmonth", "chevron_left"},
+                                     std::pair{"qt_calendar_nextmonth", "chevron_right"}})
+        if (auto *arrow = calendar->findChild<QToolButton *>(QLatin1String(name)))
+            arrow->setIcon(QIcon(guestTintedIcon(sharedIcon(QStringLiteral(":/doc/icons/%1.svg").arg(QLatin1String(icon))),
+                                                 20, palette.onButton, dpr)));
+    if (auto *bar = calendar->findChild<QWidget *>(QStringLiteral("qt_calendar_navigationbar")))
+        bar->setStyleSheet(QStringLiteral("QWidget#qt_calendar_navigationbar { background: %5; }"
+                                          "QToolButton { color: %1; background: transparent; border: none; font-weight: 700; }"
+                                          "QToolButton:hover { background: %2; border-radius: 6px; }"
+                                          "QToolButton::menu-indicator { image: none; width: 0; }"
+                                          "QSpinBox { color: %3; background: %4; }")
+                               .arg(palette.onButton.name(), withOpacity(palette.onButton, 0.16).name(QColor::HexArgb),
+                                    palette.text.name(), palette.card.name(), palette.button.name()));
+}
+
 // Cancel and OK at the right.
 void pickerActions(QWidget *content, const GuestPalette &palette, QVBoxLayout *col, const QString &cancelLabel,
                    std::function<void()> ok, std::function<void()> cancel)
@@ -265,6 +312,9 @@ TaskDatePicker::TaskDatePicker(const GuestPalette &palette, const QString &help,
     m_calendar = new QCalendarWidget;
     m_calendar->setObjectName(QStringLiteral("calendar"));
     m_calendar->setAccessibleName(help);
+    // The week's first day is set before the date, or the grid marks the
+    // cell where the date stood in the old order.
+    styleCalendar(m_calendar, palette, QLocale(MemoryDataProvider::instance().language()));
     m_calendar->setDateRange(QDate(2000, 1, 1), QDate(2100, 1, 1));
     m_calendar->setSelectedDate(initial);
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
@@ -405,6 +455,8 @@ QWidget *taskTopBar(const GuestPalette &palette, QAbstractButton *leading, const
     titles->setSpacing(2);
     QLabel *t = taskLabel(title, 18, 800, palette.text, QStringLiteral("title"));
     t->setWordWrap(false);
+    // Level with the button at the left when there is no subtitle.
+    t->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     t->setMinimumWidth(40);
     t->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     titles->addWidget(t);

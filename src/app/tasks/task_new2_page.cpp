@@ -22,11 +22,13 @@
 #include "ui_base/shared_icon.h"
 #include "widgets/flow_box.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -74,6 +76,35 @@ QPushButton *tapRow(const QString &name, const QString &accessible)
     b->setFlat(true);
     return b;
 }
+
+// Border (2 at most on each side) and padding (5 on each side) around the
+// title's lines.
+constexpr int kTitleChrome = 14;
+
+// The title box: Enter moves on instead of breaking the line, and pasted or
+// dropped line breaks become blanks.
+class TitleEdit : public QPlainTextEdit {
+protected:
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+            !(e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier))) {
+            focusNextChild();
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(e);
+    }
+    void insertFromMimeData(const QMimeData *source) override
+    {
+        if (!source || !source->hasText())
+            return;
+        QString text = source->text();
+        text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+        text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        insertPlainText(text);
+    }
+};
 
 void passMouse(QWidget *root)
 {
@@ -185,13 +216,30 @@ TaskNew2Page::TaskNew2Page(TaskEventItemModel item, DocModel doc, QWidget *paren
     // The task card keeps its fields for the life of the screen.
     m_taskCard = taskCardFrame(palette, palette.line, QStringLiteral("taskCard"));
     QVBoxLayout *tcol = cardColumn(m_taskCard, t("task"), palette);
-    m_title = new QLineEdit(m_item.title);
+    // The title wraps onto a second line, then scrolls; it holds no line
+    // break: Enter moves on to the description, and a pasted break becomes
+    // a blank.
+    m_title = new TitleEdit;
+    m_title->setPlainText(m_item.title);
     m_title->setObjectName(QStringLiteral("titleField"));
     m_title->setPlaceholderText(t("title_label"));
     m_title->setAccessibleName(t("title_label"));
     m_title->setFont(guestFont(18, 700));
-    m_title->setMinimumHeight(48);
-    connect(m_title, &QLineEdit::textChanged, this, [this](const QString &text) {
+    m_title->setTabChangesFocus(true);
+    m_title->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_title->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_title->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto fitTitle = [this] {
+        const int lines = qBound(1, int(m_title->document()->documentLayout()->documentSize().height()), 2);
+        const int h = lines * QFontMetrics(m_title->font()).lineSpacing() +
+                      2 * int(m_title->document()->documentMargin()) + kTitleChrome;
+        if (m_title->height() != h || m_title->minimumHeight() != h)
+            m_title->setFixedHeight(h);
+    };
+    connect(m_title->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, fitTitle);
+    fitTitle();
+    connect(m_title, &QPlainTextEdit::textChanged, this, [this] {
+        const QString text = m_title->toPlainText();
         if (m_titleError && !text.trimmed().isEmpty()) {
             m_titleError.reset();
             refreshChrome();
@@ -250,13 +298,18 @@ bool TaskNew2Page::fromAi() const
 
 bool TaskNew2Page::isDirty() const
 {
-    return newTaskFormChanged(m_item, m_title->text(), m_description->toPlainText(), m_task.isImportant,
+    return newTaskFormChanged(m_item, m_title->toPlainText(), m_description->toPlainText(), m_task.isImportant,
                               m_task.status, m_done);
 }
 
 QString TaskNew2Page::fmtDateTime(const DateTime &value) const
 {
     return newTaskDueText(value, store().language(), store().dateFormat(), t("at"));
+}
+
+QString TaskNew2Page::titleText() const
+{
+    return m_title->toPlainText();
 }
 
 QString TaskNew2Page::dueText() const
@@ -281,7 +334,7 @@ QString TaskNew2Page::relativeText() const
 
 bool TaskNew2Page::calendarShown() const
 {
-    return m_task.dateNeedToBeDone.has_value() && !m_title->text().trimmed().isEmpty();
+    return m_task.dateNeedToBeDone.has_value() && !m_title->toPlainText().trimmed().isEmpty();
 }
 
 // ---- building ----
@@ -298,7 +351,15 @@ void TaskNew2Page::rebuild()
     m_twoColumns = width() >= twoColumnsFrom;
     m_narrow = width() < narrowBelow;
     m_calendarWasShown = calendarShown();
-    m_taskCard->setParent(nullptr);
+    // The task card stays in the main column in both layouts, so it is only
+    // taken out of the layout: reparenting it would drop the focus of the
+    // field being typed in. A control of a card built again takes the focus
+    // back by its name.
+    QString focusedName;
+    if (QWidget *focused = QApplication::focusWidget())
+        for (QWidget *w : std::as_const(m_cards))
+            if (w->isAncestorOf(focused))
+                focusedName = focused->objectName();
     for (QWidget *w : std::as_const(m_cards)) {
         w->hide();
         w->deleteLater();
@@ -345,6 +406,12 @@ void TaskNew2Page::rebuild()
     m_content->parentWidget()->layout()->setContentsMargins(margin, 16, margin, 24);
     m_create->setFixedWidth(m_narrow ? 130 : 190);
     refreshChrome();
+    if (!focusedName.isEmpty())
+        for (QWidget *w : std::as_const(m_cards))
+            if (auto *again = w->findChild<QWidget *>(focusedName); again && again->focusPolicy() != Qt::NoFocus) {
+                again->setFocus(Qt::OtherFocusReason);
+                break;
+            }
 }
 
 void TaskNew2Page::refreshChrome()
@@ -358,8 +425,8 @@ void TaskNew2Page::refreshChrome()
     m_titleErrorLabel->setVisible(m_titleError.has_value());
     m_titleErrorLabel->setText(m_titleError.value_or(QString()));
     const QColor border = m_titleError ? palette.error : palette.line;
-    m_title->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 12px; padding: 6px 10px; }"
-                                          "QLineEdit:focus { border: 2px solid %4; }")
+    m_title->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 12px; padding: 5px 8px; }"
+                                          "QPlainTextEdit:focus { border: 2px solid %4; }")
                                .arg(palette.surface.name(QColor::HexArgb), palette.text.name(QColor::HexArgb),
                                     border.name(QColor::HexArgb),
                                     (m_titleError ? palette.error : palette.focus).name(QColor::HexArgb)));
@@ -782,7 +849,7 @@ QCoro::Task<void> TaskNew2Page::create()
     QPointer<TaskNew2Page> self(this);
     QStringList errors;
     m_titleError.reset();
-    const QString title = m_title->text().trimmed();
+    const QString title = m_title->toPlainText().trimmed();
     if (title.isEmpty()) {
         m_titleError = t("title_required");
         errors.append(*m_titleError);
@@ -818,6 +885,9 @@ QCoro::Task<void> TaskNew2Page::create()
     try {
         AppService::logActivity(QStringLiteral("[TASK_MSG01]"), QStringLiteral("[TASK]"), copy.keyDoc);
         const api::Checked<TaskModel> posted = co_await AppService().postTaskChecked(copy);
+        // The store takes a created task even when the screen closed meanwhile.
+        if (!posted.value.keyTask.isEmpty())
+            store().updateTask(posted.value);
         if (!self)
             co_return;
         const TaskModel &saved = posted.value;
@@ -827,7 +897,6 @@ QCoro::Task<void> TaskNew2Page::create()
             refreshChrome();
             co_return;
         }
-        store().updateTask(saved);
         m_done = true;
         const QString success = t("task_create_success");
         if (Navigator *nav = navigator(); nav && nav->top() == this)
@@ -846,7 +915,7 @@ void TaskNew2Page::addGoogle()
 {
     if (!m_task.dateNeedToBeDone)
         return;
-    const CalendarEvent event{*m_task.dateNeedToBeDone, m_title->text().trimmed(),
+    const CalendarEvent event{*m_task.dateNeedToBeDone, m_title->toPlainText().trimmed(),
                               m_description->toPlainText().trimmed()};
     const QUrl url = QUrl::fromEncoded(calendarTemplateLink(constants::calendarTemplateHost, event).toLatin1(),
                                        QUrl::StrictMode);
@@ -859,7 +928,7 @@ void TaskNew2Page::addIcs()
 {
     if (!m_task.dateNeedToBeDone)
         return;
-    const CalendarEvent event{*m_task.dateNeedToBeDone, m_title->text().trimmed(),
+    const CalendarEvent event{*m_task.dateNeedToBeDone, m_title->toPlainText().trimmed(),
                               m_description->toPlainText().trimmed()};
     const QString text = icsText(event, QUuid::createUuid().toString(QUuid::WithoutBraces), DateTime::nowUtc());
     const QString path = writeIcsFile(UserFolders::instance().temporary(), text, QDateTime::currentMSecsSinceEpoch());

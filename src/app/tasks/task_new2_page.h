@@ -15,7 +15,6 @@ class EditorSnack;
 class GuestPrimaryButton;
 class QFrame;
 class QLabel;
-class QLineEdit;
 class QPlainTextEdit;
 class QVBoxLayout;
 
@@ -52,7 +51,9 @@ public:
     bool isDirty() const;
     bool isTwoColumns() const { return m_twoColumns; }
     bool isNarrow() const { return m_narrow; }
-    QLineEdit *titleField() const { return m_title; }
+    // The title box: up to two lines shown, no line break held.
+    QPlainTextEdit *titleField() const { return m_title; }
+    QString titleText() const;
     QPlainTextEdit *descriptionField() const { return m_description; }
     EditorSnack *snack() const { return m_snack; }
     // The due date as the date box shows it ("" without one), and its
@@ -120,7 +121,7 @@ private:
     QVBoxLayout *m_sideCol = nullptr;
     QWidget *m_side = nullptr;
     QFrame *m_taskCard = nullptr;
-    QLineEdit *m_title = nullptr;
+    QPlainTextEdit *m_title = nullptr;
     QLabel *m_titleErrorLabel = nullptr;
     QPlainTextEdit *m_description = nullptr;
     EditorIconButton *m_pasteButton = nullptr;

@@ -20,6 +20,7 @@
 #include "widgets/app_spinner.h"
 #include "widgets/flow_box.h"
 #include "widgets/list_screen.h"
+#include "widgets/sideways_strip.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -48,87 +49,18 @@ QString withN(QString text, int n)
     return text.replace(QStringLiteral("{n}"), QString::number(n));
 }
 
-// A horizontal strip that scrolls sideways: by the wheel, or by dragging
-// with the mouse, a pen or a finger anywhere on it (a drag does not tap the
-// chip it started on).
-class ChipStrip : public QScrollArea {
+// The group chips' strip, 40 high.
+class ChipStrip : public SidewaysStrip {
 public:
-    explicit ChipStrip(QWidget *row, QWidget *parent = nullptr) : QScrollArea(parent)
+    explicit ChipStrip(QWidget *row, QWidget *parent = nullptr) : SidewaysStrip(parent)
     {
         setObjectName(QStringLiteral("groupChips"));
-        setFrameShape(QFrame::NoFrame);
-        setWidgetResizable(false);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        viewport()->setAutoFillBackground(false);
         setFixedHeight(40);
         setWidget(row);
         row->setAutoFillBackground(false);
         row->adjustSize();
         watch(row);
-        viewport()->installEventFilter(this);
     }
-
-protected:
-    void wheelEvent(QWheelEvent *e) override
-    {
-        const QPoint d = e->angleDelta();
-        const int delta = d.x() != 0 ? d.x() : d.y();
-        if (horizontalScrollBar()->maximum() > 0 && delta != 0) {
-            horizontalScrollBar()->setValue(horizontalScrollBar()->value() - delta / 2);
-            e->accept();
-            return;
-        }
-        e->ignore();
-    }
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress: {
-            auto *m = static_cast<QMouseEvent *>(event);
-            m_pressX = m->globalPosition().x();
-            m_startValue = horizontalScrollBar()->value();
-            m_dragging = false;
-            break;
-        }
-        case QEvent::MouseMove: {
-            auto *m = static_cast<QMouseEvent *>(event);
-            if (!(m->buttons() & Qt::LeftButton))
-                break;
-            const qreal dx = m->globalPosition().x() - m_pressX;
-            if (!m_dragging && qAbs(dx) > 6)
-                m_dragging = true;
-            if (m_dragging) {
-                horizontalScrollBar()->setValue(m_startValue - int(dx));
-                return true;
-            }
-            break;
-        }
-        case QEvent::MouseButtonRelease:
-            if (m_dragging) {
-                m_dragging = false;
-                if (auto *button = qobject_cast<QAbstractButton *>(watched))
-                    button->setDown(false);
-                return true;
-            }
-            break;
-        default:
-            break;
-        }
-        return QScrollArea::eventFilter(watched, event);
-    }
-
-private:
-    void watch(QWidget *w)
-    {
-        w->installEventFilter(this);
-        for (QWidget *child : w->findChildren<QWidget *>())
-            child->installEventFilter(this);
-    }
-
-    qreal m_pressX = 0;
-    int m_startValue = 0;
-    bool m_dragging = false;
 };
 
 QLabel *plainLabel(const QString &text, const QFont &font, const QColor &color)
@@ -287,6 +219,8 @@ void TaskListView::updateVisible()
         const QString key = cardKey(index);
         TaskCard2 *card = m_cards.take(key);
         if (card) {
+            // A card kept across a change of design takes the new colours.
+            card->setGuestPalette(palette);
             card->setTask(m_tasks[index]);
         } else {
             card = new TaskCard2(palette, m_page->rules(), m_tasks[index], {}, this);
@@ -323,6 +257,16 @@ void TaskListView::updateVisible()
         card->deleteLater();
     }
     m_cards = std::move(kept);
+    // Tab follows the cards as they stand, also after a sort or a filter
+    // kept some of them: each goes to the end of the chain, where the list
+    // closes the screen.
+    for (const Row &row : std::as_const(m_rows))
+        for (int index : {row.left, row.right})
+            if (TaskCard2 *card = index >= 0 ? m_cards.value(cardKey(index)) : nullptr) {
+                QWidget *last = window()->previousInFocusChain();
+                if (last != card && !card->isAncestorOf(last))
+                    QWidget::setTabOrder(last, card);
+            }
 }
 
 void TaskListView::resizeEvent(QResizeEvent *)
