@@ -313,7 +313,7 @@ class TestFailurePaths : public QObject {
         settle();
         QCOMPARE(nav->top(), page);
         QCOMPARE(store().tasks().size(), tasks);
-        QCOMPARE(page->titleField()->text(), QStringLiteral("Pay the rent today"));
+        QCOMPARE(page->titleField()->toPlainText(), QStringLiteral("Pay the rent today"));
         QCOMPARE(page->errors().size(), 1);
         told = {page->errors().value(0), sentTo(paths)};
     }

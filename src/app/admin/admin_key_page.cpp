@@ -483,7 +483,7 @@ QWidget *AdminKeyPage::buildEmpty()
     col->addWidget(header(m_showTitle ? tr_("title") : QString(), tr_("subtitle"), true, {}));
     col->addWidget(card({iconLine(QStringLiteral("shield"), tr_("intro"), m_palette.accent)}));
 
-    auto *pill = new AdminPill(icon(QStringLiteral("key_off")), tr_("no_keys"), m_palette.error);
+    auto *pill = new TintedPill(icon(QStringLiteral("key_off")), tr_("no_keys"), m_palette.error);
     auto *pillRow = new QWidget;
     auto *pl = new QHBoxLayout(pillRow);
     pl->setContentsMargins(0, 0, 0, 0);

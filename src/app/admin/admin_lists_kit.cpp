@@ -128,7 +128,7 @@ void AdminCountChip::paintEvent(QPaintEvent *)
     paintFocus(p);
 }
 
-AdminPill::AdminPill(const QIcon &icon, const QString &text, const QColor &color, QWidget *parent)
+TintedPill::TintedPill(const QIcon &icon, const QString &text, const QColor &color, QWidget *parent)
     : QWidget(parent), m_color(color)
 {
     auto *row = new QHBoxLayout(this);
@@ -145,7 +145,7 @@ AdminPill::AdminPill(const QIcon &icon, const QString &text, const QColor &color
     setAccessibleName(text);
 }
 
-void AdminPill::paintEvent(QPaintEvent *)
+void TintedPill::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

@@ -73,9 +73,9 @@ private:
 };
 
 // A pill tinted with `color`: an optional icon and the text, both in that colour.
-class AdminPill : public QWidget {
+class TintedPill : public QWidget {
 public:
-    AdminPill(const QIcon &icon, const QString &text, const QColor &color, QWidget *parent = nullptr);
+    TintedPill(const QIcon &icon, const QString &text, const QColor &color, QWidget *parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent *) override;

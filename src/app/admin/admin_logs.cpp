@@ -564,7 +564,7 @@ QWidget *AdminLogs::listItem(const FamilyLogModel &record)
     middle->addLayout(top);
 
     auto *meta = new FlowBox(10, 6);
-    auto *pill = new AdminPill(QIcon(), typeLabel(record.category), color);
+    auto *pill = new TintedPill(QIcon(), typeLabel(record.category), color);
     pill->setObjectName(QStringLiteral("category"));
     meta->add(pill);
     const QString name = store.getUser(record.keyUser).name;
