@@ -1,5 +1,6 @@
 #include "ui_base/navigation.h"
 
+#include "ui_base/accessibility.h"
 #include "ui_base/delay.h"
 #include "ui_base/motion.h"
 
@@ -605,6 +606,7 @@ private:
 
 Navigator::Navigator(QWidget *parent) : QWidget(parent)
 {
+    installAccessibleRules();
     navigators().append(QPointer<Navigator>(this));
     m_cover = new Cover(this);
     m_notice = new NoticeBar(this);

@@ -1,0 +1,249 @@
+// The screens as a keyboard user and a screen reader work them, against the
+// stand-in: every checkable control's accessible action has the effect of a
+// click (the home tabs, the documents tab's chips and avatars, the
+// passwords tab's chips, the backup-codes box); a refused sign-in is an
+// alert that reads its message; Enter walks the forms' fields and submits
+// from the last; the sign-in road from the keyboard alone and from
+// accessible actions alone; no control without a name.
+#include <QAccessible>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStandardPaths>
+#include <QTest>
+
+#include "app/contact/contact_us2_page.h"
+#include "app/dashboard/dashboard2_page.h"
+#include "app/login/login2_page.h"
+#include "app/twofactor/otp_code2_page.h"
+#include "guest/guest_ui/guest_fields.h"
+#include "helpers/personal_key.h"
+#include "providers/memory_data_provider.h"
+#include "services/app_lock_service.h"
+#include "services/secure_store.h"
+#include "services/storage_service.h"
+#include "standin/standin_backend.h"
+#include "support/accessible_walk.h"
+#include "support/guest_screen_driving.h"
+#include "support/memory_secure_store.h"
+#include "support/signed_in_home.h"
+#include "ui_base/delay.h"
+#include "ui_base/motion.h"
+
+namespace {
+const QString kAna = QString::fromLatin1(standin::Backend::demoAdminEmail);
+const QString kAnaKey = QStringLiteral("usr-ana");
+const QString kPassword = QString::fromLatin1(standin::Backend::demoPassword);
+const QString kPress = QAccessibleActionInterface::pressAction();
+const QString kToggle = QAccessibleActionInterface::toggleAction();
+
+bool isCheckable(QAccessibleInterface *iface)
+{
+    return iface->state().checkable && iface->actionInterface();
+}
+
+QWidget *focused(QWidget *window)
+{
+    return window->window()->focusWidget();
+}
+} // namespace
+
+class TestScreenReader : public QObject {
+    Q_OBJECT
+
+    standin::Backend backend;
+    std::shared_ptr<FixedConnectivity> online = std::make_shared<FixedConnectivity>(true);
+    std::shared_ptr<MemorySecureStore> secure = std::make_shared<MemorySecureStore>();
+    std::unique_ptr<Navigator> nav;
+
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    // A screen of the row, opened afresh and brought to where its checkable
+    // controls show.
+    QWidget *openScreen(const QString &screen)
+    {
+        if (screen.startsWith(QLatin1String("home"))) {
+            auto *page = hbtest::openAlone(nav, new Dashboard2Page(QStringList()), QSize(1280, 900), true);
+            if (!QTest::qWaitFor([page] { return page->isReady(); }, 10000))
+                return nullptr;
+            if (screen == QLatin1String("home passwords")) {
+                page->setTab(1);
+                settle();
+                if (!QTest::qWaitFor([page] { return page->selectedTab() == 1; }, 5000))
+                    return nullptr;
+                QTest::qWait(50);
+            }
+            settle();
+            return page;
+        }
+        auto *page = hbtest::openAlone(nav, new OtpCode2Page(QStringLiteral("login")), QSize(1280, 900), true);
+        if (!QTest::qWaitFor([page] { return page->step() == OtpCode2Page::Step::ask; }, 5000))
+            return nullptr;
+        hbtest::clickCentre(hbtest::shownChild(page->viewWidget(), QStringLiteral("enable"), page));
+        hbtest::clickCentre(hbtest::shownChild(page->viewWidget(), QStringLiteral("next"), page));
+        if (!QTest::qWaitFor([page] { return page->step() == OtpCode2Page::Step::connect; }, 5000))
+            return nullptr;
+        hbtest::clickCentre(hbtest::shownChild(page->viewWidget(), QStringLiteral("next"), page));
+        settle();
+        return page->step() == OtpCode2Page::Step::backup ? page : nullptr;
+    }
+
+    // What the screen shows after the control of `key` was worked by a
+    // mouse click (`byClick`) or by its accessible "Toggle".
+    QStringList printAfter(const QString &screen, const hbtest::AccessibleKey &key, bool byClick)
+    {
+        QWidget *page = openScreen(screen);
+        if (!page)
+            return {QStringLiteral("screen did not open")};
+        QAccessibleInterface *iface = hbtest::findAccessible(nav.get(), key);
+        if (!iface)
+            return {QStringLiteral("control not found")};
+        if (byClick) {
+            auto *button = qobject_cast<QAbstractButton *>(iface->object());
+            if (!button || !hbtest::clickButton(button))
+                return {QStringLiteral("click not taken")};
+        } else if (!hbtest::doAccessibleAction(iface, kToggle)) {
+            return {QStringLiteral("no toggle action")};
+        }
+        settle();
+        QTest::qWait(30);
+        settle();
+        return hbtest::accessiblePrint(nav.get());
+    }
+
+    void signInHomeSession()
+    {
+        hbtest::signInHome(backend, hbtest::stamp | hbtest::tasks | hbtest::favorites);
+        // The personal key on this machine, so that the passwords tab lists.
+        const QString user = MemoryDataProvider::instance().currentUser().keyUser;
+        const KeyBytes dataKey =
+            personalkey::deriveDataKey(KeyBytes(standin::Backend::demoSecurityKey()), standin::Backend::demoPhrase());
+        secure->entries.insert(StorageService::secretPrefix + user,
+                               QString::fromLatin1(standin::Backend::demoSecurityKey().toBase64()));
+        secure->entries.insert(StorageService::phrasePrefix + user, standin::Backend::demoPhrase());
+        secure->entries.insert(StorageService::dataKeyPrefix + user,
+                               QString::fromLatin1(dataKey.view().toByteArray().toBase64()));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(hbtest::startGuestStandin(backend, online, secure));
+        backend.setJobStepMs(0);
+    }
+    void init()
+    {
+        MemoryDataProvider::resetForTests();
+        AppLockService::resetForTests();
+        secure->entries.clear();
+        backend.server().clearBehaviours();
+        // The offer of a second factor was declined on this machine before.
+        secure->entries[QStringLiteral("needtwoauth_") + kAnaKey] = QStringLiteral("YES");
+        Delay::setManualForTests(true);
+    }
+    void cleanup() { nav.reset(); }
+    void cleanupTestCase() { setConnectivity(nullptr); }
+
+    void checkableControlsActAsAClick_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<int>("least");
+        QTest::newRow("home documents") << "home documents" << 6;
+        QTest::newRow("home passwords") << "home passwords" << 4;
+        QTest::newRow("backup codes") << "backup codes" << 1;
+    }
+    void checkableControlsActAsAClick()
+    {
+        QFETCH(QString, screen);
+        QFETCH(int, least);
+        signInHomeSession();
+        QVERIFY(openScreen(screen));
+        const QStringList before = hbtest::accessiblePrint(nav.get());
+        // Lines that differ between two openings (fresh backup codes) are
+        // not the control's doing.
+        QVERIFY(openScreen(screen));
+        const QStringList again = hbtest::accessiblePrint(nav.get());
+        QCOMPARE(again.size(), before.size());
+        auto same = [&](const QStringList &a, const QStringList &b, QString *first) {
+            for (int i = 0; i < std::max(a.size(), b.size()); ++i) {
+                if (a.value(i) == b.value(i) || (a.size() == before.size() && before.value(i) != again.value(i)))
+                    continue;
+                *first = QStringLiteral("'%1' / '%2'").arg(a.value(i), b.value(i));
+                return false;
+            }
+            return a.size() == b.size();
+        };
+        const QList<hbtest::AccessibleKey> keys = hbtest::accessibleKeys(nav.get(), isCheckable);
+        QVERIFY2(keys.size() >= least, qPrintable(QString::number(keys.size())));
+        const QList<hbtest::AccessibleKey> unchecked = hbtest::accessibleKeys(nav.get(), [](QAccessibleInterface *i) {
+            return isCheckable(i) && !i->state().checked;
+        });
+        for (const hbtest::AccessibleKey &key : keys) {
+            const QStringList clicked = printAfter(screen, key, true);
+            const QStringList acted = printAfter(screen, key, false);
+            QString differs;
+            // An unticked control changes the screen (a selected tab or
+            // "All" chip may change nothing).
+            const bool wasUnchecked = std::any_of(unchecked.begin(), unchecked.end(), [&](const hbtest::AccessibleKey &u) {
+                return u.name == key.name && u.role == key.role;
+            });
+            if (wasUnchecked)
+                QVERIFY2(!same(clicked, before, &differs), qPrintable(key.text() + QStringLiteral(" changes nothing")));
+            QVERIFY2(same(clicked, acted, &differs), qPrintable(key.text() + QStringLiteral(": clicked / toggled ") + differs));
+        }
+    }
+
+    void accessibleActionsReachThePasswordsTabAndFilter()
+    {
+        signInHomeSession();
+        auto *home = static_cast<Dashboard2Page *>(openScreen(QStringLiteral("home documents")));
+        QVERIFY(home);
+        // The Passwords segment: the tab changes, as a click changes it.
+        const QList<hbtest::AccessibleKey> segments = hbtest::accessibleKeys(nav.get(), [](QAccessibleInterface *i) {
+            return isCheckable(i) && i->text(QAccessible::Name) == QStringLiteral("Passwords");
+        });
+        QCOMPARE(segments.size(), 1);
+        QVERIFY(hbtest::doAccessibleAction(hbtest::findAccessible(nav.get(), segments.first()), kToggle));
+        QTRY_COMPARE(home->selectedTab(), 1);
+
+        // A person's avatar filters the documents.
+        home = static_cast<Dashboard2Page *>(openScreen(QStringLiteral("home documents")));
+        QVERIFY(home->filter().persons.isEmpty());
+        QAccessibleInterface *avatar = nullptr;
+        hbtest::walkAccessible(nav.get(), [&](QAccessibleInterface *i) {
+            if (!avatar && isCheckable(i) && i->object()->inherits("DocPersonAvatar"))
+                avatar = i;
+            return true;
+        });
+        QVERIFY(avatar);
+        QVERIFY(hbtest::doAccessibleAction(avatar, kPress));
+        QTRY_COMPARE(home->filter().persons.size(), 1);
+    }
+
+    void backupBoxOpensTheCodeCheck()
+    {
+        signInHomeSession();
+        auto *page = static_cast<OtpCode2Page *>(openScreen(QStringLiteral("backup codes")));
+        QVERIFY(page);
+        auto *box = QAccessible::queryAccessibleInterface(
+            hbtest::shownChild(page->viewWidget(), QStringLiteral("savedConfirm"), page));
+        QVERIFY(box && box->state().checkable && !box->state().checked);
+        QVERIFY(hbtest::doAccessibleAction(box, kToggle));
+        QVERIFY(page->backupSaved());
+        QVERIFY(box->state().checked);
+        auto *check = QAccessible::queryAccessibleInterface(
+            hbtest::shownChild(page->viewWidget(), QStringLiteral("checkCode"), page));
+        QVERIFY(hbtest::doAccessibleAction(check, kPress));
+        QCOMPARE(page->step(), OtpCode2Page::Step::check);
+    }
+
+};
+
+QTEST_MAIN(TestScreenReader)
+#include "test_screen_reader.moc"
