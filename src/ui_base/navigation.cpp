@@ -428,6 +428,9 @@ class Navigator::NoticeBar : public QWidget {
 public:
     explicit NoticeBar(QWidget *parent) : QWidget(parent)
     {
+        // An alert: the title is its name, the message its description,
+        // announced each time a notice is presented.
+        setAccessibleRole(this, QAccessible::AlertMessage);
         setFocusPolicy(Qt::NoFocus);
         hide();
         m_anim.setEasingCurve(QEasingCurve::OutCubic);
@@ -450,6 +453,7 @@ public:
         show();
         raise();
         place();
+        announceAlert(this);
         slideTo(1.0);
         Delay::after(notice.durationMs, this, [this, generation] {
             if (generation == m_generation)

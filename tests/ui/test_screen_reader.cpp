@@ -243,6 +243,27 @@ private slots:
         QCOMPARE(page->step(), OtpCode2Page::Step::check);
     }
 
+    void refusedSignInIsAnAlert()
+    {
+        auto *page = hbtest::openAlone(nav, new Login2Page(true), QSize(1280, 720), true);
+        QLineEdit *email = hbtest::shownChild<GuestField>(page->viewWidget(), QStringLiteral("email"), page)->lineEdit();
+        QTest::keyClicks(email, kAna);
+        QTest::keyClick(email, Qt::Key_Return);
+        QTest::keyClicks(focused(page), QStringLiteral("Hearth-2027"));
+        QTest::keyClick(focused(page), Qt::Key_Return);
+        const QString message = QStringLiteral("Unable to sign you in. Please try again.");
+        QTRY_VERIFY(nav->isNoticeShown());
+        // In the tree while it shows: an alert, the title its name and the
+        // message its description.
+        QStringList alerts;
+        hbtest::walkAccessible(nav.get(), [&](QAccessibleInterface *i) {
+            if (i->role() == QAccessible::AlertMessage)
+                alerts << i->text(QAccessible::Name) + u'|' + i->text(QAccessible::Description);
+            return true;
+        });
+        QCOMPARE(alerts, QStringList{QStringLiteral("Error|") + message});
+    }
+
 };
 
 QTEST_MAIN(TestScreenReader)
