@@ -264,6 +264,127 @@ private slots:
         QCOMPARE(alerts, QStringList{QStringLiteral("Error|") + message});
     }
 
+    void enterWalksTheSignInFields()
+    {
+        // E-mail, Enter, password, Enter: signed in and home.
+        nav = std::make_unique<Navigator>();
+        nav->resize(1280, 720);
+        nav->replaceAll(new Login2Page(true), Transition::none());
+        nav->show();
+        nav->activateWindow();
+        settle();
+        auto *page = qobject_cast<Login2Page *>(nav->top());
+        auto *email = hbtest::shownChild<GuestField>(page->viewWidget(), QStringLiteral("email"), page);
+        auto *password = hbtest::shownChild<GuestPasswordField>(page->viewWidget(), QStringLiteral("password"), page);
+        email->lineEdit()->setFocus();
+        QTest::keyClicks(focused(page), kAna);
+        QTest::keyClick(focused(page), Qt::Key_Return);
+        QCOMPARE(focused(page), password->field()->lineEdit());
+        QTest::keyClicks(focused(page), kPassword);
+        QTest::keyClick(focused(page), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<Dashboard2Page *>(nav->top()), 10000);
+    }
+
+    void enterWalksTheOtherForms_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QStringList>("fields");
+        QTest::newRow("registration") << "registration" << QStringList{"regName", "regEmail", "regPassword"};
+        QTest::newRow("inheritance") << "inheritance" << QStringList{"key1", "key2"};
+        QTest::newRow("contact") << "contact" << QStringList{"name", "email", "message"};
+    }
+    void enterWalksTheOtherForms()
+    {
+        QFETCH(QString, form);
+        QFETCH(QStringList, fields);
+        GuestFormPage *page = nullptr;
+        if (form == QLatin1String("contact")) {
+            page = hbtest::openAlone(nav, new ContactUs2Page, QSize(1280, 720), true);
+        } else {
+            auto *login = hbtest::openAlone(nav, new Login2Page(form != QLatin1String("registration")), QSize(1280, 720), true);
+            if (form == QLatin1String("inheritance"))
+                login->show(Login2Page::View::inheritance);
+            page = login;
+        }
+        settle();
+        auto editorOf = [page](const QString &name) -> QWidget * {
+            QWidget *w = hbtest::shownChild(page->viewWidget(), name, page);
+            if (auto *f = qobject_cast<GuestField *>(w))
+                return f->editor();
+            if (auto *p = qobject_cast<GuestPasswordField *>(w))
+                return p->field()->lineEdit();
+            return nullptr;
+        };
+        editorOf(fields.first())->setFocus();
+        for (int i = 0; i + 1 < fields.size(); ++i) {
+            QCOMPARE(focused(page), editorOf(fields[i]));
+            QTest::keyClick(focused(page), Qt::Key_Return);
+            QVERIFY2(focused(page) == editorOf(fields[i + 1]),
+                     qPrintable(fields[i] + QStringLiteral(" -> ") + (focused(page) ? focused(page)->objectName() : "none")));
+        }
+        if (form == QLatin1String("contact")) {
+            // Enter is a new line in the message; Tab reaches Submit.
+            QTest::keyClick(focused(page), Qt::Key_Tab);
+            QCOMPARE(focused(page), hbtest::shownChild(page->viewWidget(), QStringLiteral("submit"), page));
+        }
+    }
+
+    void signInRoadByAccessibleActionsAlone()
+    {
+        // A screen-reader driver: it finds controls by role and name, sets
+        // text through the text interface of the field and presses.
+        auto *page = hbtest::openAlone(nav, new Login2Page(true), QSize(1280, 720), true);
+        auto find = [this](QAccessible::Role role, const QString &name) {
+            return hbtest::findAccessible(nav.get(), hbtest::AccessibleKey{role, name, 0});
+        };
+        QAccessibleInterface *email = find(QAccessible::EditableText, QStringLiteral("Your Email"));
+        QAccessibleInterface *password = find(QAccessible::EditableText, QStringLiteral("Your Password"));
+        QVERIFY(email && email->editableTextInterface() && password && password->editableTextInterface());
+        email->editableTextInterface()->insertText(0, kAna);
+        password->editableTextInterface()->insertText(0, kPassword);
+        // "Log In" names the view's segment and the form's button; the
+        // button is the one that is not a selector.
+        QAccessibleInterface *logIn = nullptr;
+        hbtest::walkAccessible(nav.get(), [&](QAccessibleInterface *i) {
+            if (i->role() == QAccessible::PushButton && i->text(QAccessible::Name) == QStringLiteral("Log In")
+                && !i->state().checkable)
+                logIn = i;
+            return true;
+        });
+        QVERIFY(hbtest::doAccessibleAction(logIn, kPress));
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<Dashboard2Page *>(nav->top()), 10000);
+        auto *home = qobject_cast<Dashboard2Page *>(nav->top());
+        QTRY_VERIFY(home->isReady());
+        settle();
+        QVERIFY(hbtest::doAccessibleAction(find(QAccessible::PushButton, QStringLiteral("Passwords")), kToggle));
+        QTRY_COMPARE(home->selectedTab(), 1);
+        Q_UNUSED(page);
+    }
+
+    void signInRoadByKeyboardAlone()
+    {
+        auto *page = hbtest::openAlone(nav, new Login2Page(true), QSize(1280, 720), true);
+        hbtest::shownChild<GuestField>(page->viewWidget(), QStringLiteral("email"), page)->lineEdit()->setFocus();
+        QTest::keyClicks(focused(page), kAna);
+        QTest::keyClick(focused(page), Qt::Key_Return);
+        QTest::keyClicks(focused(page), kPassword);
+        QTest::keyClick(focused(page), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<Dashboard2Page *>(nav->top()), 10000);
+        auto *home = qobject_cast<Dashboard2Page *>(nav->top());
+        QTRY_VERIFY(home->isReady());
+        settle();
+        // Tab until the Passwords segment has the focus, then Space.
+        QWidget *segment = nullptr;
+        for (int i = 0; i < 60 && !segment; ++i) {
+            QTest::keyClick(focused(home) ? focused(home) : home, Qt::Key_Tab);
+            QWidget *f = focused(home);
+            if (f && f->accessibleName() == QStringLiteral("Passwords"))
+                segment = f;
+        }
+        QVERIFY(segment);
+        QTest::keyClick(segment, Qt::Key_Space);
+        QTRY_COMPARE(home->selectedTab(), 1);
+    }
 };
 
 QTEST_MAIN(TestScreenReader)
