@@ -329,6 +329,18 @@ private slots:
         }
     }
 
+    void forgotPasswordPutsTheFocusInItsField()
+    {
+        auto *page = hbtest::openAlone(nav, new Login2Page(true), QSize(1280, 720), true);
+        QVERIFY(hbtest::doAccessibleAction(QAccessible::queryAccessibleInterface(hbtest::shownChild(
+                                               page->viewWidget(), QStringLiteral("forgotLink"), page)),
+                                           kPress));
+        settle();
+        QCOMPARE(page->view(), Login2Page::View::forgot);
+        auto *field = hbtest::shownChild<GuestField>(page->viewWidget(), QStringLiteral("forgotEmail"), page);
+        QCOMPARE(focused(page), field->lineEdit());
+    }
+
     void signInRoadByAccessibleActionsAlone()
     {
         // A screen-reader driver: it finds controls by role and name, sets
