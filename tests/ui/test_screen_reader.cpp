@@ -13,8 +13,13 @@
 #include <QTest>
 
 #include "app/contact/contact_us2_page.h"
+#include "app/ask/ask2_page.h"
 #include "app/dashboard/dashboard2_page.h"
+#include "app/doc/docs_new2_page.h"
+#include "app/doc/image_reorder_page.h"
 #include "app/login/login2_page.h"
+#include "app/onboarding/onboarding2_page.h"
+#include "app/start/maintenance_page.h"
 #include "app/twofactor/otp_code2_page.h"
 #include "guest/guest_ui/guest_fields.h"
 #include "helpers/personal_key.h"
@@ -371,6 +376,98 @@ private slots:
         QVERIFY(hbtest::doAccessibleAction(find(QAccessible::PushButton, QStringLiteral("Passwords")), kToggle));
         QTRY_COMPARE(home->selectedTab(), 1);
         Q_UNUSED(page);
+    }
+
+    void everyShownControlHasAName_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<bool>("distinctButtons");
+        QTest::newRow("sign-in") << "sign-in" << false;
+        QTest::newRow("registration") << "registration" << false;
+        QTest::newRow("forgot") << "forgot" << true;
+        QTest::newRow("inheritance") << "inheritance" << false;
+        QTest::newRow("contact") << "contact" << true;
+        QTest::newRow("introduction") << "introduction" << true;
+        QTest::newRow("home") << "home" << false;
+        QTest::newRow("new document") << "new document" << true;
+        QTest::newRow("picture order") << "picture order" << true;
+        QTest::newRow("update") << "update" << true;
+        QTest::newRow("ask") << "ask" << false;
+    }
+    void everyShownControlHasAName()
+    {
+        // No button or field without a name; on the screens marked, no two
+        // buttons (selectors aside) of the same name.
+        QFETCH(QString, screen);
+        QFETCH(bool, distinctButtons);
+        signInHomeSession();
+        const QSize size(1280, 720);
+        if (screen == QLatin1String("contact")) {
+            hbtest::openAlone(nav, new ContactUs2Page, size);
+        } else if (screen == QLatin1String("introduction")) {
+            hbtest::openAlone(nav, new Onboarding2Page, size);
+        } else if (screen == QLatin1String("home")) {
+            QVERIFY(openScreen(QStringLiteral("home documents")));
+        } else if (screen == QLatin1String("new document")) {
+            DocModel doc = MemoryDataProvider::instance().docs().first();
+            doc.personsKey.clear();
+            doc.categoriesKey.clear();
+            doc.locationsKey.clear();
+            doc.description.clear();
+            hbtest::openAlone(nav, new DocsNew2Page(doc), size);
+        } else if (screen == QLatin1String("picture order")) {
+            DocModel doc = MemoryDataProvider::instance().docs().first();
+            while (doc.pictures.size() < 3)
+                doc.pictures.append(DocImageModel{QStringLiteral("img-%1").arg(doc.pictures.size()),
+                                                  QStringLiteral("thumb-%1").arg(doc.pictures.size())});
+            hbtest::openAlone(nav, new ImageReorderPage(doc), size);
+            // Rows are read by their place, not by the pictures' keys.
+            QStringList rows;
+            hbtest::walkAccessible(nav.get(), [&](QAccessibleInterface *i) {
+                if (i->object() && i->object()->objectName() == QLatin1String("imageTile"))
+                    rows << i->text(QAccessible::Name);
+                return true;
+            });
+            QCOMPARE(rows.size(), doc.pictures.size());
+            QCOMPARE(rows.first(), QStringLiteral("1 / %1 images, Default image.").arg(rows.size()));
+            QCOMPARE(rows.last(), QStringLiteral("%1 / %1 images").arg(rows.size()));
+        } else if (screen == QLatin1String("update")) {
+            ApiVersionModel config;
+            config.version = QStringLiteral("1.1.0+40");
+            config.messages = {QStringLiteral("Faster search")};
+            hbtest::openAlone(nav, new MaintenancePage(config), size);
+        } else if (screen == QLatin1String("ask")) {
+            hbtest::openAlone(nav, new Ask2Page, size);
+            QTest::qWait(100);
+            // With a text, so that the search's clear button shows.
+            auto *search = nav->findChild<QLineEdit *>(QStringLiteral("conversationSearch"));
+            QVERIFY(search && search->isVisibleTo(nav.get()));
+            search->setText(QStringLiteral("tax"));
+        } else {
+            auto *login = hbtest::openAlone(nav, new Login2Page(screen != QLatin1String("registration")), size);
+            if (screen == QLatin1String("forgot"))
+                login->goForgot();
+            else if (screen == QLatin1String("inheritance"))
+                login->show(Login2Page::View::inheritance);
+        }
+        settle();
+        int visited = 0;
+        const QStringList missing = hbtest::unnamedControls(nav.get(), &visited);
+        QVERIFY(visited > 5);
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral("; "))));
+        if (!distinctButtons)
+            return;
+        QStringList names;
+        hbtest::walkAccessible(nav.get(), [&](QAccessibleInterface *i) {
+            if (i->role() == QAccessible::PushButton && !i->state().checkable)
+                names << i->text(QAccessible::Name);
+            return true;
+        });
+        QStringList twice;
+        for (const QString &n : names)
+            if (names.count(n) > 1 && !twice.contains(n))
+                twice << n;
+        QVERIFY2(twice.isEmpty(), qPrintable(twice.join(QStringLiteral("; "))));
     }
 
     void signInRoadByKeyboardAlone()
