@@ -470,6 +470,45 @@ private slots:
         QVERIFY2(twice.isEmpty(), qPrintable(twice.join(QStringLiteral("; "))));
     }
 
+    void introductionOffersOnlyWhatShows()
+    {
+        // Back is not there on the first slide, Skip not on the last: not
+        // in the tree, not in the Tab order.
+        auto *page = hbtest::openAlone(nav, new Onboarding2Page, QSize(1280, 720), true);
+        settle();
+        auto shownButtons = [this] {
+            QStringList names;
+            hbtest::walkAccessible(nav.get(), [&](QAccessibleInterface *i) {
+                if (i->role() == QAccessible::PushButton)
+                    names << i->text(QAccessible::Name);
+                return true;
+            });
+            return names;
+        };
+        auto tabStops = [page] {
+            QStringList names;
+            QWidget *start = page->body();
+            for (QWidget *w = start->nextInFocusChain(); w && w != start; w = w->nextInFocusChain())
+                if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(page) && page->isAncestorOf(w))
+                    names << w->objectName();
+            return names;
+        };
+        QVERIFY(shownButtons().contains(QStringLiteral("Skip")));
+        QVERIFY(!shownButtons().contains(QStringLiteral("Back")));
+        QVERIFY(tabStops().contains(QStringLiteral("skip")));
+        QVERIFY(!tabStops().contains(QStringLiteral("back")));
+        page->goTo(Onboarding2Page::slideCount - 1);
+        settle();
+        QVERIFY(shownButtons().contains(QStringLiteral("Back")));
+        QVERIFY(!shownButtons().contains(QStringLiteral("Skip")));
+        QVERIFY(tabStops().contains(QStringLiteral("back")));
+        QVERIFY(!tabStops().contains(QStringLiteral("skip")));
+        page->goTo(0);
+        settle();
+        QVERIFY(shownButtons().contains(QStringLiteral("Skip")));
+        QVERIFY(!tabStops().contains(QStringLiteral("back")));
+    }
+
     void signInRoadByKeyboardAlone()
     {
         auto *page = hbtest::openAlone(nav, new Login2Page(true), QSize(1280, 720), true);
