@@ -1108,6 +1108,13 @@ void GuestStrengthMeter::setScore(int score)
     update();
 }
 
+void GuestStrengthMeter::showScore(int score)
+{
+    m_score = m_fromScore = m_fromWordScore = qBound(0, score, 5);
+    setAccessibleName(word());
+    update();
+}
+
 void GuestStrengthMeter::setGuestPalette(const GuestPalette &palette)
 {
     m_palette = palette;
@@ -1226,6 +1233,14 @@ GuestPasswordField::GuestPasswordField(const GuestPalette &palette, const QStrin
         col->addWidget(m_generator, 0, Qt::AlignLeft);
     }
     setFocusProxy(m_field);
+}
+
+void GuestPasswordField::setText(const QString &text)
+{
+    m_field->setText(text);
+    m_score = guestRatePassword(m_field->text());
+    if (m_meter)
+        m_meter->showScore(m_score);
 }
 
 void GuestPasswordField::edited(const QString &text)
