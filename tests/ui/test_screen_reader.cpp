@@ -32,6 +32,7 @@
 #include "support/guest_screen_driving.h"
 #include "support/memory_secure_store.h"
 #include "support/signed_in_home.h"
+#include "support/test_paths.h"
 #include "ui_base/delay.h"
 #include "ui_base/motion.h"
 
@@ -41,6 +42,11 @@ const QString kAnaKey = QStringLiteral("usr-ana");
 const QString kPassword = QString::fromLatin1(standin::Backend::demoPassword);
 const QString kPress = QAccessibleActionInterface::pressAction();
 const QString kToggle = QAccessibleActionInterface::toggleAction();
+
+QString describeOf(QAccessibleInterface *iface)
+{
+    return hbtest::describeNode(iface);
+}
 
 bool isCheckable(QAccessibleInterface *iface)
 {
@@ -497,6 +503,8 @@ private slots:
         QVERIFY(!shownButtons().contains(QStringLiteral("Back")));
         QVERIFY(tabStops().contains(QStringLiteral("skip")));
         QVERIFY(!tabStops().contains(QStringLiteral("back")));
+        // The arrows work at once: the screen holds the window's focus.
+        QCOMPARE(focused(page), page);
         page->goTo(Onboarding2Page::slideCount - 1);
         settle();
         QVERIFY(shownButtons().contains(QStringLiteral("Back")));
@@ -507,6 +515,75 @@ private slots:
         settle();
         QVERIFY(shownButtons().contains(QStringLiteral("Skip")));
         QVERIFY(!tabStops().contains(QStringLiteral("back")));
+    }
+
+    void firstScreensFitAt1280x720_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("language");
+        for (const char *screen : {"sign-in", "registration", "contact", "introduction", "introduction 2"})
+            for (const char *language : {"en", "fr", "es"})
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(screen), QLatin1String(language))))
+                    << QString::fromLatin1(screen) << QString::fromLatin1(language);
+    }
+    void firstScreensFitAt1280x720()
+    {
+        // Every control of the first screens shows whole in a 1,280 x 720
+        // window, nothing to scroll to.
+        QFETCH(QString, screen);
+        QFETCH(QString, language);
+        MemoryDataProvider::instance().setLanguage(language);
+        const QSize size(1280, 720);
+        if (screen == QLatin1String("contact")) {
+            hbtest::openAlone(nav, new ContactUs2Page, size);
+        } else if (screen.startsWith(QLatin1String("introduction"))) {
+            auto *page = hbtest::openAlone(nav, new Onboarding2Page, size);
+            if (screen.endsWith(u'2'))
+                page->goTo(1);
+        } else {
+            hbtest::openAlone(nav, new Login2Page(screen == QLatin1String("sign-in")), size);
+        }
+        settle();
+        QTest::qWait(20);
+        const QRect window(QPoint(), nav->size());
+        QStringList outside;
+        hbtest::walkAccessible(nav.get(), [&](QAccessibleInterface *i) {
+            auto *w = qobject_cast<QWidget *>(i->object());
+            if (!w || !(hbtest::isNamedControl(i->role()) || i->role() == QAccessible::StaticText))
+                return true;
+            const QRect r(w->mapTo(nav.get(), QPoint()), w->size());
+            // Inside the window and not clipped by a scrolling view.
+            QRect visible = r;
+            for (QWidget *p = w->parentWidget(); p && p != nav.get(); p = p->parentWidget())
+                visible &= QRect(p->mapTo(nav.get(), QPoint()), p->size());
+            if (!window.contains(r) || visible != r)
+                outside << QStringLiteral("%1 '%2' at %3,%4 %5x%6").arg(describeOf(i), i->text(QAccessible::Name))
+                               .arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+            return true;
+        });
+        nav->grab().save(hbtest::screenshotPath(QStringLiteral("fit_") + screen.replace(u' ', u'_'), QStringLiteral("dark"),
+                                                language, 1280));
+        QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QStringLiteral("; "))));
+    }
+
+    void crossingTheTightHeightKeepsTheField()
+    {
+        // The frame is built again when the window crosses 800 px of
+        // height; the field being typed in keeps the focus and its cursor.
+        auto *page = hbtest::openAlone(nav, new Login2Page(true), QSize(1280, 860), true);
+        settle();
+        QVERIFY(!page->tight());
+        QLineEdit *email = hbtest::shownChild<GuestField>(page->viewWidget(), QStringLiteral("email"), page)->lineEdit();
+        email->setFocus();
+        QTest::keyClicks(email, kAna);
+        email->setCursorPosition(3);
+        nav->resize(1280, 720);
+        QTRY_VERIFY(page->tight());
+        settle();
+        email = hbtest::shownChild<GuestField>(page->viewWidget(), QStringLiteral("email"), page)->lineEdit();
+        QCOMPARE(email->text(), kAna);
+        QCOMPARE(focused(page), email);
+        QCOMPARE(email->cursorPosition(), 3);
     }
 
     void signInRoadByKeyboardAlone()
