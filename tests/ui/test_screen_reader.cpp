@@ -67,12 +67,11 @@ class TestScreenReader : public QObject {
     std::shared_ptr<MemorySecureStore> secure = std::make_shared<MemorySecureStore>();
     std::unique_ptr<Navigator> nav;
 
+    // Rebuilds from the event loop, then the replaced parts gone.
     static void settle()
     {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
+        hbtest::settleReplaced();
+        hbtest::settleReplaced();
     }
 
     // A screen of the row, opened afresh and brought to where its checkable
