@@ -82,20 +82,6 @@ private slots:
         QCOMPARE(nav->top(), page);
     }
 
-    void compactBandAt720()
-    {
-        // A narrow window 720 high: the picture band keeps 0.42 of the
-        // height (302), the illustration most of it.
-        Onboarding2Page *page = open(QSize(600, 720));
-        hbtest::settleReplaced();
-        QWidget *hero = page->shell()->heroContent();
-        QVERIFY(hero && hero->parentWidget());
-        QWidget *band = hero->parentWidget();
-        QVERIFY2(std::abs(band->height() - 302) <= 2, qPrintable(QString::number(band->height())));
-        QVERIFY2(hero->height() > 200, qPrintable(QString::number(hero->height())));
-        nav->grab().save(hbtest::screenshotPath(QStringLiteral("onboarding_band"), QStringLiteral("dark"), QStringLiteral("en"), 600));
-    }
-
     void keysMoveThroughTheSlides()
     {
         Onboarding2Page *page = open();

@@ -440,9 +440,13 @@ Onboarding2Page::~Onboarding2Page()
 
 int Onboarding2Page::compactBandHeight() const
 {
-    // 0.42 of the window's height, at most 330: about 302 at 720 px. The
-    // sheet under it scrolls when the slide's text needs more room.
-    return qRound(std::min(0.42 * height(), 330.0));
+    // The band gives up height in a short window before the progress bar and
+    // Next go below the fold: the sheet's text (the longest slide, in
+    // French), progress, buttons and link need about kCompactBodyRoom under
+    // it; the brand row and a small illustration still fit in kMinBand.
+    constexpr int kCompactBodyRoom = 600;
+    constexpr int kMinBand = 120;
+    return qMax(kMinBand, qRound(std::min({0.42 * height(), 330.0, qreal(height() - kCompactBodyRoom)})));
 }
 
 QWidget *Onboarding2Page::buildHero(const QSize &)
