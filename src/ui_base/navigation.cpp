@@ -1,5 +1,6 @@
 #include "ui_base/navigation.h"
 
+#include "ui_base/accessibility.h"
 #include "ui_base/delay.h"
 #include "ui_base/motion.h"
 
@@ -427,6 +428,9 @@ class Navigator::NoticeBar : public QWidget {
 public:
     explicit NoticeBar(QWidget *parent) : QWidget(parent)
     {
+        // An alert: the title is its name, the message its description,
+        // announced each time a notice is presented.
+        setAccessibleRole(this, QAccessible::AlertMessage);
         setFocusPolicy(Qt::NoFocus);
         hide();
         m_anim.setEasingCurve(QEasingCurve::OutCubic);
@@ -449,6 +453,7 @@ public:
         show();
         raise();
         place();
+        announceAlert(this);
         slideTo(1.0);
         Delay::after(notice.durationMs, this, [this, generation] {
             if (generation == m_generation)
@@ -605,6 +610,7 @@ private:
 
 Navigator::Navigator(QWidget *parent) : QWidget(parent)
 {
+    installAccessibleRules();
     navigators().append(QPointer<Navigator>(this));
     m_cover = new Cover(this);
     m_notice = new NoticeBar(this);

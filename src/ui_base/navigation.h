@@ -105,6 +105,8 @@ struct SheetOptions {
 };
 
 // A transient notice: a floating bar at the top of the window that goes by itself.
+// Screen readers meet it as an alert (title as name, message as
+// description), announced when it is presented.
 struct Notice {
     QString title;
     QString message;

@@ -12,6 +12,7 @@
 #include "providers/memory_data_provider.h"
 #include "services/connectivity.h"
 #include "services/secure_store.h"
+#include "support/accessible_walk.h"
 #include "support/memory_secure_store.h"
 #include "ui_base/motion.h"
 #include "ui_base/navigation.h"
@@ -21,50 +22,6 @@ namespace {
 MemoryDataProvider &store()
 {
     return MemoryDataProvider::instance();
-}
-
-bool needsName(QAccessible::Role role)
-{
-    switch (role) {
-    case QAccessible::EditableText:
-    case QAccessible::PushButton:
-    case QAccessible::CheckBox:
-    case QAccessible::RadioButton:
-    case QAccessible::ComboBox:
-    case QAccessible::ButtonMenu:
-    case QAccessible::ButtonDropDown:
-    case QAccessible::Link:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// The visible controls of the tree under `root` that have no name, each as
-// "class objectName (role)"; `visited` counts the interfaces seen.
-QStringList unnamed(QWidget *root, int *visited = nullptr)
-{
-    QStringList out;
-    QList<QAccessibleInterface *> pending{QAccessible::queryAccessibleInterface(root)};
-    while (!pending.isEmpty()) {
-        QAccessibleInterface *iface = pending.takeLast();
-        if (!iface || !iface->isValid())
-            continue;
-        if (visited)
-            ++*visited;
-        const QAccessible::State state = iface->state();
-        if (state.invisible || state.offscreen)
-            continue;
-        if (needsName(iface->role()) && iface->text(QAccessible::Name).trimmed().isEmpty()) {
-            QObject *o = iface->object();
-            out << QStringLiteral("%1 %2 (role %3)")
-                       .arg(QString::fromLatin1(o ? o->metaObject()->className() : "?"), o ? o->objectName() : QString())
-                       .arg(int(iface->role()));
-        }
-        for (int i = iface->childCount() - 1; i >= 0; --i)
-            pending.append(iface->child(i));
-    }
-    return out;
 }
 
 } // namespace
@@ -110,7 +67,7 @@ private slots:
         n->replaceAll(new Login2Page(true), Transition::none());
         QCoreApplication::processEvents();
         int visited = 0;
-        const QStringList missing = unnamed(n, &visited);
+        const QStringList missing = hbtest::unnamedControls(n, &visited);
         QVERIFY(visited > 10);
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral("; "))));
     }
@@ -121,13 +78,13 @@ private slots:
         auto *home = new Dashboard2Page(QStringList{});
         n->replaceAll(home, Transition::none());
         QTRY_VERIFY(home->isReady());
-        QStringList missing = unnamed(n);
+        QStringList missing = hbtest::unnamedControls(n);
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral("; "))));
 
         [](QWidget *p) -> QCoro::Task<void> { co_await showAppAccountSheet(p, [] {}); }(home);
         QCoreApplication::processEvents();
         QCOMPARE(n->top()->objectName(), QStringLiteral("accountSheet"));
-        missing = unnamed(n->top());
+        missing = hbtest::unnamedControls(n->top());
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral("; "))));
     }
 
@@ -138,18 +95,18 @@ private slots:
         Navigator *n = window();
         for (int round = 0; round < 50; ++round) {
             n->replaceAll(new Login2Page(true), Transition::none());
-            unnamed(n);
+            hbtest::unnamedControls(n);
             auto *home = new Dashboard2Page(QStringList{});
             n->replaceAll(home, Transition::none());
-            unnamed(n);
+            hbtest::unnamedControls(n);
             QCoreApplication::processEvents();
-            unnamed(n);
+            hbtest::unnamedControls(n);
             [](QWidget *p) -> QCoro::Task<void> { co_await showAppAccountSheet(p, [] {}); }(home);
-            unnamed(n);
+            hbtest::unnamedControls(n);
             n->pop();
-            unnamed(n);
+            hbtest::unnamedControls(n);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            unnamed(n);
+            hbtest::unnamedControls(n);
         }
     }
 };

@@ -113,6 +113,34 @@ private slots:
         QCOMPARE(auth->prompts, 2);
     }
 
+    void columnIsCentred_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("1000") << 1000 << 760;
+        QTest::newRow("1280 x 720") << 1280 << 720;
+        QTest::newRow("narrow") << 360 << 640;
+    }
+    void columnIsCentred()
+    {
+        // At most 380 wide, in the middle of the window at every width.
+        QFETCH(int, width);
+        QFETCH(int, height);
+        auth->answers = {false};
+        auto *page = new LockPage([] {});
+        window(page);
+        nav->resize(width, height);
+        QTRY_VERIFY(!page->isBusy());
+        QWidget *unlock = page->findChild<QWidget *>("unlock");
+        QWidget *column = unlock->parentWidget();
+        const QRect r(column->mapTo(nav.get(), QPoint()), column->size());
+        QVERIFY2(r.width() <= 380 && r.width() >= std::min(380, width - 48) - 1, qPrintable(QString::number(r.width())));
+        QVERIFY2(std::abs(r.center().x() - width / 2) <= 1, qPrintable(QString::number(r.x())));
+        QVERIFY(QRect(QPoint(), nav->size()).contains(QRect(unlock->mapTo(nav.get(), QPoint()), unlock->size())));
+        if (width == 1280)
+            nav->grab().save(hbtest::screenshotPath("lock", "dark", "en", width));
+    }
+
     void otherLanguages()
     {
         store().setLanguage(QStringLiteral("fr"));

@@ -689,6 +689,9 @@ private slots:
         QCOMPARE(nameField->text(), name);
         QCOMPARE(emailField->text(), email);
         QCOMPARE(pwdField->text(), password);
+        // The rebuilt view's meter rates the password it kept.
+        QCOMPARE(pwdField->meter()->score(), guestRatePassword(password));
+        QCOMPARE(pwdField->meter()->accessibleName(), pwdField->meter()->word());
         // Nothing is registered; without a notice nothing at all was sent.
         QCOMPARE(backend.server().requestsTo(kRegisterPath).size(), 0);
         if (notice.isEmpty())

@@ -66,7 +66,9 @@ private slots:
         QCOMPARE(slideTitle(page), QStringLiteral("Secure What Matters Most"));
         QCOMPARE(child(page, QStringLiteral("counter"))->accessibleName(), QStringLiteral("01  /  03"));
         QCOMPARE(child<GuestPrimaryButton>(page, QStringLiteral("next"))->text(), QStringLiteral("Next"));
-        QCOMPARE(child(page, QStringLiteral("backHolder"))->maximumWidth(), 0);
+        // No back button on the first slide, not even for the keyboard.
+        QVERIFY(!child(page, QStringLiteral("backHolder")));
+        QCOMPARE(page->findChild<QWidget *>(QStringLiteral("backHolder"))->maximumWidth(), 0);
         QVERIFY(page->hasFocus());
         // Accessible names of the segments, and which are filled.
         for (int i = 0; i < 3; ++i) {
@@ -187,8 +189,10 @@ private slots:
         QCOMPARE(page->current(), 0);
         click(child(page, QStringLiteral("segment2")));
         QCOMPARE(page->current(), 2);
-        // On the last slide Skip is invisible and ignores taps.
-        auto *skip = child(page, QStringLiteral("skip"));
+        // On the last slide Skip is invisible (gone for the keyboard and
+        // screen readers too) and ignores taps.
+        auto *skip = page->findChild<QWidget *>(QStringLiteral("skip"));
+        QTRY_VERIFY(!skip->isVisibleTo(page));
         auto *fade = qobject_cast<QGraphicsOpacityEffect *>(skip->graphicsEffect());
         QVERIFY(fade);
         QTRY_COMPARE(fade->opacity(), 0.0);

@@ -786,8 +786,12 @@ AskConversationsPanel::AskConversationsPanel(Ask2Page *page, bool inSheet, QWidg
     m_search->setObjectName(QStringLiteral("conversationSearch"));
     m_search->setPlaceholderText(askT("search_conversations"));
     m_search->setAccessibleName(askT("search_conversations"));
-    m_search->addAction(askIcon(QStringLiteral("search")), QLineEdit::LeadingPosition);
+    QAction *searchIcon = m_search->addAction(askIcon(QStringLiteral("search")), QLineEdit::LeadingPosition);
+    searchIcon->setText(askT("search_conversations"));
     m_search->setClearButtonEnabled(true);
+    // The field's clear button is read by the text of its action.
+    if (auto *clear = m_search->findChild<QAction *>(QStringLiteral("_q_qlineeditclearaction")))
+        clear->setText(askT("clear_search"));
     m_search->setFont(guestFont(14, 400));
     m_search->setMinimumHeight(40);
     m_search->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; "

@@ -94,12 +94,14 @@ private:
 };
 
 // A small text button with an icon for the end of a card's title row.
+// `context` (the card or group title) joins the label in the accessible
+// name: four "Add" buttons must say which they add to.
 GuestLinkButton *cardButton(const GuestPalette &palette, const QString &icon, const QString &label,
-                            std::function<void()> onTap, const QString &name)
+                            std::function<void()> onTap, const QString &name, const QString &context)
 {
     auto *button = new GuestLinkButton(palette, label, std::move(onTap), docNewIcon(icon), true);
     button->setObjectName(name);
-    button->setAccessibleName(label);
+    button->setAccessibleName(label + u' ' + context.toLower());
     return button;
 }
 
@@ -1082,7 +1084,7 @@ QWidget *DocsNew2Page::fullTextCard(const GuestPalette &palette)
     const bool empty = m_working.fulltext.trimmed().isEmpty();
     auto *button = cardButton(palette, empty ? QStringLiteral("add") : QStringLiteral("edit"),
                               t(empty ? QStringLiteral("write") : QStringLiteral("edit")), open,
-                              QStringLiteral("fullTextButton"));
+                              QStringLiteral("fullTextButton"), t(QStringLiteral("full_text_title")));
     auto *card = new DocsNewCard(palette, docNewIcon(QStringLiteral("notes")), t(QStringLiteral("full_text_title")), button);
     card->setObjectName(QStringLiteral("fullTextCard"));
     auto *box = new TapBox(palette, open);
@@ -1113,7 +1115,7 @@ QWidget *DocsNew2Page::sensitiveCard(const GuestPalette &palette)
                                 if (self && !self->m_busy)
                                     self->openSensitive();
                             },
-                            QStringLiteral("sensitiveButton"));
+                            QStringLiteral("sensitiveButton"), t(QStringLiteral("sensitive_title")));
     auto *card = new DocsNewCard(palette, docNewIcon(QStringLiteral("shield")), t(QStringLiteral("sensitive_title")), button);
     card->setObjectName(QStringLiteral("sensitiveCard"));
     auto *box = new SurfaceBox(palette);
@@ -1192,7 +1194,7 @@ QWidget *DocsNew2Page::categorizeCard(const GuestPalette &palette)
                                        if (self && !self->m_busy)
                                            self->editList(type);
                                    },
-                                   QStringLiteral("edit_") + type));
+                                   QStringLiteral("edit_") + type, group.title));
         card->body()->addLayout(head);
         if (empty) {
             card->body()->addWidget(text(group.empty, 13.5, 500, palette.textMuted, QStringLiteral("empty_") + type, true));

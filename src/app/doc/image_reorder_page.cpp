@@ -39,7 +39,6 @@ public:
         setObjectName(QStringLiteral("imageTile"));
         setProperty("keyImage", picture.keyImage);
         setCursor(Qt::OpenHandCursor);
-        setAccessibleName(picture.keyImageThumbnail);
         auto *inner = new QWidget;
         auto *row = new QHBoxLayout(inner);
         row->setContentsMargins(8, 8, 8, 8);
@@ -176,6 +175,13 @@ void ReorderList::arrange()
     for (int pos = 0; pos < m_order.size(); ++pos) {
         QWidget *row = rowAt(pos);
         m_labels.at(m_order.at(pos))->setVisible(pos == 0);
+        // Read by its place in the order ("2 / 5 images"), the first with
+        // the default-image label.
+        QString name = QStringLiteral("%1 / %2 %3").arg(pos + 1).arg(m_order.size()).arg(ImageReorderPage::translate(QStringLiteral("images")));
+        if (pos == 0)
+            name += QStringLiteral(", ") + ImageReorderPage::translate(QStringLiteral("default_image"));
+        if (row->accessibleName() != name)
+            row->setAccessibleName(name);
         if (pos == m_dragRow) {
             row->setGeometry(0, m_dragY - m_dragOffset, width(), rowHeight);
             row->raise();

@@ -60,8 +60,14 @@ QWidget *centredColumn(QWidget *parent, int maxWidth, QVBoxLayout **column)
     box->setMaximumWidth(maxWidth);
     auto *col = new QVBoxLayout(box);
     col->setContentsMargins(0, 0, 0, 0);
+    // Centred across too: the column takes its whole share up to its
+    // maximum, the two stretches what is left on either side.
+    auto *across = new QHBoxLayout;
+    across->addStretch(1);
+    across->addWidget(box, 1000);
+    across->addStretch(1);
     outer->addStretch(1);
-    outer->addWidget(box);
+    outer->addLayout(across);
     outer->addStretch(1);
     *column = col;
     return box;

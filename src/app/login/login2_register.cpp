@@ -204,6 +204,9 @@ void Login2Page::goForgot()
         m_forgotEmailTyped = m_signInEmail.text;
     }
     show(View::forgot);
+    // The view is its one field: the member types at once.
+    if (m_forgotField)
+        m_forgotField->setFocus(Qt::OtherFocusReason);
 }
 
 void Login2Page::submitForgot()

@@ -502,6 +502,12 @@ QWidget *Onboarding2Page::buildForm()
     auto *skipFade = new QGraphicsOpacityEffect(skip);
     skipFade->setOpacity(m_index < slideCount - 1 ? 1 : 0);
     skip->setGraphicsEffect(skipFade);
+    // Gone from the keyboard and the screen reader on the last slide; its
+    // place stays so the counter does not move.
+    QSizePolicy keepPlace = skip->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    skip->setSizePolicy(keepPlace);
+    skip->setVisible(m_index < slideCount - 1);
     m_skip = skip;
     top->addWidget(skip, 0, Qt::AlignVCenter);
     col->addLayout(top);
@@ -538,6 +544,8 @@ QWidget *Onboarding2Page::buildForm()
     back->setObjectName(QStringLiteral("back"));
     backRow->addWidget(back);
     backHolder->setMaximumWidth(m_index > 0 ? 66 : 0);
+    // Out of the focus chain while it has no width.
+    backHolder->setVisible(m_index > 0);
     m_backHolder = backHolder;
     m_back = back;
     row->addWidget(backHolder);
@@ -590,15 +598,21 @@ void Onboarding2Page::updateSlide(bool animate)
         auto *fade = static_cast<QGraphicsOpacityEffect *>(m_skip->graphicsEffect());
         const qreal from = fade->opacity();
         const qreal to = last ? 0 : 1;
+        if (!last)
+            m_skip->setVisible(true);
         if (from != to) {
             QPointer<QGraphicsOpacityEffect> effect(fade);
-            ::animate(fade, animate ? animationMs(kSkipFadeMs) : 0, QEasingCurve::Linear, [effect, from, to](qreal t) {
+            QPointer<Onboarding2Page> self(this);
+            ::animate(fade, animate ? animationMs(kSkipFadeMs) : 0, QEasingCurve::Linear, [effect, self, from, to](qreal t) {
                 if (effect)
                     effect->setOpacity(from + (to - from) * t);
+                // Unless the member went back meanwhile.
+                if (t >= 1 && to == 0 && self && self->m_skip && self->m_index == slideCount - 1)
+                    self->m_skip->setVisible(false);
             });
+        } else if (last) {
+            m_skip->setVisible(false);
         }
-        m_skip->setFocusPolicy(last ? Qt::NoFocus : Qt::TabFocus);
-        m_skip->setAccessibleName(last ? QString() : t(QStringLiteral("skip")));
     }
 
     // The text: the new one fades in while sliding from the right.
@@ -639,13 +653,21 @@ void Onboarding2Page::updateSlide(bool animate)
     if (m_backHolder) {
         const int from = m_backHolder->maximumWidth();
         const int to = m_index > 0 ? 66 : 0;
+        if (to > 0)
+            m_backHolder->setVisible(true);
         if (from != to) {
             QPointer<QWidget> holder(m_backHolder);
+            QPointer<Onboarding2Page> self(this);
             ::animate(m_backHolder, animate ? animationMs(kBackMs) : 0, QEasingCurve::OutCubic,
-                      [holder, from, to](qreal t) {
-                          if (holder)
-                              holder->setMaximumWidth(qRound(from + (to - from) * t));
+                      [holder, self, from, to](qreal t) {
+                          if (!holder)
+                              return;
+                          holder->setMaximumWidth(qRound(from + (to - from) * t));
+                          if (t >= 1 && to == 0 && self && self->m_index == 0)
+                              holder->setVisible(false);
                       });
+        } else if (to == 0) {
+            m_backHolder->setVisible(false);
         }
     }
 

@@ -82,9 +82,10 @@ public:
 // The store badge picture, clickable.
 class StoreBadge : public QAbstractButton {
 public:
-    explicit StoreBadge(std::function<void()> onClick)
+    StoreBadge(const QString &name, std::function<void()> onClick)
     {
         setObjectName(QStringLiteral("storeBadge"));
+        setAccessibleName(name);
         setCursor(Qt::PointingHandCursor);
         const QPixmap pm = appAssetPixmap(QStringLiteral("assets/images/windows.jpeg"), 56, 1);
         setFixedSize(pm.isNull() ? QSize(200, 56) : pm.size());
@@ -230,7 +231,7 @@ void MaintenancePage::build()
     // Updates.
     auto *updates = new Card(pal, QStringLiteral("download"), translate(QStringLiteral("updates")),
                              QStringLiteral("updates"));
-    updates->column->addWidget(new StoreBadge([this] { openStore(); }), 0, Qt::AlignLeft);
+    updates->column->addWidget(new StoreBadge(translate(QStringLiteral("updates")), [this] { openStore(); }), 0, Qt::AlignLeft);
     updates->column->addWidget(guestTextLabel(translate(QStringLiteral("or_website")), guestFont(14, 400), pal.textMuted));
     const QString site = appSettings().webBase;
     auto *siteLink = new GuestLinkButton(pal, site, [site] { openUrl(site); }, appIcon(QStringLiteral("open_in_new")),

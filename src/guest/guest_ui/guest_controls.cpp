@@ -1,4 +1,5 @@
 #include "guest/guest_ui/guest_controls.h"
+#include "ui_base/accessibility.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -46,6 +47,8 @@ void fillOutlined(QPainter &p, const QRectF &r, qreal radius, const QBrush &fill
 GuestTappable::GuestTappable(const GuestPalette &palette, std::function<void()> action, QWidget *parent)
     : QAbstractButton(parent), m_palette(palette), m_action(std::move(action)), m_ink(new GuestInk(this))
 {
+    // Its accessible actions ("Press", and "Toggle" when checkable) click it.
+    installAccessibleRules();
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);

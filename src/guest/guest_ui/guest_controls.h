@@ -16,6 +16,10 @@ class GuestInk;
 // shape and a focus ring in the palette's focus colour. The controls have no
 // disabled look: a screen that must ignore taps passes an action that does
 // nothing.
+// Screen readers: its accessible "Press" (and "Toggle" when checkable) is a
+// click, so the action runs as for a tap (ui_base/accessibility.h); a
+// checkable control keeps its state in `isChecked()` and reacts in its
+// action. Give it an accessible name that says what it acts on.
 class GuestTappable : public QAbstractButton
 {
     Q_OBJECT

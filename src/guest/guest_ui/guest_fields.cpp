@@ -675,11 +675,14 @@ GuestField::GuestField(const GuestPalette &palette, const QString &label, GuestF
         row->setContentsMargins(int(left), 0, int(right), 0);
         row->addWidget(ed, 1, Qt::AlignVCenter);
         m_box->setFixedHeight(int(singleBoxHeight));
+        // Every change but the screen's own `setText` is the member's: typed,
+        // pasted, or set by a screen reader through the field's text.
         connect(ed, &QLineEdit::textChanged, this, [this](const QString &text) {
             m_lastText = text;
             m_box->update();
+            if (!m_settingText)
+                editedByMember(text);
         });
-        connect(ed, &QLineEdit::textEdited, this, [this](const QString &text) { editedByMember(text); });
         connect(ed, &QLineEdit::returnPressed, this, [this] { submit(); });
     }
     if (m_options.trailing) {
@@ -745,13 +748,22 @@ void GuestField::editedByMember(const QString &text)
 
 void GuestField::submit()
 {
+    const QPointer<QWidget> ed = editor();
     if (m_options.onSubmitted) {
         auto cb = m_options.onSubmitted;
         const QString t = text();
         guestInvoke([&] { cb(t); });
     }
-    if (inputAction() == GuestInputAction::next)
-        editor()->nextInFocusChain()->setFocus(Qt::TabFocusReason);
+    // "Next" without a field named by the screen: the next control that
+    // takes the keyboard, unless the screen's answer moved the focus already.
+    if (!ed || inputAction() != GuestInputAction::next || ed->window()->focusWidget() != ed)
+        return;
+    for (QWidget *w = ed->nextInFocusChain(); w && w != ed; w = w->nextInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }
 
 bool GuestField::eventFilter(QObject *watched, QEvent *event)
@@ -1096,6 +1108,13 @@ void GuestStrengthMeter::setScore(int score)
     update();
 }
 
+void GuestStrengthMeter::showScore(int score)
+{
+    m_score = m_fromScore = m_fromWordScore = qBound(0, score, 5);
+    setAccessibleName(word());
+    update();
+}
+
 void GuestStrengthMeter::setGuestPalette(const GuestPalette &palette)
 {
     m_palette = palette;
@@ -1214,6 +1233,14 @@ GuestPasswordField::GuestPasswordField(const GuestPalette &palette, const QStrin
         col->addWidget(m_generator, 0, Qt::AlignLeft);
     }
     setFocusProxy(m_field);
+}
+
+void GuestPasswordField::setText(const QString &text)
+{
+    m_field->setText(text);
+    m_score = guestRatePassword(m_field->text());
+    if (m_meter)
+        m_meter->showScore(m_score);
 }
 
 void GuestPasswordField::edited(const QString &text)

@@ -239,6 +239,9 @@ class GuestStrengthMeter : public QWidget
 public:
     GuestStrengthMeter(const GuestPalette &palette, int score, QWidget *parent = nullptr);
     void setScore(int score);
+    // The score shown at once, without the change's animation (a field
+    // filled when its view is built).
+    void showScore(int score);
     int score() const { return m_score; }
     void setGuestPalette(const GuestPalette &palette);
     // What the meter shows (after its animations).
@@ -287,7 +290,8 @@ public:
 
     QString text() const { return m_field->text(); }
     // Sets the text from outside; it is rated at the next edit.
-    void setText(const QString &text) { m_field->setText(text); }
+    // The text, and the strength meter's score from it.
+    void setText(const QString &text);
     void setErrorText(const std::optional<QString> &errorText) { m_field->setErrorText(errorText); }
     GuestField *field() const { return m_field; }
     GuestStrengthMeter *meter() const { return m_meter; }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -47,7 +48,25 @@ GuestShell *GuestFormPage::shell() const
 void GuestFormPage::rebuild()
 {
     QPointer<GuestShell> old = m_shell;
+    // The focus comes back to the page, or to the control of the same name
+    // in the new frame (a field with its cursor).
+    QString focusName;
+    int focusCursor = -1;
+    QWidget *focused = window()->focusWidget();
+    const bool focusOnPage = focused == this;
+    if (old && focused && old->isAncestorOf(focused)) {
+        for (QWidget *w = focused; w && w != old; w = w->parentWidget())
+            if (!w->objectName().isEmpty()) {
+                focusName = w->objectName();
+                break;
+            }
+        if (auto *line = qobject_cast<QLineEdit *>(focused))
+            focusCursor = line->cursorPosition();
+    }
     m_compactLarge = width() >= largeCompactTitleFrom;
+    // A page not yet given its size (built before it is placed) counts as
+    // roomy: most windows are, and one that is not rebuilds once placed.
+    m_tight = testAttribute(Qt::WA_Resized) && height() < roomyFrom;
     m_viewLayout = nullptr;
     QWidget *form = nullptr;
     if (m_viewColumnName.isEmpty()) {
@@ -65,6 +84,9 @@ void GuestFormPage::rebuild()
         QTimer::singleShot(0, this, [this] { rebuild(); });
     };
     shellOptions(options);
+    options.tight = m_tight;
+    if (m_tight && form && form->layout())
+        guestTightenGaps(form->layout());
     auto *shell = new GuestShell(guestPalette(), m_ambient, form, options, this);
     m_shell = shell;
     if (old) {
@@ -82,6 +104,18 @@ void GuestFormPage::rebuild()
         showView(false);
     }
     frameBuilt();
+    if (focusOnPage) {
+        setFocus(Qt::OtherFocusReason);
+    } else if (!focusName.isEmpty()) {
+        for (QWidget *w : shell->findChildren<QWidget *>(focusName)) {
+            if (!w->isVisibleTo(this))
+                continue;
+            w->setFocus(Qt::OtherFocusReason);
+            if (auto *line = qobject_cast<QLineEdit *>(window()->focusWidget()); line && focusCursor >= 0)
+                line->setCursorPosition(focusCursor);
+            break;
+        }
+    }
     update();
 }
 
@@ -98,6 +132,8 @@ void GuestFormPage::showView(bool animate, bool fromTop)
     }
     m_primary = nullptr;
     QWidget *view = buildView();
+    if (m_tight && view->layout())
+        guestTightenGaps(view->layout());
     m_view = view;
     m_viewLayout->addWidget(view);
     view->show();
@@ -235,9 +271,10 @@ void GuestFormPage::keyPressEvent(QKeyEvent *e)
 void GuestFormPage::resizeEvent(QResizeEvent *e)
 {
     Page::resizeEvent(e);
-    if (frameOutdated())
-        QTimer::singleShot(0, this, [this] {
-            if (frameOutdated())
+    auto outdated = [this] { return frameOutdated() || (height() < roomyFrom) != m_tight; };
+    if (outdated())
+        QTimer::singleShot(0, this, [this, outdated] {
+            if (outdated())
                 rebuild();
         });
 }
@@ -245,6 +282,25 @@ void GuestFormPage::resizeEvent(QResizeEvent *e)
 void GuestFormPage::paintEvent(QPaintEvent *)
 {
     QPainter(this).fillRect(rect(), guestPalette().background);
+}
+
+void guestTightenGaps(QLayout *layout)
+{
+    auto *box = qobject_cast<QBoxLayout *>(layout);
+    const bool vertical = box && (box->direction() == QBoxLayout::TopToBottom || box->direction() == QBoxLayout::BottomToTop);
+    if (vertical && box->spacing() > 0)
+        box->setSpacing(box->spacing() / 2);
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        if (QSpacerItem *gap = item->spacerItem()) {
+            const QSize hint = gap->sizeHint();
+            if (vertical && hint.height() > 0 && gap->sizePolicy().verticalPolicy() == QSizePolicy::Fixed)
+                gap->changeSize(hint.width(), hint.height() / 2, gap->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+        } else if (QLayout *inner = item->layout()) {
+            guestTightenGaps(inner);
+        }
+    }
+    layout->invalidate();
 }
 
 QVBoxLayout *guestFormColumn(QWidget *view)

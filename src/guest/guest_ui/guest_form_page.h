@@ -65,6 +65,8 @@ public:
     bool isBusy() const { return m_busy; }
     // The current view of the view column (tests find its controls by name).
     QWidget *viewWidget() const { return m_view; }
+    // Whether the frame was built with the tight gaps of a low window.
+    bool tight() const { return m_tight; }
 
 protected:
     // With a `viewColumnName`, the form is a column of that name whose views
@@ -106,6 +108,10 @@ protected:
     // The compact title is smaller in windows narrower than this.
     static constexpr int largeCompactTitleFrom = 380;
     bool compactTitleLarge() const { return m_compactLarge; }
+    // Below this height the frame's margins and the forms' vertical gaps
+    // tighten (to half), so that a form fits a 1,280 x 720 window unscrolled;
+    // from it on they are the screens' own.
+    static constexpr int roomyFrom = 800;
     QWidget *heroColumn(const QSize &size, const GuestHeroContent &content) const;
     // The compact band's hero: the title (27 px, 23 in narrow windows) and
     // an optional line under it.
@@ -125,10 +131,14 @@ private:
     QPointer<GuestPrimaryButton> m_primary;
     bool m_busy = false;
     bool m_compactLarge = true;
+    bool m_tight = false;
 };
 
 // A form's or view's column: no margins, no spacing.
 QVBoxLayout *guestFormColumn(QWidget *view);
+// Halves the fixed vertical gaps of `layout` and of the layouts nested in
+// it (not those inside its widgets).
+void guestTightenGaps(QLayout *layout);
 // The head of a form: the icon badge at the start of its line and, 18
 // below it, the heading.
 void guestFormHead(QVBoxLayout *column, const GuestPalette &palette, const QIcon &badge, const QString &title,

@@ -325,7 +325,7 @@ void GuestShell::buildWide(QWidget *root)
     // Form panel.
     auto *formPanel = new QWidget(root);
     auto *formLay = new QVBoxLayout(formPanel);
-    formLay->setContentsMargins(28, 18, 24, 18);
+    formLay->setContentsMargins(28, m_options.tight ? 6 : 18, 24, m_options.tight ? 6 : 18);
     formLay->setSpacing(0);
     auto *top = new QHBoxLayout;
     top->setContentsMargins(0, 0, 0, 0);
@@ -346,7 +346,7 @@ void GuestShell::buildWide(QWidget *root)
     auto *content = new QWidget;
     content->setAutoFillBackground(false);
     auto *contentCol = new QVBoxLayout(content);
-    contentCol->setContentsMargins(8, 24, 8, 24);
+    contentCol->setContentsMargins(8, m_options.tight ? 4 : 24, 8, m_options.tight ? 4 : 24);
     contentCol->addStretch(1);
     contentCol->addWidget(limitedColumn(m_child, m_options.maxFormWidth, content));
     contentCol->addStretch(1);

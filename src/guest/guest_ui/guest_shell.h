@@ -32,6 +32,9 @@ struct GuestShellOptions {
     qreal compactHeroHeight = 224;
     // Width limit of the form in the wide layout.
     qreal maxFormWidth = 420;
+    // A window under 800 px of height: the wide layout's margins around the
+    // form tighten so that a form fits at 720 px.
+    bool tight = false;
 };
 
 // The page frame of the guest screens (sign-in, two-factor, introduction,

@@ -1,0 +1,158 @@
+#pragma once
+
+// A screen reader's view of a window, for tests: the accessible tree under a
+// widget walked as an AT-SPI client walks it (shown nodes only), the
+// controls it would announce without a name, a control found again by its
+// role, name and place among namesakes, and a print of what it would read,
+// so that two ways of working a screen can be compared.
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWidget>
+
+#include <functional>
+
+namespace hbtest {
+
+// Every shown node under `root` (root included), depth first in the tree's
+// order. `visit` returns false to skip a node's children.
+inline void walkAccessible(QWidget *root, const std::function<bool(QAccessibleInterface *)> &visit)
+{
+    QList<QAccessibleInterface *> pending{QAccessible::queryAccessibleInterface(root)};
+    while (!pending.isEmpty()) {
+        QAccessibleInterface *iface = pending.takeLast();
+        if (!iface || !iface->isValid())
+            continue;
+        const QAccessible::State state = iface->state();
+        if (state.invisible || state.offscreen)
+            continue;
+        if (!visit(iface))
+            continue;
+        for (int i = iface->childCount() - 1; i >= 0; --i)
+            pending.append(iface->child(i));
+    }
+}
+
+inline bool isNamedControl(QAccessible::Role role)
+{
+    switch (role) {
+    case QAccessible::EditableText:
+    case QAccessible::PushButton:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+    case QAccessible::ComboBox:
+    case QAccessible::ButtonMenu:
+    case QAccessible::ButtonDropDown:
+    case QAccessible::Link:
+        return true;
+    default:
+        return false;
+    }
+}
+
+inline QString describeNode(QAccessibleInterface *iface)
+{
+    QObject *o = iface->object();
+    return QStringLiteral("%1 %2 (role %3)")
+        .arg(QString::fromLatin1(o ? o->metaObject()->className() : "?"), o ? o->objectName() : QString())
+        .arg(int(iface->role()));
+}
+
+// The shown controls under `root` that a screen reader would announce
+// without a name; `visited` counts the nodes seen.
+inline QStringList unnamedControls(QWidget *root, int *visited = nullptr)
+{
+    QStringList out;
+    walkAccessible(root, [&](QAccessibleInterface *iface) {
+        if (visited)
+            ++*visited;
+        if (isNamedControl(iface->role()) && iface->text(QAccessible::Name).trimmed().isEmpty())
+            out << describeNode(iface);
+        return true;
+    });
+    return out;
+}
+
+// A control as a screen reader tells it apart: role, name and its place
+// among the nodes of the same role and name.
+struct AccessibleKey {
+    QAccessible::Role role;
+    QString name;
+    int occurrence = 0;
+    QString text() const { return QStringLiteral("%1 #%2 (role %3)").arg(name).arg(occurrence).arg(int(role)); }
+};
+
+// The keys of the shown nodes under `root` that `pick` chooses.
+inline QList<AccessibleKey> accessibleKeys(QWidget *root, const std::function<bool(QAccessibleInterface *)> &pick)
+{
+    QList<AccessibleKey> out;
+    QHash<QString, int> seen;
+    walkAccessible(root, [&](QAccessibleInterface *iface) {
+        const QString name = iface->text(QAccessible::Name);
+        const int n = seen[QString::number(int(iface->role())) + u'|' + name]++;
+        if (pick(iface))
+            out.append(AccessibleKey{iface->role(), name, n});
+        return true;
+    });
+    return out;
+}
+
+inline QAccessibleInterface *findAccessible(QWidget *root, const AccessibleKey &key)
+{
+    QAccessibleInterface *found = nullptr;
+    int n = 0;
+    walkAccessible(root, [&](QAccessibleInterface *iface) {
+        if (found)
+            return false;
+        if (iface->role() == key.role && iface->text(QAccessible::Name) == key.name && n++ == key.occurrence)
+            found = iface;
+        return true;
+    });
+    return found;
+}
+
+// What a screen reader would read of the shown nodes under `root`: role,
+// name, checked and unavailable states, one line per node.
+inline QStringList accessiblePrint(QWidget *root)
+{
+    QStringList out;
+    walkAccessible(root, [&](QAccessibleInterface *iface) {
+        const QAccessible::State s = iface->state();
+        out << QStringLiteral("%1|%2|%3%4").arg(int(iface->role())).arg(iface->text(QAccessible::Name))
+                   .arg(s.checked ? QStringLiteral("checked") : QString(), s.disabled ? QStringLiteral(" off") : QString());
+        return true;
+    });
+    return out;
+}
+
+// A real mouse click on `button`, at the first point of a grid over it where
+// the button takes the press (a round avatar does not take its corners).
+inline bool clickButton(QAbstractButton *button)
+{
+    QSignalSpy clicked(button, &QAbstractButton::clicked);
+    const QSize size = button->size();
+    for (int fy : {2, 1, 3, 0, 4})
+        for (int fx : {2, 1, 3}) {
+            const QPoint at(size.width() * (2 * fx + 1) / 10, size.height() * (2 * fy + 1) / 10);
+            QTest::mouseClick(button, Qt::LeftButton, {}, at);
+            if (!clicked.isEmpty())
+                return true;
+        }
+    return false;
+}
+
+// Runs the named accessible action of `iface`; false when it has none of
+// that name.
+inline bool doAccessibleAction(QAccessibleInterface *iface, const QString &action)
+{
+    QAccessibleActionInterface *actions = iface ? iface->actionInterface() : nullptr;
+    if (!actions || !actions->actionNames().contains(action))
+        return false;
+    actions->doAction(action);
+    return true;
+}
+
+} // namespace hbtest
