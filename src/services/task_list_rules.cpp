@@ -39,6 +39,46 @@ QString replaced(QString text, const QString &placeholder, const QString &value)
 {
     return text.replace(placeholder, value);
 }
+
+// The instants of many date-times in one pass. A value held as local time
+// goes through the zone rules once per calendar day: on a day without a
+// zone change the offset is the same from midnight to midnight, so the
+// instant is that of the day's midnight plus the time of day. Days with a
+// change (or out of the calendar's range) are converted value by value.
+class InstantPass {
+public:
+    qint64 of(const DateTime &value)
+    {
+        if (value.isUtc())
+            return value.toMicrosSinceEpoch();
+        const int y = value.year();
+        if (y < 1 || y > 9999)
+            return value.toMicrosSinceEpoch();
+        const int m = value.month();
+        const int d = value.day();
+        const qint64 key = (qint64(y) * 16 + m) * 32 + d;
+        auto it = m_midnights.constFind(key);
+        if (it == m_midnights.constEnd()) {
+            std::optional<qint64> midnight;
+            const std::optional<DateTime> start = DateTime::fromFields(y, m, d);
+            if (start) {
+                const qint64 a = start->toMicrosSinceEpoch();
+                const qint64 b = start->addDays(1).toMicrosSinceEpoch();
+                if (b - a == qint64(86400) * 1000000)
+                    midnight = a;
+            }
+            it = m_midnights.insert(key, midnight);
+        }
+        if (!*it)
+            return value.toMicrosSinceEpoch();
+        const qint64 inDay = ((qint64(value.hour()) * 60 + value.minute()) * 60 + value.second()) * 1000000
+                             + value.microsecond();
+        return **it + inDay;
+    }
+
+private:
+    QHash<qint64, std::optional<qint64>> m_midnights;
+};
 } // namespace
 
 QString taskGroupName(TaskGroup2 group)
@@ -415,6 +455,7 @@ void TaskListRules::sorted(QList<TaskModel> &tasks, const TaskFilter2 &filter) c
         QString title;
     };
     const QDate now = today();
+    InstantPass instants;
     std::vector<Key> keys;
     keys.reserve(size_t(tasks.size()));
     for (qsizetype i = 0; i < tasks.size(); ++i) {
@@ -424,23 +465,23 @@ void TaskListRules::sorted(QList<TaskModel> &tasks, const TaskFilter2 &filter) c
         case TaskSort2::smart: {
             static constexpr int rankOf[] = {0, 2, 1, 3, 4, 5}; // by TaskGroup2
             k.rank = rankOf[int(groupFor(t, now))];
-            k.stamp = t.dateLatUpdated.toMicrosSinceEpoch();
+            k.stamp = instants.of(t.dateLatUpdated);
             if (k.hasDue && k.rank <= 3)
-                k.due = t.dateNeedToBeDone->toMicrosSinceEpoch();
+                k.due = instants.of(*t.dateNeedToBeDone);
             break;
         }
         case TaskSort2::dueDate:
             if (k.hasDue)
-                k.due = t.dateNeedToBeDone->toMicrosSinceEpoch();
+                k.due = instants.of(*t.dateNeedToBeDone);
             break;
         case TaskSort2::title:
             k.title = t.title.toLower();
             break;
         case TaskSort2::created:
-            k.stamp = t.dateCreated.toMicrosSinceEpoch();
+            k.stamp = instants.of(t.dateCreated);
             break;
         case TaskSort2::updated:
-            k.stamp = t.dateLatUpdated.toMicrosSinceEpoch();
+            k.stamp = instants.of(t.dateLatUpdated);
             break;
         }
         keys.push_back(std::move(k));

@@ -2,9 +2,11 @@
 // screen's creation to its first frame with the first screen of cards
 // (filter, sort, sections, the layout of every row and the cards in view).
 // Prints the median over several openings and how many cards were built;
-// target under 100 ms.
+// target under 100 ms. Then one keystroke in the search field, to its
+// frame: target under 16 ms.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 
 #include <time.h>
 
@@ -74,6 +76,7 @@ int main(int argc, char **argv)
     fill();
     std::vector<double> times;
     std::vector<double> wall;
+    std::vector<double> keys;
     int cards = 0;
     for (int round = 0; round < 8; ++round) {
         Navigator nav;
@@ -91,12 +94,24 @@ int main(int argc, char **argv)
         times.push_back(threadCpuMs() - c0);
         wall.push_back(double(timer.nsecsElapsed()) / 1e6);
         cards = int(page->listView()->cards().size());
+        // One keystroke in the search field, to the next frame ("7" keeps
+        // about a third of the titles).
+        const double k0 = threadCpuMs();
+        page->searchEdit()->setText(QStringLiteral("7"));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        (void)nav.grab();
+        keys.push_back(threadCpuMs() - k0);
     }
     std::sort(times.begin(), times.end());
     std::sort(wall.begin(), wall.end());
+    std::sort(keys.begin(), keys.end());
     std::printf("open the list of 10,000 tasks (first frame)  processor median %7.2f ms   best %7.2f ms   "
                 "(target < 100 ms); wall median %7.2f ms\n",
                 times[times.size() / 2], times.front(), wall[wall.size() / 2]);
     std::printf("cards built for the first screen: %d of %d listed\n", cards, 10000);
+    std::printf("a keystroke in the search field (filter to the next frame)  processor median %7.2f ms   best %7.2f ms   "
+                "(target < 16 ms)\n",
+                keys[keys.size() / 2], keys.front());
     return cards > 0 ? 0 : 1;
 }

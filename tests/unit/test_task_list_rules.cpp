@@ -3,6 +3,7 @@
 // days left and their wording in three languages, groups, due windows, the
 // keyword, the five orders, sections, counts and visibility.
 #include <QSet>
+#include <algorithm>
 #include <QTest>
 
 #include "providers/memory_data_provider.h"
@@ -314,6 +315,38 @@ private slots:
         filter.descending = descending;
         rules.sorted(list, filter);
         QCOMPARE(keys(list), order);
+    }
+
+    // Due dates and updates around the days the clocks change (in the Paris
+    // run), mixed with values held as UTC: the orders follow the instants.
+    void ordersAcrossZoneChanges()
+    {
+        const QList<DateTime> times = {at(2025, 10, 26, 3, 30),  at(2025, 10, 26, 2, 30), at(2025, 10, 26, 1, 30),
+                                       at(2025, 10, 25, 23, 59), at(2025, 10, 26, 0, 10), at(2025, 3, 30, 3, 0),
+                                       at(2025, 3, 30, 1, 59),   at(2025, 3, 30, 0, 30),  at(2025, 3, 31, 0, 0),
+                                       *DateTime::fromFields(2025, 10, 26, 1, 45, 0, 0, true),
+                                       *DateTime::fromFields(2025, 3, 30, 0, 45, 0, 0, true)};
+        QList<TaskModel> list;
+        for (int i = 0; i < times.size(); ++i) {
+            TaskModel t = task(QStringLiteral("t%1").arg(i), QStringLiteral("TODO"), times[i]);
+            t.dateLatUpdated = times[i];
+            list.append(t);
+        }
+        QList<TaskModel> expected = list;
+        std::stable_sort(expected.begin(), expected.end(), [](const TaskModel &a, const TaskModel &b) {
+            return a.dateNeedToBeDone->toMicrosSinceEpoch() < b.dateNeedToBeDone->toMicrosSinceEpoch();
+        });
+        TaskFilter2 filter;
+        filter.sort = TaskSort2::dueDate;
+        QList<TaskModel> byDue = list;
+        rules.sorted(byDue, filter);
+        QCOMPARE(keys(byDue), keys(expected));
+        // Newest update first.
+        filter.sort = TaskSort2::updated;
+        QList<TaskModel> byUpdate = list;
+        rules.sorted(byUpdate, filter);
+        std::reverse(expected.begin(), expected.end());
+        QCOMPARE(keys(byUpdate), keys(expected));
     }
 
     // ---- filter ----

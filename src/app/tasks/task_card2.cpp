@@ -58,6 +58,36 @@ int duePillWidth(const QString &text)
     return 14 + 5 + QFontMetrics(pillFont()).horizontalAdvance(text) + 24;
 }
 
+// Title widths kept from one pass over the list to the next (a list opened
+// again, or laid out again after a change, measures only new titles). They
+// belong to the title font: a change of font starts afresh.
+struct TitleWidths {
+    QString fontKey;
+    QHash<QString, int> widths;
+
+    static TitleWidths &shared()
+    {
+        static TitleWidths cache;
+        return cache;
+    }
+    void follow(const QString &key)
+    {
+        if (key != fontKey) {
+            fontKey = key;
+            widths.clear();
+        }
+    }
+    int of(const QFontMetrics &fm, const QString &title)
+    {
+        auto it = widths.constFind(title);
+        if (it != widths.constEnd())
+            return *it;
+        if (widths.size() >= 100000)
+            widths.clear();
+        return *widths.insert(title, fm.horizontalAdvance(title));
+    }
+};
+
 QPainterPath roundedPath(const QRectF &r, qreal radius)
 {
     QPainterPath path;
@@ -121,6 +151,7 @@ TaskCard2::TaskCard2(const GuestPalette &palette, const TaskListRules &rules, Ta
 
 TaskCard2::Measures::Measures() : title(titleFont()), descHeight(QFontMetrics(descFont()).height())
 {
+    TitleWidths::shared().follow(titleFont().key());
     // Wider than any due label: a date with its time, or many days late.
     const QFontMetrics pf(pillFont());
     int widest = 0;
@@ -150,7 +181,7 @@ int TaskCard2::heightFor(const TaskListRules &rules, const TaskModel &task, int 
     if (title.size() * tf.maxWidth() + star <= textW)
         lines = 1;
     else
-        lines = tf.horizontalAdvance(title) + star > textW ? 2 : 1;
+        lines = TitleWidths::shared().of(tf, title) + star > textW ? 2 : 1;
     int y = kPad + lines * tf.height();
     bool hasDescription = false;
     for (QChar c : task.description)

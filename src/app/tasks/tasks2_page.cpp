@@ -102,33 +102,40 @@ void TaskListView::setScrollArea(QScrollArea *scroll)
 
 void TaskListView::setSections(QList<TaskSection> sections, bool headings, int columns)
 {
-    m_sections = std::move(sections);
     m_headings = headings;
     m_columns = qMax(1, columns);
+    qDeleteAll(m_headingWidgets);
+    m_headingWidgets.clear();
+    const GuestPalette palette = guestPalette();
+    // The tasks move into one list (one plain section is taken as it is, no
+    // copy); the sections keep only their sizes.
+    m_sectionSizes.clear();
     m_tasks.clear();
     qsizetype total = 0;
-    for (const TaskSection &s : std::as_const(m_sections))
+    for (const TaskSection &s : std::as_const(sections))
         total += s.tasks.size();
-    m_tasks.reserve(total);
-    for (const TaskSection &s : std::as_const(m_sections))
-        m_tasks.append(s.tasks);
+    if (sections.size() != 1)
+        m_tasks.reserve(total);
+    for (TaskSection &s : sections) {
+        m_sectionSizes.append(int(s.tasks.size()));
+        if (m_headings) {
+            auto *h = new TaskSectionHeading(palette, Tasks2Page::t(s.key), int(s.tasks.size()), this);
+            h->setObjectName(QStringLiteral("heading_") + s.key);
+            m_headingWidgets.append(h);
+        }
+        if (sections.size() == 1)
+            m_tasks = std::move(s.tasks);
+        else
+            m_tasks.append(std::move(s.tasks));
+    }
     // A card's key is its task's; a repeated or empty key gets its rank.
     m_keys.clear();
+    m_keys.reserve(m_tasks.size());
     QHash<QString, int> seen;
     for (const TaskModel &task : std::as_const(m_tasks)) {
         const int n = seen[task.keyTask]++;
         m_keys.append(n == 0 && !task.keyTask.isEmpty() ? task.keyTask
                                                         : task.keyTask + QLatin1Char('#') + QString::number(n));
-    }
-    qDeleteAll(m_headingWidgets);
-    m_headingWidgets.clear();
-    if (m_headings) {
-        const GuestPalette palette = guestPalette();
-        for (const TaskSection &s : std::as_const(m_sections)) {
-            auto *h = new TaskSectionHeading(palette, Tasks2Page::t(s.key), int(s.tasks.size()), this);
-            h->setObjectName(QStringLiteral("heading_") + s.key);
-            m_headingWidgets.append(h);
-        }
     }
     m_laidOutWidth = -1;
     scheduleRelayout();
@@ -173,12 +180,12 @@ void TaskListView::relayout()
     const TaskListRules &rules = m_page->rules();
     TaskCard2::Measures measures;
     measures.today = rules.today();
-    for (int s = 0; s < m_sections.size(); ++s) {
+    for (int s = 0; s < m_sectionSizes.size(); ++s) {
         if (m_headings) {
             m_rows.append(Row{y, TaskSectionHeading::headingHeight, s, -1, -1});
             y += TaskSectionHeading::headingHeight + 4;
         }
-        const int n = int(m_sections[s].tasks.size());
+        const int n = m_sectionSizes[s];
         for (int i = 0; i < n; i += m_columns) {
             Row row;
             row.y = y;
@@ -192,7 +199,7 @@ void TaskListView::relayout()
             y += row.h + cardGap;
         }
         index += n;
-        if (m_headings && s + 1 < m_sections.size())
+        if (m_headings && s + 1 < m_sectionSizes.size())
             y += 8;
     }
     m_laidOutWidth = w;

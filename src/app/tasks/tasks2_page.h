@@ -63,7 +63,7 @@ private:
     struct Row {
         int y = 0;
         int h = 0;
-        int heading = -1; // index into m_sections
+        int heading = -1; // index into m_sectionSizes
         int left = -1;    // index into m_tasks
         int right = -1;
     };
@@ -74,7 +74,7 @@ private:
 
     Tasks2Page *m_page;
     QPointer<QScrollArea> m_scroll;
-    QList<TaskSection> m_sections;
+    QList<int> m_sectionSizes; // tasks in each section, in order
     QList<TaskModel> m_tasks;
     QStringList m_keys;
     bool m_headings = false;
