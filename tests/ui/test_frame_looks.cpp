@@ -85,6 +85,9 @@ double distance(const QColor &a, const QColor &b)
 }
 
 // Whole inside the window, in window coordinates.
+// The guest frame's compact layout is below this window width.
+constexpr int kWideFrom = 940;
+
 bool wholeIn(const QWidget *w, const QWidget *window)
 {
     const QRect r(w->mapTo(window, QPoint(0, 0)), w->size());
@@ -235,12 +238,24 @@ private slots:
             QCoreApplication::processEvents();
             if (slide == 0)
                 shoot(QStringLiteral("looks_introduction"), 0, language);
+            if (width < kWideFrom)
+                QCOMPARE(page->compactBandHeight(), 302);
             for (const char *name : {"next", "progress"}) {
                 QWidget *w = nullptr;
                 for (QWidget *c : page->findChildren<QWidget *>(QString::fromLatin1(name)))
                     if (c->isVisibleTo(page))
                         w = c;
                 QVERIFY2(w, name);
+                // In the compact frame the band keeps its height and the sheet
+                // scrolls: the control must be reachable there.
+                if (width < kWideFrom) {
+                    for (QWidget *p = w->parentWidget(); p; p = p->parentWidget())
+                        if (auto *area = qobject_cast<QScrollArea *>(p)) {
+                            area->ensureWidgetVisible(w, 0, 0);
+                            break;
+                        }
+                    QCoreApplication::processEvents();
+                }
                 QVERIFY2(wholeIn(w, nav.get()), qPrintable(QStringLiteral("%1 on slide %2 at y %3")
                                                                .arg(QString::fromLatin1(name))
                                                                .arg(slide + 1)

@@ -440,13 +440,9 @@ Onboarding2Page::~Onboarding2Page()
 
 int Onboarding2Page::compactBandHeight() const
 {
-    // The band gives up height in a short window before the progress bar and
-    // Next go below the fold: the sheet's text (the longest slide, in
-    // French), progress, buttons and link need about kCompactBodyRoom under
-    // it; the brand row and a small illustration still fit in kMinBand.
-    constexpr int kCompactBodyRoom = 600;
-    constexpr int kMinBand = 120;
-    return qMax(kMinBand, qRound(std::min({0.42 * height(), 330.0, qreal(height() - kCompactBodyRoom)})));
+    // The band follows the window's height: 0.42 of it, at most 330 (302 at
+    // 720 px); in a short window the sheet below scrolls.
+    return qRound(std::min(0.42 * height(), 330.0));
 }
 
 QWidget *Onboarding2Page::buildHero(const QSize &)

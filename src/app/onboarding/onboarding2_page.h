@@ -64,10 +64,13 @@ protected:
     void frameBuilt() override;
     bool frameOutdated() const override;
 
+public:
+    // The compact frame's hero band for the current window height.
+    int compactBandHeight() const;
+
 private:
     QWidget *buildSlideText();
     void updateSlide(bool animate);
-    int compactBandHeight() const;
 
     int m_index = 0;
     QPointer<QWidget> m_body;
