@@ -16,6 +16,7 @@
 #include "services/app_lock_service.h"
 #include "services/app_service.h"
 #include "services/auth_service.h"
+#include "services/device_forget.h"
 #include "services/storage_service.h"
 #include "ui_base/ui_helpers.h"
 #include "widgets/confirm_message_widget.h"
@@ -536,22 +537,7 @@ QCoro::Task<void> AdminFamily::runDeleteMe(UserModel user)
     const QString language = store.language();
     const int designIndex = store.designIndex();
     const QString keyUser = user.keyUser;
-    bool wiped = true;
-    const auto attempt = [&wiped](const char *what, QCoro::Task<void> removal) -> QCoro::Task<void> {
-        try {
-            co_await removal;
-        } catch (const std::exception &e) {
-            wiped = false;
-            qWarning("AdminFamily: %s could not be removed from this device: %s", what, e.what());
-        }
-    };
-    StorageService storage;
-    co_await attempt("the app lock settings", AppLockService::instance().clearForUser(keyUser));
-    co_await attempt("the personal key", storage.delSecret());
-    co_await attempt("the secret phrase", storage.delPhrase());
-    co_await attempt("the data key", storage.delData());
-    co_await attempt("the stored token", storage.delAppToken());
-    co_await attempt("the stored session secret", storage.delAppSessionSecret());
+    const bool wiped = co_await forgetMemberOnDevice(keyUser, QStringLiteral("AdminFamily"));
     store.clearSession();
     store.setLanguage(language);
     store.setDesignIndex(designIndex);

@@ -18,6 +18,7 @@
 #include "services/app_lock_service.h"
 #include "services/app_service.h"
 #include "services/auth_service.h"
+#include "services/device_forget.h"
 #include "services/local_clock.h"
 #include "services/share_service.h"
 #include "services/storage_service.h"
@@ -570,23 +571,7 @@ QCoro::Task<void> SettingsPage::doDeleteAccount()
     // The family is gone on the service: every local removal is tried on its
     // own, and the road ends on sign-in whatever fails, saying so.
     const QString key = keyUser();
-    bool failed = false;
-    const auto attempt = [&failed](const char *what, QCoro::Task<void> task) -> QCoro::Task<void> {
-        try {
-            co_await std::move(task);
-        } catch (const std::exception &e) {
-            failed = true;
-            qWarning("Settings: %s could not be removed after the account deletion: %s", what, e.what());
-        }
-    };
-    StorageService storage;
-    co_await attempt("the app lock", AppLockService::instance().clearForUser(key));
-    co_await attempt("the secret key", storage.delSecret());
-    co_await attempt("the secret phrase", storage.delPhrase());
-    co_await attempt("the data key", storage.delData());
-    co_await attempt("the token", storage.delAppToken());
-    co_await attempt("the session secret", storage.delAppSessionSecret());
-    co_await attempt("the display settings", ShareService().delCurrentSetting());
+    const bool failed = !co_await forgetMemberOnDevice(key, QStringLiteral("Settings"), true);
     const QString done = st(failed ? "delete_incomplete" : "account_deleted");
     MemoryDataProvider::instance().clearSession();
     if (Navigator *nav = self ? Navigator::of(this) : Navigator::current())
