@@ -83,6 +83,11 @@ int Motion::duration(int ms)
     return instantForTests() ? 0 : ms;
 }
 
+int Motion::animationDuration(int ms)
+{
+    return reducedMotion() ? 0 : duration(ms);
+}
+
 void Motion::setPreference(std::unique_ptr<MotionPreference> preference)
 {
     Motion *m = instance();

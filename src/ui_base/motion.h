@@ -55,6 +55,9 @@ public:
     // The duration to give an animation of `ms` milliseconds: 0 when
     // animations are instant, else `ms`.
     static int duration(int ms);
+    // The duration of a decorative animation of `ms` milliseconds: 0 also
+    // when the member asked for reduced motion.
+    static int animationDuration(int ms);
 
     // Replaces the platform preference (tests); null restores the system one.
     static void setPreference(std::unique_ptr<MotionPreference> preference);

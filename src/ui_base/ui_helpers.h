@@ -8,10 +8,14 @@
 #include <QBrush>
 #include <QString>
 
+#include <exception>
+
 // The red error notice (title "Error", an alert bell, 5 seconds) in the
 // current window. An empty text shows nothing, so a reply's message can be
 // passed without testing it.
 void displayErrorMessage(const QString &message);
+// The text of a raised failure, as a notice shows it.
+inline QString exceptionText(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 // The green success notice (title "Hearthbox", no icon) for `seconds` seconds.
 void displaySuccessMessage(const QString &message, int seconds = 5);

@@ -30,7 +30,6 @@ MemoryDataProvider &sessionStore() { return MemoryDataProvider::instance(); }
 
 QString inhT(const char *key) { return AdminInheritacePage::translate(QString::fromLatin1(key)); }
 
-QString failureText(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 // The status colours: keys in place, and no keys yet.
 QColor okColor(const GuestPalette &p) { return QColor::fromRgba(p.isDark ? 0xFF69DB7C : 0xFF2B8A3E); }
@@ -95,7 +94,7 @@ QCoro::Task<void> AdminInheritacePage::init()
     try {
         failure = co_await refreshFamily();
     } catch (const std::exception &e) {
-        failure = failureText(e);
+        failure = exceptionText(e);
     }
     if (!self)
         co_return;
@@ -188,7 +187,7 @@ QCoro::Task<void> AdminInheritacePage::runGenerate()
     } catch (const std::exception &e) {
         if (self)
             clearShownKeys();
-        failure = failureText(e);
+        failure = exceptionText(e);
     }
     if (self)
         endAction(failure);
@@ -222,7 +221,7 @@ QCoro::Task<void> AdminInheritacePage::runPrint(int index)
         displaySuccessMessage(translate(keykit::openCertificate(path), language));
     } catch (const std::exception &e) {
         qWarning("AdminInheritacePage: the certificate could not be produced");
-        failure = failureText(e);
+        failure = exceptionText(e);
     }
     if (self)
         endAction(failure);
@@ -267,7 +266,7 @@ QCoro::Task<void> AdminInheritacePage::runDelete()
                 m_authorAccepted.reset();
         }
     } catch (const std::exception &e) {
-        failure = failureText(e);
+        failure = exceptionText(e);
     }
     if (self)
         endAction(failure);

@@ -63,7 +63,6 @@ QCoro::Task<void> activate(RecoveryMaterial material)
     wipeBuffer(data);
 }
 
-QString failureText(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 // The column of one of the page's views: its parts one under the other.
 QVBoxLayout *viewColumn(QWidget *view, const QString &name)
@@ -114,7 +113,7 @@ QCoro::Task<void> AdminKeyPage::init()
     } catch (const std::exception &e) {
         qWarning("AdminKeyPage: the secure store could not be read");
         if (self)
-            displayErrorMessage(failureText(e));
+            displayErrorMessage(exceptionText(e));
         secret.reset();
     }
     if (!self)
@@ -197,7 +196,7 @@ QCoro::Task<void> AdminKeyPage::runActivate(std::function<RecoveryMaterial()> ma
         setStatus(Status::tmp);
     } catch (const std::exception &e) {
         qWarning("AdminKeyPage: the personal key could not be %s", done);
-        displayErrorMessage(failureText(e));
+        displayErrorMessage(exceptionText(e));
         if (self)
             setStatus(onFailure);
     }
@@ -251,7 +250,7 @@ QCoro::Task<void> AdminKeyPage::runCertificate(bool checkPhrase)
         }
     } catch (const std::exception &e) {
         qWarning("AdminKeyPage: the certificate could not be produced");
-        displayErrorMessage(failureText(e));
+        displayErrorMessage(exceptionText(e));
     }
     if (!self)
         co_return;
@@ -290,7 +289,7 @@ QCoro::Task<void> AdminKeyPage::runDelete()
         co_await storage.delData();
     } catch (const std::exception &e) {
         qWarning("AdminKeyPage: the personal key could not be deleted");
-        displayErrorMessage(failureText(e));
+        displayErrorMessage(exceptionText(e));
         co_return;
     }
     if (!self)

@@ -49,7 +49,7 @@ QString lettersAndDigits(const QString &text)
     return out;
 }
 
-QLabel *plainLabel(const QString &text, const QFont &font, const QColor &color, const QString &name = {})
+QLabel *exportLabel(const QString &text, const QFont &font, const QColor &color, const QString &name = {})
 {
     QLabel *label = guestTextLabel(text, font, color);
     label->setTextFormat(Qt::PlainText);
@@ -231,7 +231,7 @@ QWidget *FamilyExportPage::codeStep()
     auto *head = new QHBoxLayout;
     head->setSpacing(14);
     head->addWidget(new GuestIconBadge(palette, guestIcon(QStringLiteral("key"))), 0, Qt::AlignTop);
-    head->addWidget(plainLabel(et("code_intro"), guestFont(14.5, 400), palette.text), 1);
+    head->addWidget(exportLabel(et("code_intro"), guestFont(14.5, 400), palette.text), 1);
     col->addLayout(head);
 
     QPointer<FamilyExportPage> self(this);
@@ -300,8 +300,8 @@ QWidget *FamilyExportPage::filesStep()
     head->addWidget(new GuestIconBadge(palette, settingsIcon(QStringLiteral("inventory"))), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(6);
-    texts->addWidget(plainLabel(et("files_ready"), guestFont(17, 750), palette.text));
-    texts->addWidget(plainLabel(et("files_intro"), guestFont(14, 400), palette.textMuted));
+    texts->addWidget(exportLabel(et("files_ready"), guestFont(17, 750), palette.text));
+    texts->addWidget(exportLabel(et("files_intro"), guestFont(14, 400), palette.textMuted));
     head->addLayout(texts, 1);
     col->addWidget(card);
     for (int i = 0; i < m_items.size(); ++i)
@@ -324,7 +324,7 @@ QWidget *FamilyExportPage::fileTile(int index)
     row->setSpacing(12);
     row->addWidget(done ? new GuestTintedIcon(settingsIcon(QStringLiteral("done")), 22, palette.accent)
                         : new GuestTintedIcon(settingsIcon(QStringLiteral("folder_zip")), 22, palette.textMuted));
-    QLabel *name = plainLabel(item.zipName, guestFont(13.5, 600), palette.text, QStringLiteral("zipName"));
+    QLabel *name = exportLabel(item.zipName, guestFont(13.5, 600), palette.text, QStringLiteral("zipName"));
     QFont mono = name->font();
     mono.setFamilies({QStringLiteral("monospace")});
     mono.setStyleHint(QFont::Monospace);
@@ -364,11 +364,11 @@ QWidget *FamilyExportPage::fileTile(int index)
         else
             line += size(item.received);
         // The kit's face draws its digits at one width, so the line does not jitter.
-        QLabel *progress = plainLabel(line, guestFont(13, 500), palette.textMuted, QStringLiteral("progressText"));
+        QLabel *progress = exportLabel(line, guestFont(13, 500), palette.textMuted, QStringLiteral("progressText"));
         col->addWidget(progress);
     } else if (done) {
         auto *saved = new QHBoxLayout;
-        saved->addWidget(plainLabel(et("saved_downloads"), guestFont(13, 400), palette.textMuted, QStringLiteral("saved")), 1);
+        saved->addWidget(exportLabel(et("saved_downloads"), guestFont(13, 400), palette.textMuted, QStringLiteral("saved")), 1);
         const QString path = item.savedPath;
         auto *open = new GuestLinkButton(palette, et("open_folder"), [self, path] {
             if (self)
@@ -379,7 +379,7 @@ QWidget *FamilyExportPage::fileTile(int index)
         saved->addWidget(open, 0, Qt::AlignVCenter);
         col->addLayout(saved);
     } else if (item.status == ZipStatus::error) {
-        col->addWidget(plainLabel(et("download_error"), guestFont(13, 600), palette.error, QStringLiteral("failed")));
+        col->addWidget(exportLabel(et("download_error"), guestFont(13, 600), palette.error, QStringLiteral("failed")));
     }
     return tile;
 }

@@ -86,7 +86,6 @@ QVBoxLayout *bodyColumn(QWidget *body)
 }
 
 // A failure's text, for the error notice.
-QString failureText(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 } // namespace
 
@@ -452,7 +451,7 @@ QCoro::Task<void> SettingsPage::toggleLock(bool on)
         qWarning("Settings: the app lock could not be switched on: %s", e.what());
         passed = false;
         if (self)
-            displayErrorMessage(failureText(e));
+            displayErrorMessage(exceptionText(e));
     }
     if (!self)
         co_return;

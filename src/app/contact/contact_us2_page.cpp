@@ -106,11 +106,6 @@ const QList<LabelModel> &contactLabelsES()
 namespace {
 constexpr int kCheckGrowMs = 520;
 
-int animationMs(int ms)
-{
-    return Motion::reducedMotion() ? 0 : Motion::duration(ms);
-}
-
 // The sent view's check mark: a green circle that grows from 0.6 to its full
 // size with an elastic bounce.
 class SentCheck : public QWidget
@@ -119,7 +114,7 @@ public:
     explicit SentCheck(QWidget *parent = nullptr) : QWidget(parent)
     {
         setFixedSize(92, 92);
-        const int ms = animationMs(kCheckGrowMs);
+        const int ms = Motion::animationDuration(kCheckGrowMs);
         if (ms > 0) {
             m_scale = 0.6;
             auto *grow = new QVariantAnimation(this);

@@ -50,7 +50,7 @@ QString withN(const QString &text, qsizetype n)
     return QString(text).replace(QLatin1String("{n}"), QString::number(n));
 }
 
-GuestText *text(const QString &value, qreal px, int weight, const QColor &color, const QString &name = {},
+GuestText *eventText(const QString &value, qreal px, int weight, const QColor &color, const QString &name = {},
                 int maxLines = 0)
 {
     auto *t = new GuestText(value, guestFont(px, weight), color, 1.35);
@@ -68,8 +68,8 @@ QVBoxLayout *headedColumn(QWidget *column, const GuestPalette &palette, const QS
     auto *col = new QVBoxLayout(column);
     col->setContentsMargins(0, 12, 0, 24);
     col->setSpacing(8);
-    col->addWidget(text(heading, 22, 700, palette.text, QStringLiteral("heading")));
-    col->addWidget(text(sub, 14.5, 400, palette.textMuted, QStringLiteral("subheading")));
+    col->addWidget(eventText(heading, 22, 700, palette.text, QStringLiteral("heading")));
+    col->addWidget(eventText(sub, 14.5, 400, palette.textMuted, QStringLiteral("subheading")));
     col->addSpacing(8);
     return col;
 }
@@ -605,10 +605,10 @@ QWidget *AnalyzeDocEvent2Page::topBar(const GuestPalette &palette)
 
     auto *titles = new QVBoxLayout;
     titles->setSpacing(1);
-    auto *title = text(t(QStringLiteral("title")), 17, 700, palette.text, QStringLiteral("title"), 1);
+    auto *title = eventText(t(QStringLiteral("title")), 17, 700, palette.text, QStringLiteral("title"), 1);
     const QString stepLine = t(QStringLiteral("step")) + QStringLiteral(" %1/4 · ").arg(m_step + 1)
         + t(QLatin1String(kStepNames[m_step]));
-    auto *sub = text(stepLine, 13, 500, palette.textMuted, QStringLiteral("stepLine"), 1);
+    auto *sub = eventText(stepLine, 13, 500, palette.textMuted, QStringLiteral("stepLine"), 1);
     titles->addWidget(title);
     titles->addWidget(sub);
     row->addLayout(titles, 1);
@@ -636,7 +636,7 @@ QWidget *AnalyzeDocEvent2Page::errorsPanel(const GuestPalette &palette)
     auto *head = new QHBoxLayout;
     head->setSpacing(8);
     head->addWidget(new GuestTintedIcon(eventIcon(QStringLiteral("error")), 20, palette.error));
-    head->addWidget(text(t(QStringLiteral("errors_title")), 14.5, 700, palette.error, QStringLiteral("errorsTitle")), 1);
+    head->addWidget(eventText(t(QStringLiteral("errors_title")), 14.5, 700, palette.error, QStringLiteral("errorsTitle")), 1);
     auto *closeButton = new GuestIconButton(palette, editorIcon(QStringLiteral("close")), 18, palette.error, 32,
                                             t(QStringLiteral("close")), [this] {
                                                 m_errors.clear();
@@ -647,7 +647,7 @@ QWidget *AnalyzeDocEvent2Page::errorsPanel(const GuestPalette &palette)
     head->addWidget(closeButton, 0, Qt::AlignTop);
     col->addLayout(head);
     for (const QString &line : m_errors) {
-        auto *l = text(QStringLiteral("•  ") + line, 13.5, 500, palette.text, QStringLiteral("errorLine"));
+        auto *l = eventText(QStringLiteral("•  ") + line, 13.5, 500, palette.text, QStringLiteral("errorLine"));
         col->addWidget(l);
     }
     return box;
@@ -663,7 +663,7 @@ QWidget *AnalyzeDocEvent2Page::busyView(const GuestPalette &palette)
     loader->setObjectName(QStringLiteral("busyLoader"));
     col->addWidget(loader, 0, Qt::AlignHCenter);
     col->addSpacing(16);
-    auto *label = text(m_busyText, 15, 500, palette.textMuted, QStringLiteral("busyText"));
+    auto *label = eventText(m_busyText, 15, 500, palette.textMuted, QStringLiteral("busyText"));
     label->setAlignment(Qt::AlignHCenter);
     col->addWidget(label);
     col->addStretch(1);
@@ -716,7 +716,7 @@ void AnalyzeDocEvent2Page::fillDocList()
         col->setSpacing(10);
         col->addWidget(new GuestTintedIcon(eventIcon(QStringLiteral("search_off")), 36, palette.textSoft), 0,
                        Qt::AlignHCenter);
-        auto *message = text(t(store().docs().isEmpty() ? QStringLiteral("no_docs") : QStringLiteral("no_match")), 14.5,
+        auto *message = eventText(t(store().docs().isEmpty() ? QStringLiteral("no_docs") : QStringLiteral("no_match")), 14.5,
                              500, palette.textMuted, QStringLiteral("emptyText"));
         message->setAlignment(Qt::AlignHCenter);
         col->addWidget(message);
@@ -735,16 +735,16 @@ void AnalyzeDocEvent2Page::fillDocList()
         line->addWidget(new EventThumb(palette, thumbs(doc), 64), 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(3);
-        texts->addWidget(text(title, 15.5, 700, palette.text, QStringLiteral("docTitle"), 2));
+        texts->addWidget(eventText(title, 15.5, 700, palette.text, QStringLiteral("docTitle"), 2));
         const QString subtitle = docSubtitle(doc);
         if (!subtitle.isEmpty())
-            texts->addWidget(text(subtitle, 13.5, 500, palette.textMuted, QStringLiteral("docSubtitle"), 1));
+            texts->addWidget(eventText(subtitle, 13.5, 500, palette.textMuted, QStringLiteral("docSubtitle"), 1));
         QString meta = formatDate(doc.publishedDate.toLocal());
         if (!doc.pictures.isEmpty())
             meta += kDot + withN(t(QStringLiteral("n_images")), doc.pictures.size());
         if (!doc.pdfs.isEmpty())
             meta += kDot + withN(t(QStringLiteral("n_pdfs")), doc.pdfs.size());
-        texts->addWidget(text(meta, 12.5, 500, palette.textSoft, QStringLiteral("docMeta"), 1));
+        texts->addWidget(eventText(meta, 12.5, 500, palette.textSoft, QStringLiteral("docMeta"), 1));
         line->addLayout(texts, 1);
         line->addWidget(new GuestTintedIcon(eventIcon(QStringLiteral("chevron_right")), 20, palette.textSoft), 0,
                         Qt::AlignVCenter);
@@ -770,18 +770,18 @@ QWidget *AnalyzeDocEvent2Page::docCard(const GuestPalette &palette)
     row->addWidget(new EventThumb(palette, keys, narrow() ? 76 : 96), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(text(docTitle(m_doc), 17, 700, palette.text, QStringLiteral("docTitle"), 2));
+    texts->addWidget(eventText(docTitle(m_doc), 17, 700, palette.text, QStringLiteral("docTitle"), 2));
     QString published = t(QStringLiteral("published_date")) + QLatin1Char(' ') + formatDate(m_docDate.toLocal());
     if (keys.size() >= 2)
         published += kDot + withN(t(QStringLiteral("n_pages")), keys.size());
-    texts->addWidget(text(published, 13, 500, palette.textMuted, QStringLiteral("publishedLine")));
+    texts->addWidget(eventText(published, 13, 500, palette.textMuted, QStringLiteral("publishedLine")));
     const std::pair<const char *, const QStringList *> lists[] = {
         {"categories", &m_doc.categoriesKey}, {"persons", &m_doc.personsKey}, {"location", &m_doc.locationsKey}};
     for (const auto &[label, keyList] : lists) {
         const QStringList n = names(*keyList);
         if (n.isEmpty())
             continue;
-        texts->addWidget(text(t(QLatin1String(label)) + QStringLiteral("  ") + n.join(QStringLiteral(", ")), 13, 500,
+        texts->addWidget(eventText(t(QLatin1String(label)) + QStringLiteral("  ") + n.join(QStringLiteral(", ")), 13, 500,
                               palette.textSoft, QStringLiteral("namesLine_") + QLatin1String(label)));
     }
     texts->addStretch(1);
@@ -815,8 +815,8 @@ QWidget *AnalyzeDocEvent2Page::analyzeStep(const GuestPalette &palette)
         c->setSpacing(8);
         c->addWidget(new IconSquare(eventIcon(ai ? QStringLiteral("sparkles") : QStringLiteral("add_task")),
                                     ai ? accent : palette.link, 40));
-        c->addWidget(text(t(ai ? QStringLiteral("ai_title") : QStringLiteral("manual_title")), 16.5, 700, palette.text));
-        c->addWidget(text(t(ai ? QStringLiteral("sent_to_ai") : QStringLiteral("manual_text")), 13.5, 400,
+        c->addWidget(eventText(t(ai ? QStringLiteral("ai_title") : QStringLiteral("manual_title")), 16.5, 700, palette.text));
+        c->addWidget(eventText(t(ai ? QStringLiteral("sent_to_ai") : QStringLiteral("manual_text")), 13.5, 400,
                           palette.textMuted),
                      1);
         c->addStretch(1);
@@ -879,10 +879,10 @@ QWidget *AnalyzeDocEvent2Page::nothingFound(const GuestPalette &palette)
     col->setContentsMargins(0, 32, 0, 24);
     col->setSpacing(12);
     col->addWidget(new GuestIconBadge(palette, eventIcon(QStringLiteral("event_busy"))), 0, Qt::AlignHCenter);
-    auto *title = text(t(QStringLiteral("nothing_found_title")), 20, 700, palette.text, QStringLiteral("nothingTitle"));
+    auto *title = eventText(t(QStringLiteral("nothing_found_title")), 20, 700, palette.text, QStringLiteral("nothingTitle"));
     title->setAlignment(Qt::AlignHCenter);
     col->addWidget(title);
-    auto *body = text(t(QStringLiteral("nothing_found")), 14.5, 400, palette.textMuted, QStringLiteral("nothingText"));
+    auto *body = eventText(t(QStringLiteral("nothing_found")), 14.5, 400, palette.textMuted, QStringLiteral("nothingText"));
     body->setAlignment(Qt::AlignHCenter);
     col->addWidget(body);
     col->addSpacing(6);
@@ -935,7 +935,7 @@ QWidget *AnalyzeDocEvent2Page::resultsStep(const GuestPalette &palette)
                             0, Qt::AlignTop);
             auto *mid = new QVBoxLayout;
             mid->setSpacing(8);
-            mid->addWidget(text(title, 15.5, 700, palette.text, QStringLiteral("itemTitle"), 2));
+            mid->addWidget(eventText(title, 15.5, 700, palette.text, QStringLiteral("itemTitle"), 2));
             auto *tags = new FlowBox(6, 6);
             tags->setObjectName(QStringLiteral("tags"));
             auto tag = [&](const QString &value, const QColor &color, const QString &icon, bool filled,
@@ -958,7 +958,7 @@ QWidget *AnalyzeDocEvent2Page::resultsStep(const GuestPalette &palette)
                 auto *people = new QHBoxLayout;
                 people->setSpacing(6);
                 people->addWidget(new GuestTintedIcon(eventIcon(QStringLiteral("group")), 16, palette.textMuted));
-                people->addWidget(text(item.persons.join(QStringLiteral(", ")), 13, 500, palette.textMuted,
+                people->addWidget(eventText(item.persons.join(QStringLiteral(", ")), 13, 500, palette.textMuted,
                                        QStringLiteral("persons"), 1),
                                   1);
                 mid->addLayout(people);
@@ -977,7 +977,7 @@ QWidget *AnalyzeDocEvent2Page::resultsStep(const GuestPalette &palette)
             col->addWidget(card);
         }
         col->addSpacing(4);
-        auto *finished = text(t(QStringLiteral("when_finished")), 12.5, 500, palette.textSoft, QStringLiteral("whenFinished"));
+        auto *finished = eventText(t(QStringLiteral("when_finished")), 12.5, 500, palette.textSoft, QStringLiteral("whenFinished"));
         finished->setAlignment(Qt::AlignHCenter);
         col->addWidget(finished);
         col->addStretch(1);

@@ -45,11 +45,6 @@ namespace {
 constexpr int kThumbMs = 280;
 constexpr int kOtpLength = 6;
 
-int animationMs(int ms)
-{
-    return Motion::reducedMotion() ? 0 : Motion::duration(ms);
-}
-
 GuestText *smallCentredText(const GuestPalette &pal, const QString &text, const QString &name)
 {
     auto *label = new GuestText(text, guestFont(13, 400), pal.textMuted, 1.45);
@@ -107,7 +102,7 @@ public:
             });
             m_hits[i] = hit;
         }
-        const int ms = animationMs(kThumbMs);
+        const int ms = Motion::animationDuration(kThumbMs);
         if (from != current && ms > 0) {
             auto *slide = new QVariantAnimation(this);
             slide->setStartValue(qreal(from));

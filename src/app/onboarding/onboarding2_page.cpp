@@ -54,11 +54,6 @@ const Slide kSlides[Onboarding2Page::slideCount] = {
     {"assets/images/slide3.png", "title3", "description3", "account_tree"},
 };
 
-int animationMs(int ms)
-{
-    return Motion::reducedMotion() ? 0 : Motion::duration(ms);
-}
-
 QString twoDigits(int n)
 {
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
@@ -104,7 +99,7 @@ public:
         setAccessibleName(Onboarding2Page::t(QString::fromLatin1(kSlides[index].titleKey)));
         m_progress = 0;
         QPointer<SlideImage> self(this);
-        animate(this, animated ? animationMs(kImageFadeMs) : 0, QEasingCurve::OutCubic, [self](qreal t) {
+        animate(this, animated ? Motion::animationDuration(kImageFadeMs) : 0, QEasingCurve::OutCubic, [self](qreal t) {
             if (!self)
                 return;
             self->m_progress = t;
@@ -264,7 +259,7 @@ public:
         m_target = target;
         const qreal from = m_fill;
         QPointer<SlideSegment> self(this);
-        animate(this, animated ? animationMs(kSegmentMs) : 0, QEasingCurve::OutCubic, [self, from, target](qreal t) {
+        animate(this, animated ? Motion::animationDuration(kSegmentMs) : 0, QEasingCurve::OutCubic, [self, from, target](qreal t) {
             if (!self)
                 return;
             self->m_fill = from + (target - from) * t;
@@ -599,7 +594,7 @@ void Onboarding2Page::updateSlide(bool animate)
         if (from != to) {
             QPointer<QGraphicsOpacityEffect> effect(fade);
             QPointer<Onboarding2Page> self(this);
-            ::animate(fade, animate ? animationMs(kSkipFadeMs) : 0, QEasingCurve::Linear, [effect, self, from, to](qreal t) {
+            ::animate(fade, animate ? Motion::animationDuration(kSkipFadeMs) : 0, QEasingCurve::Linear, [effect, self, from, to](qreal t) {
                 if (effect)
                     effect->setOpacity(from + (to - from) * t);
                 // Unless the member went back meanwhile.
@@ -622,7 +617,7 @@ void Onboarding2Page::updateSlide(bool animate)
         m_slideText = text;
         m_textLayout->addWidget(text);
         text->show();
-        const int ms = animate ? animationMs(kTextMs) : 0;
+        const int ms = animate ? Motion::animationDuration(kTextMs) : 0;
         if (ms > 0) {
             auto *fade = new QGraphicsOpacityEffect(text);
             fade->setOpacity(0);
@@ -654,7 +649,7 @@ void Onboarding2Page::updateSlide(bool animate)
         if (from != to) {
             QPointer<QWidget> holder(m_backHolder);
             QPointer<Onboarding2Page> self(this);
-            ::animate(m_backHolder, animate ? animationMs(kBackMs) : 0, QEasingCurve::OutCubic,
+            ::animate(m_backHolder, animate ? Motion::animationDuration(kBackMs) : 0, QEasingCurve::OutCubic,
                       [holder, self, from, to](qreal t) {
                           if (!holder)
                               return;
