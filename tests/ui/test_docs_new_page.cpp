@@ -429,8 +429,9 @@ private slots:
             if (!page->isBusy())
                 return;
             ++ticks;
-            if (shownText(page, QStringLiteral("statusText")) == QStringLiteral("Importing your files…"))
-                ++ticksShowingImport;
+            if (shownText(page, QStringLiteral("statusText")) == QStringLiteral("Importing your files…")
+                && ++ticksShowingImport == 1)
+                shot(nav.get(), QStringLiteral("importing"));
         });
         tick.start();
         QCoro::Task<void> import = page->pickFiles();
