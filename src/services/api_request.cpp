@@ -1,6 +1,7 @@
 #include "services/api_request.h"
 
 #include "services/app_settings.h"
+#include "services/on_worker.h"
 
 #include <QCoreApplication>
 #include <QCoroFuture>
@@ -266,8 +267,8 @@ void readBody(Outcome &out, Body &arrived, const QByteArray &contentType, const 
         releaseFreedMemory();
 }
 
-// Runs `work` on the shared thread pool; the caller resumes on its own
-// thread once it is done.
+} // namespace
+
 QCoro::Task<void> onWorker(std::function<void()> work)
 {
     auto done = std::make_shared<QPromise<void>>();
@@ -279,7 +280,6 @@ QCoro::Task<void> onWorker(std::function<void()> work)
     });
     co_await finished;
 }
-} // namespace
 
 void releaseFreedMemory()
 {

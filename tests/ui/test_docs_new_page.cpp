@@ -15,6 +15,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
+#include <QTimer>
 #include <QUrl>
 
 #include <sys/stat.h>
@@ -403,6 +405,87 @@ private slots:
         awaitTask(page->pickFiles());
         QVERIFY(!page->notice());
         QCOMPARE(page->images().size(), 1);
+    }
+
+    void chosenFilesAreImportedOffTheInterfaceThread()
+    {
+        // Large pictures take a while to read and decode: meanwhile the
+        // screen says it is importing and the interface keeps running.
+        const QByteArray big = png(Qt::darkCyan, 4000, 3000);
+        QStringList paths;
+        for (int i = 0; i < 6; ++i)
+            paths.append(file(QStringLiteral("big%1.png").arg(i), big));
+        paths.append(file(QStringLiteral("doc.pdf"), "%PDF-1.4"));
+        paths.append(file(QStringLiteral("bad.bmp"), "BM"));
+        picker->next = paths;
+        DocsNew2Page *page = open();
+        settle();
+
+        int ticks = 0;
+        int ticksShowingImport = 0;
+        QTimer tick;
+        tick.setInterval(5);
+        QObject::connect(&tick, &QTimer::timeout, page, [&] {
+            if (!page->isBusy())
+                return;
+            ++ticks;
+            if (shownText(page, QStringLiteral("statusText")) == QStringLiteral("Importing your files…")
+                && ++ticksShowingImport == 1)
+                shot(nav.get(), QStringLiteral("importing"));
+        });
+        tick.start();
+        QCoro::Task<void> import = page->pickFiles();
+        QVERIFY(page->isBusy());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isBusy(), 20000);
+        tick.stop();
+        QVERIFY2(ticks >= 2, qPrintable(QStringLiteral("%1 ticks during the import").arg(ticks)));
+        QVERIFY(ticksShowingImport >= 1);
+
+        settle();
+        QCOMPARE(page->images().size(), 6);
+        QCOMPARE(page->pdfs().size(), 1);
+        QCOMPARE(shownCount(page, QStringLiteral("imageTile")), 6);
+        QCOMPARE(shownCount(page, QStringLiteral("pdfTile")), 1);
+        QVERIFY(page->notice()->endsWith(QStringLiteral(": bad.bmp")));
+        for (int i = 0; i < 6; ++i) {
+            QCOMPARE(page->images()[i].name, QStringLiteral("big%1.png").arg(i));
+            QCOMPARE(page->images()[i].bytes, big);
+            // Decoded to tile size, not kept at full size.
+            QVERIFY(!page->images()[i].thumbnail.isNull());
+            QVERIFY(page->images()[i].thumbnail.height() <= 170 * 3);
+        }
+        for (DocBytesPicture *picture : page->findChildren<DocBytesPicture *>())
+            QVERIFY(picture->isDecoded());
+
+        // Redrawing the screen reuses the decoded pictures.
+        const qint64 first = page->images().first().thumbnail.cacheKey();
+        page->setNotice(QStringLiteral("redraw"));
+        nav->resize(900, 700);
+        settle();
+        QCOMPARE(page->images().first().thumbnail.cacheKey(), first);
+        shot(nav.get(), QStringLiteral("imported"));
+    }
+
+    void closingTheScreenDuringAnImportDropsItsResult()
+    {
+        const QByteArray big = png(Qt::darkRed, 4000, 3000);
+        QStringList paths;
+        for (int i = 0; i < 4; ++i)
+            paths.append(file(QStringLiteral("late%1.png").arg(i), big));
+        picker->next = paths;
+        QPointer<DocsNew2Page> page(open());
+        settle();
+        QCoro::Task<void> import = page->pickFiles();
+        QVERIFY(page->isBusy());
+        auto *home = new QWidget;
+        home->setObjectName(QStringLiteral("home"));
+        nav->replaceAll(home, Transition::none());
+        QTRY_VERIFY(!page);
+        // The work ends after the screen is gone; its result goes nowhere.
+        QThreadPool::globalInstance()->waitForDone();
+        settle();
+        QTest::qWait(20);
+        QCOMPARE(nav->findChildren<DocsNew2Page *>().size(), 0);
     }
 
     void theSystemFileDialogAddsWhatIsChosen_data()

@@ -405,15 +405,9 @@ void DocTileGrid::resizeEvent(QResizeEvent *)
 
 // ------------------------------------------------------------------ bytes picture
 
-DocBytesPicture::DocBytesPicture(const QByteArray &bytes, QWidget *parent) : QWidget(parent), m_bytes(bytes)
+DocBytesPicture::DocBytesPicture(const QImage &image, QWidget *parent) : QWidget(parent), m_image(image)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
-void DocBytesPicture::resizeEvent(QResizeEvent *)
-{
-    if (width() > 0 && height() > 0 && (m_image.isNull() || m_image.width() < width()))
-        m_image = decodePicture(m_bytes, width() * devicePixelRatio(), height() * devicePixelRatio(), ImageFit::Cover);
 }
 
 void DocBytesPicture::paintEvent(QPaintEvent *)

@@ -173,19 +173,18 @@ private:
     int m_gap;
 };
 
-// A picture shown from its bytes, cropped to fill, with rounded corners.
+// A picture in memory, decoded beforehand, cropped to fill, with rounded
+// corners; a grey square when it could not be decoded.
 class DocBytesPicture : public QWidget {
     Q_OBJECT
 public:
-    DocBytesPicture(const QByteArray &bytes, QWidget *parent = nullptr);
+    DocBytesPicture(const QImage &image, QWidget *parent = nullptr);
     bool isDecoded() const { return !m_image.isNull(); }
 
 protected:
     void paintEvent(QPaintEvent *) override;
-    void resizeEvent(QResizeEvent *) override;
 
 private:
-    QByteArray m_bytes;
     QImage m_image;
 };
 

@@ -6,7 +6,9 @@
 #include "providers/memory_data_provider.h"
 #include "services/clipboard.h"
 #include "services/doc_helpers.h"
+#include "services/on_worker.h"
 #include "widgets/file_picker.h"
+#include "widgets/image_widget.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -16,6 +18,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+
+#include <cmath>
 
 namespace {
 const QStringList kExtensions = {QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
@@ -46,6 +50,35 @@ bool clipboardOffersImage()
         if (board.hasImage(format))
             return true;
     return false;
+}
+
+// The side of an image tile, in logical pixels.
+constexpr int kTileSide = 170;
+
+// One chosen file as read off the interface thread: its name, its content
+// (none when it cannot be taken) and, for a picture, its tile thumbnail.
+struct IntakeRead {
+    QString name;
+    std::optional<QByteArray> bytes;
+    QImage thumbnail;
+};
+
+// Reads the files and decodes their pictures on the shared thread pool. The
+// work owns its result, not the screen: when the screen has closed by the
+// time it ends, the result is dropped with the task.
+QCoro::Task<QList<IntakeRead>> readIntakeFiles(QStringList paths, qreal pixelRatio)
+{
+    auto reads = std::make_shared<QList<IntakeRead>>();
+    co_await api::onWorker([reads, paths, pixelRatio] {
+        for (const QString &path : paths) {
+            IntakeRead read{DocsNew2Page::fileNameOf(path), DocsNew2Page::readIntakeFile(path), QImage()};
+            const QString ext = extensionOf(read.name);
+            if (read.bytes && ext != QLatin1String("pdf") && kExtensions.contains(ext))
+                read.thumbnail = DocsNew2Page::tileThumbnail(*read.bytes, pixelRatio);
+            reads->append(std::move(read));
+        }
+    });
+    co_return std::move(*reads);
 }
 
 bool isEditableText(const QWidget *w)
@@ -84,7 +117,13 @@ std::optional<QByteArray> DocsNew2Page::readIntakeFile(const QString &path)
     return bytes;
 }
 
-bool DocsNew2Page::addFile(const QString &name, const QByteArray &bytes)
+QImage DocsNew2Page::tileThumbnail(const QByteArray &bytes, qreal pixelRatio)
+{
+    const int side = int(std::ceil(kTileSide * qMax<qreal>(1, pixelRatio)));
+    return decodePicture(bytes, side, side, ImageFit::Cover);
+}
+
+bool DocsNew2Page::addFile(const QString &name, const QByteArray &bytes, const QImage &thumbnail)
 {
     const QString ext = extensionOf(name);
     if (!kExtensions.contains(ext))
@@ -94,7 +133,7 @@ bool DocsNew2Page::addFile(const QString &name, const QByteArray &bytes)
     if (ext == QLatin1String("pdf"))
         m_pdfs.append(NewDocPdf{bytes, QString(), name, QString()});
     else
-        m_images.append(NewDocImage{bytes, name, QString()});
+        m_images.append(NewDocImage{bytes, name, QString(), thumbnail});
     m_dirty = true;
     m_tab = 0;
     scheduleRebuild();
@@ -136,11 +175,12 @@ QCoro::Task<void> DocsNew2Page::pickFiles()
     if (!chosen)
         co_return;
     self->setBusy(true, t(QStringLiteral("importing_files")));
-    for (const QString &path : std::as_const(*chosen)) {
-        const QString name = fileNameOf(path);
-        const std::optional<QByteArray> bytes = readIntakeFile(path);
-        if (!bytes || !self->addFile(name, *bytes))
-            rejected.append(name);
+    const QList<IntakeRead> reads = co_await readIntakeFiles(*chosen, self->devicePixelRatioF());
+    if (!self || !self->isOpen())
+        co_return;
+    for (const IntakeRead &read : reads) {
+        if (!read.bytes || !self->addFile(read.name, *read.bytes, read.thumbnail))
+            rejected.append(read.name);
     }
     self->setBusy(false);
     self->reportRejected(rejected);

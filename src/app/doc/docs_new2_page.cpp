@@ -1012,14 +1012,18 @@ QWidget *DocsNew2Page::imageGrid(const GuestPalette &palette)
     auto *grid = new DocTileGrid(170, 10);
     QPointer<DocsNew2Page> self(this);
     for (int i = 0; i < m_images.size(); ++i) {
-        const NewDocImage &image = m_images[i];
+        NewDocImage &image = m_images[i];
+        // A picture is decoded once, when first shown, unless its intake
+        // decoded it already; later rebuilds reuse it.
+        if (!image.bytes.isEmpty() && image.thumbnail.isNull())
+            image.thumbnail = tileThumbnail(image.bytes, devicePixelRatioF());
         auto *tile = new FileTile(palette);
         tile->setObjectName(QStringLiteral("imageTile"));
         tile->setAccessibleName(image.name.isEmpty() ? t(QStringLiteral("image")) + QLatin1Char(' ') + QString::number(i + 1)
                                                      : image.name);
         QWidget *picture = nullptr;
         if (!image.bytes.isEmpty())
-            picture = new DocBytesPicture(image.bytes, tile);
+            picture = new DocBytesPicture(image.thumbnail, tile);
         else
             picture = new ImageWidget(image.thumbnailKey, 170, 170, ImageFit::Cover, tile);
         auto *remove = new DocRemoveButton(palette, t(QStringLiteral("close")), [self, i] {

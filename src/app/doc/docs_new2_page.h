@@ -17,6 +17,7 @@
 
 #include <QByteArray>
 #include <QCoroTask>
+#include <QImage>
 #include <QPointer>
 #include <QStringList>
 
@@ -35,6 +36,7 @@ struct NewDocImage {
     QByteArray bytes;
     QString name;
     QString thumbnailKey; // the stored picture's keyImageThumbnail; "" until uploaded
+    QImage thumbnail;     // the bytes decoded to tile size, once; null until then
     bool uploaded() const { return !thumbnailKey.isEmpty(); }
 };
 
@@ -97,8 +99,11 @@ public:
 
     // ---- file intake ----
     // Takes a file whose name ends in .png, .jpg, .jpeg, .gif or .pdf (any
-    // case) and whose content holds 1 to maxFileBytes bytes.
-    bool addFile(const QString &name, const QByteArray &bytes);
+    // case) and whose content holds 1 to maxFileBytes bytes. A picture's
+    // tile shows `thumbnail` when given, else the bytes decoded once.
+    bool addFile(const QString &name, const QByteArray &bytes, const QImage &thumbnail = QImage());
+    // The file dialog; the chosen files are read and their pictures decoded
+    // on a worker thread while the screen shows that it is importing them.
     QCoro::Task<void> pickFiles();
     // Dropped local files, in order.
     void handleDrop(const QStringList &paths);
@@ -114,6 +119,9 @@ public:
     // it is not a regular file or its size is 0 or above maxFileBytes, and
     // none when it cannot be read.
     static std::optional<QByteArray> readIntakeFile(const QString &path);
+    // A picture's bytes decoded to fill a tile at the given pixel ratio; a
+    // null image when they are not a picture. Safe on any thread.
+    static QImage tileThumbnail(const QByteArray &bytes, qreal pixelRatio);
 
     // ---- document type ----
     // The written forms of the documents' types, most used first (ties in

@@ -135,7 +135,7 @@ QCoro::Task<void> DocsNew2Page::submit()
             uploadErrors.append(name + QStringLiteral(" : ") + *failure);
         } else if (!answer.error) {
             self->m_working.pictures.append(DocImageModel{answer.keyImage, answer.keyImageThumbnail});
-            self->m_images[index] = NewDocImage{entry.bytes, entry.name, answer.keyImageThumbnail};
+            self->m_images[index] = NewDocImage{entry.bytes, entry.name, answer.keyImageThumbnail, entry.thumbnail};
         } else {
             const QString reason = answer.message.isEmpty() ? co_await uploadFailureReason() : answer.message;
             if (!self)
