@@ -14,6 +14,7 @@
 #include "providers/memory_data_provider.h"
 #include "widgets/assets.h"
 #include "widgets/common_widgets.h"
+#include "guest/guest_ui/guest_scroll_bar.h"
 
 namespace {
 
@@ -99,6 +100,7 @@ ConfirmMessageWidget::ConfirmMessageWidget(const QString &title, const QString &
     setAttribute(Qt::WA_OpaquePaintEvent);
 
     m_scroll = new QScrollArea(this);
+    guestThinScrollBars(m_scroll, guestPalette());
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -1,6 +1,7 @@
 #include "widgets/list_screen.h"
 
 #include "guest/guest_ui/guest_palette.h"
+#include "guest/guest_ui/guest_scroll_bar.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -16,12 +17,7 @@ QScrollArea *listScrollArea(const QString &objectName, const GuestPalette &palet
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
-    scroll->verticalScrollBar()->setStyleSheet(
-        QStringLiteral("QScrollBar:vertical{background:transparent;width:10px;margin:2px}"
-                       "QScrollBar::handle:vertical{background:%1;border-radius:3px;min-height:40px}"
-                       "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0}"
-                       "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:transparent}")
-            .arg(guestcolor::withOpacity(palette.textMuted, 0.45).name(QColor::HexArgb)));
+    guestThinScrollBars(scroll, palette);
     return scroll;
 }
 

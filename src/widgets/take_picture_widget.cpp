@@ -18,6 +18,7 @@
 #include "widgets/icon_button.h"
 #include "widgets/svg_widget.h"
 #include "ui_base/ui_helpers.h"
+#include "guest/guest_ui/guest_scroll_bar.h"
 
 namespace {
 QColor argb(quint32 c)
@@ -185,6 +186,7 @@ TakePictureWidget::TakePictureWidget(const QString &title, const QString &text, 
     listLayout->addWidget(m_card, 0, Qt::AlignHCenter | Qt::AlignTop);
     listLayout->addStretch(1);
     auto *scroll = new QScrollArea;
+    guestThinScrollBars(scroll, guestPalette());
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));

@@ -23,6 +23,7 @@
 #include "widgets/app_assets.h"
 #include "widgets/confirm_message_widget.h"
 #include "ui_base/shared_icon.h"
+#include "guest/guest_ui/guest_scroll_bar.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -356,6 +357,7 @@ void AdminKeyPage::redraw()
         m_column = nullptr;
     } else {
         auto *scroll = new QScrollArea;
+        guestThinScrollBars(scroll, guestPalette());
         scroll->setObjectName(QStringLiteral("keyScroll"));
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);

@@ -18,6 +18,7 @@
 #include "ui_base/ui_helpers.h"
 #include "widgets/confirm_message_widget.h"
 #include "widgets/flow_box.h"
+#include "guest/guest_ui/guest_scroll_bar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -196,6 +197,7 @@ void Ask2Page::build()
     cc->addWidget(line(palette, false));
 
     m_scroll = new QScrollArea;
+    guestThinScrollBars(m_scroll, guestPalette());
     m_scroll->setObjectName(QStringLiteral("messageScroll"));
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
@@ -225,6 +227,7 @@ void Ask2Page::build()
     auto *hint = guestTextLabel(t("sources_hint"), guestFont(12.5, 500), palette.textMuted);
     sc->addWidget(hint);
     auto *sourcesScroll = new QScrollArea;
+    guestThinScrollBars(sourcesScroll, guestPalette());
     sourcesScroll->setFrameShape(QFrame::NoFrame);
     sourcesScroll->setWidgetResizable(true);
     sourcesScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -251,6 +254,7 @@ QWidget *Ask2Page::makeWelcome()
 {
     const GuestPalette palette = guestPalette();
     auto *scroll = new QScrollArea;
+    guestThinScrollBars(scroll, guestPalette());
     scroll->setObjectName(QStringLiteral("welcome"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

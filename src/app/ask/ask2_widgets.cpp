@@ -14,6 +14,7 @@
 #include "widgets/image_widget.h"
 #include "ui_base/shared_icon.h"
 #include "widgets/flow_box.h"
+#include "guest/guest_ui/guest_scroll_bar.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>
@@ -807,6 +808,7 @@ AskConversationsPanel::AskConversationsPanel(Ask2Page *page, bool inSheet, QWidg
     col->addWidget(m_search);
 
     auto *scroll = new QScrollArea;
+    guestThinScrollBars(scroll, guestPalette());
     scroll->setObjectName(QStringLiteral("conversationsScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -986,6 +988,7 @@ AskFilterSheet::AskFilterSheet(const GuestPalette &palette, QStringList selected
     col->addWidget(m_header);
 
     auto *scroll = new QScrollArea;
+    guestThinScrollBars(scroll, guestPalette());
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -6,6 +6,7 @@
 #include "ui_base/motion.h"
 #include "widgets/image_widget.h"
 #include "ui_base/shared_icon.h"
+#include "guest/guest_ui/guest_scroll_bar.h"
 
 #include <QFile>
 #include <QGraphicsOpacityEffect>
@@ -670,12 +671,7 @@ QScrollArea *plainScrollArea(QWidget *content, const GuestPalette &palette)
     scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
-    scroll->verticalScrollBar()->setStyleSheet(
-        QStringLiteral("QScrollBar:vertical{background:transparent;width:10px;margin:2px}"
-                       "QScrollBar::handle:vertical{background:%1;border-radius:3px;min-height:40px}"
-                       "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0}"
-                       "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:transparent}")
-            .arg(guestcolor::withOpacity(palette.textMuted, 0.45).name(QColor::HexArgb)));
+    guestThinScrollBars(scroll, palette);
     scroll->setWidget(content);
     // setWidget turns the content's background on; the page shows through.
     content->setAutoFillBackground(false);

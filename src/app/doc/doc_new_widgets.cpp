@@ -5,6 +5,7 @@
 #include "ui_base/motion.h"
 #include "widgets/image_widget.h"
 #include "ui_base/shared_icon.h"
+#include "guest/guest_ui/guest_scroll_bar.h"
 
 #include <QDragEnterEvent>
 #include <QFile>
@@ -54,19 +55,7 @@ void docQuietScrollArea(QScrollArea *area, const GuestPalette &palette)
     area->viewport()->setAutoFillBackground(false);
     if (QWidget *content = area->widget())
         content->setAutoFillBackground(false);
-    const QString handle = guestcolor::withOpacity(palette.textMuted, 0.45).name(QColor::HexArgb);
-    area->verticalScrollBar()->setStyleSheet(
-        QStringLiteral("QScrollBar:vertical{background:transparent;width:10px;margin:2px}"
-                       "QScrollBar::handle:vertical{background:%1;border-radius:3px;min-height:40px}"
-                       "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0}"
-                       "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:transparent}")
-            .arg(handle));
-    area->horizontalScrollBar()->setStyleSheet(
-        QStringLiteral("QScrollBar:horizontal{background:transparent;height:10px;margin:2px}"
-                       "QScrollBar::handle:horizontal{background:%1;border-radius:3px;min-width:40px}"
-                       "QScrollBar::add-line:horizontal,QScrollBar::sub-line:horizontal{width:0}"
-                       "QScrollBar::add-page:horizontal,QScrollBar::sub-page:horizontal{background:transparent}")
-            .arg(handle));
+    guestThinScrollBars(area, palette);
 }
 
 // ------------------------------------------------------------------ dashed border

@@ -9,6 +9,7 @@
 #include "providers/memory_data_provider.h"
 #include "services/app_service.h"
 #include "widgets/app_spinner.h"
+#include "guest/guest_ui/guest_scroll_bar.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -401,6 +402,7 @@ EditList2Page::EditList2Page(QString title, QStringList keys, QString type, quin
 
     // The scrolling column.
     auto *scroll = new QScrollArea;
+    guestThinScrollBars(scroll, guestPalette());
     scroll->setObjectName(QStringLiteral("scroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

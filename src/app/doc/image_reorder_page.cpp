@@ -11,6 +11,7 @@
 #include "ui_base/ui_helpers.h"
 #include "widgets/common_widgets.h"
 #include "widgets/image_widget.h"
+#include "guest/guest_ui/guest_scroll_bar.h"
 
 #include <QApplication>
 #include <QGraphicsDropShadowEffect>
@@ -406,6 +407,7 @@ ImageReorderPage::ImageReorderPage(DocModel doc, bool flag, QWidget *parent) : P
 
     // The list.
     auto *scroll = new QScrollArea;
+    guestThinScrollBars(scroll, guestPalette());
     scroll->setObjectName(QStringLiteral("scroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

@@ -12,6 +12,7 @@
 #include "providers/memory_data_provider.h"
 #include "services/clipboard.h"
 #include "services/secret_service.h"
+#include "guest/guest_ui/guest_scroll_bar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -391,6 +392,7 @@ SensibleData2Page::SensibleData2Page(DocModel doc, std::function<void(const DocM
     bodyCol->addWidget(m_editor, 1);
 
     auto *lockedScroll = new QScrollArea;
+    guestThinScrollBars(lockedScroll, guestPalette());
     lockedScroll->setObjectName(QStringLiteral("lockedScroll"));
     lockedScroll->setWidgetResizable(true);
     lockedScroll->setFrameShape(QFrame::NoFrame);

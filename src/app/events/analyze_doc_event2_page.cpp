@@ -21,6 +21,7 @@
 #include "ui_base/detached_task.h"
 #include "ui_base/motion.h"
 #include "widgets/flow_box.h"
+#include "guest/guest_ui/guest_scroll_bar.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -90,6 +91,7 @@ QWidget *centred(QWidget *child, int maxWidth, int margin)
 QScrollArea *scroller(QWidget *content)
 {
     auto *area = new QScrollArea;
+    guestThinScrollBars(area, guestPalette());
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

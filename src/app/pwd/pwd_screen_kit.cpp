@@ -13,6 +13,7 @@
 #include "helpers/pwd_texts.h"
 #include "services/secret_service.h"
 #include "ui_base/navigation.h"
+#include "guest/guest_ui/guest_scroll_bar.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -140,6 +141,7 @@ QWidget *pwdCheckingView(QWidget *parent, const QString &accessibleName)
 PwdBody::PwdBody(QWidget *parent) : scroll(new QScrollArea(parent)), content(new QWidget)
 {
     scroll->setObjectName(QStringLiteral("bodyScroll"));
+    guestThinScrollBars(scroll, guestPalette());
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

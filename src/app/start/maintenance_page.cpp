@@ -14,6 +14,7 @@
 #include "widgets/app_assets.h"
 #include "widgets/app_spinner.h"
 #include "ui_base/ui_helpers.h"
+#include "guest/guest_ui/guest_scroll_bar.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -184,6 +185,7 @@ void MaintenancePage::build()
         m_content->deleteLater();
     }
     auto *scroll = new QScrollArea;
+    guestThinScrollBars(scroll, guestPalette());
     scroll->setObjectName(QStringLiteral("scroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

@@ -19,6 +19,7 @@
 #include "widgets/image_widget.h"
 #include "ui_base/shared_icon.h"
 #include "widgets/flow_box.h"
+#include "guest/guest_ui/guest_scroll_bar.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -62,6 +63,7 @@ QLabel *nameChip(const QString &text, const QColor &fill)
 QScrollArea *plainScroll(const QString &name)
 {
     auto *s = new QScrollArea;
+    guestThinScrollBars(s, guestPalette());
     s->setObjectName(name);
     s->setWidgetResizable(true);
     s->setFrameShape(QFrame::NoFrame);

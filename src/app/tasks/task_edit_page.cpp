@@ -12,6 +12,7 @@
 #include "services/task_dates.h"
 #include "ui_base/ui_helpers.h"
 #include "ui_base/shared_icon.h"
+#include "guest/guest_ui/guest_scroll_bar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -129,6 +130,7 @@ TaskEditPage::TaskEditPage(TaskModel task, QWidget *parent) : Page(parent), m_ta
     col->addWidget(taskDivider(palette));
 
     auto *scroll = new QScrollArea;
+    guestThinScrollBars(scroll, guestPalette());
     scroll->setObjectName(QStringLiteral("scroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

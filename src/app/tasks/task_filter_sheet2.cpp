@@ -6,6 +6,7 @@
 #include "guest/guest_ui/guest_style.h"
 #include "ui_base/navigation.h"
 #include "widgets/flow_box.h"
+#include "guest/guest_ui/guest_scroll_bar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -52,6 +53,7 @@ TaskFilterSheet2::TaskFilterSheet2(const GuestPalette &palette, TaskFilter2 filt
 
     // Body, scrolling when it does not fit.
     m_scroll = new QScrollArea;
+    guestThinScrollBars(m_scroll, guestPalette());
     m_scroll->setObjectName(QStringLiteral("sheetBody"));
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);

@@ -21,6 +21,7 @@
 #include "widgets/image_widget.h"
 #include "ui_base/shared_icon.h"
 #include "widgets/flow_box.h"
+#include "guest/guest_ui/guest_scroll_bar.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -185,6 +186,7 @@ TaskNew2Page::TaskNew2Page(TaskEventItemModel item, DocModel doc, QWidget *paren
     col->addLayout(panelRow);
 
     auto *scroll = new QScrollArea;
+    guestThinScrollBars(scroll, guestPalette());
     scroll->setObjectName(QStringLiteral("scroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
