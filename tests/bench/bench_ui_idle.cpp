@@ -1,15 +1,19 @@
 // What the application costs while nobody touches it: the introduction, the
-// sign-in screen and home, each left idle for 10 s in a 1,280 x 720 window,
-// then minimised, as the processor time of the process over the wall time
-// (share of one core), beside the same figure for the least Qt Widgets
-// window. Each screen runs in its own process against the stand-in backend,
-// under Xvfb (software painting, as on many laptops) when xvfb-run is on the
-// machine, else on the offscreen platform. Targets: at most 5 % shown, 0 %
-// minimised. Printed only.
+// sign-in screen, home (documents tab) and home's passwords tab, each left
+// idle for 10 s in a 1,280 x 720 window, then minimised: the processor time
+// of the process over the wall time (share of one core) and its wake-ups
+// (context switches of all its threads, per second and per frame drawn),
+// with the frames drawn per second, beside the same figures for the least Qt
+// Widgets window. Each screen runs in its own process against the stand-in
+// backend, under Xvfb (software painting, as on many laptops) when xvfb-run
+// is on the machine, else on the offscreen platform. Targets: at most 2 % of
+// a core and 2 wake-ups per frame drawn shown; 0 wake-ups when nothing moves
+// and when minimised. Printed only.
 //
 //   bench_ui_idle                                       runs the comparison
 //   bench_ui_idle --child SCREEN API TOKEN SECRET       one screen (intro,
-//                                                      signin or home)
+//                                                      signin, home or
+//                                                      passwords)
 //   bench_ui_idle --shots TAG                           saves each screen at
 //                                                      fixed animation times
 //                                                      (idle_<screen>_<t>_TAG.png
@@ -54,7 +58,8 @@ int runChild(int argc, char **argv)
     s.connectivityHost = QStringLiteral("localhost");
     setAppSettings(s);
     auto secure = std::make_shared<MemorySecureStore>();
-    if (screen == QLatin1String("home")) {
+    const bool home = screen == QLatin1String("home") || screen == QLatin1String("passwords");
+    if (home) {
         secure->entries[QStringLiteral("token")] = QString::fromLocal8Bit(argv[4]);
         secure->entries[QStringLiteral("sessionSecret")] = QString::fromLocal8Bit(argv[5]);
     }
@@ -80,7 +85,7 @@ int runChild(int argc, char **argv)
                     continue;
                 if ((screen == QLatin1String("intro") && qobject_cast<Onboarding2Page *>(w))
                     || (screen == QLatin1String("signin") && qobject_cast<Login2Page *>(w))
-                    || (screen == QLatin1String("home") && qobject_cast<Dashboard2Page *>(w)))
+                    || (home && qobject_cast<Dashboard2Page *>(w)))
                     return true;
             }
             return false;
@@ -89,6 +94,12 @@ int runChild(int argc, char **argv)
             std::fprintf(stderr, "%s: the screen did not show\n", qPrintable(screen));
             QCoreApplication::exit(1);
             return;
+        }
+        if (screen == QLatin1String("passwords")) {
+            for (Dashboard2Page *page : root.window()->findChildren<Dashboard2Page *>()) {
+                if (page->isVisible())
+                    page->setTab(1);
+            }
         }
         if (shotsTag.isEmpty()) {
             idleprobe::measureAndQuit(root.window(), kIdleMs, kMinimisedMs);
@@ -111,7 +122,9 @@ int runChild(int argc, char **argv)
 }
 
 struct Figures {
-    double shown = -1, minimised = -1;
+    double shown = -1, minimised = -1;                   // share of one core, %
+    double wakeShown = -1, wakeMinimised = -1;           // per second
+    double framesShown = -1, framesMinimised = -1;       // per second
 };
 
 // Runs one program to its "idle" line, under Xvfb when `xvfb` is not empty.
@@ -140,9 +153,13 @@ Figures measure(const QString &xvfb, const QString &program, const QStringList &
     }
     for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
         const QList<QByteArray> parts = line.trimmed().split(' ');
-        if (parts.size() == 3 && parts[0] == "idle") {
+        if (parts.size() == 7 && parts[0] == "idle") {
             f.shown = parts[1].toDouble();
             f.minimised = parts[2].toDouble();
+            f.wakeShown = parts[3].toDouble();
+            f.wakeMinimised = parts[4].toDouble();
+            f.framesShown = parts[5].toDouble();
+            f.framesMinimised = parts[6].toDouble();
         }
     }
     return f;
@@ -183,29 +200,51 @@ int main(int argc, char **argv)
         return 0;
     }
 
-    std::printf("an idle 1280x720 window, %s: processor time / wall time over %d s shown and %d s minimised, "
-                "share of one core\n",
+    std::printf("an idle 1280x720 window, %s, over %d s shown and %d s minimised:\n"
+                "  CPU = processor time / wall time (share of one core); wake-ups = voluntary + involuntary context\n"
+                "  switches summed over the process's threads; frames = repaint passes of the window\n",
                 xvfb.isEmpty() ? "offscreen platform (nothing is flushed to a screen)"
                                : "under Xvfb (software painting)",
                 kIdleMs / 1000, kMinimisedMs / 1000);
+    std::printf("  %-27s %8s %10s %8s %12s | %9s %10s %8s\n", "", "CPU", "wake-ups/s", "frames/s", "wake-ups/frm",
+                "min. CPU", "wake-ups/s", "frames/s");
+    const auto row = [](const char *label, const Figures &f) {
+        char perFrame[32];
+        if (f.framesShown > 0)
+            std::snprintf(perFrame, sizeof perFrame, "%.1f", f.wakeShown / f.framesShown);
+        else
+            std::snprintf(perFrame, sizeof perFrame, "no frames");
+        std::printf("  %-27s %6.2f %% %10.1f %8.1f %12s | %7.2f %% %10.1f %8.1f", label, f.shown, f.wakeShown,
+                    f.framesShown, perFrame, f.minimised, f.wakeMinimised, f.framesMinimised);
+    };
     const Figures yard = measure(xvfb, QStringLiteral(HB_MINIMAL_WINDOW),
                                  {QStringLiteral("--idle"), QString::number(kIdleMs), QString::number(kMinimisedMs)});
-    std::printf("  %-28s shown %6.2f %%   minimised %6.2f %%\n", "minimal Qt Widgets window:", yard.shown,
-                yard.minimised);
     bool ran = yard.shown >= 0;
-    for (const auto &[name, label] : {std::pair{"intro", "Hearthbox introduction:"}, std::pair{"signin", "Hearthbox sign-in:"},
-                                      std::pair{"home", "Hearthbox home:"}}) {
+    if (ran) {
+        row("minimal Qt Widgets window:", yard);
+        std::printf("\n");
+    } else {
+        std::printf("  %-27s did not run\n", "minimal Qt Widgets window:");
+    }
+    for (const auto &[name, label] :
+         {std::pair{"intro", "Hearthbox introduction:"}, std::pair{"signin", "Hearthbox sign-in:"},
+          std::pair{"home", "Hearthbox home (documents):"}, std::pair{"passwords", "Hearthbox passwords tab:"}}) {
         const Figures f = measure(xvfb, self,
                                   {QStringLiteral("--child"), QString::fromLatin1(name), backend.baseUrl(), token, secret});
         if (f.shown < 0) {
-            std::printf("  %-28s did not run\n", label);
+            std::printf("  %-27s did not run\n", label);
             ran = false;
             continue;
         }
-        const bool within = f.shown <= 5.0 && f.minimised < 0.5;
-        std::printf("  %-28s shown %6.2f %%   minimised %6.2f %%   (target <= 5 %%, 0 %% minimised): %s\n", label,
-                    f.shown, f.minimised, within ? "within target" : "OVER TARGET");
+        // Shown: 2 % of a core, 2 wake-ups per frame drawn (none when
+        // nothing is drawn); minimised: nothing (below half a unit).
+        const bool wakeUpsWithin = f.framesShown > 0 ? f.wakeShown <= 2.0 * f.framesShown : f.wakeShown < 0.5;
+        const bool within = f.shown <= 2.0 && wakeUpsWithin && f.minimised < 0.5 && f.wakeMinimised < 0.5;
+        row(label, f);
+        std::printf("  %s\n", within ? "within targets" : "OVER TARGET");
     }
+    std::printf("  targets: shown <= 2 %% of a core and <= 2 wake-ups per frame drawn (0 wake-ups/s when nothing "
+                "moves); minimised 0 %% and 0 wake-ups/s\n");
     std::fflush(stdout);
     return ran ? 0 : 1;
 }

@@ -1,12 +1,19 @@
 #pragma once
-// What an idle window costs: the processor time of this process (every
-// thread, user and system) over a stretch of wall-clock time in which nothing
-// happens but the window's own work, as a share of one core. Used by
-// bench_ui_idle for the application and by hb_minimal_window (--idle) for
-// the yardstick; each prints one line "idle <shown %> <minimised %>".
+// What an idle window costs over a stretch of wall-clock time in which
+// nothing happens but the window's own work: the processor time of this
+// process (every thread, user and system) as a share of one core, its
+// wake-ups (voluntary and involuntary context switches summed over its
+// threads, from /proc) and the frames the window drew (its update requests:
+// one per repaint pass). Used by bench_ui_idle for the application and by
+// hb_minimal_window (--idle) for the yardstick; each prints one line
+// "idle <shown %> <minimised %> <shown wake-ups/s> <minimised wake-ups/s>
+//  <shown frames/s> <minimised frames/s>".
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
+#include <QFile>
 #include <QTimer>
 #include <QWidget>
 
@@ -25,6 +32,41 @@ inline double processCpuMs()
     return ms(u.ru_utime) + ms(u.ru_stime);
 }
 
+// Voluntary plus involuntary context switches of every thread of this
+// process so far (threads that ended before the call are not counted).
+inline qint64 contextSwitches()
+{
+    qint64 sum = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile status(tasks.filePath(tid) + QStringLiteral("/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("voluntary_ctxt_switches:") || line.startsWith("nonvoluntary_ctxt_switches:"))
+                sum += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+        }
+    }
+    return sum;
+}
+
+// Counts the repaint passes of a top-level window: Qt posts it one update
+// request for each frame it paints and flushes.
+class FrameCounter : public QObject
+{
+public:
+    explicit FrameCounter(QWidget *window) : QObject(window) { window->installEventFilter(this); }
+    qint64 frames = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::UpdateRequest)
+            ++frames;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 inline void runFor(int ms)
 {
     QEventLoop loop;
@@ -32,14 +74,25 @@ inline void runFor(int ms)
     loop.exec();
 }
 
-// The share of one core (percent) that the process takes over `ms`.
-inline double cpuShare(int ms)
+struct Window {
+    double cpuShare = 0; // percent of one core
+    double wakeUpsPerSecond = 0;
+    double framesPerSecond = 0;
+};
+
+// What the process costs over `ms` while `frames` counts its window's frames.
+inline Window measure(int ms, const FrameCounter &frames)
 {
     QElapsedTimer wall;
     wall.start();
     const double c0 = processCpuMs();
+    const qint64 w0 = contextSwitches();
+    const qint64 f0 = frames.frames;
     runFor(ms);
-    return 100.0 * (processCpuMs() - c0) / double(wall.elapsed());
+    const qint64 w1 = contextSwitches();
+    const double c1 = processCpuMs();
+    const double seconds = double(wall.elapsed()) / 1e3;
+    return {100.0 * (c1 - c0) / (seconds * 1e3), double(w1 - w0) / seconds, double(frames.frames - f0) / seconds};
 }
 
 // Waits (polling every 50 ms, at most `timeoutMs`) until `ready` holds.
@@ -59,12 +112,14 @@ inline bool waitUntil(const std::function<bool()> &ready, int timeoutMs)
 // measures again; prints the line and quits the application.
 inline void measureAndQuit(QWidget *window, int idleMs, int minimisedMs)
 {
+    const auto *frames = new FrameCounter(window);
     runFor(2000); // entry fades and first loads
-    const double shown = cpuShare(idleMs);
+    const Window shown = measure(idleMs, *frames);
     window->showMinimized();
     runFor(1000);
-    const double minimised = cpuShare(minimisedMs);
-    std::printf("idle %.2f %.2f\n", shown, minimised);
+    const Window minimised = measure(minimisedMs, *frames);
+    std::printf("idle %.2f %.2f %.1f %.1f %.2f %.2f\n", shown.cpuShare, minimised.cpuShare, shown.wakeUpsPerSecond,
+                minimised.wakeUpsPerSecond, shown.framesPerSecond, minimised.framesPerSecond);
     std::fflush(stdout);
     QCoreApplication::quit();
 }
