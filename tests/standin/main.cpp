@@ -1,6 +1,6 @@
 // hearthbox-standin: the stand-in backend as a program of its own.
 //
-//   hearthbox-standin [--port N] [--demo] [--job-step-ms N]
+//   hearthbox-standin [--port N] [--demo] [--demo-tasks N] [--job-step-ms N]
 
 #include "standin/standin_backend.h"
 
@@ -11,9 +11,10 @@
 namespace {
 
 const char *const usage =
-    "usage: hearthbox-standin [--port N] [--demo] [--job-step-ms N]\n"
+    "usage: hearthbox-standin [--port N] [--demo] [--demo-tasks N] [--job-step-ms N]\n"
     "  --port N   listen on 127.0.0.1 port N (1-65535); default: a free port\n"
     "  --demo     seed a demo family\n"
+    "  --demo-tasks N  also give the demo family N generated tasks (at most 100000)\n"
     "  --job-step-ms N  how long each step of a document or event job takes (default 1500)\n"
     "  --help     show this text\n";
 
@@ -37,6 +38,7 @@ int main(int argc, char *argv[])
     quint16 port = 0;
     bool demo = false;
     qint64 jobStepMs = -1;
+    int generatedTasks = 0;
     const QStringList args = QCoreApplication::arguments();
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString &a = args[i];
@@ -50,6 +52,16 @@ int main(int argc, char *argv[])
                 return 2;
             }
             port = quint16(value);
+            ++i;
+        } else if (a == QLatin1String("--demo-tasks")) {
+            bool ok = false;
+            const uint value = i + 1 < args.size() ? args[i + 1].toUInt(&ok) : 0;
+            if (!ok || value > 100000) {
+                std::fprintf(stderr, "hearthbox-standin: --demo-tasks needs a number from 0 to 100000\n%s", usage);
+                return 2;
+            }
+            demo = true;
+            generatedTasks = int(value);
             ++i;
         } else if (a == QLatin1String("--job-step-ms")) {
             bool ok = false;
@@ -76,6 +88,8 @@ int main(int argc, char *argv[])
     }
     if (demo)
         backend.seedDemo();
+    if (generatedTasks > 0)
+        backend.seedGeneratedTasks(generatedTasks);
     if (jobStepMs >= 0)
         backend.setJobStepMs(jobStepMs);
     std::printf("hearthbox-standin listening on %s\n", qPrintable(backend.baseUrl()));
@@ -84,6 +98,8 @@ int main(int argc, char *argv[])
     std::printf("  HEARTHBOX_ACCESS_CODE=%s\n", qPrintable(backend.accessCode()));
     if (demo) {
         std::printf("  demo data loaded\n");
+        if (generatedTasks > 0)
+            std::printf("  with %d generated tasks\n", generatedTasks);
         std::printf("demo accounts (password %s):\n", standin::Backend::demoPassword);
         std::printf("  %s  administrator\n", standin::Backend::demoAdminEmail);
         std::printf("  ben@demo-family.test  member, sees the documents of Ben and Lea\n");

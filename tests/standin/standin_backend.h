@@ -210,6 +210,9 @@ public:
 
     // A small demo family: a version file, documents with pictures and a PDF.
     void seedDemo();
+    // Adds COUNT generated tasks to the demo family (after seedDemo): a
+    // family with years of tasks, for trying the task list at scale.
+    void seedGeneratedTasks(int count);
 
     // ---- Documents, assistant, tasks, vault and jobs ----
     // The clock of jobs and document stamps, in milliseconds since the epoch.

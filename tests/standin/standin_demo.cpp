@@ -18,6 +18,7 @@
 #include <QDateTime>
 
 #include <mutex>
+#include <random>
 
 namespace standin {
 
@@ -387,6 +388,36 @@ void Backend::seedDemoDocs(FamilyData &d)
                                 pair("LAST4", QStringLiteral("4242")), secret("PIN", QStringLiteral("1234"))}),
                    "2026-01-09T10:00:00.000Z"),
     };
+}
+
+void Backend::seedGeneratedTasks(int count)
+{
+    // A fixed seed: the same family of tasks at every start, spread over the
+    // statuses, the three members and a year and a half of due dates (one in
+    // five without a date), as a family that has used the service for years.
+    static const char *const statuses[] = {"DRAFT", "TODO", "PENDING", "INPROGRESS", "BLOCKED",
+                                           "INREVIEW", "TESTING", "COMPLETED", "CANCELLED", "ARCHIVED"};
+    const QString people[] = {QString::fromLatin1(ana), QString::fromLatin1(ben), QString::fromLatin1(lea)};
+    withData([&](FamilyData &d) {
+        std::mt19937 rng(11);
+        auto between = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+        const QDateTime first(QDate(2025, 6, 1), QTime(0, 0), Qt::UTC);
+        for (int i = 0; i < count; ++i) {
+            const QByteArray key = QStringLiteral("task-gen-%1").arg(i).toLatin1();
+            const QByteArray title = QStringLiteral("Generated task number %1 with a title").arg(i).toUtf8();
+            const QByteArray due = between(0, 4) == 0
+                ? QByteArray()
+                : first.addSecs(qint64(between(0, 540)) * 86400 + qint64(between(0, 23)) * 3600)
+                      .toString(Qt::ISODateWithMs).toLatin1();
+            QStringList assignees;
+            for (int k = between(0, 2); k >= 0; --k)
+                assignees.append(people[between(0, 2)]);
+            assignees.removeDuplicates();
+            d.tasks.push_back(task(key.constData(), "", title.constData(), "", due.constData(), assignees,
+                                   between(0, 5) == 0, {QString::fromLatin1(statuses[between(0, 9)])},
+                                   "2025-05-01T08:00:00.000Z"));
+        }
+    });
 }
 
 } // namespace standin
