@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -23,6 +24,14 @@ QString withoutMnemonic(const QString &text)
         out += text.at(i);
     }
     return out;
+}
+
+// True when a modal window other than the widget's own is open: the mouse
+// cannot reach the widget then, and neither may a screen reader's action.
+bool behindModalWindow(QWidget *w)
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    return modal && w->window() != modal && !modal->isAncestorOf(w);
 }
 
 // A button whose every accessible action is a click.
@@ -74,7 +83,7 @@ public:
 
     void doAction(const QString &action) override
     {
-        if (!widget()->isEnabled())
+        if (!widget()->isEnabled() || behindModalWindow(widget()))
             return;
         if (action == pressAction() || action == toggleAction())
             button()->click();

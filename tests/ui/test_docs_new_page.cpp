@@ -4,6 +4,7 @@
 // shortcut on the topmost screen, type suggestions and normalisation, the
 // detail pickers, the discard guard, the send with its uploads, retry and
 // post, the job screen in place of the stack, the layouts and labels.
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialogButtonBox>
@@ -12,6 +13,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -40,6 +42,7 @@
 #include "services/secure_store.h"
 #include "services/user_folders.h"
 #include "standin/standin_backend.h"
+#include "support/accessible_walk.h"
 #include "support/await_task.h"
 #include "support/memory_secure_store.h"
 #include "support/test_paths.h"
@@ -528,6 +531,17 @@ private slots:
         QTRY_COMPARE(dialog->directory().absolutePath(), QDir(scans).absolutePath());
         QVERIFY(dialog->isVisible());
         shot(dialog, QStringLiteral("file_dialog"));
+        // While the dialog is open, a screen reader's press on Send behind
+        // it does nothing, as a click there would not reach it.
+        auto *send = qobject_cast<QAbstractButton *>(shown(page, QStringLiteral("sendButton")));
+        QVERIFY(send);
+        QSignalSpy sendClicked(send, &QAbstractButton::clicked);
+        QVERIFY(hbtest::doAccessibleAction(QAccessible::queryAccessibleInterface(send),
+                                           QAccessibleActionInterface::pressAction()));
+        settle();
+        QCOMPARE(sendClicked.size(), 0);
+        QVERIFY(!page->notice());
+        QVERIFY(dialog->isVisible());
         if (choose) {
             enterInDialog(dialog, QStringLiteral("\"a.pdf\" \"b.png\" \"c.png\""), true);
         } else {
