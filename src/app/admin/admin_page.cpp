@@ -21,6 +21,7 @@
 #include "ui_base/motion.h"
 #include "widgets/list_screen.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -347,14 +348,34 @@ QWidget *AdminPage::takeSectionPage(const QString &key)
 
 void AdminPage::select(const QString &key)
 {
+    const bool byKeyboard = keyboardOnView();
     m_selected = key;
     relayout(!m_wide);
+    // Wide: the chosen entry keeps the focus; narrow: the section's back tile.
+    focusInView(m_wide ? QStringLiteral("entry_") + key : QStringLiteral("sectionBack"), byKeyboard);
 }
 
 void AdminPage::clearSelection()
 {
+    const bool byKeyboard = keyboardOnView();
+    const QString left = m_selected.value_or(currentKey());
     m_selected.reset();
     relayout(!m_wide);
+    focusInView(QStringLiteral("entry_") + (m_wide ? currentKey() : left), byKeyboard);
+}
+
+bool AdminPage::keyboardOnView() const
+{
+    const QWidget *focused = QApplication::focusWidget();
+    return focused && m_view && m_view->isAncestorOf(focused) && !(focused->focusPolicy() & Qt::ClickFocus);
+}
+
+void AdminPage::focusInView(const QString &name, bool byKeyboard)
+{
+    if (!m_view)
+        return;
+    if (QWidget *target = m_view->findChild<QWidget *>(name))
+        target->setFocus(byKeyboard ? Qt::TabFocusReason : Qt::OtherFocusReason);
 }
 
 bool AdminPage::canPop() const
