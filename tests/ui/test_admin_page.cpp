@@ -199,6 +199,42 @@ private slots:
         QCOMPARE(focusedName(), wide ? QStringLiteral("entry_lists") : QStringLiteral("entry_family"));
     }
 
+    // The preferences, inheritance and help pages paint their own
+    // background, which would cover the corners of the section frame's
+    // outline and leave loose lines along its edges: their frame has none.
+    // The other sections keep the outlined frame around them.
+    void sectionFrameOutlinesOnlyPagesThatShowIt_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<bool>("outlined");
+        QTest::newRow("settings") << "settings" << false;
+        QTest::newRow("inheritance") << "inheritance" << false;
+        QTest::newRow("help") << "help" << false;
+        QTest::newRow("family") << "family" << true;
+    }
+    void sectionFrameOutlinesOnlyPagesThatShowIt()
+    {
+        QFETCH(QString, section);
+        QFETCH(bool, outlined);
+        hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
+        open(section, 1280);
+        QTest::qWait(50);
+        hbtest::settleReplaced();
+        QWidget *frame = shown(QStringLiteral("sectionFrame"));
+        QVERIFY(frame);
+        const QImage image = nav->grab().toImage();
+        QVERIFY(image.save(hbtest::screenshotPath(QStringLiteral("admin_page_section_") + section, "dark", "en", 1280)));
+        // An edge pixel of the frame against one a few pixels inside it.
+        const auto edgeAndInside = [&](QPoint edge, QPoint inward) {
+            const QPoint at = frame->mapTo(nav.get(), edge);
+            return std::pair{image.pixelColor(at).rgb(), image.pixelColor(at + inward).rgb()};
+        };
+        const auto [top, belowTop] = edgeAndInside(QPoint(frame->width() / 2, 0), QPoint(0, 4));
+        const auto [left, rightOfLeft] = edgeAndInside(QPoint(0, frame->height() / 2), QPoint(4, 0));
+        QCOMPARE(top != belowTop, outlined);
+        QCOMPARE(left != rightOfLeft, outlined);
+    }
+
     // On a wide page the section's page is made afresh on a change of
     // section, and kept when only the menu is drawn again.
     void sectionPagesAreMadeAfreshPerSection()

@@ -639,11 +639,18 @@ QWidget *AdminPage::buildWide()
     pcol->setSpacing(16);
     if (section) {
         pcol->addWidget(sectionHeader(*section));
-        auto *frame = new AdminFillBox(withAlpha(pal.card, 0.35), pal.line, 16, false);
+        QWidget *sectionPage = takeSectionPage(section->key);
+        // A page that paints its own background (preferences, inheritance,
+        // help) would cover the outline's rounded corners and leave loose
+        // lines along its edges: it gets no outline and fills the frame.
+        const bool ownBackground =
+            sectionPage->autoFillBackground() || sectionPage->testAttribute(Qt::WA_OpaquePaintEvent);
+        auto *frame = new AdminFillBox(withAlpha(pal.card, 0.35), ownBackground ? QColor() : pal.line, 16, false);
         frame->setObjectName(QStringLiteral("sectionFrame"));
         auto *fl = new QVBoxLayout(frame);
-        fl->setContentsMargins(1, 1, 1, 1);
-        fl->addWidget(takeSectionPage(section->key));
+        const int edge = ownBackground ? 0 : 1;
+        fl->setContentsMargins(edge, edge, edge, edge);
+        fl->addWidget(sectionPage);
         pcol->addWidget(frame, 1);
     }
     split->addWidget(panel, 1);
