@@ -99,12 +99,26 @@ void MemoryDataProvider::setCurrentUser(UserModel user)
 void MemoryDataProvider::setUsers(QList<UserModel> users)
 {
     m_users = std::move(users);
+    m_usersFailure.clear();
+    emit usersChanged();
+}
+
+void MemoryDataProvider::setUsersFailed(const QString &reason)
+{
+    m_usersFailure = reason;
     emit usersChanged();
 }
 
 void MemoryDataProvider::setFilterItems(QList<FilterItemModel> items)
 {
     m_filterItems = std::move(items);
+    m_filterItemsFailure.clear();
+    emit filterItemsChanged();
+}
+
+void MemoryDataProvider::setFilterItemsFailed(const QString &reason)
+{
+    m_filterItemsFailure = reason;
     emit filterItemsChanged();
 }
 
@@ -230,8 +244,10 @@ void MemoryDataProvider::clearSession()
     setCurrentFamily(newFamilyModel());
     setCurrentUser(newUserModel());
     m_users.clear();
+    m_usersFailure.clear();
     emit usersChanged();
     m_filterItems.clear();
+    m_filterItemsFailure.clear();
     emit filterItemsChanged();
     m_docs.clear();
     emit docsChanged();

@@ -62,6 +62,11 @@ public:
     const UserModel &currentUser() const { return m_currentUser; }
     const QList<UserModel> &users() const { return m_users; }
     const QList<FilterItemModel> &filterItems() const { return m_filterItems; }
+    // Why the last load of the members, or of the lists, failed; empty once
+    // one has loaded. The list held is then not the family's: a screen that
+    // shows it says why rather than show it as empty.
+    const QString &usersFailure() const { return m_usersFailure; }
+    const QString &filterItemsFailure() const { return m_filterItemsFailure; }
     const QList<DocModel> &docs() const { return m_docs; }
     const QString &lastDocUpdated() const { return m_lastDocUpdated; }
     bool newDocsAvailable() const { return m_newDocsAvailable; }
@@ -79,8 +84,13 @@ public:
     void setSessionSecret(const QString &value);
     void setCurrentFamily(FamilyModel family);
     void setCurrentUser(UserModel user);
+    // A loaded list: it replaces the one held and clears its failure.
     void setUsers(QList<UserModel> users);
     void setFilterItems(QList<FilterItemModel> items);
+    // A load that failed: the list held stays, the reason is kept, and the
+    // list's change signal tells the readers.
+    void setUsersFailed(const QString &reason);
+    void setFilterItemsFailed(const QString &reason);
     void setDocs(QList<DocModel> docs);
     void setLastDocUpdated(const QString &value);
     void setNewDocsAvailable(bool value);
@@ -154,6 +164,8 @@ private:
     UserModel m_currentUser;
     QList<UserModel> m_users;
     QList<FilterItemModel> m_filterItems;
+    QString m_usersFailure;
+    QString m_filterItemsFailure;
     QList<DocModel> m_docs;
     QString m_lastDocUpdated;
     bool m_newDocsAvailable = false;

@@ -68,6 +68,12 @@ public:
     QCoro::Task<api::ListResult<FilterItemModel>> getFilterItemsChecked() const;
     QCoro::Task<api::ListResult<FamilyLogModel>> getFamilyLogsChecked() const;
     QCoro::Task<api::ListResult<UserKeyPersonModel>> getUserKeyPersonsChecked() const;
+    // Reload the members, or the lists, into the session store. A list that
+    // cannot be read leaves the store's list in place, marked as failed with
+    // the reason (MemoryDataProvider::usersFailure / filterItemsFailure),
+    // and the result says why.
+    QCoro::Task<api::ListResult<UserModel>> refreshUsers() const;
+    QCoro::Task<api::ListResult<FilterItemModel>> refreshFilterItems() const;
     // Whether that member has registered an account; false on any failure.
     QCoro::Task<bool> isUserAuthenticated(const QString &keyUser) const;
 

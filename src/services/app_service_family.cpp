@@ -121,6 +121,26 @@ QCoro::Task<api::ListResult<UserKeyPersonModel>> AppService::getUserKeyPersonsCh
                                                 api::get(QStringLiteral("/api/app/getUserKeyPersons/"), JsonHeaders));
 }
 
+QCoro::Task<api::ListResult<UserModel>> AppService::refreshUsers() const
+{
+    api::ListResult<UserModel> users = co_await getUsersChecked();
+    if (users.ok)
+        MemoryDataProvider::instance().setUsers(users.items);
+    else
+        MemoryDataProvider::instance().setUsersFailed(users.message);
+    co_return users;
+}
+
+QCoro::Task<api::ListResult<FilterItemModel>> AppService::refreshFilterItems() const
+{
+    api::ListResult<FilterItemModel> items = co_await getFilterItemsChecked();
+    if (items.ok)
+        MemoryDataProvider::instance().setFilterItems(items.items);
+    else
+        MemoryDataProvider::instance().setFilterItemsFailed(items.message);
+    co_return items;
+}
+
 QCoro::Task<bool> AppService::isUserAuthenticated(const QString &keyUser) const
 {
     return api::truth(m_ctx, api::get(QStringLiteral("/api/app/isUserAuthenticated/"), OriginHeaders, {keyUser}));

@@ -173,8 +173,12 @@ void ConfirmMessageWidget::confirm()
 
 void ConfirmMessageWidget::cancel()
 {
-    if (Navigator *nav = Navigator::of(this))
-        nav->back();
+    // The button does what it says at the first press: the page closes even
+    // while a notice shows (which stays, over the page below). Escape is the
+    // navigator's back action, which closes a notice first.
+    Navigator *nav = Navigator::of(this);
+    if (nav && nav->isOnTop(this))
+        nav->pop();
 }
 
 void ConfirmMessageWidget::arrange()
@@ -242,7 +246,8 @@ void ConfirmMessageWidget::keyPressEvent(QKeyEvent *e)
         return;
     }
     if (mods == Qt::NoModifier && e->key() == Qt::Key_Escape) {
-        cancel();
+        if (Navigator *nav = Navigator::of(this))
+            nav->back();
         e->accept();
         return;
     }

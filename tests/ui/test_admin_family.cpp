@@ -306,16 +306,21 @@ private slots:
         QTRY_COMPARE(nav->top(), page);
     }
 
-    void withoutConnectionOnlyTheOwnCardShows()
+    // Without a connection the members the session holds stay listed (an
+    // unread list is not a family of one), marked with the reason.
+    void withoutConnectionTheMembersHeldStay()
     {
         hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
+        const qsizetype members = store().users().size();
+        QVERIFY(members > 1);
         setConnectivity(std::make_shared<FixedConnectivity>(false));
         AdminFamily *page = open();
         setConnectivity(std::make_shared<FixedConnectivity>(true));
         QVERIFY(page);
         QVERIFY(card("usr-ana"));
-        QVERIFY(!card("usr-ben"));
-        QVERIFY(store().users().isEmpty());
+        QVERIFY(card("usr-ben"));
+        QCOMPARE(store().users().size(), members);
+        QCOMPARE(store().usersFailure(), QStringLiteral("No Internet connection."));
         QVERIFY(!page->otpEnabled());
     }
 

@@ -3,6 +3,7 @@
 // boundary, the first section asked for (taken, hidden or unknown), the back
 // road on narrow screens, the account card, the log-out tile, a change of
 // language, and screenshots.
+#include <QApplication>
 #include <QLabel>
 #include <QTest>
 
@@ -151,6 +152,87 @@ private slots:
         nav->resize(700, 800);
         hbtest::settleReplaced();
         QVERIFY(shown(QStringLiteral("adminHome")));
+    }
+
+    // Choosing a section, by the keyboard or a click, leaves the focus on the
+    // chosen entry (wide) or on the section's back tile (narrow), and going
+    // back on its entry: never on the shell's first item, where Qt moves it
+    // when the menu that held it is drawn again.
+    void choosingASectionKeepsTheFocusOnTheMenu_data()
+    {
+        QTest::addColumn<bool>("wide");
+        QTest::addColumn<bool>("keyboard");
+        QTest::newRow("wide, keyboard") << true << true;
+        QTest::newRow("wide, click") << true << false;
+        QTest::newRow("narrow, keyboard") << false << true;
+        QTest::newRow("narrow, click") << false << false;
+    }
+    void choosingASectionKeepsTheFocusOnTheMenu()
+    {
+        QFETCH(bool, wide);
+        QFETCH(bool, keyboard);
+        hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
+        hbtest::openAlone(nav, new AdminPage(QString()), QSize(wide ? 1280 : wideWindow - 1, 800), true);
+        QVERIFY(QTest::qWaitForWindowActive(nav.get()));
+        hbtest::settleReplaced();
+        const auto choose = [&](const QString &name) {
+            QWidget *control = shown(name);
+            QVERIFY(control);
+            if (keyboard) {
+                control->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(control, Qt::Key_Space);
+            } else {
+                hbtest::clickCentre(control);
+            }
+            hbtest::settleReplaced();
+        };
+        const auto focusedName = [] {
+            QWidget *focused = QApplication::focusWidget();
+            return focused && focused->isVisible() ? focused->objectName() : QStringLiteral("(none)");
+        };
+        QVERIFY(shown(QStringLiteral("railItem_nav_home")));
+        choose(QStringLiteral("entry_family"));
+        QVERIFY(shown(QStringLiteral("page_family")));
+        QCOMPARE(focusedName(), wide ? QStringLiteral("entry_family") : QStringLiteral("sectionBack"));
+        choose(wide ? QStringLiteral("entry_lists") : QStringLiteral("sectionBack"));
+        QVERIFY(shown(wide ? QStringLiteral("page_lists") : QStringLiteral("adminHome")));
+        QCOMPARE(focusedName(), wide ? QStringLiteral("entry_lists") : QStringLiteral("entry_family"));
+    }
+
+    // The preferences, inheritance and help pages paint their own
+    // background, which would cover the corners of the section frame's
+    // outline and leave loose lines along its edges: their frame has none.
+    // The other sections keep the outlined frame around them.
+    void sectionFrameOutlinesOnlyPagesThatShowIt_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<bool>("outlined");
+        QTest::newRow("settings") << "settings" << false;
+        QTest::newRow("inheritance") << "inheritance" << false;
+        QTest::newRow("help") << "help" << false;
+        QTest::newRow("family") << "family" << true;
+    }
+    void sectionFrameOutlinesOnlyPagesThatShowIt()
+    {
+        QFETCH(QString, section);
+        QFETCH(bool, outlined);
+        hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
+        open(section, 1280);
+        QTest::qWait(50);
+        hbtest::settleReplaced();
+        QWidget *frame = shown(QStringLiteral("sectionFrame"));
+        QVERIFY(frame);
+        const QImage image = nav->grab().toImage();
+        QVERIFY(image.save(hbtest::screenshotPath(QStringLiteral("admin_page_section_") + section, "dark", "en", 1280)));
+        // An edge pixel of the frame against one a few pixels inside it.
+        const auto edgeAndInside = [&](QPoint edge, QPoint inward) {
+            const QPoint at = frame->mapTo(nav.get(), edge);
+            return std::pair{image.pixelColor(at).rgb(), image.pixelColor(at + inward).rgb()};
+        };
+        const auto [top, belowTop] = edgeAndInside(QPoint(frame->width() / 2, 0), QPoint(0, 4));
+        const auto [left, rightOfLeft] = edgeAndInside(QPoint(0, frame->height() / 2), QPoint(4, 0));
+        QCOMPARE(top != belowTop, outlined);
+        QCOMPARE(left != rightOfLeft, outlined);
     }
 
     // On a wide page the section's page is made afresh on a change of

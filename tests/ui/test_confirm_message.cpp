@@ -170,6 +170,19 @@ private slots:
         QCOMPARE(nav->depth(), 1);
     }
 
+    // The cancel button closes the page at the first press, a notice
+    // showing or not; the notice stays over the page below.
+    void cancelButtonClosesThePageWhileANoticeShows()
+    {
+        ConfirmMessageWidget *page = open(700, false);
+        displayErrorMessage(QStringLiteral("Could not delete the document."));
+        QVERIFY(nav->isNoticeShown());
+        page->cancelButton()->click();
+        QCOMPARE(nav->depth(), 1);
+        QCOMPARE(confirmed, 0);
+        QVERIFY(nav->isNoticeShown());
+    }
+
     // At progress 0 the top-left square is opaque at its rest height; the
     // centre square is a third of a cycle on: opacity clamped to 0.3 and about
     // 8.7 px below its rest height.

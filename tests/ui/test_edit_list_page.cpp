@@ -178,6 +178,26 @@ private slots:
         QVERIFY(!shown(page, QStringLiteral("clearAll")));
     }
 
+    // Lists the session could not read are not an empty list: the reason
+    // stands in place of the "all selected" line, and lists read later
+    // fill the page.
+    void listsThatFailedToLoadSayWhy()
+    {
+        store().setFilterItems({});
+        env.backend.server().setBehaviour("/api/app/getFilterItems/*", standin::Behaviour::answer(500, "{}"));
+        QVERIFY(!hbtest::awaitTask(AppService().refreshFilterItems()).ok);
+        EditList2Page *page = open(QStringLiteral("persons"), {});
+        QVERIFY(!shown(page, QStringLiteral("noneLine")));
+        auto *failed = shown<QLabel>(page, QStringLiteral("availableFailed"));
+        QVERIFY(failed);
+        QCOMPARE(failed->text(), AppService().translate(QStringLiteral("[SERVER_ERROR]")));
+        env.backend.server().clearBehaviours();
+        QVERIFY(hbtest::awaitTask(AppService().refreshFilterItems()).ok);
+        settle();
+        QVERIFY(!shown(page, QStringLiteral("availableFailed")));
+        QVERIFY(!page->available().isEmpty());
+    }
+
     // ---- submitting the search text ----
 
     void enterChoosesTheExactMatch()

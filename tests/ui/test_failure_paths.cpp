@@ -9,15 +9,19 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
 
+#include "app/admin/admin_entities.h"
+#include "app/admin/admin_family.h"
 #include "app/ask/ask2_page.h"
 #include "app/ask/ask2_widgets.h"
 #include "app/dashboard/dashboard2_page.h"
 #include "app/doc/doc_editor_kit.h"
 #include "app/doc/docs_new2_page.h"
 #include "app/events/analyze_doc_event2_page.h"
+#include "app/login/login2_page.h"
 #include "app/tasks/task_detail2_page.h"
 #include "app/tasks/task_new2_page.h"
 #include "app/tasks/tasks2_page.h"
@@ -470,6 +474,91 @@ private slots:
             // One request, no retry (a delete-all stops at the first failure).
             QCOMPARE(told.sent, 1);
         }
+    }
+
+    // The members, or the lists, that sign-in could not read: the session
+    // goes on, and the administration page that shows them says why in
+    // place of an empty list, with the page's own reload failing the same
+    // way; once the service answers again, opening the page fills it.
+    void aListThatFailedAtSignInIsNeverShownEmpty_data()
+    {
+        QTest::addColumn<bool>("members"); // else the lists
+        QTest::addColumn<QString>("how");
+        for (const bool members : {true, false})
+            for (const QString &how : {QStringLiteral("server error"), QStringLiteral("offline"), QStringLiteral("stopped")})
+                QTest::newRow(qPrintable((members ? QStringLiteral("members: ") : QStringLiteral("lists: ")) + how))
+                    << members << how;
+    }
+    void aListThatFailedAtSignInIsNeverShownEmpty()
+    {
+        QFETCH(bool, members);
+        QFETCH(QString, how);
+        const bool offline = how != QLatin1String("server error");
+        const QByteArray path = members ? "/api/app/getUsers/" : "/api/app/getFilterItems/";
+        // A fresh sign-in whose read of that list answers 500.
+        const QString token = store().token();
+        const QString secret = store().sessionSecret();
+        store().clearSession();
+        store().setToken(token);
+        store().setSessionSecret(secret);
+        backend.server().setBehaviour(path + "*", standin::Behaviour::answer(500, "{}"));
+        QCOMPARE(awaitTask(Login2Page::loadDataForThisSession()), QString());
+        QVERIFY(!store().docs().isEmpty());
+        QCOMPARE(members ? store().usersFailure() : store().filterItemsFailure(), kServerError);
+        QCOMPARE(members ? store().filterItemsFailure() : store().usersFailure(), QString());
+        QVERIFY(members ? store().users().isEmpty() : store().filterItems().isEmpty());
+
+        stopService = how == QLatin1String("stopped");
+        failFromHere(offline, {path});
+        const QString failedName = members ? QStringLiteral("membersFailed") : QStringLiteral("listsFailed");
+        const auto memberCards = [](QWidget *root) {
+            int n = 0;
+            for (QWidget *w : root->findChildren<QWidget *>(QRegularExpression(QStringLiteral("^card_"))))
+                n += w->isVisibleTo(root);
+            return n;
+        };
+        // Opens the page and waits for its load; null when it never ends.
+        const auto open = [&]() -> QWidget * {
+            // The window first, as in the application: a page that fails at
+            // once tells the navigator it opens in.
+            show(new Page);
+            auto *family = members ? new AdminFamily : nullptr;
+            auto *lists = members ? nullptr : new AdminEntities;
+            QWidget *page = family ? static_cast<QWidget *>(family) : lists;
+            nav->replaceAll(page, Transition::none());
+            const bool done = QTest::qWaitFor([&] { return family ? !family->isLoading() : !lists->isLoading(); }, 10000);
+            return done ? page : nullptr;
+        };
+        QWidget *page = open();
+        QVERIFY(page);
+        QTRY_VERIFY(!notice().isEmpty());
+        settle();
+        shot(members ? QStringLiteral("admin_members") : QStringLiteral("admin_lists"), how);
+        auto *failed = shown<QLabel>(page, failedName);
+        QVERIFY(failed);
+        QCOMPARE(failed->text(), offline ? kNoConnection : kServerError);
+        QCOMPARE(failed->text(), notice());
+        if (members)
+            QCOMPARE(memberCards(page), 1); // the member's own card only
+        else
+            QVERIFY(!shown(page, QStringLiteral("emptyPanel")));
+
+        // The service answers again: the page opened next is filled.
+        if (!backend.server().isRunning())
+            QVERIFY(backend.start(port));
+        net->setConnected(true);
+        backend.server().clearBehaviours();
+        nav->hideNotice();
+        page = open();
+        QVERIFY(page);
+        settle();
+        QVERIFY(!shown(page, failedName));
+        QVERIFY(members ? !store().users().isEmpty() : !store().filterItems().isEmpty());
+        QCOMPARE(members ? store().usersFailure() : store().filterItemsFailure(), QString());
+        if (members)
+            QVERIFY(memberCards(page) > 1);
+        else
+            QVERIFY(shown(page, QStringLiteral("grid")));
     }
 
     // The archive shown survives a reload whose fetch fails.

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -519,6 +520,38 @@ private slots:
         TaskNew2Page *page = open(found(), doc(), 500);
         QCOMPARE(text(page, "candidatesTitle"), QStringLiteral("FECHAS ENCONTRADAS EN EL DOCUMENTO"));
         nav->grab().save(hbtest::screenshotPath("task_new", "dark", "es", 500));
+    }
+
+    // The time picker's fields are named in the session's language, as the
+    // screen reader says them.
+    void timePickerFieldsAreNamedInTheLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("hour");
+        QTest::addColumn<QString>("minute");
+        QTest::newRow("en") << "en" << "Hour" << "Minute";
+        QTest::newRow("fr") << "fr" << "Heure" << "Minute";
+        QTest::newRow("es") << "es" << "Hora" << "Minuto";
+    }
+    void timePickerFieldsAreNamedInTheLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, hour);
+        QFETCH(QString, minute);
+        const QList<LabelModel> &en = TaskTimePicker::labelsEN();
+        for (const QList<LabelModel> *other : {&TaskTimePicker::labelsFR(), &TaskTimePicker::labelsES()}) {
+            QCOMPARE(other->size(), en.size());
+            for (int i = 0; i < en.size(); ++i)
+                QCOMPARE((*other)[i].code, en[i].code);
+        }
+        store().setLanguage(language);
+        TaskTimePicker picker(guestPalette(), QStringLiteral("Finish by: time"), QTime(9, 30), language == "en",
+                              QStringLiteral("Cancel"));
+        auto *hourField = picker.findChild<QSpinBox *>(QStringLiteral("hour"));
+        auto *minuteField = picker.findChild<QSpinBox *>(QStringLiteral("minute"));
+        QVERIFY(hourField && minuteField);
+        QCOMPARE(hourField->accessibleName(), hour);
+        QCOMPARE(minuteField->accessibleName(), minute);
     }
 };
 

@@ -197,13 +197,10 @@ QWidget *holderWidget(const QString &name)
 // lists (an empty list would blank every tag and picker) and tells why.
 QCoro::Task<bool> reloadFilterItems()
 {
-    api::ListResult<FilterItemModel> result = co_await AppService().getFilterItemsChecked();
-    if (!result.ok) {
+    const api::ListResult<FilterItemModel> result = co_await AppService().refreshFilterItems();
+    if (!result.ok)
         displayErrorMessage(result.message);
-        co_return false;
-    }
-    store().setFilterItems(std::move(result.items));
-    co_return true;
+    co_return result.ok;
 }
 
 QCoro::Task<std::optional<QString>> nothingToSave()
@@ -409,6 +406,9 @@ AdminEntities::AdminEntities(QWidget *parent) : Page(parent), m_palette(guestPal
 QCoro::Task<void> AdminEntities::init()
 {
     QPointer<AdminEntities> self(this);
+    // Lists that the session could not read are read again here.
+    if (!store().filterItemsFailure().isEmpty() && co_await reloadFilterItems() && self)
+        readLists();
     api::ListResult<UserKeyPersonModel> links = co_await AppService().getUserKeyPersonsChecked();
     if (!self)
         co_return;
@@ -561,7 +561,14 @@ void AdminEntities::rebuildCards()
     const QList<FilterItemModel> shown = visible();
     const QString type = selectedType();
     QWidget *next = nullptr;
-    if (shown.isEmpty()) {
+    const QString failure = store().filterItemsFailure();
+    if (list(type).isEmpty() && !failure.isEmpty()) {
+        // The lists could not be read: not an empty list.
+        QLabel *failed = guestTextLabel(failure, guestFont(14.5, 500), m_palette.error, Qt::AlignHCenter);
+        failed->setObjectName(QStringLiteral("listsFailed"));
+        failed->setAccessibleName(failure);
+        next = failed;
+    } else if (shown.isEmpty()) {
         auto *panel = new GuestCard(m_palette, 16);
         panel->setObjectName(QStringLiteral("emptyPanel"));
         auto *pl = new QVBoxLayout(panel);

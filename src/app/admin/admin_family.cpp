@@ -327,8 +327,14 @@ QCoro::Task<void> AdminFamily::init()
     try {
         AppService app;
         MemoryDataProvider &store = familyStore();
-        store.setCurrentFamily(co_await app.getFamily());
-        store.setUsers(co_await app.getUsers());
+        // A family or members that could not be read leave the store's in
+        // place; the page says why instead of listing no one.
+        const api::Checked<FamilyModel> family = co_await app.getFamilyChecked();
+        if (family.ok() && !family.value.keyFamily.isEmpty())
+            store.setCurrentFamily(family.value);
+        const api::ListResult<UserModel> users = co_await app.refreshUsers();
+        if (!family.ok() || !users.ok)
+            displayErrorMessage(family.ok() ? users.message : family.message);
         if (!self)
             co_return;
         m_familyCopy = store.currentFamily().deepCopy();
@@ -491,8 +497,10 @@ QCoro::Task<void> AdminFamily::runDeleteMember(UserModel user)
         displaySuccessMessage(reply.message);
         AppService::logActivity(QStringLiteral("[ADMIN_MSG01]: ") + user.name, QStringLiteral("[ADMIN]"));
         MemoryDataProvider &store = familyStore();
-        store.setCurrentFamily(co_await app.getFamily());
-        store.setUsers(co_await app.getUsers());
+        const api::Checked<FamilyModel> family = co_await app.getFamilyChecked();
+        if (family.ok() && !family.value.keyFamily.isEmpty())
+            store.setCurrentFamily(family.value);
+        co_await app.refreshUsers();
         if (Navigator *nav = Navigator::current()) {
             nav->hideNotice();
             nav->replaceAll(new AdminPage(QStringLiteral("family")), Transition::fade(500));
@@ -621,9 +629,21 @@ void AdminFamily::redraw()
     col->addLayout(head);
     const UserModel &me = familyStore().currentUser();
     col->addWidget(memberCard(me, true));
-    for (const UserModel &u : std::as_const(m_listedUsers))
-        if (u.keyUser != me.keyUser)
+    const QString failure = familyStore().usersFailure();
+    bool othersListed = false;
+    for (const UserModel &u : std::as_const(m_listedUsers)) {
+        if (u.keyUser != me.keyUser) {
             col->addWidget(memberCard(u, false));
+            othersListed = true;
+        }
+    }
+    if (!othersListed && !failure.isEmpty()) {
+        // The members could not be read: not a family of one.
+        QLabel *failed = guestTextLabel(failure, guestFont(14.5, 500), pal.error);
+        failed->setObjectName(QStringLiteral("membersFailed"));
+        failed->setAccessibleName(failure);
+        col->addWidget(failed);
+    }
     col->addStretch(1);
     showListContent(scroll, centredColumn(column, columnMaxWidth, QStringLiteral("familyColumn")), 0);
     m_view = scroll;

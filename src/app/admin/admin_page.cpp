@@ -21,6 +21,7 @@
 #include "ui_base/motion.h"
 #include "widgets/list_screen.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -347,14 +348,34 @@ QWidget *AdminPage::takeSectionPage(const QString &key)
 
 void AdminPage::select(const QString &key)
 {
+    const bool byKeyboard = keyboardOnView();
     m_selected = key;
     relayout(!m_wide);
+    // Wide: the chosen entry keeps the focus; narrow: the section's back tile.
+    focusInView(m_wide ? QStringLiteral("entry_") + key : QStringLiteral("sectionBack"), byKeyboard);
 }
 
 void AdminPage::clearSelection()
 {
+    const bool byKeyboard = keyboardOnView();
+    const QString left = m_selected.value_or(currentKey());
     m_selected.reset();
     relayout(!m_wide);
+    focusInView(QStringLiteral("entry_") + (m_wide ? currentKey() : left), byKeyboard);
+}
+
+bool AdminPage::keyboardOnView() const
+{
+    const QWidget *focused = QApplication::focusWidget();
+    return focused && m_view && m_view->isAncestorOf(focused) && !(focused->focusPolicy() & Qt::ClickFocus);
+}
+
+void AdminPage::focusInView(const QString &name, bool byKeyboard)
+{
+    if (!m_view)
+        return;
+    if (QWidget *target = m_view->findChild<QWidget *>(name))
+        target->setFocus(byKeyboard ? Qt::TabFocusReason : Qt::OtherFocusReason);
 }
 
 bool AdminPage::canPop() const
@@ -618,11 +639,18 @@ QWidget *AdminPage::buildWide()
     pcol->setSpacing(16);
     if (section) {
         pcol->addWidget(sectionHeader(*section));
-        auto *frame = new AdminFillBox(withAlpha(pal.card, 0.35), pal.line, 16, false);
+        QWidget *sectionPage = takeSectionPage(section->key);
+        // A page that paints its own background (preferences, inheritance,
+        // help) would cover the outline's rounded corners and leave loose
+        // lines along its edges: it gets no outline and fills the frame.
+        const bool ownBackground =
+            sectionPage->autoFillBackground() || sectionPage->testAttribute(Qt::WA_OpaquePaintEvent);
+        auto *frame = new AdminFillBox(withAlpha(pal.card, 0.35), ownBackground ? QColor() : pal.line, 16, false);
         frame->setObjectName(QStringLiteral("sectionFrame"));
         auto *fl = new QVBoxLayout(frame);
-        fl->setContentsMargins(1, 1, 1, 1);
-        fl->addWidget(takeSectionPage(section->key));
+        const int edge = ownBackground ? 0 : 1;
+        fl->setContentsMargins(edge, edge, edge, edge);
+        fl->addWidget(sectionPage);
         pcol->addWidget(frame, 1);
     }
     split->addWidget(panel, 1);

@@ -87,6 +87,14 @@ private:
     QWidget *takeSectionPage(const QString &key);
     void rebuild();
     void relayout(bool fade);
+    // Whether the keyboard focus is on a control of the views that only the
+    // keyboard reaches (a menu entry, the back tile).
+    bool keyboardOnView() const;
+    // After a choice has drawn the views again: the focus goes to the
+    // control of that name rather than where Qt moved it when the old views
+    // went (the shell's first item), with its ring when the choice came from
+    // the keyboard.
+    void focusInView(const QString &name, bool byKeyboard);
 
     QWidget *buildWide();
     QWidget *buildNarrowHome();

@@ -462,8 +462,11 @@ QCoro::Task<void> MemberEditPage::runSubmit()
         const ApiMessageModel reply = co_await app.postUser(member.isActive, member.admin, user);
         if (!reply.error) {
             MemoryDataProvider &store = editStore();
-            store.setCurrentFamily(co_await app.getFamily());
-            store.setUsers(co_await app.getUsers());
+            // A reread that fails keeps the store's family and members.
+            const api::Checked<FamilyModel> family = co_await app.getFamilyChecked();
+            if (family.ok() && !family.value.keyFamily.isEmpty())
+                store.setCurrentFamily(family.value);
+            co_await app.refreshUsers();
             if (!user.keyUser.isEmpty() && user.keyUser == store.currentUser().keyUser) {
                 UserModel reread = store.getUser(user.keyUser);
                 store.setCurrentUser(reread.keyUser.isEmpty() ? user : reread);

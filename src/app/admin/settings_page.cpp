@@ -92,6 +92,8 @@ QVBoxLayout *bodyColumn(QWidget *body)
 SettingsPage::SettingsPage(QWidget *parent) : Page(parent)
 {
     setObjectName(QStringLiteral("SettingsPage"));
+    // paintEvent fills the whole page with the design's background.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     MemoryDataProvider &store = MemoryDataProvider::instance();

@@ -795,6 +795,15 @@ void EditList2Page::rebuildAvailable()
     m_availableCount->setAccessibleName(m_availableCount->text());
     QLayout *flow = m_availableBody->layout();
     emptyLayout(flow);
+    const QString failure = MemoryDataProvider::instance().filterItemsFailure();
+    if (entries.isEmpty() && allOfType().isEmpty() && !failure.isEmpty()) {
+        // The lists could not be read: say why rather than offer none.
+        QLabel *failed = plainLabel(QStringLiteral("availableFailed"), guestFont(14, 500), palette.error, failure);
+        failed->setWordWrap(true);
+        flow->addWidget(failed);
+        failed->show();
+        return;
+    }
     if (entries.isEmpty()) {
         const QString text = unchosen > 0 ? t(QStringLiteral("no_match")) : tt(QStringLiteral("none_available"));
         QLabel *none = plainLabel(QStringLiteral("noneLine"), guestFont(14, 400, 0, true), palette.textMuted, text);

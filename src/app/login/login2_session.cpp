@@ -27,8 +27,10 @@ QCoro::Task<QString> Login2Page::loadDataForThisSession()
     if (user.keyUser.isEmpty())
         co_return t(QStringLiteral("error_read_user_from_cloud"));
     store.setCurrentUser(user);
-    store.setUsers(co_await app.getUsers());
-    store.setFilterItems(co_await app.getFilterItems());
+    // Members or lists that could not be read do not stop the sign-in: the
+    // store keeps the reason and the screens that show them say it.
+    co_await app.refreshUsers();
+    co_await app.refreshFilterItems();
     store.setDocs(co_await app.getDocs());
     // The first stamp of the run is taken over; a later sign-in compares.
     store.checkDocStamp(co_await app.getLastDocUpdated());
@@ -83,7 +85,9 @@ QCoro::Task<void> Login2Page::openSession(View view, QString action, QString ses
     AppService::logActivity(action, kLoginCategory);
     if (!self)
         co_return;
-    if (welcome)
+    if (!store.usersFailure().isEmpty() || !store.filterItemsFailure().isEmpty())
+        displayErrorMessage(store.usersFailure().isEmpty() ? store.filterItemsFailure() : store.usersFailure());
+    else if (welcome)
         displaySuccessMessage(*welcome);
     if (Navigator *nav = Navigator::of(this))
         nav->replaceAll(new Dashboard2Page({}), Transition::fade(kLeaveFadeMs));

@@ -221,8 +221,11 @@ QCoro::Task<void> AppInitializer::road(QPointer<AppInitializer> self, StartupSer
 
                 data.setCurrentFamily(family.value);
                 data.setCurrentUser(user.value);
-                data.setUsers(co_await app.getUsers());
-                data.setFilterItems(co_await app.getFilterItems());
+                // Members or lists that could not be read are not an empty
+                // family: the store keeps the reason, the screens that show
+                // them say it, and a later load fills them.
+                const api::ListResult<UserModel> users = co_await app.refreshUsers();
+                const api::ListResult<FilterItemModel> lists = co_await app.refreshFilterItems();
                 // Documents or tasks that could not be fetched are not an
                 // empty vault: the no-connection screen offers to try again.
                 api::ListResult<DocModel> docs = co_await app.getDocsChecked();
@@ -243,6 +246,8 @@ QCoro::Task<void> AppInitializer::road(QPointer<AppInitializer> self, StartupSer
                     AppService::logActivity(QStringLiteral("[LOGIN_MSG01]"), QStringLiteral("[LOGIN]"));
                     const bool locked = co_await AppLockService::instance().isEnabled(user.value.keyUser);
                     show(locked ? Status::lockPage : Status::dashboardPage);
+                    if (!users.ok || !lists.ok)
+                        displayErrorMessage(users.ok ? lists.message : users.message);
                 }
             }
         }

@@ -335,6 +335,29 @@ void TaskDatePicker::cancel()
     popFrom(this, std::nullopt);
 }
 
+const QList<LabelModel> &TaskTimePicker::labelsEN()
+{
+    static const QList<LabelModel> rows = labelRows({{"hour", "Hour"}, {"minute", "Minute"}});
+    return rows;
+}
+
+const QList<LabelModel> &TaskTimePicker::labelsFR()
+{
+    static const QList<LabelModel> rows = labelRows({{"hour", "Heure"}, {"minute", "Minute"}});
+    return rows;
+}
+
+const QList<LabelModel> &TaskTimePicker::labelsES()
+{
+    static const QList<LabelModel> rows = labelRows({{"hour", "Hora"}, {"minute", "Minuto"}});
+    return rows;
+}
+
+QString TaskTimePicker::translate(const QString &key)
+{
+    return labelOrError(MemoryDataProvider::instance().language(), labelsEN(), labelsFR(), labelsES(), key);
+}
+
 TaskTimePicker::TaskTimePicker(const GuestPalette &palette, const QString &help, const QTime &initial,
                                bool twelveHour, const QString &cancelLabel, QWidget *parent)
     : QWidget(parent), m_twelveHour(twelveHour)
@@ -346,10 +369,10 @@ TaskTimePicker::TaskTimePicker(const GuestPalette &palette, const QString &help,
     row->setSpacing(8);
     m_hour = new QSpinBox;
     m_hour->setObjectName(QStringLiteral("hour"));
-    m_hour->setAccessibleName(QStringLiteral("Hour"));
+    m_hour->setAccessibleName(translate(QStringLiteral("hour")));
     m_minute = new QSpinBox;
     m_minute->setObjectName(QStringLiteral("minute"));
-    m_minute->setAccessibleName(QStringLiteral("Minute"));
+    m_minute->setAccessibleName(translate(QStringLiteral("minute")));
     m_minute->setRange(0, 59);
     m_minute->setWrapping(true);
     m_hour->setWrapping(true);

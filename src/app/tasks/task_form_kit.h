@@ -6,6 +6,7 @@
 
 #include "guest/guest_ui/guest_palette.h"
 #include "models/date_time.h"
+#include "models/label_model.h"
 
 #include <QAbstractButton>
 #include <QCoroTask>
@@ -133,6 +134,12 @@ public:
                    const QString &cancelLabel, QWidget *parent = nullptr);
     bool isTwelveHour() const { return m_twelveHour; }
     QTime shownTime() const;
+    // The label tables ("hour", "minute": the fields' accessible names) and
+    // the lookup: the table of the session's language, else "Error: " + key.
+    static const QList<LabelModel> &labelsEN();
+    static const QList<LabelModel> &labelsFR();
+    static const QList<LabelModel> &labelsES();
+    static QString translate(const QString &key);
     void choose(const QTime &time);
     void cancel();
 
