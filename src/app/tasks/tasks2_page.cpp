@@ -119,8 +119,8 @@ void TaskListView::setTasks(std::shared_ptr<const TaskListIndex> index, QList<in
         }
     }
     if (index != m_index) {
-        m_heights.clear();
-        m_heightsWidth = -1;
+        m_extents.clear();
+        m_measures.reset();
     }
     m_index = std::move(index);
     m_order = std::move(order);
@@ -139,21 +139,19 @@ void TaskListView::setTasks(std::shared_ptr<const TaskListIndex> index, QList<in
     scheduleRelayout();
 }
 
-int TaskListView::cardHeight(int index, int cardW, std::optional<TaskCard2::Measures> *measures)
+int TaskListView::cardHeight(int index, int cardW)
 {
-    if (cardW != m_heightsWidth || m_heights.size() != size_t(m_index->tasks().size())) {
-        m_heights.assign(size_t(m_index->tasks().size()), -1);
-        m_heightsWidth = cardW;
+    if (m_extents.size() != size_t(m_index->tasks().size()))
+        m_extents.assign(size_t(m_index->tasks().size()), std::nullopt);
+    if (!m_measures) {
+        m_measures.emplace();
+        m_measures->today = m_index->today();
     }
-    int &h = m_heights[size_t(m_order[index])];
-    if (h >= 0)
-        return h;
-    if (measures && !*measures) {
-        measures->emplace();
-        (*measures)->today = m_index->today();
-    }
-    h = TaskCard2::heightFor(m_page->rules(), taskAt(index), cardW, measures ? &**measures : nullptr);
-    return h;
+    const TaskModel &task = taskAt(index);
+    std::optional<TaskCard2::Extent> &extent = m_extents[size_t(m_order[index])];
+    if (!extent)
+        extent = TaskCard2::extentOf(m_page->rules(), task, *m_measures);
+    return TaskCard2::heightAt(*extent, cardW, m_page->rules(), task, *m_measures);
 }
 
 void TaskListView::scheduleRelayout()
@@ -193,9 +191,7 @@ void TaskListView::relayout()
     m_rows.clear();
     int y = 0;
     int index = 0;
-    // Cards measured before (same tasks, same width) are not measured again.
-    std::optional<TaskCard2::Measures> measures;
-    auto heightOf = [&](int index) { return cardHeight(index, cardW, &measures); };
+    auto heightOf = [&](int index) { return cardHeight(index, cardW); };
     for (int s = 0; s < m_sectionSizes.size(); ++s) {
         if (m_headings) {
             m_rows.append(Row{y, TaskSectionHeading::headingHeight, s, -1, -1});

@@ -76,9 +76,9 @@ private:
     void scheduleRelayout();
     QString cardKey(int index) const;
     const TaskModel &taskAt(int index) const { return m_index->tasks()[m_order[index]]; }
-    // The height of the card at `index` at `cardW`; measured once per task
-    // and width while the index stands.
-    int cardHeight(int index, int cardW, std::optional<TaskCard2::Measures> *measures = nullptr);
+    // The height of the card at `index` at `cardW`; its texts are measured
+    // once per task while the index stands.
+    int cardHeight(int index, int cardW);
 
     Tasks2Page *m_page;
     QPointer<QScrollArea> m_scroll;
@@ -86,10 +86,10 @@ private:
     std::shared_ptr<const TaskListIndex> m_index;
     QList<int> m_order; // positions in m_index's tasks
     QStringList m_keys;
-    // Card heights by position in m_index's tasks (-1: not measured yet),
-    // for the card width m_heightsWidth.
-    std::vector<int> m_heights;
-    int m_heightsWidth = -1;
+    // What card heights depend on, by position in m_index's tasks, with the
+    // measures they were taken with.
+    std::vector<std::optional<TaskCard2::Extent>> m_extents;
+    std::optional<TaskCard2::Measures> m_measures;
     bool m_headings = false;
     int m_columns = 1;
     QList<Row> m_rows;
