@@ -35,6 +35,32 @@ int statusIndex(const QString &status)
 enum StatusIndex { sDraft = 0, sTodo, sPending, sInProgress, sBlocked, sInReview, sTesting, sCompleted, sCancelled,
                    sArchived };
 
+// The filter's criteria and the selected group chip, in the order of their
+// cost; the days left, the group and the keyword are asked only when needed.
+template<class Days, class Group, class Keyword>
+bool taskPassesCriteria(const TaskModel &task, const QString &statusCode, const TaskFilter2 &filter, bool chips,
+                        const std::optional<TaskGroup2> &selected, const QDate &today, Days days, Group group,
+                        Keyword keyword)
+{
+    if (!filter.statuses.isEmpty() && !filter.statuses.contains(statusCode))
+        return false;
+    if (!filter.assignees.isEmpty()
+        && std::none_of(filter.assignees.cbegin(), filter.assignees.cend(),
+                        [&](const QString &key) { return task.listKeyPerson.contains(key); }))
+        return false;
+    if (!filter.due.isEmpty() && !TaskListRules::dueWindowHas(days(), filter.due, today))
+        return false;
+    if (!keyword())
+        return false;
+    if (chips) {
+        if (filter.important && !task.isImportant)
+            return false;
+        if (selected && group() != *selected)
+            return false;
+    }
+    return true;
+}
+
 QString replaced(QString text, const QString &placeholder, const QString &value)
 {
     return text.replace(placeholder, value);
@@ -317,7 +343,13 @@ bool TaskListRules::matchesDueFrom(const TaskModel &task, const QString &due, co
 {
     if (due.isEmpty())
         return true;
-    const std::optional<int> d = daysLeftFrom(task, today);
+    return dueWindowHas(daysLeftFrom(task, today), due, today);
+}
+
+bool TaskListRules::dueWindowHas(std::optional<int> d, const QString &due, const QDate &today)
+{
+    if (due.isEmpty())
+        return true;
     if (!d)
         return false;
     if (due == QLatin1String("overdue"))
@@ -376,23 +408,10 @@ bool TaskListRules::matchesKeyword(const TaskModel &task) const
 
 bool TaskListRules::passes(const TaskModel &task, const TaskFilter2 &filter, bool chips, Pass &pass) const
 {
-    if (!filter.statuses.isEmpty() && !filter.statuses.contains(task.status.toUpper()))
-        return false;
-    if (!filter.assignees.isEmpty()
-        && std::none_of(filter.assignees.cbegin(), filter.assignees.cend(),
-                        [&](const QString &key) { return task.listKeyPerson.contains(key); }))
-        return false;
-    if (!matchesDueFrom(task, filter.due, pass.today))
-        return false;
-    if (!keywordIn(task, pass))
-        return false;
-    if (chips) {
-        if (filter.important && !task.isImportant)
-            return false;
-        if (group && groupFor(task, pass.today) != *group)
-            return false;
-    }
-    return true;
+    return taskPassesCriteria(
+        task, filter.statuses.isEmpty() ? QString() : task.status.toUpper(), filter, chips, group, pass.today,
+        [&] { return daysLeftFrom(task, pass.today); }, [&] { return groupFor(task, pass.today); },
+        [&] { return keywordIn(task, pass); });
 }
 
 QList<TaskModel> TaskListRules::apply(const QList<TaskModel> &tasks, const TaskFilter2 &filter, bool chips) const
@@ -442,6 +461,16 @@ int TaskListRules::compareDue(const TaskModel &a, const TaskModel &b)
 }
 
 void TaskListRules::sorted(QList<TaskModel> &tasks, const TaskFilter2 &filter) const
+{
+    const std::vector<qsizetype> order = sortOrder(tasks, filter);
+    QList<TaskModel> out;
+    out.reserve(tasks.size());
+    for (qsizetype i : order)
+        out.append(std::move(tasks[i]));
+    tasks = std::move(out);
+}
+
+std::vector<qsizetype> TaskListRules::sortOrder(const QList<TaskModel> &tasks, const TaskFilter2 &filter) const
 {
     // Each task's sort key is worked out once (a local date-time's instant
     // goes through the zone rules), then positions are sorted.
@@ -521,11 +550,11 @@ void TaskListRules::sorted(QList<TaskModel> &tasks, const TaskFilter2 &filter) c
         return false;
     };
     std::stable_sort(keys.begin(), keys.end(), less);
-    QList<TaskModel> out;
-    out.reserve(tasks.size());
+    std::vector<qsizetype> order;
+    order.reserve(keys.size());
     for (const Key &k : keys)
-        out.append(std::move(tasks[k.index]));
-    tasks = std::move(out);
+        order.push_back(k.index);
+    return order;
 }
 
 QString TaskListRules::section(const TaskModel &task) const
@@ -629,4 +658,87 @@ TaskChipCounts TaskListRules::chipCounts(const QList<TaskModel> &visible, const 
 bool TaskListRules::isFiltered(const TaskFilter2 &filter) const
 {
     return filter.activeCount() >= 1 || group.has_value() || !keyword.isEmpty();
+}
+
+// ---------------------------------------------------------------------------
+
+TaskListIndex::TaskListIndex(const TaskListRules &rules)
+    : m_rules(rules), m_source(rules.store().tasks()), m_tasks(rules.visibleBase()), m_today(rules.today()),
+      m_stats(rules.stats(m_tasks))
+{
+    const QStringList &sectionKeys = TaskListRules::sectionOrder();
+    QHash<QString, QString> statusLabels; // by status as stored
+    QHash<QString, QString> names;        // lower-cased, by user key
+    const QList<UserModel> &users = rules.store().users();
+    // The first user with a key wins, as getUser has it.
+    for (auto it = users.crbegin(); it != users.crend(); ++it)
+        names.insert(it->keyUser, it->name.toLower());
+    m_entries.reserve(size_t(m_tasks.size()));
+    for (const TaskModel &task : std::as_const(m_tasks)) {
+        Entry e;
+        e.group = rules.groupFor(task, m_today);
+        e.daysLeft = rules.daysLeftFrom(task, m_today);
+        e.section = int(sectionKeys.indexOf(rules.sectionOn(task, m_today)));
+        e.statusCode = task.status.toUpper();
+        e.title = task.title.toLower();
+        e.description = task.description.toLower();
+        auto label = statusLabels.constFind(task.status);
+        if (label == statusLabels.constEnd())
+            label = statusLabels.insert(task.status, rules.statusLabel(task.status).toLower());
+        e.statusLabel = *label;
+        for (const QString &key : task.listKeyPerson)
+            e.names.append(names.value(key));
+        m_entries.push_back(std::move(e));
+    }
+}
+
+bool TaskListIndex::isCurrent(const TaskListRules &rules) const
+{
+    // The store replaces or detaches its list on every change, so a list it
+    // still shares with this one has not changed.
+    const QList<TaskModel> &now = rules.store().tasks();
+    return now.constData() == m_source.constData() && now.size() == m_source.size() && rules.today() == m_today;
+}
+
+const std::vector<int> &TaskListIndex::order(const TaskFilter2 &filter) const
+{
+    const int key = int(filter.sort) * 2 + int(filter.descending);
+    for (const auto &[k, order] : m_orders)
+        if (k == key)
+            return order;
+    std::vector<int> order;
+    order.reserve(size_t(m_tasks.size()));
+    for (qsizetype i : m_rules.sortOrder(m_tasks, filter))
+        order.push_back(int(i));
+    m_orders.emplace_back(key, std::move(order));
+    return m_orders.back().second;
+}
+
+TaskListIndex::Result TaskListIndex::apply(const TaskFilter2 &filter, const QString &keyword,
+                                           std::optional<TaskGroup2> group) const
+{
+    // Filtering the sorted list keeps the order that sorting the filtered
+    // list gives: the sort is stable.
+    Result r;
+    for (int i : order(filter)) {
+        const TaskModel &task = m_tasks[i];
+        const Entry &e = m_entries[size_t(i)];
+        auto days = [&] { return e.daysLeft; };
+        auto groupOf = [&] { return e.group; };
+        auto matches = [&] {
+            return keyword.isEmpty() || e.title.contains(keyword) || e.description.contains(keyword)
+                   || e.statusLabel.contains(keyword)
+                   || std::any_of(e.names.cbegin(), e.names.cend(),
+                                  [&](const QString &name) { return name.contains(keyword); });
+        };
+        if (!taskPassesCriteria(task, e.statusCode, filter, false, group, m_today, days, groupOf, matches))
+            continue;
+        ++r.counts.all;
+        if (task.isImportant)
+            ++r.counts.important;
+        ++r.counts.groups[size_t(e.group)];
+        if ((!filter.important || task.isImportant) && (!group || e.group == *group))
+            r.listed.append(i);
+    }
+    return r;
 }

@@ -24,6 +24,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <vector>
 
 // The groups of the list, in the order of its chips.
 enum class TaskGroup2 { overdue, upcoming, blocked, noDate, completed, closed };
@@ -135,9 +136,13 @@ public:
     // important flag and the selected group, in input order.
     QList<TaskModel> apply(const QList<TaskModel> &tasks, const TaskFilter2 &filter, bool chips = true) const;
     bool matchesDue(const TaskModel &task, const QString &due) const;
+    // The same from the days left to the due date (none without one).
+    static bool dueWindowHas(std::optional<int> daysLeft, const QString &due, const QDate &today);
     bool matchesKeyword(const TaskModel &task) const;
     // Sorts `tasks` in place by `filter.sort` (and its direction).
     void sorted(QList<TaskModel> &tasks, const TaskFilter2 &filter) const;
+    // The positions of `tasks` in that order.
+    std::vector<qsizetype> sortOrder(const QList<TaskModel> &tasks, const TaskFilter2 &filter) const;
     int smartRank(const TaskModel &task) const;
     // 0 when neither has a due date, 1 when only a has none, -1 when only b
     // has none, else the two due instants compared.
@@ -156,6 +161,7 @@ public:
     bool isFiltered(const TaskFilter2 &filter) const;
 
 private:
+    friend class TaskListIndex;
     struct Pass; // what one filter pass reads again and again
     bool passes(const TaskModel &task, const TaskFilter2 &filter, bool chips, Pass &pass) const;
     bool keywordIn(const TaskModel &task, Pass &pass) const;
@@ -167,4 +173,50 @@ private:
     const MemoryDataProvider &m_store;
     const LocalClock &m_clock;
     Lookup m_t;
+};
+
+// The tasks the member sees, prepared once per change of the tasks, the
+// people, the language or the day: each task's group, days left, section and
+// the lower-cased texts that the search reads, and each order once sorted.
+// A pass with the filter, keyword and group chip of the moment then only
+// reads these, in the order already sorted. The tasks are the store's own
+// (shared, not copied) for an administrator.
+class TaskListIndex {
+public:
+    explicit TaskListIndex(const TaskListRules &rules);
+
+    const QList<TaskModel> &tasks() const { return m_tasks; }
+    QDate today() const { return m_today; }
+    TaskStats stats() const { return m_stats; }
+    // Still made from the store's tasks and today's date as they stand.
+    bool isCurrent(const TaskListRules &rules) const;
+
+    struct Result {
+        TaskChipCounts counts; // as TaskListRules::chipCounts
+        QList<int> listed;     // positions in tasks(), as apply then sorted
+    };
+    Result apply(const TaskFilter2 &filter, const QString &keyword, std::optional<TaskGroup2> group) const;
+    // The position in TaskListRules::sectionOrder() of the task's section.
+    int sectionOf(int position) const { return m_entries[size_t(position)].section; }
+
+private:
+    struct Entry {
+        TaskGroup2 group = TaskGroup2::noDate;
+        std::optional<int> daysLeft;
+        int section = 0;
+        QString statusCode; // upper-cased
+        QString title;      // lower-cased, as the search compares
+        QString description;
+        QString statusLabel;
+        QStringList names;
+    };
+    const std::vector<int> &order(const TaskFilter2 &filter) const;
+
+    const TaskListRules &m_rules;
+    QList<TaskModel> m_source; // the store's list it was made from
+    QList<TaskModel> m_tasks;
+    QDate m_today;
+    TaskStats m_stats;
+    std::vector<Entry> m_entries;
+    mutable std::vector<std::pair<int, std::vector<int>>> m_orders; // by sort * 2 + descending
 };

@@ -288,6 +288,58 @@ private slots:
         }
     }
 
+    // The search reads the tasks and names prepared for it: a change of the
+    // store, heard before or after the keystroke, reaches the next search.
+    void searchSeesChangedData_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("settleFirst");
+        QTest::addColumn<QStringList>("found");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("task retitled") << "retitle" << true << QStringList({"t3"}) << "1 of 10 task(s)";
+        QTest::newRow("task retitled, same turn") << "retitle" << false << QStringList({"t3"}) << "1 of 10 task(s)";
+        QTest::newRow("task added") << "add" << true << QStringList({"t10"}) << "1 of 11 task(s)";
+        QTest::newRow("member renamed") << "rename" << true << QStringList({"t0"}) << "1 of 10 task(s)";
+    }
+    void searchSeesChangedData()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, settleFirst);
+        QFETCH(QStringList, found);
+        QFETCH(QString, line);
+        QList<TaskModel> tasks = tenTasks();
+        store().setTaks(tasks);
+        Tasks2Page *page = open();
+        page->searchEdit()->setText(QStringLiteral("task"));
+        settle();
+        QCOMPARE(text(page, "resultsLine"), QStringLiteral("10 of 10 task(s)"));
+        if (change == QLatin1String("retitle")) {
+            tasks[3].title = QStringLiteral("Task 3 urgent");
+            store().setTaks(tasks);
+        } else if (change == QLatin1String("add")) {
+            tasks.append(task(QStringLiteral("t10"), QStringLiteral("Urgent call"), QStringLiteral("TODO"),
+                              std::nullopt, false, {me}));
+            store().setTaks(tasks);
+        } else {
+            QList<UserModel> users = store().users();
+            for (UserModel &u : users)
+                if (u.keyUser == QLatin1String("u-bobby"))
+                    u.name = QStringLiteral("Bobby Urgent");
+            store().setUsers(users);
+        }
+        if (settleFirst)
+            settle();
+        page->searchEdit()->setText(QStringLiteral("urgent"));
+        settle();
+        QCOMPARE(text(page, "resultsLine"), line);
+        QCOMPARE(chip(page, "all")->count(), int(found.size()));
+        QStringList keys;
+        for (const TaskModel &t : page->listed())
+            keys.append(t.keyTask);
+        QCOMPARE(keys, found);
+        QCOMPARE(page->listView()->taskKeys(), found);
+    }
+
     void memberWithoutTasks()
     {
         signIn(false);

@@ -172,38 +172,54 @@ int TaskCard2::heightFor(const TaskListRules &rules, const TaskModel &task, int 
         own->today = rules.today();
         measures = &*own;
     }
-    const QFontMetrics &tf = measures->title;
-    const QString title = task.title.isEmpty() ? QStringLiteral("—") : task.title;
-    const int textW = qMax(40, width - kTextX - kRight);
-    const int star = task.isImportant ? kStarRoom : 0;
-    // Titles that surely fit are not measured.
-    int lines = 0;
-    if (title.size() * tf.maxWidth() + star <= textW)
-        lines = 1;
-    else
-        lines = TitleWidths::shared().of(tf, title) + star > textW ? 2 : 1;
-    int y = kPad + lines * tf.height();
-    bool hasDescription = false;
+    Extent extent = extentOf(rules, task, *measures);
+    return heightAt(extent, width, rules, task, *measures);
+}
+
+TaskCard2::Extent TaskCard2::extentOf(const TaskListRules &rules, const TaskModel &task, Measures &measures)
+{
+    Extent e;
+    const qsizetype chars = task.title.isEmpty() ? 1 : task.title.size();
+    e.star = task.isImportant ? kStarRoom : 0;
+    e.titleBound = int(qMin<qsizetype>(chars * measures.title.maxWidth(), 1 << 28));
     for (QChar c : task.description)
         if (!c.isSpace()) {
-            hasDescription = true;
+            e.description = true;
             break;
         }
-    if (hasDescription)
-        y += 3 + measures->descHeight;
+    auto s = measures.statusPills.constFind(task.status);
+    if (s == measures.statusPills.constEnd())
+        s = measures.statusPills.insert(task.status, statusPillWidth(rules.statusLabel(task.status)));
+    e.statusW = *s;
+    return e;
+}
+
+int TaskCard2::heightAt(Extent &e, int width, const TaskListRules &rules, const TaskModel &task, Measures &measures)
+{
+    const QFontMetrics &tf = measures.title;
+    const int textW = qMax(40, width - kTextX - kRight);
+    // Titles that surely fit are not measured.
+    int lines = 1;
+    if (e.titleBound + e.star > textW) {
+        if (e.titleW < 0)
+            e.titleW = TitleWidths::shared().of(tf, task.title.isEmpty() ? QStringLiteral("—") : task.title);
+        lines = e.titleW + e.star > textW ? 2 : 1;
+    }
+    int y = kPad + lines * tf.height();
+    if (e.description)
+        y += 3 + measures.descHeight;
     y += 9;
-    auto s = measures->statusPills.constFind(task.status);
-    if (s == measures->statusPills.constEnd())
-        s = measures->statusPills.insert(task.status, statusPillWidth(rules.statusLabel(task.status)));
-    const int sw = *s;
     // The due label is worded only when the widest one would not fit.
-    bool oneRow = sw + kPillGap + measures->widestDuePill <= textW;
+    bool oneRow = e.statusW + kPillGap + measures.widestDuePill <= textW;
     if (!oneRow) {
-        const QString due = rules.dueLabel(task, measures->today);
-        auto d = measures->duePills.constFind(due);
-        if (d == measures->duePills.constEnd())
-            d = measures->duePills.insert(due, duePillWidth(due));
-        oneRow = sw + kPillGap + *d <= textW;
+        if (e.dueW < 0) {
+            const QString due = rules.dueLabel(task, measures.today);
+            auto d = measures.duePills.constFind(due);
+            if (d == measures.duePills.constEnd())
+                d = measures.duePills.insert(due, duePillWidth(due));
+            e.dueW = *d;
+        }
+        oneRow = e.statusW + kPillGap + e.dueW <= textW;
     }
     y += oneRow ? kPillH : 2 * kPillH + 6;
     y += 9 + avatarSize;

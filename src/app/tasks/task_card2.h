@@ -43,6 +43,20 @@ public:
     };
     // The height of the card of `task` at `width`.
     static int heightFor(const TaskListRules &rules, const TaskModel &task, int width, Measures *measures = nullptr);
+    // What the height depends on besides the width, kept per task so that a
+    // new width costs a few sums (the title and due label are measured only
+    // at a width where they might not fit).
+    struct Extent {
+        int titleBound = 0; // no title is wider than this
+        int titleW = -1;    // -1: not measured yet
+        int star = 0;
+        bool description = false;
+        int statusW = 0;
+        int dueW = -1; // -1: not measured yet
+    };
+    static Extent extentOf(const TaskListRules &rules, const TaskModel &task, Measures &measures);
+    static int heightAt(Extent &extent, int width, const TaskListRules &rules, const TaskModel &task,
+                        Measures &measures);
 
     // ---- what the card shows (tests) ----
     TaskGroup2 group() const { return m_group; }

@@ -209,6 +209,15 @@ TaskGroupChip::TaskGroupChip(const GuestPalette &palette, const QIcon &icon, con
     }
 }
 
+void TaskGroupChip::setCount(int count)
+{
+    if (count == m_count)
+        return;
+    m_count = count;
+    setFixedSize(sizeHint());
+    update();
+}
+
 QSize TaskGroupChip::sizeHint() const
 {
     const QFontMetrics fm(guestFont(13.5, 700));

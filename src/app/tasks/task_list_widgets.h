@@ -102,6 +102,8 @@ public:
                   bool selected, bool wasSelected, std::function<void()> onTap, QWidget *parent = nullptr);
     QString label() const { return m_label; }
     int count() const { return m_count; }
+    // Shows another count (the chip takes the width it needs).
+    void setCount(int count);
     bool isSelected() const { return m_selected; }
     QColor color() const { return m_color; }
     QSize sizeHint() const override;

@@ -100,45 +100,58 @@ void TaskListView::setScrollArea(QScrollArea *scroll)
     }
 }
 
-void TaskListView::setSections(QList<TaskSection> sections, bool headings, int columns)
+void TaskListView::setTasks(std::shared_ptr<const TaskListIndex> index, QList<int> order,
+                            QList<QPair<QString, int>> sections, bool headings, int columns)
 {
     m_headings = headings;
     m_columns = qMax(1, columns);
     qDeleteAll(m_headingWidgets);
     m_headingWidgets.clear();
     const GuestPalette palette = guestPalette();
-    // The tasks move into one list (one plain section is taken as it is, no
-    // copy); the sections keep only their sizes.
+    // The sections keep only their sizes; the tasks stay the index's.
     m_sectionSizes.clear();
-    m_tasks.clear();
-    qsizetype total = 0;
-    for (const TaskSection &s : std::as_const(sections))
-        total += s.tasks.size();
-    if (sections.size() != 1)
-        m_tasks.reserve(total);
-    for (TaskSection &s : sections) {
-        m_sectionSizes.append(int(s.tasks.size()));
+    for (const auto &[key, size] : std::as_const(sections)) {
+        m_sectionSizes.append(size);
         if (m_headings) {
-            auto *h = new TaskSectionHeading(palette, Tasks2Page::t(s.key), int(s.tasks.size()), this);
-            h->setObjectName(QStringLiteral("heading_") + s.key);
+            auto *h = new TaskSectionHeading(palette, Tasks2Page::t(key), size, this);
+            h->setObjectName(QStringLiteral("heading_") + key);
             m_headingWidgets.append(h);
         }
-        if (sections.size() == 1)
-            m_tasks = std::move(s.tasks);
-        else
-            m_tasks.append(std::move(s.tasks));
     }
+    if (index != m_index) {
+        m_extents.clear();
+        m_measures.reset();
+    }
+    m_index = std::move(index);
+    m_order = std::move(order);
     // A card's key is its task's; a repeated or empty key gets its rank.
     m_keys.clear();
-    m_keys.reserve(m_tasks.size());
+    m_keys.reserve(m_order.size());
     QHash<QString, int> seen;
-    for (const TaskModel &task : std::as_const(m_tasks)) {
+    seen.reserve(m_order.size());
+    for (int i = 0; i < m_order.size(); ++i) {
+        const TaskModel &task = taskAt(i);
         const int n = seen[task.keyTask]++;
         m_keys.append(n == 0 && !task.keyTask.isEmpty() ? task.keyTask
                                                         : task.keyTask + QLatin1Char('#') + QString::number(n));
     }
     m_laidOutWidth = -1;
     scheduleRelayout();
+}
+
+int TaskListView::cardHeight(int index, int cardW)
+{
+    if (m_extents.size() != size_t(m_index->tasks().size()))
+        m_extents.assign(size_t(m_index->tasks().size()), std::nullopt);
+    if (!m_measures) {
+        m_measures.emplace();
+        m_measures->today = m_index->today();
+    }
+    const TaskModel &task = taskAt(index);
+    std::optional<TaskCard2::Extent> &extent = m_extents[size_t(m_order[index])];
+    if (!extent)
+        extent = TaskCard2::extentOf(m_page->rules(), task, *m_measures);
+    return TaskCard2::heightAt(*extent, cardW, m_page->rules(), task, *m_measures);
 }
 
 void TaskListView::scheduleRelayout()
@@ -154,8 +167,9 @@ QString TaskListView::cardKey(int index) const
 QStringList TaskListView::taskKeys() const
 {
     QStringList out;
-    for (const TaskModel &t : m_tasks)
-        out.append(t.keyTask);
+    out.reserve(m_order.size());
+    for (int i = 0; i < m_order.size(); ++i)
+        out.append(taskAt(i).keyTask);
     return out;
 }
 
@@ -177,9 +191,7 @@ void TaskListView::relayout()
     m_rows.clear();
     int y = 0;
     int index = 0;
-    const TaskListRules &rules = m_page->rules();
-    TaskCard2::Measures measures;
-    measures.today = rules.today();
+    auto heightOf = [&](int index) { return cardHeight(index, cardW); };
     for (int s = 0; s < m_sectionSizes.size(); ++s) {
         if (m_headings) {
             m_rows.append(Row{y, TaskSectionHeading::headingHeight, s, -1, -1});
@@ -190,10 +202,10 @@ void TaskListView::relayout()
             Row row;
             row.y = y;
             row.left = index + i;
-            row.h = TaskCard2::heightFor(rules, m_tasks[row.left], cardW, &measures);
+            row.h = heightOf(row.left);
             if (m_columns == 2 && i + 1 < n) {
                 row.right = index + i + 1;
-                row.h = qMax(row.h, TaskCard2::heightFor(rules, m_tasks[row.right], cardW, &measures));
+                row.h = qMax(row.h, heightOf(row.right));
             }
             m_rows.append(row);
             y += row.h + cardGap;
@@ -228,9 +240,9 @@ void TaskListView::updateVisible()
         if (card) {
             // A card kept across a change of design takes the new colours.
             card->setGuestPalette(palette);
-            card->setTask(m_tasks[index]);
+            card->setTask(taskAt(index));
         } else {
-            card = new TaskCard2(palette, m_page->rules(), m_tasks[index], {}, this);
+            card = new TaskCard2(palette, m_page->rules(), taskAt(index), {}, this);
             QPointer<TaskCard2> guard(card);
             QPointer<Tasks2Page> page(m_page);
             card->setAction([guard, page] {
@@ -238,7 +250,7 @@ void TaskListView::updateVisible()
                     page->openTask(guard->task());
             });
         }
-        const int h = TaskCard2::heightFor(m_page->rules(), m_tasks[index], cardW);
+        const int h = cardHeight(index, cardW);
         card->setFixedHeight(h);
         card->setGeometry(x, y, cardW, h);
         card->show();
@@ -305,7 +317,8 @@ void Tasks2Page::setClockForTests(std::shared_ptr<LocalClock> clock)
 
 Tasks2Page::Tasks2Page(QWidget *parent)
     : Page(parent), m_clock(sharedClock()), m_rules(store(), *m_clock, [](const QString &key) { return t(key); }),
-      m_build(this, [this] { build(); }), m_redraw(this, [this] { redraw(); })
+      m_build(this, [this] { build(); }), m_redraw(this, [this] { redraw(); }),
+      m_refilter(this, [this] { refilter(); })
 {
     setObjectName(QStringLiteral("Tasks2Page"));
     setFocusPolicy(Qt::StrongFocus);
@@ -329,7 +342,7 @@ Tasks2Page::Tasks2Page(QWidget *parent)
     for (auto signal : {&MemoryDataProvider::tasksChanged, &MemoryDataProvider::currentUserChanged,
                         &MemoryDataProvider::currentFamilyChanged, &MemoryDataProvider::usersChanged,
                         &MemoryDataProvider::docsChanged, &MemoryDataProvider::dateFormatChanged})
-        connect(&data, signal, this, &Tasks2Page::scheduleRedraw);
+        connect(&data, signal, this, &Tasks2Page::dataChanged);
     connect(&data, &MemoryDataProvider::languageChanged, this, &Tasks2Page::scheduleBuild);
     connect(&data, &MemoryDataProvider::designIndexChanged, this, &Tasks2Page::scheduleBuild);
 
@@ -400,6 +413,8 @@ void Tasks2Page::build()
     m_list->setParent(this);
     m_list->hide();
     m_list->setScrollArea(nullptr);
+    // A new language or design: labels and measures are taken again.
+    m_index.reset();
     delete m_shell;
     m_content = nullptr;
 
@@ -426,6 +441,7 @@ void Tasks2Page::redraw()
     // Everything below the frame, from the store and the selection; the
     // search text, its focus, the scroll position and the built cards stay.
     m_redraw.cancel();
+    m_refilter.cancel();
     if (!m_scroll)
         return;
     const bool searchFocus = m_search->hasFocus();
@@ -436,11 +452,16 @@ void Tasks2Page::redraw()
     m_list->setParent(this);
     m_list->hide();
 
-    const QList<TaskModel> visible = m_rules.visibleBase();
-    const TaskStats stats = m_rules.stats(visible);
-    const TaskChipCounts counts = m_rules.chipCounts(visible, m_filter);
-    m_listed = m_rules.apply(visible, m_filter);
-    m_rules.sorted(m_listed, m_filter);
+    // The tasks are prepared once per change of the data or the day; a
+    // keystroke or a chip only filters them.
+    if (!m_index || !m_index->isCurrent(m_rules))
+        m_index = std::make_shared<const TaskListIndex>(m_rules);
+    const QList<TaskModel> &visible = m_index->tasks();
+    const TaskStats stats = m_index->stats();
+    TaskListIndex::Result result = m_index->apply(m_filter, m_rules.keyword, m_rules.group);
+    const TaskChipCounts counts = result.counts;
+    m_listedOrder = std::move(result.listed);
+    m_listed.reset();
     const bool filtered = m_rules.isFiltered(m_filter);
 
     auto *inner = new QWidget;
@@ -458,19 +479,15 @@ void Tasks2Page::redraw()
         col->addWidget(chipRow(counts));
     if (m_filter.isActive())
         col->addWidget(tagRow());
-    if (anyTask && !m_listed.isEmpty()) {
-        col->addWidget(resultsLine(int(m_listed.size()), int(visible.size()), filtered));
-        QList<TaskSection> sections;
-        const bool smart = m_filter.sort == TaskSort2::smart;
-        if (smart)
-            sections = m_rules.sections(m_listed);
-        else
-            sections.append(TaskSection{QString(), m_listed});
-        m_list->setSections(std::move(sections), smart, m_twoColumns ? 2 : 1);
+    m_shownChips = visible.isEmpty() ? QStringList() : chipNames(counts);
+    m_shownList = anyTask && !m_listedOrder.isEmpty();
+    if (m_shownList) {
+        col->addWidget(resultsLine(int(m_listedOrder.size()), int(visible.size()), filtered));
+        showListed();
         col->addWidget(m_list);
         m_list->show();
     } else {
-        m_list->setSections({}, false, 1);
+        m_list->setTasks(m_index, {}, {}, false, 1);
         col->addWidget(anyTask ? noResults(filtered) : emptyPanel());
     }
     col->addStretch(1);
@@ -482,6 +499,91 @@ void Tasks2Page::redraw()
     if (searchFocus && m_searchField)
         m_search->setFocus(Qt::OtherFocusReason);
     QMetaObject::invokeMethod(m_list, &TaskListView::updateVisible, Qt::QueuedConnection);
+}
+
+void Tasks2Page::showListed()
+{
+    const bool smart = m_filter.sort == TaskSort2::smart;
+    QList<QPair<QString, int>> sections;
+    QList<int> order;
+    if (smart) {
+        // The smart order's sections, each keeping the order within.
+        const QStringList &keys = TaskListRules::sectionOrder();
+        std::vector<QList<int>> parts(size_t(keys.size()));
+        for (int i : std::as_const(m_listedOrder))
+            parts[size_t(m_index->sectionOf(i))].append(i);
+        order.reserve(m_listedOrder.size());
+        for (size_t s = 0; s < parts.size(); ++s)
+            if (!parts[s].isEmpty()) {
+                sections.append({keys[qsizetype(s)], int(parts[s].size())});
+                order.append(parts[s]);
+            }
+    } else {
+        sections.append({QString(), int(m_listedOrder.size())});
+        order = m_listedOrder;
+    }
+    m_list->setTasks(m_index, std::move(order), std::move(sections), smart, m_twoColumns ? 2 : 1);
+}
+
+void Tasks2Page::refilter()
+{
+    m_refilter.cancel();
+    if (m_redraw.isPending() || !m_content || !m_index || !m_index->isCurrent(m_rules)) {
+        redraw();
+        return;
+    }
+    TaskListIndex::Result result = m_index->apply(m_filter, m_rules.keyword, m_rules.group);
+    const bool anyTask = !store().tasks().isEmpty();
+    const bool listShown = anyTask && !result.listed.isEmpty();
+    const QStringList chips = m_index->tasks().isEmpty() ? QStringList() : chipNames(result.counts);
+    // A chip that comes or goes, or a panel in place of the list, takes new
+    // widgets.
+    auto *results = m_content->findChild<QLabel *>(QStringLiteral("resultsLine"));
+    if (!listShown || !m_shownList || chips != m_shownChips || !results) {
+        redraw();
+        return;
+    }
+    m_listedOrder = std::move(result.listed);
+    m_listed.reset();
+    auto countOf = [&](const QString &name) {
+        if (name == QLatin1String("all"))
+            return result.counts.all;
+        if (name == QLatin1String("important"))
+            return result.counts.important;
+        for (TaskGroup2 g : kTaskGroups)
+            if (taskGroupName(g) == name)
+                return result.counts.of(g);
+        return 0;
+    };
+    QWidget *chipRowWidget = nullptr;
+    for (const QString &name : chips)
+        if (auto *chip = m_content->findChild<TaskGroupChip *>(QStringLiteral("chip_") + name)) {
+            chip->setCount(countOf(name));
+            chipRowWidget = chip->parentWidget();
+        }
+    if (chipRowWidget)
+        chipRowWidget->adjustSize();
+    results->setText(
+        resultsText(int(m_listedOrder.size()), int(m_index->tasks().size()), m_rules.isFiltered(m_filter)));
+    showListed();
+}
+
+QStringList Tasks2Page::chipNames(const TaskChipCounts &counts) const
+{
+    QStringList names{QStringLiteral("all")};
+    if (counts.important > 0 || m_filter.important)
+        names.append(QStringLiteral("important"));
+    for (TaskGroup2 g : kTaskGroups)
+        if (counts.of(g) > 0 || m_rules.group == g)
+            names.append(taskGroupName(g));
+    return names;
+}
+
+QString Tasks2Page::resultsText(int listed, int total, bool filtered) const
+{
+    return filtered ? withN(t(QStringLiteral("results_filtered")), listed)
+                          .replace(QStringLiteral("{total}"), QString::number(total))
+                    : withN(t(QStringLiteral("results_all")), listed);
 }
 
 QWidget *Tasks2Page::header(const TaskStats &stats)
@@ -580,14 +682,15 @@ QWidget *Tasks2Page::chipRow(const TaskChipCounts &counts)
         chip->setObjectName(QStringLiteral("chip_") + name);
         lay->addWidget(chip);
     };
+    const QStringList names = chipNames(counts);
     add(QStringLiteral("all"), taskIcon(QStringLiteral("list")), palette.accent, t(QStringLiteral("grp_all")),
         counts.all, [this] { selectAll(); });
-    if (counts.important > 0 || m_filter.important)
+    if (names.contains(QStringLiteral("important")))
         add(QStringLiteral("important"), taskIcon(QStringLiteral("star")),
             TaskListRules::importantColor(palette.isDark), t(QStringLiteral("grp_important")), counts.important,
             [this] { toggleImportant(); });
     for (TaskGroup2 g : kTaskGroups) {
-        if (counts.of(g) == 0 && m_rules.group != g)
+        if (!names.contains(taskGroupName(g)))
             continue;
         add(taskGroupName(g), taskIcon(taskGroupIcon(g)), TaskListRules::groupColor(g, palette.isDark),
             t(QStringLiteral("grp_") + taskGroupName(g)), counts.of(g), [this, g] { selectGroup(g); });
@@ -641,10 +744,7 @@ QWidget *Tasks2Page::resultsLine(int listed, int total, bool filtered)
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(2, 4, 2, 0);
     row->setSpacing(6);
-    const QString text = filtered ? withN(t(QStringLiteral("results_filtered")), listed)
-                                        .replace(QStringLiteral("{total}"), QString::number(total))
-                                  : withN(t(QStringLiteral("results_all")), listed);
-    auto *label = plainLabel(text, guestFont(13.5, 600), palette.textMuted);
+    auto *label = plainLabel(resultsText(listed, total, filtered), guestFont(13.5, 600), palette.textMuted);
     label->setObjectName(QStringLiteral("resultsLine"));
     row->addWidget(label, 1);
     row->addWidget(new GuestTintedIcon(taskIcon(QStringLiteral("sort")), 16, palette.textMuted));
@@ -712,7 +812,25 @@ void Tasks2Page::onSearchChanged()
     if (keyword == m_rules.keyword)
         return;
     m_rules.keyword = keyword;
+    m_refilter.schedule();
+}
+
+void Tasks2Page::dataChanged()
+{
+    m_index.reset();
     scheduleRedraw();
+}
+
+const QList<TaskModel> &Tasks2Page::listed() const
+{
+    if (!m_listed) {
+        QList<TaskModel> tasks;
+        tasks.reserve(m_listedOrder.size());
+        for (int i : m_listedOrder)
+            tasks.append(m_index->tasks()[i]);
+        m_listed = std::move(tasks);
+    }
+    return *m_listed;
 }
 
 void Tasks2Page::focusSearch()

@@ -11,6 +11,7 @@
 // already shown. The list builds only the cards in view and keeps a card for
 // a task (by its key) while the task stays in view.
 
+#include "app/tasks/task_card2.h"
 #include "services/local_clock.h"
 #include "services/task_list_rules.h"
 #include "ui_base/navigation.h"
@@ -40,8 +41,11 @@ public:
 
     TaskListView(Tasks2Page *page, QScrollArea *scroll, QWidget *parent = nullptr);
 
-    // The tasks to list: sections (smart order) or one plain list (no heading).
-    void setSections(QList<TaskSection> sections, bool headings, int columns);
+    // The tasks to list, as positions in `index`'s tasks in order: under the
+    // headings of their sections (smart order; sizes by section key, in
+    // order) or as one plain list (no heading).
+    void setTasks(std::shared_ptr<const TaskListIndex> index, QList<int> order,
+                  QList<QPair<QString, int>> sections, bool headings, int columns);
     void setScrollArea(QScrollArea *scroll);
     int columns() const { return m_columns; }
     // The cards built now, and the card of a task key when built.
@@ -71,12 +75,21 @@ private:
     // Lays the rows out once the layout around has settled.
     void scheduleRelayout();
     QString cardKey(int index) const;
+    const TaskModel &taskAt(int index) const { return m_index->tasks()[m_order[index]]; }
+    // The height of the card at `index` at `cardW`; its texts are measured
+    // once per task while the index stands.
+    int cardHeight(int index, int cardW);
 
     Tasks2Page *m_page;
     QPointer<QScrollArea> m_scroll;
     QList<int> m_sectionSizes; // tasks in each section, in order
-    QList<TaskModel> m_tasks;
+    std::shared_ptr<const TaskListIndex> m_index;
+    QList<int> m_order; // positions in m_index's tasks
     QStringList m_keys;
+    // What card heights depend on, by position in m_index's tasks, with the
+    // measures they were taken with.
+    std::vector<std::optional<TaskCard2::Extent>> m_extents;
+    std::optional<TaskCard2::Measures> m_measures;
     bool m_headings = false;
     int m_columns = 1;
     QList<Row> m_rows;
@@ -118,8 +131,8 @@ public:
     bool isNarrow() const { return m_narrow; }
     QLineEdit *searchEdit() const { return m_search; }
     TaskListView *listView() const { return m_list; }
-    // The tasks listed now, in order.
-    const QList<TaskModel> &listed() const { return m_listed; }
+    // The tasks listed now, in order (copied when asked).
+    const QList<TaskModel> &listed() const;
 
     // ---- actions ----
     void selectAll();
@@ -147,6 +160,16 @@ private:
     void scheduleRedraw();
     void redraw();
     void onSearchChanged();
+    // After a keystroke: the chips' counts, the results line and the list
+    // change in place when the same widgets stay; else everything is redrawn.
+    void refilter();
+    // The group chips shown for `counts`, in order.
+    QStringList chipNames(const TaskChipCounts &counts) const;
+    QString resultsText(int listed, int total, bool filtered) const;
+    // Hands the listed tasks (in sections for the smart order) to the list.
+    void showListed();
+    // The store's tasks, people or language changed: the prepared list goes.
+    void dataChanged();
     int windowWidth() const;
     bool stillShown() const;
     QWidget *header(const TaskStats &stats);
@@ -167,6 +190,10 @@ private:
     bool m_firstShown = false;
     QueuedCall m_build;
     QueuedCall m_redraw;
+    QueuedCall m_refilter;
+    // What the content shows now, to tell whether a keystroke needs new widgets.
+    QStringList m_shownChips;
+    bool m_shownList = false;
     // What the group chips showed last, for their animation.
     QString m_lastChip;
 
@@ -176,5 +203,7 @@ private:
     QLineEdit *m_search = nullptr;
     TaskSearchField *m_searchField = nullptr;
     TaskListView *m_list = nullptr;
-    QList<TaskModel> m_listed;
+    std::shared_ptr<const TaskListIndex> m_index;
+    QList<int> m_listedOrder; // positions in m_index's tasks
+    mutable std::optional<QList<TaskModel>> m_listed;
 };
