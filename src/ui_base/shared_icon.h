@@ -7,6 +7,7 @@
 // file keeps the pictures it has drawn in Qt's pixmap cache under a key of
 // its own; an icon made anew each time a screen is built draws them again and
 // fills the cache with copies. Copies of the icon returned here share one
-// key. An empty path gives the null icon; as with QIcon, the file is read
-// when the icon is first drawn.
+// key. An empty path gives the null icon. A vector file is read when the
+// icon is first drawn; a PNG or JPEG file is read at once, by the reader of
+// the format its name gives (no image-format plug-in is loaded for it).
 QIcon sharedIcon(const QString &path);

@@ -6,6 +6,7 @@
 #include "app/onboarding/onboarding2_page.h"
 #include "app/start/no_connection_page.h"
 #include "guest/guest_ui/guest_palette.h"
+#include "guest/guest_ui/guest_style.h"
 #include "providers/memory_data_provider.h"
 #include "services/app_lock_service.h"
 #include "services/app_service.h"
@@ -19,6 +20,8 @@
 #include "widgets/app_spinner.h"
 #include "widgets/startup_splash.h"
 
+#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -63,6 +66,18 @@ void AppInitializer::start()
     IncomingShareService::instance().start();
     AppLockService::instance().start();
     initApp();
+    readFontsWhileWaiting();
+}
+
+void AppInitializer::readFontsWhileWaiting()
+{
+    // The road now waits for its first answer (the connectivity lookup runs
+    // on a thread of its own) and the window's first frame needs the fonts
+    // in any case: reading the font database and the text face now, rather
+    // than while the first screen is built, overlaps the two.
+    QFontDatabase::families();
+    for (const int weight : {400, 700})
+        QFontMetricsF(guestFont(15, weight)).horizontalAdvance(QStringLiteral("Hearthbox"));
 }
 
 bool AppInitializer::isMounted() const

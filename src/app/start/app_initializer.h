@@ -70,6 +70,7 @@ private:
     static QCoro::Task<void> road(QPointer<AppInitializer> self, StartupServices services);
     static bool mounted(const QPointer<AppInitializer> &self);
     void start();
+    void readFontsWhileWaiting();
     void setStatus(Status status);
     void rebuild();
     QWidget *makeScreen(Status status);
