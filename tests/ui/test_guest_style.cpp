@@ -1,7 +1,8 @@
-// The kit's drawing helpers: a rounded rectangle drawn in bands of rows
-// gives the very pixels of one draw, whatever the pen, brush, pixel ratio,
+// The kit's drawing helpers: a rounded rectangle or a path drawn in bands of
+// rows gives the very pixels of one draw, whatever the pen, brush, pixel ratio,
 // offset and clip.
 #include <QPainter>
+#include <QPainterPath>
 #include <QTest>
 
 #include "guest/guest_ui/guest_style.h"
@@ -58,6 +59,27 @@ private slots:
         const QImage once = draw(false);
         const QImage banded = draw(true);
         QCOMPARE(banded, once);
+        // The same for a path.
+        QPainterPath path;
+        path.addRoundedRect(rect, radius, radius);
+        path.addEllipse(rect.center(), radius, radius);
+        const auto drawPath = [&](bool bandedPath) {
+            QImage img(QSize(440, 320) * dpr, QImage::Format_ARGB32_Premultiplied);
+            img.setDevicePixelRatio(dpr);
+            img.fill(Qt::transparent);
+            QPainter p(&img);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.translate(offset);
+            p.setPen(penWidth > 0 ? QPen(Qt::black, penWidth) : QPen(Qt::NoPen));
+            p.setBrush(brush ? QBrush(QColor(0x10, 0x80, 0x40, 120)) : QBrush(Qt::NoBrush));
+            if (bandedPath)
+                guestDrawPath(p, path);
+            else
+                p.drawPath(path);
+            p.end();
+            return img;
+        };
+        QCOMPARE(drawPath(true), drawPath(false));
         // Something was drawn.
         QImage blank(once.size(), once.format());
         blank.setDevicePixelRatio(dpr);

@@ -40,6 +40,8 @@ void guestDrawIcon(QPainter &p, const QIcon &icon, const QPointF &topLeft, qreal
 // fill of many rows to its thread pool in parts and waits for them, which for
 // a card-sized shape costs more than the drawing.
 void guestDrawRoundedRect(QPainter &p, const QRectF &rect, qreal radius);
+// p.drawPath(path) in the same bands.
+void guestDrawPath(QPainter &p, const QPainterPath &path);
 
 // A one-colour icon of `px` logical pixels as a widget of that size; mouse
 // events pass through it.
