@@ -48,6 +48,7 @@
 #include "services/secure_store.h"
 #include "services/storage_service.h"
 #include "standin/standin_backend.h"
+#include "standin_sign_in.h"
 #include "support/await_task.h"
 #include "support/memory_secure_store.h"
 #include "ui_base/delay.h"
@@ -245,26 +246,10 @@ int main(int argc, char **argv)
     auto secure = std::make_shared<MemorySecureStore>();
     SecureStore::setShared(secure);
     standin::Backend backend;
-    if (!backend.start()) {
-        std::fprintf(stderr, "the stand-in did not start\n");
+    if (!benchsetup::signInDemoAdmin(backend))
         return 1;
-    }
-    backend.seedDemo();
-    AppSettings settings = AppSettings::defaults();
-    settings.apiBase = backend.baseUrl();
-    settings.webBase = backend.baseUrl();
-    settings.connectivityHost = QStringLiteral("localhost");
-    setAppSettings(settings);
-    setConnectivity(std::make_shared<FixedConnectivity>(true));
-
     MemoryDataProvider &store = MemoryDataProvider::instance();
-    const auto session = backend.openSessionFor(QString::fromLatin1(standin::Backend::demoAdminEmail));
-    store.setToken(QString::fromLatin1(session->token));
-    store.setSessionSecret(QString::fromLatin1(session->sessionSecret));
     AppService service;
-    store.setCurrentFamily(hbtest::awaitTask(service.getFamily()));
-    store.setCurrentUser(hbtest::awaitTask(service.getUser()));
-    store.setUsers(hbtest::awaitTask(service.getUsers()));
     const QString member = store.currentUser().keyUser;
     growFamily(backend, member);
     store.setDocs(hbtest::awaitTask(service.getDocs()));
