@@ -72,6 +72,6 @@ void SearchField::paintEvent(QPaintEvent *)
     const QRectF r = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
     p.setPen(QPen(focused ? m_palette.focus : m_look.border, focused ? 2 : 1));
     p.setBrush(m_look.fill);
-    p.drawRoundedRect(r, m_look.radius, m_look.radius);
+    guestDrawRoundedRect(p, r, m_look.radius);
     guestDrawIcon(p, m_look.searchIcon, QPointF(m_look.iconX, (height() - 20) / 2.0), 20, m_palette.textMuted);
 }

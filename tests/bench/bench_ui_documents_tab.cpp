@@ -31,6 +31,7 @@
 #include "services/doc_query.h"
 #include "services/secure_store.h"
 #include "standin/standin_backend.h"
+#include "standin_sign_in.h"
 #include "support/await_task.h"
 #include "support/memory_secure_store.h"
 #include "ui_base/delay.h"
@@ -121,26 +122,9 @@ int main(int argc, char **argv)
     Delay::setManualForTests(true);
     SecureStore::setShared(std::make_shared<MemorySecureStore>());
     standin::Backend backend;
-    if (!backend.start()) {
-        std::fprintf(stderr, "the stand-in did not start\n");
+    if (!benchsetup::signInDemoAdmin(backend))
         return 1;
-    }
-    backend.seedDemo();
-    AppSettings s = AppSettings::defaults();
-    s.apiBase = backend.baseUrl();
-    s.webBase = backend.baseUrl();
-    s.connectivityHost = QStringLiteral("localhost");
-    setAppSettings(s);
-    setConnectivity(std::make_shared<FixedConnectivity>(true));
-
     MemoryDataProvider &store = MemoryDataProvider::instance();
-    const auto session = backend.openSessionFor(QString::fromLatin1(standin::Backend::demoAdminEmail));
-    store.setToken(QString::fromLatin1(session->token));
-    store.setSessionSecret(QString::fromLatin1(session->sessionSecret));
-    AppService service;
-    store.setCurrentFamily(hbtest::awaitTask(service.getFamily()));
-    store.setCurrentUser(hbtest::awaitTask(service.getUser()));
-    store.setUsers(hbtest::awaitTask(service.getUsers()));
     const QList<DocModel> docs = generate(store.currentUser().keyUser, store.currentFamily().keyFamily);
     store.setDocs(docs);
     // Nothing may reload the generated favourites away.

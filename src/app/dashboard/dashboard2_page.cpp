@@ -266,6 +266,7 @@ void Dashboard2Page::build()
     const bool hadFocus = m_docSearch->hasFocus() || m_pwdSearch->hasFocus();
     delete m_shell;
     m_hero = nullptr;
+    m_heroPanel = nullptr;
     m_tab = nullptr;
     m_scroll = nullptr;
     m_contentColumn = nullptr;
@@ -351,35 +352,58 @@ void Dashboard2Page::refresh()
 void Dashboard2Page::rebuildContent()
 {
     // The hero and the selected tab's content, rebuilt from the state and the
-    // store; the search texts, the scroll position and the focus stay.
+    // store; the search texts, the scroll position and the focus stay. The
+    // hero's panel stays while the layout keeps its kind: its backdrop keeps
+    // the frame it composed, and only what the panel holds is made again.
     const bool docFocus = m_docSearch->hasFocus();
     const bool pwdFocus = m_pwdSearch->hasFocus();
     const HomeCardFocus cardFocus = homeCardFocus(this);
     const int scrollY = m_scroll->verticalScrollBar()->value();
     keepSearchFields();
 
-    auto *inner = new QWidget;
-    inner->setObjectName(QStringLiteral("homeColumn"));
-    QWidget *outer = centredColumn(inner, maxContentWidth, QStringLiteral("homeContent"));
-    m_contentColumn = new QVBoxLayout(inner);
-    m_contentColumn->setContentsMargins(0, 0, 0, 0);
-    m_contentColumn->setSpacing(0);
-    m_hero = hero(int(store().docs().size()), m_compact);
-    m_contentColumn->addWidget(m_hero);
-    if (m_selectedTab == 0)
-        m_tab = new DocumentsTabView(this, m_compact);
-    else
-        m_tab = new PasswordsTab(this, m_compact);
-    m_contentColumn->addWidget(m_tab, 1);
-    m_tabRefresh.cancel();
+    if (m_heroPanel && m_contentColumn && m_tab && m_heroCompact == m_compact) {
+        fillHero(m_heroPanel, int(store().docs().size()), m_compact);
+        replaceTab();
+        m_scroll->verticalScrollBar()->setValue(scrollY);
+    } else {
+        auto *inner = new QWidget;
+        inner->setObjectName(QStringLiteral("homeColumn"));
+        QWidget *outer = centredColumn(inner, maxContentWidth, QStringLiteral("homeContent"));
+        m_contentColumn = new QVBoxLayout(inner);
+        m_contentColumn->setContentsMargins(0, 0, 0, 0);
+        m_contentColumn->setSpacing(0);
+        m_hero = hero(int(store().docs().size()), m_compact);
+        m_contentColumn->addWidget(m_hero);
+        m_tab = newTab();
+        m_contentColumn->addWidget(m_tab, 1);
+        m_tabRefresh.cancel();
 
-    delete m_scroll->takeWidget();
-    showListContent(m_scroll, outer, scrollY);
+        delete m_scroll->takeWidget();
+        showListContent(m_scroll, outer, scrollY);
+    }
     if (docFocus && m_docField)
         m_docSearch->setFocus(Qt::OtherFocusReason);
     else if (pwdFocus && m_pwdField)
         m_pwdSearch->setFocus(Qt::OtherFocusReason);
     restoreHomeCardFocus(m_tab, cardFocus);
+}
+
+QWidget *Dashboard2Page::newTab()
+{
+    if (m_selectedTab == 0)
+        return new DocumentsTabView(this, m_compact);
+    return new PasswordsTab(this, m_compact);
+}
+
+void Dashboard2Page::replaceTab()
+{
+    m_tabRefresh.cancel();
+    QWidget *next = newTab();
+    delete m_contentColumn->replaceWidget(m_tab, next);
+    delete m_tab;
+    m_tab = next;
+    m_contentColumn->setStretchFactor(m_tab, 1);
+    m_tab->show();
 }
 
 void Dashboard2Page::scheduleTabRefresh()
@@ -393,26 +417,32 @@ void Dashboard2Page::refreshTab()
     if (!m_ready || !m_contentColumn || !m_tab)
         return;
     const HomeCardFocus cardFocus = homeCardFocus(this);
-    QWidget *next = m_selectedTab == 0 ? static_cast<QWidget *>(new DocumentsTabView(this, m_compact))
-                                       : static_cast<QWidget *>(new PasswordsTab(this, m_compact));
-    delete m_contentColumn->replaceWidget(m_tab, next);
-    delete m_tab;
-    m_tab = next;
-    m_contentColumn->setStretchFactor(m_tab, 1);
-    m_tab->show();
+    replaceTab();
     restoreHomeCardFocus(m_tab, cardFocus);
 }
 
 QWidget *Dashboard2Page::hero(int documents, bool compact)
 {
-    const GuestPalette palette = guestPalette();
-    auto *panel = new HeroPanel(ambient(), palette, compact ? 22 : 28);
+    auto *panel = new HeroPanel(ambient(), guestPalette(), compact ? 22 : 28);
     const int side = compact ? 16 : 32;
     auto *wrap = new QWidget;
     auto *wrapCol = new QVBoxLayout(wrap);
     wrapCol->setContentsMargins(side, compact ? 12 : 24, side, 0);
     wrapCol->addWidget(panel);
+    m_heroPanel = panel;
+    m_heroCompact = compact;
+    fillHero(panel, documents, compact);
+    return wrap;
+}
 
+void Dashboard2Page::fillHero(QWidget *panel, int documents, bool compact)
+{
+    // What the panel held goes, its backdrop stays.
+    delete panel->layout();
+    for (QWidget *child : panel->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (!qobject_cast<GuestBackdrop *>(child))
+            delete child;
+    const GuestPalette palette = guestPalette();
     auto *col = new QVBoxLayout(panel);
     col->setContentsMargins(compact ? 18 : 32, compact ? 20 : 30, compact ? 18 : 32, compact ? 18 : 28);
     col->setSpacing(compact ? 12 : 14);
@@ -466,7 +496,10 @@ QWidget *Dashboard2Page::hero(int documents, bool compact)
         m_pwdField->setClearShown(!m_pwdQuery.isEmpty());
         col->addWidget(m_pwdField);
     }
-    return wrap;
+    // Made while the panel is shown: the new widgets show with it.
+    for (QWidget *child : panel->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (!child->isHidden() || !child->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            child->show();
 }
 
 QWidget *Dashboard2Page::heroPill(const QString &icon, const QString &text)

@@ -183,6 +183,12 @@ private:
     void refreshTab();
     void rebuildContent();
     QWidget *hero(int documents, bool compact);
+    // Fills the hero's panel (what it held goes, its backdrop stays).
+    void fillHero(QWidget *panel, int documents, bool compact);
+    // The selected tab's body, new.
+    QWidget *newTab();
+    // Puts a new body of the selected tab in the place of the current one.
+    void replaceTab();
     QWidget *tabs(bool compact);
     QWidget *heroPill(const QString &icon, const QString &text);
     QWidget *askAiButton();
@@ -204,6 +210,8 @@ private:
     QScrollArea *m_scroll = nullptr;
     QVBoxLayout *m_contentColumn = nullptr;
     QWidget *m_hero = nullptr;
+    QWidget *m_heroPanel = nullptr;
+    bool m_heroCompact = false;
     QWidget *m_tab = nullptr;
     HomeSearchField *m_docField = nullptr;
     HomeSearchField *m_pwdField = nullptr;

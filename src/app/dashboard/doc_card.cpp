@@ -348,11 +348,11 @@ void DocCard::paintEvent(QPaintEvent *)
     if (m_lifted) {
         p.setPen(QPen(m_palette.link, 1.5));
         p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(f.adjusted(0.75, 0.75, -0.75, -0.75), radius, radius);
+        guestDrawRoundedRect(p, f.adjusted(0.75, 0.75, -0.75, -0.75), radius);
     } else {
         p.setPen(QPen(m_palette.line, 1));
         p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(f.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+        guestDrawRoundedRect(p, f.adjusted(0.5, 0.5, -0.5, -0.5), radius);
     }
     paintFocus(p);
 }

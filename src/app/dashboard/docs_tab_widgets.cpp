@@ -92,7 +92,7 @@ void DocSelectChip::paintEvent(QPaintEvent *)
     const QColor fg = m_selected ? m_palette.link : m_palette.text;
     p.setPen(QPen(m_selected ? m_palette.link : m_palette.line, 1));
     p.setBrush(m_selected ? guestcolor::withOpacity(m_palette.link, 0.14) : m_palette.surface);
-    p.drawPath(pill(r));
+    guestDrawPath(p, pill(r));
     qreal x = kChipPad;
     const QIcon lead = !m_icon.isNull() ? m_icon : (m_selected ? docsIcon(QStringLiteral("check")) : QIcon());
     if (!lead.isNull()) {

@@ -71,7 +71,7 @@ void HomePill::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(withOpacity(Qt::white, 0.22), 1));
     p.setBrush(withOpacity(Qt::white, 0.16));
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), height() / 2.0, height() / 2.0);
+    guestDrawRoundedRect(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), height() / 2.0);
     guestDrawIcon(p, m_icon, QPointF(10, (height() - 14) / 2.0), 14, Qt::white);
     p.setFont(labelFont(12.5, 700));
     p.setPen(Qt::white);
@@ -121,7 +121,7 @@ void HomeTabSegment::paintEvent(QPaintEvent *)
     if (m_selected) {
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::white);
-        p.drawRoundedRect(QRectF(rect()), 12, 12);
+        guestDrawRoundedRect(p, QRectF(rect()), 12);
     }
     paintInk(p, m_selected ? m_palette.text : QColor(Qt::white));
     const QFont f = labelFont(14, 700);
@@ -169,7 +169,7 @@ void HomeAskButton::paintEvent(QPaintEvent *)
     g.setColorAt(1, m_palette.button);
     p.setPen(Qt::NoPen);
     p.setBrush(g);
-    p.drawRoundedRect(QRectF(rect()), 16, 16);
+    guestDrawRoundedRect(p, QRectF(rect()), 16);
     paintInk(p, m_palette.onButton);
     guestDrawIcon(p, appIcon(QStringLiteral("sparkles")), QPointF(18, (height() - 20) / 2.0), 20,
                   m_palette.onButton);

@@ -184,12 +184,12 @@ void PwdItemCard::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(m_palette.line, 1));
     p.setBrush(m_palette.card);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+    guestDrawRoundedRect(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16);
     paintInk(p, m_palette.text);
     const QRectF tile(14, (height() - 44) / 2.0, 44, 44);
     p.setPen(Qt::NoPen);
     p.setBrush(withOpacity(m_color, m_palette.isDark ? 0.24 : 0.14));
-    p.drawRoundedRect(tile, 12, 12);
+    guestDrawRoundedRect(p, tile, 12);
     guestDrawIcon(p, m_icon, tile.center() - QPointF(11, 11), 22, m_color);
 
     const qreal x = tile.right() + 14;

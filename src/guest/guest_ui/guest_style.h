@@ -35,6 +35,14 @@ QIcon guestIcon(const QString &name);
 QPixmap guestTintedIcon(const QIcon &icon, qreal px, const QColor &color, qreal dpr);
 void guestDrawIcon(QPainter &p, const QIcon &icon, const QPointF &topLeft, qreal px, const QColor &color);
 
+// p.drawRoundedRect(rect, radius, radius) with the painter's pen and brush,
+// the same pixels, drawn in bands of a few rows: the raster engine hands a
+// fill of many rows to its thread pool in parts and waits for them, which for
+// a card-sized shape costs more than the drawing.
+void guestDrawRoundedRect(QPainter &p, const QRectF &rect, qreal radius);
+// p.drawPath(path) in the same bands.
+void guestDrawPath(QPainter &p, const QPainterPath &path);
+
 // A one-colour icon of `px` logical pixels as a widget of that size; mouse
 // events pass through it.
 class GuestTintedIcon : public QWidget

@@ -1,0 +1,92 @@
+// The kit's drawing helpers: a rounded rectangle or a path drawn in bands of
+// rows gives the very pixels of one draw, whatever the pen, brush, pixel ratio,
+// offset and clip.
+#include <QPainter>
+#include <QPainterPath>
+#include <QTest>
+
+#include "guest/guest_ui/guest_style.h"
+
+class TestGuestStyle : public QObject {
+    Q_OBJECT
+
+private slots:
+    void bandedRoundedRectMatchesOneDraw_data()
+    {
+        QTest::addColumn<QRectF>("rect");
+        QTest::addColumn<qreal>("radius");
+        QTest::addColumn<qreal>("penWidth"); // 0: no pen
+        QTest::addColumn<bool>("brush");
+        QTest::addColumn<qreal>("dpr");
+        QTest::addColumn<QPointF>("offset");
+        QTest::addColumn<bool>("clipped");
+        QTest::newRow("card, line and fill") << QRectF(0.5, 0.5, 319, 75) << 16.0 << 1.0 << true << 1.0 << QPointF() << false;
+        QTest::newRow("card, at 2x") << QRectF(0.5, 0.5, 319, 75) << 16.0 << 1.0 << true << 2.0 << QPointF() << false;
+        QTest::newRow("lifted outline") << QRectF(0.75, 0.75, 238.5, 278.5) << 18.0 << 1.5 << false << 1.0 << QPointF() << false;
+        QTest::newRow("fill only, moved") << QRectF(14, 16, 44, 44) << 12.0 << 0.0 << true << 1.0 << QPointF(7, 3) << false;
+        QTest::newRow("focus line, clipped") << QRectF(1, 1, 400, 46) << 14.0 << 2.0 << true << 1.0 << QPointF() << true;
+        QTest::newRow("fractional offset (one draw)") << QRectF(0.5, 0.5, 200, 90) << 16.0 << 1.0 << true << 1.0 << QPointF(0.3, 0.6) << false;
+        QTest::newRow("fractional ratio (one draw)") << QRectF(0.5, 0.5, 200, 90) << 16.0 << 1.0 << true << 1.5 << QPointF() << false;
+        QTest::newRow("short") << QRectF(0.5, 0.5, 120, 8) << 4.0 << 1.0 << true << 1.0 << QPointF() << false;
+    }
+    void bandedRoundedRectMatchesOneDraw()
+    {
+        QFETCH(QRectF, rect);
+        QFETCH(qreal, radius);
+        QFETCH(qreal, penWidth);
+        QFETCH(bool, brush);
+        QFETCH(qreal, dpr);
+        QFETCH(QPointF, offset);
+        QFETCH(bool, clipped);
+        const auto draw = [&](bool banded) {
+            QImage img(QSize(440, 320) * dpr, QImage::Format_ARGB32_Premultiplied);
+            img.setDevicePixelRatio(dpr);
+            img.fill(QColor(0xF4, 0xF1, 0xEA));
+            QPainter p(&img);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.translate(offset);
+            if (clipped)
+                p.setClipRect(QRect(0, 10, 300, 30));
+            p.setPen(penWidth > 0 ? QPen(QColor(0x1F, 0x6F, 0xEB, 200), penWidth) : QPen(Qt::NoPen));
+            p.setBrush(brush ? QBrush(QColor(0xFF, 0xFF, 0xFF, 230)) : QBrush(Qt::NoBrush));
+            if (banded)
+                guestDrawRoundedRect(p, rect, radius);
+            else
+                p.drawRoundedRect(rect, radius, radius);
+            p.end();
+            return img;
+        };
+        const QImage once = draw(false);
+        const QImage banded = draw(true);
+        QCOMPARE(banded, once);
+        // The same for a path.
+        QPainterPath path;
+        path.addRoundedRect(rect, radius, radius);
+        path.addEllipse(rect.center(), radius, radius);
+        const auto drawPath = [&](bool bandedPath) {
+            QImage img(QSize(440, 320) * dpr, QImage::Format_ARGB32_Premultiplied);
+            img.setDevicePixelRatio(dpr);
+            img.fill(Qt::transparent);
+            QPainter p(&img);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.translate(offset);
+            p.setPen(penWidth > 0 ? QPen(Qt::black, penWidth) : QPen(Qt::NoPen));
+            p.setBrush(brush ? QBrush(QColor(0x10, 0x80, 0x40, 120)) : QBrush(Qt::NoBrush));
+            if (bandedPath)
+                guestDrawPath(p, path);
+            else
+                p.drawPath(path);
+            p.end();
+            return img;
+        };
+        QCOMPARE(drawPath(true), drawPath(false));
+        // Something was drawn.
+        QImage blank(once.size(), once.format());
+        blank.setDevicePixelRatio(dpr);
+        blank.fill(QColor(0xF4, 0xF1, 0xEA));
+        QVERIFY(once != blank);
+    }
+};
+
+QTEST_MAIN(TestGuestStyle)
+#include "test_guest_style.moc"
