@@ -1,6 +1,6 @@
 #include "app/admin/admin_contact_us.h"
 
-#include "app/admin/admin_lists_kit.h"
+#include "app/admin/admin_widgets.h"
 #include "app/contact/contact_send.h"
 #include "guest/guest_ui/guest_card.h"
 #include "guest/guest_ui/guest_fields.h"
@@ -121,7 +121,7 @@ QWidget *AdminContactUs::readOnlyRow(const QString &icon, const QString &label, 
     auto *h = new QHBoxLayout(row);
     h->setContentsMargins(14, 10, 14, 10);
     h->setSpacing(12);
-    h->addWidget(new GuestTintedIcon(adminListIcon(icon), 20, pal.textMuted));
+    h->addWidget(new GuestTintedIcon(adminIcon(icon), 20, pal.textMuted));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(guestTextLabel(label, guestFont(12, 600), pal.textMuted));
@@ -131,7 +131,7 @@ QWidget *AdminContactUs::readOnlyRow(const QString &icon, const QString &label, 
     valueLabel->setWordWrap(false);
     texts->addWidget(valueLabel);
     h->addLayout(texts, 1);
-    h->addWidget(new GuestTintedIcon(adminListIcon(QStringLiteral("lock")), 18, pal.textSoft));
+    h->addWidget(new GuestTintedIcon(adminIcon(QStringLiteral("guest_lock")), 18, pal.textSoft));
     return row;
 }
 
@@ -153,8 +153,8 @@ void AdminContactUs::build()
     auto *hh = new QHBoxLayout(header);
     hh->setContentsMargins(18, 18, 18, 18);
     hh->setSpacing(14);
-    hh->addWidget(new AdminIconSquare(adminListIcon(QStringLiteral("mail")), guestcolor::withOpacity(pal.accent, 0.18),
-                                      pal.accent, 48, 24, 12),
+    hh->addWidget(new AdminIconSquare(adminIcon(QStringLiteral("guest_mail")),
+                                      guestcolor::withOpacity(pal.accent, 0.18), pal.accent, 48, 24, 12),
                   0, Qt::AlignTop);
     auto *headTexts = new QVBoxLayout;
     headTexts->setSpacing(6);
@@ -177,13 +177,13 @@ void AdminContactUs::build()
     auto *form = new QVBoxLayout(card);
     form->setContentsMargins(18, 18, 18, 18);
     form->setSpacing(12);
-    form->addWidget(readOnlyRow(QStringLiteral("person"), translate(QStringLiteral("label_your_name")), m_form.name,
+    form->addWidget(readOnlyRow(QStringLiteral("doc_person"), translate(QStringLiteral("label_your_name")), m_form.name,
                                 QStringLiteral("nameRow")));
     form->addWidget(readOnlyRow(QStringLiteral("at_sign"), translate(QStringLiteral("label_your_email")), m_form.email,
                                 QStringLiteral("emailRow")));
 
     GuestFieldOptions options;
-    options.icon = adminListIcon(QStringLiteral("forum"));
+    options.icon = adminIcon(QStringLiteral("forum"));
     options.hint = translate(QStringLiteral("hint_your_message"));
     options.errorText = m_message.error;
     options.minLines = 5;
@@ -208,7 +208,7 @@ void AdminContactUs::build()
 
     auto *submitButton = new GuestPrimaryButton(pal, translate(QStringLiteral("button_submit")), [this] { submit(); });
     submitButton->setObjectName(QStringLiteral("submit"));
-    submitButton->setButtonIcon(adminListIcon(QStringLiteral("send")));
+    submitButton->setButtonIcon(adminIcon(QStringLiteral("doc_send")));
     m_submit = submitButton;
     form->addWidget(submitButton);
     m_column->addWidget(card);
@@ -217,7 +217,7 @@ void AdminContactUs::build()
     auto *timeRow = new QHBoxLayout;
     timeRow->setSpacing(6);
     timeRow->addStretch(1);
-    timeRow->addWidget(new GuestTintedIcon(adminListIcon(QStringLiteral("clock")), 16, pal.textMuted));
+    timeRow->addWidget(new GuestTintedIcon(adminIcon(QStringLiteral("clock")), 16, pal.textMuted));
     QLabel *time = guestTextLabel(translate(QStringLiteral("help_response_time")), guestFont(12.5, 500), pal.textMuted);
     time->setObjectName(QStringLiteral("responseTime"));
     time->setWordWrap(false);

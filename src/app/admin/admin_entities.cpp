@@ -1,6 +1,6 @@
 #include "app/admin/admin_entities.h"
 
-#include "app/admin/admin_lists_kit.h"
+#include "app/admin/admin_widgets.h"
 #include "app/dashboard/dashboard2_page.h"
 #include "app/pwd/pwd_widgets.h"
 #include "guest/guest_ui/guest_card.h"
@@ -72,7 +72,7 @@ protected:
         p.fillPath(shape(), m_palette.button);
         paintInk(p, m_palette.onButton);
         const qreal iconX = m_textShown ? 16 : (width() - 20) / 2.0;
-        guestDrawIcon(p, adminListIcon(QStringLiteral("plus")), QPointF(iconX, (height() - 20) / 2.0), 20,
+        guestDrawIcon(p, adminIcon(QStringLiteral("plus")), QPointF(iconX, (height() - 20) / 2.0), 20,
                       m_palette.onButton);
         if (m_textShown) {
             p.setFont(guestFont(14.5, 650));
@@ -129,7 +129,7 @@ public:
     EntitySearchField(const GuestPalette &palette, QLineEdit *edit, const QString &clearTooltip)
         : SearchField(palette, edit,
                       SearchFieldLook{48, QMargins(42, 4, 8, 4), 4, 14, 34, 14, palette.line, palette.surface, true,
-                                      adminListIcon(QStringLiteral("search")), adminListIcon(QStringLiteral("close"))},
+                                      adminIcon(QStringLiteral("search")), adminIcon(QStringLiteral("close"))},
                       clearTooltip)
     {
         const auto follow = [this](const QString &text) { clearButton()->setVisible(!text.isEmpty()); };
@@ -326,10 +326,10 @@ QString AdminEntities::getName(const QString &type)
 QIcon AdminEntities::typeIcon(const QString &type)
 {
     if (type == QLatin1String("persons"))
-        return adminListIcon(QStringLiteral("person"));
+        return adminIcon(QStringLiteral("doc_person"));
     if (type == QLatin1String("categories"))
-        return adminListIcon(QStringLiteral("folder"));
-    return adminListIcon(QStringLiteral("place"));
+        return adminIcon(QStringLiteral("folder"));
+    return adminIcon(QStringLiteral("place"));
 }
 
 QColor AdminEntities::typeColor(const QString &type)
@@ -581,7 +581,7 @@ void AdminEntities::rebuildCards()
         auto *button = new GuestPrimaryButton(m_palette, label, [this] { openEditor(); });
         button->setObjectName(QStringLiteral("newButton"));
         button->setAccessibleName(label);
-        button->setButtonIcon(adminListIcon(QStringLiteral("plus")));
+        button->setButtonIcon(adminIcon(QStringLiteral("plus")));
         pl->addWidget(button, 0, Qt::AlignHCenter);
         next = panel;
     } else {
@@ -616,20 +616,21 @@ QWidget *AdminEntities::itemCard(const FilterItemModel &item)
     const QStringList docs = linkedDocs(item);
     const QStringList users = linkedUsers(item);
     if (!docs.isEmpty()) {
-        auto *b = new CountButton(m_palette, adminListIcon(QStringLiteral("document")), int(docs.size()),
-                                  translate(QStringLiteral("view_linked_docs")), [this, item] { openLinkedDocs(item); });
+        auto *b =
+            new CountButton(m_palette, adminIcon(QStringLiteral("document")), int(docs.size()),
+                            translate(QStringLiteral("view_linked_docs")), [this, item] { openLinkedDocs(item); });
         b->setObjectName(QStringLiteral("linkedDocs"));
         h->addWidget(b, 0, Qt::AlignVCenter);
     }
     if (!users.isEmpty()) {
-        auto *b = new CountButton(m_palette, adminListIcon(QStringLiteral("people")), int(users.size()),
+        auto *b = new CountButton(m_palette, adminIcon(QStringLiteral("people")), int(users.size()),
                                   translate(QStringLiteral("view_linked_users")), [this, item] { showUsers(item); });
         b->setObjectName(QStringLiteral("linkedUsers"));
         h->addWidget(b, 0, Qt::AlignVCenter);
     }
     const QString editTip = translate(QStringLiteral("edit_") + type);
-    auto *edit = new GuestIconButton(m_palette, adminListIcon(QStringLiteral("edit")), 18, m_palette.textMuted, 34, editTip,
-                                     [this, item] { openEditor(item); });
+    auto *edit = new GuestIconButton(m_palette, adminIcon(QStringLiteral("doc_edit")), 18, m_palette.textMuted, 34,
+                                     editTip, [this, item] { openEditor(item); });
     edit->setObjectName(QStringLiteral("edit"));
     edit->setAccessibleName(editTip);
     h->addWidget(edit, 0, Qt::AlignVCenter);
@@ -637,11 +638,11 @@ QWidget *AdminEntities::itemCard(const FilterItemModel &item)
     const QString binTip = translate(deletable ? QStringLiteral("delete") : QStringLiteral("cannot_delete"));
     GuestIconButton *bin = nullptr;
     if (deletable) {
-        bin = new GuestIconButton(m_palette, adminListIcon(QStringLiteral("delete")), 18, m_palette.error, 34, binTip,
+        bin = new GuestIconButton(m_palette, adminIcon(QStringLiteral("doc_delete")), 18, m_palette.error, 34, binTip,
                                   [this, item] { deleteItem(item); });
     } else {
         // Dimmed: it only tells why.
-        bin = new GuestIconButton(m_palette, adminListIcon(QStringLiteral("delete")), 18,
+        bin = new GuestIconButton(m_palette, adminIcon(QStringLiteral("doc_delete")), 18,
                                   guestcolor::withOpacity(m_palette.textMuted, 0.35), 34, binTip, {});
         QPointer<GuestIconButton> target(bin);
         bin->setAction([target, binTip] {
@@ -829,14 +830,14 @@ EditItemDialog::EditItemDialog(const GuestPalette &palette, const QString &title
 
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
-    auto *cancelButton = new GuestSecondaryButton(palette, adminListIcon(QStringLiteral("close")), cancelLabel,
-                                                  [this] { cancel(); });
+    auto *cancelButton =
+        new GuestSecondaryButton(palette, adminIcon(QStringLiteral("close")), cancelLabel, [this] { cancel(); });
     cancelButton->setObjectName(QStringLiteral("cancelButton"));
     cancelButton->setAccessibleName(cancelLabel);
     m_submit = new GuestPrimaryButton(palette, submitLabel, [this] { submit(); });
     m_submit->setObjectName(QStringLiteral("submitButton"));
     m_submit->setAccessibleName(submitLabel);
-    m_submit->setButtonIcon(adminListIcon(QStringLiteral("check")));
+    m_submit->setButtonIcon(adminIcon(QStringLiteral("check")));
     row->addWidget(cancelButton, 1);
     row->addWidget(m_submit, 1);
     col->addLayout(row);

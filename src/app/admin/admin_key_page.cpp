@@ -1,6 +1,6 @@
 #include "app/admin/admin_key_page.h"
 
-#include "app/admin/admin_lists_kit.h"
+#include "app/admin/admin_widgets.h"
 #include "app/admin/key_page_kit.h"
 #include "guest/guest_ui/guest_ambient.h"
 #include "guest/guest_ui/guest_card.h"
@@ -484,7 +484,8 @@ QWidget *AdminKeyPage::buildEmpty()
     col->addWidget(header(m_showTitle ? tr_("title") : QString(), tr_("subtitle"), true, {}));
     col->addWidget(card({iconLine(QStringLiteral("shield"), tr_("intro"), m_palette.accent)}));
 
-    auto *pill = new TintedPill(icon(QStringLiteral("key_off")), tr_("no_keys"), m_palette.error);
+    auto *pill =
+        new AdminPill(tr_("no_keys"), m_palette.error, icon(QStringLiteral("key_off")), AdminPill::Size::regular);
     auto *pillRow = new QWidget;
     auto *pl = new QHBoxLayout(pillRow);
     pl->setContentsMargins(0, 0, 0, 0);

@@ -1,10 +1,11 @@
 #include "app/admin/admin_logs.h"
 
-#include "app/admin/admin_lists_kit.h"
+#include "app/admin/admin_widgets.h"
 #include "app/doc/doc_detail2_page.h"
 #include "app/shell/app_shell.h"
 #include "guest/guest_ui/guest_card.h"
 #include "guest/guest_ui/guest_controls.h"
+#include "guest/guest_ui/guest_line_label.h"
 #include "guest/guest_ui/guest_or_divider.h"
 #include "guest/guest_ui/guest_style.h"
 #include "guest/guest_ui/guest_text.h"
@@ -94,13 +95,6 @@ protected:
     }
 };
 
-QLabel *plainLabel(const QString &text, const QFont &font, const QColor &color)
-{
-    QLabel *label = guestTextLabel(text, font, color);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(false);
-    return label;
-}
 } // namespace
 
 // ---- labels ----
@@ -317,9 +311,9 @@ QIcon AdminLogs::typeIcon(const QString &category)
     static const QHash<QString, QString> icons{
         {QStringLiteral("[LOGIN]"), QStringLiteral("login")}, {QStringLiteral("[DOC]"), QStringLiteral("document")},
         {QStringLiteral("[CHAT]"), QStringLiteral("forum")},  {QStringLiteral("[TASK]"), QStringLiteral("task")},
-        {QStringLiteral("[ADMIN]"), QStringLiteral("shield")},
+        {QStringLiteral("[ADMIN]"), QStringLiteral("guest_shield")},
     };
-    return adminListIcon(icons.value(category, QStringLiteral("history")));
+    return adminIcon(icons.value(category, QStringLiteral("ask_history")));
 }
 
 // ---- the page ----
@@ -438,8 +432,9 @@ QWidget *AdminLogs::buildContent()
 
     auto *head = new QHBoxLayout;
     head->setSpacing(10);
-    head->addWidget(new GuestTintedIcon(adminListIcon(QStringLiteral("calendar")), 20, m_palette.accent));
-    QLabel *header = plainLabel(translate(QStringLiteral("[header]")), guestFont(15, 600), m_palette.text);
+    head->addWidget(new GuestTintedIcon(adminIcon(QStringLiteral("calendar")), 20, m_palette.accent));
+    QLabel *header = guestLineLabel(translate(QStringLiteral("[header]")), guestFont(15, 600), m_palette.text, {},
+                                    Qt::AlignLeft | Qt::AlignTop);
     header->setObjectName(QStringLiteral("header"));
     header->setWordWrap(true);
     head->addWidget(header, 1);
@@ -455,11 +450,12 @@ QWidget *AdminLogs::buildContent()
         auto *pl = new QVBoxLayout(panel);
         pl->setContentsMargins(20, 28, 20, 28);
         pl->setSpacing(10);
-        pl->addWidget(new GuestTintedIcon(adminListIcon(QStringLiteral("history")), 36, m_palette.textMuted), 0,
+        pl->addWidget(new GuestTintedIcon(adminIcon(QStringLiteral("ask_history")), 36, m_palette.textMuted), 0,
                       Qt::AlignHCenter);
         // A load that failed is not an empty log: its reason shows instead.
         const QString text = m_failure ? *m_failure : translate(QStringLiteral("[empty]"));
-        QLabel *label = plainLabel(text, guestFont(14, 500), m_failure ? m_palette.error : m_palette.textMuted);
+        QLabel *label = guestLineLabel(text, guestFont(14, 500), m_failure ? m_palette.error : m_palette.textMuted, {},
+                                       Qt::AlignLeft | Qt::AlignTop);
         label->setObjectName(QStringLiteral("emptyText"));
         label->setAlignment(Qt::AlignHCenter);
         label->setWordWrap(true);
@@ -486,10 +482,12 @@ QWidget *AdminLogs::buildContent()
         dl->setSpacing(8);
         auto *heading = new QHBoxLayout;
         heading->setSpacing(8);
-        QLabel *date = plainLabel(formatDateOnly(first), guestFont(13.5, 700), m_palette.text);
+        QLabel *date = guestLineLabel(formatDateOnly(first), guestFont(13.5, 700), m_palette.text, {},
+                                      Qt::AlignLeft | Qt::AlignTop);
         date->setObjectName(QStringLiteral("dayDate"));
         heading->addWidget(date);
-        QLabel *count = plainLabel(QString::number(j - i), guestFont(12, 700), m_palette.textMuted);
+        QLabel *count = guestLineLabel(QString::number(j - i), guestFont(12, 700), m_palette.textMuted, {},
+                                       Qt::AlignLeft | Qt::AlignTop);
         count->setObjectName(QStringLiteral("dayCount"));
         heading->addWidget(count);
         heading->addWidget(guestRule(m_palette.line), 1, Qt::AlignVCenter);
@@ -516,7 +514,7 @@ QWidget *AdminLogs::filterBar()
 {
     auto *bar = new FlowBox(8, 8);
     bar->setObjectName(QStringLiteral("chips"));
-    auto *all = new AdminCountChip(m_palette, adminListIcon(QStringLiteral("list")),
+    auto *all = new AdminCountChip(m_palette, adminIcon(QStringLiteral("list")),
                                    translate(QStringLiteral("[filter_all]")), int(m_records.size()), m_palette.accent,
                                    !m_selected, true, -1, [this] { chooseCategory(std::nullopt); });
     all->setObjectName(QStringLiteral("chip_all"));
@@ -558,13 +556,14 @@ QWidget *AdminLogs::listItem(const FamilyLogModel &record)
     actionText->setObjectName(QStringLiteral("action"));
     actionText->setAccessibleName(action);
     top->addWidget(actionText, 1);
-    QLabel *time = plainLabel(timeText(record.logDate, store.language()), guestFont(12.5, 600), m_palette.textMuted);
+    QLabel *time = guestLineLabel(timeText(record.logDate, store.language()), guestFont(12.5, 600), m_palette.textMuted,
+                                  {}, Qt::AlignLeft | Qt::AlignTop);
     time->setObjectName(QStringLiteral("time"));
     top->addWidget(time, 0, Qt::AlignTop);
     middle->addLayout(top);
 
     auto *meta = new FlowBox(10, 6);
-    auto *pill = new TintedPill(QIcon(), typeLabel(record.category), color);
+    auto *pill = new AdminPill(typeLabel(record.category), color, QIcon(), AdminPill::Size::regular);
     pill->setObjectName(QStringLiteral("category"));
     meta->add(pill);
     const QString name = store.getUser(record.keyUser).name;
@@ -578,7 +577,8 @@ QWidget *AdminLogs::listItem(const FamilyLogModel &record)
     dot->setObjectName(QStringLiteral("authorDot"));
     al->addWidget(dot);
     const QString shownName = name.isEmpty() ? QStringLiteral("—") : name;
-    QLabel *nameLabel = plainLabel(shownName, guestFont(12.5, 600), m_palette.text);
+    QLabel *nameLabel =
+        guestLineLabel(shownName, guestFont(12.5, 600), m_palette.text, {}, Qt::AlignLeft | Qt::AlignTop);
     nameLabel->setObjectName(QStringLiteral("authorName"));
     al->addWidget(nameLabel);
     author->setAccessibleName(translate(QStringLiteral("[author]")) + QStringLiteral(": ") + shownName);
@@ -590,8 +590,9 @@ QWidget *AdminLogs::listItem(const FamilyLogModel &record)
         auto *dl = new QHBoxLayout(device);
         dl->setContentsMargins(0, 0, 0, 0);
         dl->setSpacing(5);
-        dl->addWidget(new GuestTintedIcon(adminListIcon(QStringLiteral("devices")), 15, m_palette.textMuted));
-        QLabel *text = plainLabel(record.device, guestFont(12, 500), m_palette.textMuted);
+        dl->addWidget(new GuestTintedIcon(adminIcon(QStringLiteral("devices")), 15, m_palette.textMuted));
+        QLabel *text =
+            guestLineLabel(record.device, guestFont(12, 500), m_palette.textMuted, {}, Qt::AlignLeft | Qt::AlignTop);
         text->setObjectName(QStringLiteral("deviceText"));
         dl->addWidget(text);
         device->setAccessibleName(translate(QStringLiteral("[device]")) + QStringLiteral(": ") + record.device);

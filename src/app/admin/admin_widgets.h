@@ -1,9 +1,9 @@
 #pragma once
 
-// The pieces that the administration menu, the family page and the member
-// editor share: their icons, a tappable box whose content is laid out with
-// child widgets, a tinted pill, a member's round picture and a card with a
-// title row.
+// The pieces that the administration screens share: their icons, a
+// tappable box whose content is laid out with child widgets, a tinted pill,
+// a tinted icon square, a selectable chip with a count, a member's round
+// picture and a card with a title row.
 
 #include "guest/guest_ui/guest_controls.h"
 #include "guest/guest_ui/guest_palette.h"
@@ -18,10 +18,15 @@ class QBoxLayout;
 class QLabel;
 
 // An icon of the administration set (":/admin/icons/<name>.svg"): admin_shield,
-// arrow_back, camera, delete, edit, family, help, history, label, mail,
-// mail_unread, password, people, person, person_add, qr_code, real_estate,
-// send, tune, verified_user; else the application's or the kit's icon of
-// that name (key, logout, chevron_right, lock, warning, check, ...).
+// arrow_back, at_sign, calendar, camera, check, clock, close, delete,
+// devices, document, edit, family, folder, forum, help, history, label,
+// list, login, mail, mail_unread, password, people, person, person_add,
+// place, plus, qr_code, real_estate, search, search_off, send, task, tune,
+// verified_user; else the application's or the kit's icon of that name (key,
+// logout, chevron_right, lock, warning, ...).
+// The contact, lists and log sections draw some of these shapes in the
+// documents' and the guest screens' style: doc_delete, doc_edit, doc_person,
+// doc_send, ask_history, guest_lock, guest_mail, guest_shield.
 QIcon adminIcon(const QString &name);
 
 // A tappable box: a rounded fill (none unless set), the ink and the focus
@@ -52,13 +57,22 @@ private:
     QColor m_border;
 };
 
-// A stadium of tinted colour with a text (and an optional icon) in that colour.
+// A stadium of tinted colour with a text (and an optional icon) in that
+// colour, in one of two sizes:
+// - `compact` (a role on a member's card): 12-px bold text cut to the room
+//   it gets, a 13-px icon, a faint border;
+// - `regular` (a log entry's type, a key page's state): 13-px text that
+//   keeps its whole width, a 16-px icon, no border.
 class AdminPill : public QWidget {
     Q_OBJECT
 public:
-    AdminPill(const QString &text, const QColor &color, const QIcon &icon = {}, QWidget *parent = nullptr);
+    enum class Size { compact, regular };
+
+    AdminPill(const QString &text, const QColor &color, const QIcon &icon = {}, Size size = Size::compact,
+              QWidget *parent = nullptr);
     QString text() const { return m_text; }
     QColor color() const { return m_color; }
+    Size size() const { return m_size; }
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -66,6 +80,67 @@ protected:
 private:
     QString m_text;
     QColor m_color;
+    Size m_size;
+};
+
+// A rounded square filled with `fill` and holding `icon` in `iconColor`.
+class AdminIconSquare : public QWidget {
+public:
+    AdminIconSquare(const QIcon &icon, const QColor &fill, const QColor &iconColor, int side, int iconPx,
+                    qreal radius, QWidget *parent = nullptr);
+    QColor fill() const { return m_fill; }
+    QColor iconColor() const { return m_iconColor; }
+    QSize sizeHint() const override { return QSize(m_side, m_side); }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QIcon m_icon;
+    QColor m_fill;
+    QColor m_iconColor;
+    int m_side;
+    int m_iconPx;
+    qreal m_radius;
+};
+
+// A kit tappable whose outline is a rounded rectangle of `radius` (below 0:
+// a stadium); subclasses paint their content.
+class AdminRoundTappable : public GuestTappable {
+public:
+    AdminRoundTappable(const GuestPalette &palette, qreal radius, std::function<void()> onTap);
+
+protected:
+    QPainterPath shape() const override;
+
+private:
+    qreal m_radius;
+};
+
+// A selectable chip or tab: the icon, the label (unless hidden) and a number
+// on a pill, centred in the width it gets; drawn in its colour when selected.
+// Checkable, so that screen readers hear the selection.
+class AdminCountChip : public AdminRoundTappable {
+public:
+    AdminCountChip(const GuestPalette &palette, const QIcon &icon, const QString &label, int count, const QColor &color,
+                   bool selected, bool labelShown, qreal radius, std::function<void()> onTap);
+    QString label() const { return m_label; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QFont labelFont() const;
+    int contentWidth() const;
+
+    QIcon m_icon;
+    QString m_label;
+    QString m_count;
+    QColor m_color;
+    bool m_selected;
+    bool m_labelShown;
 };
 
 // A member's picture in a circle: the stored picture of `thumbnailKey`, or

@@ -49,15 +49,6 @@ QString lettersAndDigits(const QString &text)
     return out;
 }
 
-QLabel *exportLabel(const QString &text, const QFont &font, const QColor &color, const QString &name = {})
-{
-    QLabel *label = guestTextLabel(text, font, color);
-    label->setTextFormat(Qt::PlainText);
-    if (!name.isEmpty())
-        label->setObjectName(name);
-    return label;
-}
-
 // A progress bar 6 high with rounded ends: the fraction, or a running
 // indicator while the fraction is unknown (negative). The indicator moves
 // only while the bar is shown.
@@ -231,7 +222,7 @@ QWidget *FamilyExportPage::codeStep()
     auto *head = new QHBoxLayout;
     head->setSpacing(14);
     head->addWidget(new GuestIconBadge(palette, guestIcon(QStringLiteral("key"))), 0, Qt::AlignTop);
-    head->addWidget(exportLabel(et("code_intro"), guestFont(14.5, 400), palette.text), 1);
+    head->addWidget(guestTextLabel(et("code_intro"), guestFont(14.5, 400), palette.text), 1);
     col->addLayout(head);
 
     QPointer<FamilyExportPage> self(this);
@@ -300,8 +291,8 @@ QWidget *FamilyExportPage::filesStep()
     head->addWidget(new GuestIconBadge(palette, settingsIcon(QStringLiteral("inventory"))), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(6);
-    texts->addWidget(exportLabel(et("files_ready"), guestFont(17, 750), palette.text));
-    texts->addWidget(exportLabel(et("files_intro"), guestFont(14, 400), palette.textMuted));
+    texts->addWidget(guestTextLabel(et("files_ready"), guestFont(17, 750), palette.text));
+    texts->addWidget(guestTextLabel(et("files_intro"), guestFont(14, 400), palette.textMuted));
     head->addLayout(texts, 1);
     col->addWidget(card);
     for (int i = 0; i < m_items.size(); ++i)
@@ -324,7 +315,8 @@ QWidget *FamilyExportPage::fileTile(int index)
     row->setSpacing(12);
     row->addWidget(done ? new GuestTintedIcon(settingsIcon(QStringLiteral("done")), 22, palette.accent)
                         : new GuestTintedIcon(settingsIcon(QStringLiteral("folder_zip")), 22, palette.textMuted));
-    QLabel *name = exportLabel(item.zipName, guestFont(13.5, 600), palette.text, QStringLiteral("zipName"));
+    QLabel *name = guestTextLabel(item.zipName, guestFont(13.5, 600), palette.text);
+    name->setObjectName(QStringLiteral("zipName"));
     QFont mono = name->font();
     mono.setFamilies({QStringLiteral("monospace")});
     mono.setStyleHint(QFont::Monospace);
@@ -364,11 +356,14 @@ QWidget *FamilyExportPage::fileTile(int index)
         else
             line += size(item.received);
         // The kit's face draws its digits at one width, so the line does not jitter.
-        QLabel *progress = exportLabel(line, guestFont(13, 500), palette.textMuted, QStringLiteral("progressText"));
+        QLabel *progress = guestTextLabel(line, guestFont(13, 500), palette.textMuted);
+        progress->setObjectName(QStringLiteral("progressText"));
         col->addWidget(progress);
     } else if (done) {
         auto *saved = new QHBoxLayout;
-        saved->addWidget(exportLabel(et("saved_downloads"), guestFont(13, 400), palette.textMuted, QStringLiteral("saved")), 1);
+        QLabel *savedText = guestTextLabel(et("saved_downloads"), guestFont(13, 400), palette.textMuted);
+        savedText->setObjectName(QStringLiteral("saved"));
+        saved->addWidget(savedText, 1);
         const QString path = item.savedPath;
         auto *open = new GuestLinkButton(palette, et("open_folder"), [self, path] {
             if (self)
@@ -379,7 +374,9 @@ QWidget *FamilyExportPage::fileTile(int index)
         saved->addWidget(open, 0, Qt::AlignVCenter);
         col->addLayout(saved);
     } else if (item.status == ZipStatus::error) {
-        col->addWidget(exportLabel(et("download_error"), guestFont(13, 600), palette.error, QStringLiteral("failed")));
+        QLabel *failed = guestTextLabel(et("download_error"), guestFont(13, 600), palette.error);
+        failed->setObjectName(QStringLiteral("failed"));
+        col->addWidget(failed);
     }
     return tile;
 }

@@ -3,6 +3,7 @@
 #include "app/doc/doc_editor_kit.h"
 #include "guest/guest_ui/guest_controls.h"
 #include "guest/guest_ui/guest_labels.h"
+#include "guest/guest_ui/guest_line_label.h"
 #include "guest/guest_ui/guest_palette.h"
 #include "guest/guest_ui/guest_style.h"
 #include "helpers/helpers.h"
@@ -27,19 +28,6 @@
 using guestcolor::withOpacity;
 
 namespace {
-QLabel *plainLabel(const QString &name, const QFont &font, const QColor &color, const QString &text = {})
-{
-    auto *l = new QLabel(text);
-    l->setObjectName(name);
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(font);
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, color);
-    l->setPalette(pal);
-    l->setAccessibleName(text);
-    return l;
-}
-
 // Removes and schedules for deletion every item of a layout.
 void emptyLayout(QLayout *layout)
 {
@@ -65,7 +53,7 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(12, 4, 6, 4);
         row->setSpacing(4);
-        QLabel *label = plainLabel(QStringLiteral("chipName"), guestFont(13.5, 600), ink, name);
+        QLabel *label = guestLineLabel(name, guestFont(13.5, 600), ink, QStringLiteral("chipName"));
         row->addWidget(label);
         auto *remove = new QToolButton;
         remove->setObjectName(QStringLiteral("chipRemove"));
@@ -432,7 +420,8 @@ EditList2Page::EditList2Page(QString title, QStringList keys, QString type, quin
     auto *head = new QHBoxLayout;
     head->setSpacing(8);
     head->addWidget(new GuestTintedIcon(editorIcon(QStringLiteral("check_circle")), 18, palette.accent));
-    head->addWidget(plainLabel(QStringLiteral("selectionLabel"), guestFont(14, 700), palette.text, t(QStringLiteral("selection"))));
+    head->addWidget(guestLineLabel(t(QStringLiteral("selection")), guestFont(14, 700), palette.text,
+                                   QStringLiteral("selectionLabel")));
     head->addStretch(1);
     auto *clearAllLink = new GuestLinkButton(palette, t(QStringLiteral("clear_all")), [this] { clearAll(); }, QIcon(), true, true);
     m_clearAll = clearAllLink;
@@ -488,7 +477,7 @@ EditList2Page::EditList2Page(QString title, QStringList keys, QString type, quin
     nrow->setContentsMargins(4, 0, 4, 0);
     nrow->setSpacing(8);
     nrow->addWidget(new GuestTintedIcon(editorIcon(QStringLiteral("info")), 16, palette.error), 0, Qt::AlignTop);
-    m_noticeText = plainLabel(QStringLiteral("notice"), guestFont(13.5, 500), palette.error);
+    m_noticeText = guestLineLabel(QString(), guestFont(13.5, 500), palette.error, QStringLiteral("notice"));
     m_noticeText->setWordWrap(true);
     nrow->addWidget(m_noticeText, 1);
     m_columnLayout->addWidget(m_noticeRow);
@@ -505,9 +494,10 @@ EditList2Page::EditList2Page(QString title, QStringList keys, QString type, quin
     // Available section.
     auto *availHead = new QHBoxLayout;
     availHead->setSpacing(10);
-    availHead->addWidget(plainLabel(QStringLiteral("availableLabel"), guestFont(12.5, 800), palette.textMuted,
-                                    t(QStringLiteral("available"))));
-    m_availableCount = plainLabel(QStringLiteral("availableCount"), guestFont(12.5, 600), palette.textSoft);
+    availHead->addWidget(guestLineLabel(t(QStringLiteral("available")), guestFont(12.5, 800), palette.textMuted,
+                                        QStringLiteral("availableLabel")));
+    m_availableCount =
+        guestLineLabel(QString(), guestFont(12.5, 600), palette.textSoft, QStringLiteral("availableCount"));
     availHead->addWidget(m_availableCount);
     availHead->addStretch(1);
     m_columnLayout->addLayout(availHead);
@@ -765,8 +755,8 @@ void EditList2Page::rebuildSelected()
     emptyLayout(flow);
     m_clearAll->setVisible(!m_selected.isEmpty());
     if (m_selected.isEmpty()) {
-        QLabel *hint = plainLabel(QStringLiteral("emptyHint"), guestFont(14, 400, 0, true), palette.textMuted,
-                                  tt(QStringLiteral("empty_hint")));
+        QLabel *hint = guestLineLabel(tt(QStringLiteral("empty_hint")), guestFont(14, 400, 0, true), palette.textMuted,
+                                      QStringLiteral("emptyHint"));
         flow->addWidget(hint);
         hint->show();
         return;
@@ -806,7 +796,7 @@ void EditList2Page::rebuildAvailable()
     }
     if (entries.isEmpty()) {
         const QString text = unchosen > 0 ? t(QStringLiteral("no_match")) : tt(QStringLiteral("none_available"));
-        QLabel *none = plainLabel(QStringLiteral("noneLine"), guestFont(14, 400, 0, true), palette.textMuted, text);
+        QLabel *none = guestLineLabel(text, guestFont(14, 400, 0, true), palette.textMuted, QStringLiteral("noneLine"));
         none->setWordWrap(true);
         flow->addWidget(none);
         none->show();

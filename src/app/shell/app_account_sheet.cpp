@@ -5,6 +5,7 @@
 #include "constants.h"
 #include "guest/guest_ui/guest_controls.h"
 #include "guest/guest_ui/guest_frame.h"
+#include "guest/guest_ui/guest_line_label.h"
 #include "guest/guest_ui/guest_style.h"
 #include "providers/memory_data_provider.h"
 #include "widgets/app_assets.h"
@@ -17,17 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QLabel *plainLabel(const QString &text, const QFont &font, const QColor &color)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
-    return label;
-}
 
 // Empties a layout: its widgets, also those of nested layouts, are hidden
 // and deleted later; the nested layouts are deleted.
@@ -103,15 +93,15 @@ public:
         who->addWidget(new AppAvatar(pal, 52));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto *name = plainLabel(user.name, guestFont(17, 800), pal.text);
+        auto *name = guestLineLabel(user.name, guestFont(17, 800), pal.text);
         name->setObjectName(QStringLiteral("memberName"));
         texts->addWidget(name);
-        texts->addWidget(plainLabel(user.email, guestFont(13.5, 400), pal.textMuted));
+        texts->addWidget(guestLineLabel(user.email, guestFont(13.5, 400), pal.textMuted));
         who->addLayout(texts, 1);
         col->addLayout(who);
 
         auto *appearance = new QHBoxLayout;
-        auto *appearanceLabel = plainLabel(shellT(QStringLiteral("appearance")), guestFont(14.5, 600), pal.text);
+        auto *appearanceLabel = guestLineLabel(shellT(QStringLiteral("appearance")), guestFont(14.5, 600), pal.text);
         appearanceLabel->setObjectName(QStringLiteral("appearance"));
         appearance->addWidget(appearanceLabel, 1);
         // The design and language menus; a choice rebuilds the sheet in the
@@ -135,8 +125,8 @@ public:
             appLogout();
         }));
 
-        auto *version = plainLabel(shellT(QStringLiteral("version")) + u' ' + constants::appVersion,
-                                   guestFont(12.5, 500), pal.textSoft);
+        auto *version = guestLineLabel(shellT(QStringLiteral("version")) + u' ' + constants::appVersion,
+                                       guestFont(12.5, 500), pal.textSoft);
         version->setObjectName(QStringLiteral("versionLine"));
         version->setAlignment(Qt::AlignHCenter);
         col->addWidget(version);

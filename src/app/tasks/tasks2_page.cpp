@@ -9,6 +9,7 @@
 #include "guest/guest_ui/guest_controls.h"
 #include "guest/guest_ui/guest_fields.h"
 #include "guest/guest_ui/guest_labels.h"
+#include "guest/guest_ui/guest_line_label.h"
 #include "guest/guest_ui/guest_palette.h"
 #include "guest/guest_ui/guest_primary_button.h"
 #include "guest/guest_ui/guest_style.h"
@@ -63,16 +64,6 @@ public:
     }
 };
 
-QLabel *plainLabel(const QString &text, const QFont &font, const QColor &color)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
-    return label;
-}
 } // namespace
 
 // ===================================================================== list view
@@ -596,7 +587,8 @@ QWidget *Tasks2Page::header(const TaskStats &stats)
     col->setSpacing(10);
     auto *top = new QHBoxLayout;
     top->setSpacing(10);
-    auto *title = plainLabel(t(QStringLiteral("page_title")), guestFont(m_narrow ? 22 : 28, 800, -0.3), palette.text);
+    auto *title =
+        guestLineLabel(t(QStringLiteral("page_title")), guestFont(m_narrow ? 22 : 28, 800, -0.3), palette.text);
     title->setObjectName(QStringLiteral("title"));
     top->addWidget(title, 1);
     if (m_refreshing) {
@@ -744,12 +736,12 @@ QWidget *Tasks2Page::resultsLine(int listed, int total, bool filtered)
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(2, 4, 2, 0);
     row->setSpacing(6);
-    auto *label = plainLabel(resultsText(listed, total, filtered), guestFont(13.5, 600), palette.textMuted);
+    auto *label = guestLineLabel(resultsText(listed, total, filtered), guestFont(13.5, 600), palette.textMuted);
     label->setObjectName(QStringLiteral("resultsLine"));
     row->addWidget(label, 1);
     row->addWidget(new GuestTintedIcon(taskIcon(QStringLiteral("sort")), 16, palette.textMuted));
-    auto *sort = plainLabel(t(QStringLiteral("sort_") + taskSortName(m_filter.sort)), guestFont(13.5, 600),
-                            palette.textMuted);
+    auto *sort = guestLineLabel(t(QStringLiteral("sort_") + taskSortName(m_filter.sort)), guestFont(13.5, 600),
+                                palette.textMuted);
     sort->setObjectName(QStringLiteral("sortLabel"));
     row->addWidget(sort);
     return box;

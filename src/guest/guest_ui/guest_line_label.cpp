@@ -1,0 +1,19 @@
+#include "guest/guest_ui/guest_line_label.h"
+
+#include <QLabel>
+#include <QPalette>
+
+QLabel *guestLineLabel(const QString &text, const QFont &font, const QColor &color, const QString &objectName,
+                       Qt::Alignment align)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(align);
+    label->setFont(font);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, color);
+    label->setPalette(pal);
+    if (!objectName.isEmpty())
+        label->setObjectName(objectName);
+    return label;
+}
