@@ -14,7 +14,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
-#include <QStandardPaths>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -24,15 +23,9 @@
 #include "app/tasks/task_form_kit.h"
 #include "app/tasks/task_new2_page.h"
 #include "providers/memory_data_provider.h"
-#include "services/app_service.h"
-#include "services/app_settings.h"
-#include "services/connectivity.h"
-#include "standin/standin_backend.h"
 #include "support/accessible_walk.h"
-#include "support/await_task.h"
 #include "support/guest_screen_driving.h"
-#include "ui_base/delay.h"
-#include "ui_base/motion.h"
+#include "support/signed_in_home.h"
 #include "ui_base/navigation.h"
 
 namespace {
@@ -109,33 +102,11 @@ class TestKeyboardReach : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        Motion::setInstantForTests(true);
-        Delay::setManualForTests(true);
-        QVERIFY(backend.start());
-        backend.seedDemo();
-        AppSettings s = AppSettings::defaults();
-        s.apiBase = backend.baseUrl();
-        s.webBase = backend.baseUrl();
-        s.connectivityHost = QStringLiteral("localhost");
-        setAppSettings(s);
-        setConnectivity(std::make_shared<FixedConnectivity>(true));
-    }
+    void initTestCase() { QVERIFY(hbtest::startGuestStandin(backend, std::make_shared<FixedConnectivity>(true))); }
     void init()
     {
         MemoryDataProvider::resetForTests();
-        const auto session = backend.openSessionFor(QString::fromLatin1(standin::Backend::demoAdminEmail));
-        QVERIFY(session);
-        store().setToken(QString::fromLatin1(session->token));
-        store().setSessionSecret(QString::fromLatin1(session->sessionSecret));
-        AppService app;
-        store().setCurrentFamily(hbtest::awaitTask(app.getFamily()));
-        store().setCurrentUser(hbtest::awaitTask(app.getUser()));
-        store().setFilterItems(hbtest::awaitTask(app.getFilterItems()));
-        store().setDocs(hbtest::awaitTask(app.getDocs()));
-        QVERIFY(!store().docs().isEmpty());
+        hbtest::signInHome(backend, 0);
     }
     void cleanup()
     {
