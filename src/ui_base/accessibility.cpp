@@ -4,8 +4,12 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QWidget>
 
@@ -130,6 +134,69 @@ QAccessibleInterface *accessibleRulesFactory(const QString &className, QObject *
     return new ClickingButtonAccessible(button);
 }
 
+// The keyboard's share of the rules, for every widget of the run.
+// - A scroll area that holds a screen's content is no focus stop unless it
+//   was given a name: Tab goes from control to control, and the area follows
+//   the focus; a nameless stop is read as nothing.
+// - Enter on a focused button does what a click does, as Space does. Only an
+//   Enter that the button got first and that nothing on the way up to the
+//   window took: buttons and forms with an Enter of their own (a default
+//   button, a field's Enter chain, a dialog's default) keep it.
+class KeyboardRules : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Polish:
+            if (auto *area = qobject_cast<QScrollArea *>(watched);
+                area && area->accessibleName().isEmpty() && (area->focusPolicy() & Qt::TabFocus))
+                area->setFocusPolicy(Qt::NoFocus);
+            break;
+        case QEvent::KeyPress:
+            return keyPress(watched, static_cast<QKeyEvent *>(event));
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    bool keyPress(QObject *watched, QKeyEvent *key)
+    {
+        const bool enter = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+                           && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        QWidget *focus = QApplication::focusWidget();
+        if (watched == focus) {
+            // The first stop of a key press: remember a button that Enter reached.
+            m_event = key;
+            m_button = enter ? qobject_cast<QAbstractButton *>(focus) : nullptr;
+        }
+        auto *window = qobject_cast<QWidget *>(watched);
+        if (!enter || m_event != key || !m_button || !window || !window->isWindow() || m_button != focus
+            || qobject_cast<QDialog *>(window))
+            return false;
+        QAbstractButton *button = std::exchange(m_button, nullptr);
+        m_event = nullptr;
+        if (key->isAutoRepeat() || !button->isEnabled() || !button->isVisible())
+            return true;
+        auto *push = qobject_cast<QPushButton *>(button);
+        auto *tool = qobject_cast<QToolButton *>(button);
+        if (push && push->menu())
+            push->showMenu();
+        else if (tool && tool->menu() && tool->popupMode() != QToolButton::DelayedPopup)
+            tool->showMenu();
+        else
+            button->click();
+        return true;
+    }
+
+    const QKeyEvent *m_event = nullptr;
+    QPointer<QAbstractButton> m_button;
+};
+
 } // namespace
 
 void installAccessibleRules()
@@ -139,6 +206,11 @@ void installAccessibleRules()
         return true;
     }();
     Q_UNUSED(installed);
+    static QPointer<KeyboardRules> keyboard;
+    if (!keyboard && qApp) {
+        keyboard = new KeyboardRules(qApp);
+        qApp->installEventFilter(keyboard);
+    }
 }
 
 void setAccessibleRole(QWidget *widget, QAccessible::Role role)

@@ -15,6 +15,10 @@
 // - A widget given a role with `setAccessibleRole` (a notice is an
 //   `AlertMessage`) is presented with that role, its accessible name and
 //   description as they are set on the widget.
+// - Keyboard: Enter on a focused button clicks it, as Space does, unless the
+//   button, a form or a dialog on the way up takes that Enter itself; a
+//   scroll area without an accessible name is no focus stop (Tab goes from
+//   control to control and the area follows the focus).
 //
 // The rules are installed once for the run by the first navigator or kit
 // control; `installAccessibleRules` may be called again at no cost.

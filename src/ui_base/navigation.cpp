@@ -933,6 +933,8 @@ void Navigator::rememberFocus()
         r.lastFocus = focus;
 }
 
+// The focus of the route on top: where it was when the route was left, else
+// where its content put it or names with a focus proxy, else the frame.
 void Navigator::restoreFocus()
 {
     if (m_routes.empty())
@@ -950,6 +952,8 @@ void Navigator::restoreFocus()
         return;
     else if (r.widget && usable(r.widget->focusWidget()))
         target = r.widget->focusWidget();
+    else if (r.widget && r.widget->focusProxy() && usable(r.widget))
+        target = r.widget; // a content that names where its keys go
     else
         target = r.kind == Kind::Page ? r.frame.data() : static_cast<Overlay *>(r.frame.data())->card();
     target->setFocus(Qt::OtherFocusReason);

@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTest>
@@ -126,6 +127,38 @@ inline QStringList accessiblePrint(QWidget *root)
         return true;
     });
     return out;
+}
+
+// The name a screen reader reads for `widget`.
+inline QString accessibleName(QWidget *widget)
+{
+    QAccessibleInterface *iface = widget ? QAccessible::queryAccessibleInterface(widget) : nullptr;
+    return iface ? iface->text(QAccessible::Name) : QString();
+}
+
+// The widgets that Tab stops at in the window of `root`, once round from
+// the first stop after the window itself (at most `limit`). A stop that Tab
+// cannot leave is named in `stuck`.
+inline QList<QWidget *> tabStops(QWidget *root, QStringList *stuck = nullptr, int limit = 300)
+{
+    QWidget *window = root->window();
+    window->activateWindow();
+    window->setFocus(Qt::OtherFocusReason);
+    QList<QWidget *> stops;
+    for (int i = 0; i < limit; ++i) {
+        QWidget *from = QApplication::focusWidget() ? QApplication::focusWidget() : window;
+        QTest::keyClick(from, Qt::Key_Tab);
+        QWidget *at = QApplication::focusWidget();
+        if (!at || stops.contains(at))
+            break;
+        if (at == from) {
+            if (stuck)
+                *stuck << QString::fromLatin1(at->metaObject()->className()) + u' ' + at->objectName();
+            break;
+        }
+        stops.append(at);
+    }
+    return stops;
 }
 
 // A real mouse click on `button`, at the first point of a grid over it where

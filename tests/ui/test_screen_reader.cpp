@@ -4,7 +4,7 @@
 // passwords tab's chips, the backup-codes box); a refused sign-in is an
 // alert that reads its message; Enter walks the forms' fields and submits
 // from the last; the sign-in road from the keyboard alone and from
-// accessible actions alone; no control without a name.
+// accessible actions alone; no control and no Tab stop without a name.
 #include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
@@ -401,8 +401,8 @@ private slots:
     }
     void everyShownControlHasAName()
     {
-        // No button or field without a name; on the screens marked, no two
-        // buttons (selectors aside) of the same name.
+        // No button, field or Tab stop without a name; on the screens
+        // marked, no two buttons (selectors aside) of the same name.
         QFETCH(QString, screen);
         QFETCH(bool, distinctButtons);
         signInHomeSession();
@@ -460,6 +460,13 @@ private slots:
         const QStringList missing = hbtest::unnamedControls(nav.get(), &visited);
         QVERIFY(visited > 5);
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral("; "))));
+        // Tab once round: every stop is read with a name.
+        QStringList stuck, nameless;
+        for (QWidget *w : hbtest::tabStops(nav.get(), &stuck))
+            if (hbtest::accessibleName(w).trimmed().isEmpty())
+                nameless << QString::fromLatin1(w->metaObject()->className()) + u' ' + w->objectName();
+        QVERIFY2(stuck.isEmpty(), qPrintable(stuck.join(QStringLiteral("; "))));
+        QVERIFY2(nameless.isEmpty(), qPrintable(nameless.join(QStringLiteral("; "))));
         if (!distinctButtons)
             return;
         QStringList names;

@@ -11,6 +11,7 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -319,6 +320,8 @@ TaskDatePicker::TaskDatePicker(const GuestPalette &palette, const QString &help,
     m_calendar->setSelectedDate(initial);
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     col->addWidget(m_calendar);
+    // The arrows move in the day grid as soon as the picker opens.
+    setFocusProxy(m_calendar);
     connect(m_calendar, &QCalendarWidget::activated, this, [this](const QDate &d) { choose(d); });
     pickerActions(this, palette, col, cancelLabel, [this] { choose(m_calendar->selectedDate()); }, [this] { cancel(); });
 }
@@ -404,6 +407,32 @@ TaskTimePicker::TaskTimePicker(const GuestPalette &palette, const QString &help,
     row->addStretch(1);
     col->addLayout(row);
     pickerActions(this, palette, col, cancelLabel, [this] { choose(shownTime()); }, [this] { cancel(); });
+    // The picker opens in the hour, and typing replaces it.
+    setFocusProxy(m_hour);
+    m_hour->selectAll();
+}
+
+// Enter in a field (the spin boxes and the AM/PM box leave it to us) moves
+// to the next field; from the last it is OK.
+void TaskTimePicker::keyPressEvent(QKeyEvent *e)
+{
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (enter && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        QList<QWidget *> fields{m_hour, m_minute};
+        if (m_half)
+            fields.append(m_half);
+        QWidget *focus = focusWidget();
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            if (focus != fields[i] && !fields[i]->isAncestorOf(focus))
+                continue;
+            if (i + 1 < fields.size())
+                fields[i + 1]->setFocus(Qt::TabFocusReason);
+            else if (!e->isAutoRepeat())
+                choose(shownTime());
+            return;
+        }
+    }
+    QWidget::keyPressEvent(e);
 }
 
 QTime TaskTimePicker::shownTime() const

@@ -112,6 +112,7 @@ void pasteIntoTextBox(QPlainTextEdit *edit, const QString &text, bool caretSet, 
 
 // The date picker's content: a calendar from 1 January 2000 to 1 January
 // 2100, the screen's Cancel and OK. Pops with the chosen QDate, or with nothing.
+// It opens with the keyboard in the day grid.
 class TaskDatePicker : public QWidget {
     Q_OBJECT
 public:
@@ -126,7 +127,8 @@ private:
 };
 
 // The time picker's content: hour and minute, with AM/PM on the 12-hour
-// dial. Pops with the chosen QTime, or with nothing.
+// dial. Pops with the chosen QTime, or with nothing. It opens with the
+// keyboard in the hour; Enter moves to the next field and is OK in the last.
 class TaskTimePicker : public QWidget {
     Q_OBJECT
 public:
@@ -142,6 +144,9 @@ public:
     static QString translate(const QString &key);
     void choose(const QTime &time);
     void cancel();
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     bool m_twelveHour;
