@@ -2,9 +2,11 @@
 
 #include "guest/guest_ui/guest_fields.h"
 #include "guest/guest_ui/guest_style.h"
+#include "ui_base/paint_bands.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPainter>
 
 SearchField::SearchField(const GuestPalette &palette, QLineEdit *edit, const SearchFieldLook &look,
@@ -63,15 +65,18 @@ bool SearchField::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void SearchField::paintEvent(QPaintEvent *)
+void SearchField::paintEvent(QPaintEvent *e)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const bool focused = m_edit && m_edit->hasFocus();
     const qreal inset = focused && m_look.focusInside ? 1 : 0.5;
     const QRectF r = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
-    p.setPen(QPen(focused ? m_palette.focus : m_look.border, focused ? 2 : 1));
-    p.setBrush(m_look.fill);
-    p.drawRoundedRect(r, m_look.radius, m_look.radius);
+    // Painted again with every frame of a backdrop moving behind it.
+    paintInBands(p, e->rect(), [&](QPainter &p) {
+        p.setPen(QPen(focused ? m_palette.focus : m_look.border, focused ? 2 : 1));
+        p.setBrush(m_look.fill);
+        p.drawRoundedRect(r, m_look.radius, m_look.radius);
+    });
     guestDrawIcon(p, m_look.searchIcon, QPointF(m_look.iconX, (height() - 20) / 2.0), 20, m_palette.textMuted);
 }

@@ -5,10 +5,12 @@
 #include "guest/guest_ui/guest_style.h"
 #include "widgets/app_assets.h"
 #include "ui_base/motion.h"
+#include "ui_base/paint_bands.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QVariantAnimation>
 
@@ -65,13 +67,16 @@ QSize HomePill::sizeHint() const
     return QSize(10 + 14 + 6 + QFontMetrics(labelFont(12.5, 700)).horizontalAdvance(m_text) + 12, 26);
 }
 
-void HomePill::paintEvent(QPaintEvent *)
+void HomePill::paintEvent(QPaintEvent *e)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(withOpacity(Qt::white, 0.22), 1));
-    p.setBrush(withOpacity(Qt::white, 0.16));
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), height() / 2.0, height() / 2.0);
+    // Painted again with every frame of the backdrop behind it.
+    paintInBands(p, e->rect(), [this](QPainter &p) {
+        p.setPen(QPen(withOpacity(Qt::white, 0.22), 1));
+        p.setBrush(withOpacity(Qt::white, 0.16));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), height() / 2.0, height() / 2.0);
+    });
     guestDrawIcon(p, m_icon, QPointF(10, (height() - 14) / 2.0), 14, Qt::white);
     p.setFont(labelFont(12.5, 700));
     p.setPen(Qt::white);
@@ -113,15 +118,17 @@ QPainterPath HomeTabSegment::shape() const
     return path;
 }
 
-void HomeTabSegment::paintEvent(QPaintEvent *)
+void HomeTabSegment::paintEvent(QPaintEvent *e)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor content = m_selected ? QColor(0x11, 0x18, 0x27) : QColor(Qt::white);
     if (m_selected) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::white);
-        p.drawRoundedRect(QRectF(rect()), 12, 12);
+        paintInBands(p, e->rect(), [this](QPainter &p) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::white);
+            p.drawRoundedRect(QRectF(rect()), 12, 12);
+        });
     }
     paintInk(p, m_selected ? m_palette.text : QColor(Qt::white));
     const QFont f = labelFont(14, 700);
@@ -160,16 +167,19 @@ QPainterPath HomeAskButton::shape() const
     return path;
 }
 
-void HomeAskButton::paintEvent(QPaintEvent *)
+void HomeAskButton::paintEvent(QPaintEvent *e)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient g(QPointF(0, 0), QPointF(width(), height()));
     g.setColorAt(0, mix(m_palette.button, QColor(Qt::white), 0.12));
     g.setColorAt(1, m_palette.button);
-    p.setPen(Qt::NoPen);
-    p.setBrush(g);
-    p.drawRoundedRect(QRectF(rect()), 16, 16);
+    // Painted again with every frame of the backdrop behind it.
+    paintInBands(p, e->rect(), [&](QPainter &p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(g);
+        p.drawRoundedRect(QRectF(rect()), 16, 16);
+    });
     paintInk(p, m_palette.onButton);
     guestDrawIcon(p, appIcon(QStringLiteral("sparkles")), QPointF(18, (height() - 20) / 2.0), 20,
                   m_palette.onButton);
