@@ -1,7 +1,9 @@
 // The design kit's text, password and code fields, driven as a member would.
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "guest/guest_ui/guest_fields.h"
@@ -84,6 +86,8 @@ private slots:
     void errorStateAndMessageLine();
     void messageLineAnimates();
     void focusRing();
+    void caretBlinksOnlyWhileShown_data();
+    void caretBlinksOnlyWhileShown();
     void multiLineAndInputBehaviour();
     void codeBoxSizes();
     void pastingACode();
@@ -302,6 +306,41 @@ void TestGuestFields::focusRing()
     QTRY_VERIFY(!field->isFocused());
     QCOMPARE(field->ringColor().alpha(), 0);
     QCOMPARE(field->borderColor(), pal.error);
+}
+
+void TestGuestFields::caretBlinksOnlyWhileShown_data()
+{
+    QTest::addColumn<bool>("multiLine");
+    QTest::newRow("line") << false;
+    QTest::newRow("several lines") << true;
+}
+
+// The caret's blink is a timer: it runs while the focused input is on
+// screen, pauses (the focus kept) while the window is minimised and blinks
+// again when the window comes back.
+void TestGuestFields::caretBlinksOnlyWhileShown()
+{
+    QFETCH(bool, multiLine);
+    Motion::setInstantForTests(false);
+    const auto instantAgain = qScopeGuard([] { Motion::setInstantForTests(true); });
+    GuestFieldOptions options;
+    options.maxLines = multiLine ? 3 : 1;
+    auto *field = new GuestField(pal, "Name", options);
+    Host host(field);
+    QVERIFY(QTest::qWaitForWindowActive(&host.nav));
+    field->editor()->setFocus();
+    QTRY_VERIFY(field->isFocused());
+    const auto blinking = [field] {
+        const auto timers = field->editor()->findChildren<QTimer *>();
+        return std::any_of(timers.cbegin(), timers.cend(), [](const QTimer *t) { return t->isActive(); });
+    };
+    QVERIFY(blinking());
+    host.nav.showMinimized();
+    QTRY_VERIFY(!blinking());
+    QTest::qWait(QApplication::cursorFlashTime());
+    QVERIFY(!blinking());
+    host.nav.showNormal();
+    QTRY_VERIFY(blinking());
 }
 
 void TestGuestFields::multiLineAndInputBehaviour()

@@ -21,12 +21,14 @@
 #include "widgets/app_assets.h"
 #include "widgets/flow_box.h"
 #include "ui_base/delay.h"
+#include "ui_base/paint_bands.h"
 #include "ui_base/ui_helpers.h"
 #include "widgets/list_screen.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -543,9 +545,12 @@ QWidget *Dashboard2Page::tabs(bool compact)
                 auto *w = static_cast<QWidget *>(watched);
                 QPainter p(w);
                 p.setRenderHint(QPainter::Antialiasing);
-                p.setPen(QPen(guestcolor::withOpacity(Qt::white, 0.22), 1));
-                p.setBrush(guestcolor::withOpacity(Qt::white, 0.12));
-                p.drawRoundedRect(QRectF(w->rect()).adjusted(0.5, 0.5, -0.5, -0.5), 15, 15);
+                // Painted again with every frame of the backdrop behind it.
+                paintInBands(p, static_cast<QPaintEvent *>(event)->rect(), [w](QPainter &p) {
+                    p.setPen(QPen(guestcolor::withOpacity(Qt::white, 0.22), 1));
+                    p.setBrush(guestcolor::withOpacity(Qt::white, 0.12));
+                    p.drawRoundedRect(QRectF(w->rect()).adjusted(0.5, 0.5, -0.5, -0.5), 15, 15);
+                });
             }
             return false;
         }

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QVariantAnimation>
 
@@ -65,7 +66,7 @@ QSize HomePill::sizeHint() const
     return QSize(10 + 14 + 6 + QFontMetrics(labelFont(12.5, 700)).horizontalAdvance(m_text) + 12, 26);
 }
 
-void HomePill::paintEvent(QPaintEvent *)
+void HomePill::paintEvent(QPaintEvent *e)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -113,7 +114,7 @@ QPainterPath HomeTabSegment::shape() const
     return path;
 }
 
-void HomeTabSegment::paintEvent(QPaintEvent *)
+void HomeTabSegment::paintEvent(QPaintEvent *e)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -160,7 +161,7 @@ QPainterPath HomeAskButton::shape() const
     return path;
 }
 
-void HomeAskButton::paintEvent(QPaintEvent *)
+void HomeAskButton::paintEvent(QPaintEvent *e)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

@@ -788,7 +788,7 @@ void EditList2Page::rebuildAvailable()
     const QString failure = MemoryDataProvider::instance().filterItemsFailure();
     if (entries.isEmpty() && allOfType().isEmpty() && !failure.isEmpty()) {
         // The lists could not be read: say why rather than offer none.
-        QLabel *failed = plainLabel(QStringLiteral("availableFailed"), guestFont(14, 500), palette.error, failure);
+        QLabel *failed = guestLineLabel(failure, guestFont(14, 500), palette.error, QStringLiteral("availableFailed"));
         failed->setWordWrap(true);
         flow->addWidget(failed);
         failed->show();

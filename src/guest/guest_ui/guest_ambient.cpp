@@ -357,13 +357,6 @@ void GuestBackdrop::paintFrame(QPainter &p, const QSizeF &size, double t)
 void GuestBackdrop::paintEvent(QPaintEvent *e)
 {
     ++m_paintCount;
-    QPainter p(this);
-    if (m_cornerRadius > 0) {
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath clip;
-        clip.addRoundedRect(QRectF(rect()), m_cornerRadius, m_cornerRadius);
-        p.setClipPath(clip);
-    }
     const double t = m_animation ? m_shownT : 0.0;
     const qreal dpr = devicePixelRatioF();
     const QSizeF s(size());
@@ -372,10 +365,36 @@ void GuestBackdrop::paintEvent(QPaintEvent *e)
     if (t != m_frameT || s != m_frameSize || m_frameImage.devicePixelRatio() != dpr)
         compose(s, dpr, t);
     // Only the part asked for: a child moving over the backdrop repaints its
-    // own rectangle.
-    const QRect area = e->rect();
-    const QRectF source(area.x() * dpr, area.y() * dpr, area.width() * dpr, area.height() * dpr);
-    p.drawImage(QRectF(area), m_frameImage, source);
+    // own rectangle. It is copied in bands of rows: a copy through a clip
+    // that is not a plain rectangle (the rounded corners, or an update
+    // region of several rectangles) goes through the raster engine's spans,
+    // which it hands to its thread pool once there are a few dozen rows of
+    // them; waking the pool on every frame costs more than the copy.
+    QPainter p(this);
+    const auto copy = [&](const QRect &band) {
+        const QRectF source(band.x() * dpr, band.y() * dpr, band.width() * dpr, band.height() * dpr);
+        p.drawImage(QRectF(band), m_frameImage, source);
+    };
+    const QRect area = e->rect() & rect();
+    // The rows of the rounded corners, clipped to the rounded rectangle two
+    // rows at a time; between them the sides are straight and every pixel
+    // is whole, so the copy needs no clip.
+    const int corner = m_cornerRadius > 0 ? qMin(qCeil(m_cornerRadius), height() / 2) : 0;
+    const QRect middle = area & QRect(0, corner, width(), height() - 2 * corner);
+    for (int y = middle.top(); y <= middle.bottom(); y += 24)
+        copy(QRect(middle.left(), y, middle.width(), qMin(24, middle.bottom() + 1 - y)));
+    if (corner > 0) {
+        const QRegion ends = QRegion(area) - QRegion(middle);
+        if (!ends.isEmpty()) {
+            p.setRenderHint(QPainter::Antialiasing);
+            QPainterPath clip;
+            clip.addRoundedRect(QRectF(rect()), m_cornerRadius, m_cornerRadius);
+            p.setClipPath(clip);
+            for (const QRect &r : ends)
+                for (int y = r.top(); y <= r.bottom(); y += 2)
+                    copy(QRect(r.left(), y, r.width(), qMin(2, r.bottom() + 1 - y)));
+        }
+    }
 }
 
 // --- Halo -------------------------------------------------------------------

@@ -90,8 +90,10 @@ void guestInstallFilters(QLineEdit *edit, QList<GuestInputFilter> filters)
 namespace {
 
 // The caret of the kit's inputs is drawn in the palette's focus colour, so
-// the inputs draw it themselves; this keeps its blink.
-class CaretBlink
+// the inputs draw it themselves; this keeps its blink. The blink pauses,
+// the caret shown, while its input is hidden (the window minimised keeps the
+// focus but hides its widgets) and starts again when it shows.
+class CaretBlink : public QObject
 {
 public:
     explicit CaretBlink(QWidget *owner) : m_owner(owner), m_timer(new QTimer(owner))
@@ -100,12 +102,14 @@ public:
             m_on = !m_on;
             m_owner->update();
         });
+        owner->installEventFilter(this);
     }
     void restart()
     {
+        m_blinking = true;
         m_on = true;
         const int flash = QApplication::cursorFlashTime();
-        if (flash > 0 && !Motion::instantForTests())
+        if (flash > 0 && !Motion::instantForTests() && m_owner->isVisible())
             m_timer->start(flash / 2);
         else
             m_timer->stop();
@@ -113,16 +117,29 @@ public:
     }
     void stop()
     {
+        m_blinking = false;
         m_timer->stop();
         m_on = false;
         m_owner->update();
     }
     bool on() const { return m_on; }
+    bool isTicking() const { return m_timer->isActive(); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_owner && event->type() == QEvent::Hide)
+            m_timer->stop();
+        else if (watched == m_owner && event->type() == QEvent::Show && m_blinking)
+            restart();
+        return false;
+    }
 
 private:
     QWidget *m_owner;
     QTimer *m_timer;
     bool m_on = false;
+    bool m_blinking = false;
 };
 
 // The line input's style: hidden characters show as "•" and the input

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
@@ -19,6 +20,7 @@
 #include "providers/memory_data_provider.h"
 #include "services/app_settings.h"
 #include "ui_base/navigation.h"
+#include "ui_base/paint_bands.h"
 #include "ui_base/ui_helpers.h"
 
 using guestcolor::withOpacity;
@@ -53,17 +55,20 @@ GuestHeroPoint::GuestHeroPoint(const QIcon &icon, const QString &text, QWidget *
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
-void GuestHeroPoint::paintEvent(QPaintEvent *)
+void GuestHeroPoint::paintEvent(QPaintEvent *e)
 {
+    // Painted again with every frame of the backdrop behind it.
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF sq(0, (height() - pointSquare) / 2, pointSquare, pointSquare);
-    p.setPen(Qt::NoPen);
-    p.setBrush(withOpacity(Qt::white, 0.1));
-    p.drawRoundedRect(sq, 10, 10);
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(withOpacity(Qt::white, 0.16), 1));
-    p.drawRoundedRect(sq.adjusted(0.5, 0.5, -0.5, -0.5), 9.5, 9.5);
+    paintInBands(p, e->rect() & sq.toAlignedRect(), [&](QPainter &p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(withOpacity(Qt::white, 0.1));
+        p.drawRoundedRect(sq, 10, 10);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(withOpacity(Qt::white, 0.16), 1));
+        p.drawRoundedRect(sq.adjusted(0.5, 0.5, -0.5, -0.5), 9.5, 9.5);
+    });
     guestDrawIcon(p, m_icon, sq.center() - QPointF(pointIcon / 2, pointIcon / 2), pointIcon, Qt::white);
 }
 

@@ -12,6 +12,7 @@
 #include <exception>
 
 #include "ui_base/motion.h"
+#include "ui_base/paint_bands.h"
 #include "ui_base/shared_icon.h"
 
 static void initGuestIcons()
@@ -62,42 +63,22 @@ QPixmap guestTintedIcon(const QIcon &icon, qreal px, const QColor &color, qreal 
 }
 
 namespace {
-// Runs `draw` once per band of rows over `bounds` (clipped to the band), or
-// once when whole device rows cannot be had: a fractional pixel ratio or
-// offset, or a scale. A band holds fewer device rows than the engine's
-// smallest parallel fill.
-template <typename Draw>
-void drawInBands(QPainter &p, const QRectF &bounds, Draw draw)
+// The shape's bounds with room for its pen's width and antialiasing.
+QRectF penBounds(const QPainter &p, const QRectF &bounds)
 {
-    constexpr int bandRows = 12;
-    const QTransform &t = p.worldTransform();
-    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
     const qreal pad = p.pen().style() == Qt::NoPen ? 1 : p.pen().widthF() + 1;
-    const QRectF outer = bounds.adjusted(-pad, -pad, pad, pad);
-    const bool whole = t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx())
-                       && t.dy() == std::floor(t.dy()) && dpr == std::floor(dpr);
-    if (!whole || outer.height() * dpr <= bandRows) {
-        draw();
-        return;
-    }
-    const qreal step = qMax<qreal>(1, std::floor(bandRows / dpr));
-    for (qreal y = std::floor(outer.top()); y < outer.bottom(); y += step) {
-        p.save();
-        p.setClipRect(QRectF(std::floor(outer.left()), y, std::ceil(outer.width()) + 2, step), Qt::IntersectClip);
-        draw();
-        p.restore();
-    }
+    return bounds.adjusted(-pad, -pad, pad, pad);
 }
 } // namespace
 
 void guestDrawRoundedRect(QPainter &p, const QRectF &rect, qreal radius)
 {
-    drawInBands(p, rect, [&] { p.drawRoundedRect(rect, radius, radius); });
+    paintInBands(p, penBounds(p, rect), [&](QPainter &q) { q.drawRoundedRect(rect, radius, radius); });
 }
 
 void guestDrawPath(QPainter &p, const QPainterPath &path)
 {
-    drawInBands(p, path.boundingRect(), [&] { p.drawPath(path); });
+    paintInBands(p, penBounds(p, path.boundingRect()), [&](QPainter &q) { q.drawPath(path); });
 }
 
 void guestDrawIcon(QPainter &p, const QIcon &icon, const QPointF &topLeft, qreal px, const QColor &color)
