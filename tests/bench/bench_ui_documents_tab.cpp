@@ -162,18 +162,9 @@ int main(int argc, char **argv)
 
     // The tab as the member sees it.
     Navigator nav;
-    nav.resize(1280, 800);
-    auto *page = new Dashboard2Page(QStringList());
-    nav.replaceAll(page, Transition::none());
-    nav.show();
-    QElapsedTimer wait;
-    wait.start();
-    while (!page->isReady() && wait.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    if (!page->isReady()) {
-        std::fprintf(stderr, "the home screen did not become ready\n");
+    Dashboard2Page *page = benchsetup::openHome(nav);
+    if (!page)
         return 1;
-    }
     QCoreApplication::processEvents();
     auto *scroll = page->findChild<QScrollArea *>(QStringLiteral("homeScroll"));
     std::vector<double> tabMs;

@@ -267,18 +267,9 @@ int main(int argc, char **argv)
 
     // Home, signed in.
     Navigator nav;
-    nav.resize(1280, 800);
-    auto *page = new Dashboard2Page(QStringList());
-    nav.replaceAll(page, Transition::none());
-    nav.show();
-    QElapsedTimer wait;
-    wait.start();
-    while (!page->isReady() && wait.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    if (!page->isReady()) {
-        std::fprintf(stderr, "the home screen did not become ready\n");
+    Dashboard2Page *page = benchsetup::openHome(nav);
+    if (!page)
         return 1;
-    }
     // Once to the passwords tab and back, until the entries are loaded.
     const auto toTab = [&](const char *segment, const char *body, bool settle) {
         QWidget *control = shownChild(page, QString::fromLatin1(segment));
@@ -288,7 +279,8 @@ int main(int argc, char **argv)
                             [body](const QWidget *w) { return inside(w, body); }, settle);
     };
     toTab("tab_passwords", "passwordsTab", true);
-    wait.restart();
+    QElapsedTimer wait;
+    wait.start();
     while ((!page->pwdItems() || page->isPwdLoading()) && wait.elapsed() < 20000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     QTest::qWait(300);

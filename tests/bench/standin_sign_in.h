@@ -4,17 +4,21 @@
 // application pointed at it and online, and the demo administrator signed
 // in (the store holds the session, the family, the member and the members).
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QString>
 
 #include <cstdio>
 #include <memory>
 
+#include "app/dashboard/dashboard2_page.h"
 #include "providers/memory_data_provider.h"
 #include "services/app_service.h"
 #include "services/app_settings.h"
 #include "services/connectivity.h"
 #include "standin/standin_backend.h"
 #include "support/await_task.h"
+#include "ui_base/navigation.h"
 
 namespace benchsetup {
 
@@ -41,6 +45,25 @@ inline bool signInDemoAdmin(standin::Backend &backend)
     store.setCurrentUser(hbtest::awaitTask(service.getUser()));
     store.setUsers(hbtest::awaitTask(service.getUsers()));
     return true;
+}
+
+// Home in `nav` at 1,280 x 800, shown, once it has loaded (at most 20 s);
+// null, with a line on stderr, when it did not.
+inline Dashboard2Page *openHome(Navigator &nav)
+{
+    nav.resize(1280, 800);
+    auto *page = new Dashboard2Page(QStringList());
+    nav.replaceAll(page, Transition::none());
+    nav.show();
+    QElapsedTimer wait;
+    wait.start();
+    while (!page->isReady() && wait.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (!page->isReady()) {
+        std::fprintf(stderr, "the home screen did not become ready\n");
+        return nullptr;
+    }
+    return page;
 }
 
 } // namespace benchsetup
