@@ -4,7 +4,8 @@
 // of the process over the wall time (share of one core) and its wake-ups
 // (context switches of all its threads, per second and per frame drawn),
 // with the frames drawn per second, beside the same figures for the least Qt
-// Widgets window. Each screen runs in its own process against the stand-in
+// Widgets window, still and with a small square repainted by a bare timer at
+// the introduction's frame rate (Qt's own cost per frame). Each screen runs in its own process against the stand-in
 // backend, under Xvfb (software painting, as on many laptops) when xvfb-run
 // is on the machine, else on the offscreen platform. Targets: at most 2 % of
 // a core and 2 wake-ups per frame drawn shown; 0 wake-ups when nothing moves
@@ -44,6 +45,9 @@
 namespace {
 constexpr int kIdleMs = 10000;
 constexpr int kMinimisedMs = 5000;
+// The animated yardstick's frame interval: the introduction's halo at 1,280 x
+// 720 draws a frame every 33 ms.
+constexpr int kYardstickFrameMs = 33;
 
 int runChild(int argc, char **argv)
 {
@@ -225,6 +229,21 @@ int main(int argc, char **argv)
         std::printf("\n");
     } else {
         std::printf("  %-27s did not run\n", "minimal Qt Widgets window:");
+    }
+    // The floor under every animated screen: the same window with a small
+    // square repainted by a bare timer at the introduction's frame interval
+    // (what Qt itself costs per frame: painting, flushing to the display
+    // server and waiting for its replies).
+    const Figures animated =
+        measure(xvfb, QStringLiteral(HB_MINIMAL_WINDOW),
+                {QStringLiteral("--idle"), QString::number(kIdleMs), QString::number(kMinimisedMs),
+                 QStringLiteral("--animate"), QString::number(kYardstickFrameMs)});
+    if (animated.shown >= 0) {
+        row("minimal window, animated:", animated);
+        std::printf("\n");
+    } else {
+        std::printf("  %-27s did not run\n", "minimal window, animated:");
+        ran = false;
     }
     for (const auto &[name, label] :
          {std::pair{"intro", "Hearthbox introduction:"}, std::pair{"signin", "Hearthbox sign-in:"},

@@ -9,8 +9,11 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 #include "guest/guest_ui/guest_palette.h"
 
@@ -216,6 +219,58 @@ int piecesFor(double radius, double sweepDegrees)
     return std::clamp(int(std::ceil(length / kPieceSpan)), 1, 180);
 }
 
+// A straight stroke from a to b of half width `half` with round ends, as the
+// stroker outlines it, filled with the painter's brush. Each end is made of
+// capSteps chords (straying from the round cap by half · (1 − cos(π /
+// 2capSteps)) at most). Filling the outline costs a fraction of stroking the
+// same line.
+void fillRoundSegment(QPainter &p, const QPointF &a, const QPointF &b, double half, int capSteps)
+{
+    const QPointF d = b - a;
+    const double length = std::hypot(d.x(), d.y());
+    if (length <= 0)
+        return;
+    const QPointF u = d / length * half; // along the stroke, half its width long
+    const QPointF n(-u.y(), u.x());
+    std::array<QPointF, 4 + 2 * 16> outline;
+    capSteps = std::clamp(capSteps, 1, 16);
+    int count = 0;
+    outline[count++] = a + n;
+    outline[count++] = b + n;
+    for (int k = 1; k < capSteps; ++k) {
+        const double phi = pi * k / capSteps;
+        outline[count++] = b + n * std::cos(phi) + u * std::sin(phi);
+    }
+    outline[count++] = b - n;
+    outline[count++] = a - n;
+    for (int k = 1; k < capSteps; ++k) {
+        const double phi = pi * k / capSteps;
+        outline[count++] = a - n * std::cos(phi) - u * std::sin(phi);
+    }
+    p.drawPolygon(outline.data(), count, Qt::WindingFill);
+}
+
+// A disc as a polygon, kept for each radius: drawing it skips turning four
+// curves into lines on every frame. A path cuts its curves into lines half as
+// finely as the raster engine does, so it is cut at twice the size and
+// scaled down: the same lines, the same pixels as drawEllipse.
+void fillDisc(QPainter &p, const QPointF &centre, double radius)
+{
+    thread_local std::vector<std::pair<double, QPolygonF>> kept;
+    auto it = std::find_if(kept.begin(), kept.end(), [radius](const auto &k) { return k.first == radius; });
+    if (it == kept.end()) {
+        constexpr double finer = 2;
+        QPainterPath disc;
+        disc.addEllipse(QPointF(0, 0), radius * finer, radius * finer);
+        QPolygonF outline = disc.toFillPolygon();
+        for (QPointF &point : outline)
+            point /= finer;
+        kept.emplace_back(radius, std::move(outline));
+        it = std::prev(kept.end());
+    }
+    p.drawPolygon(it->second.translated(centre), Qt::WindingFill);
+}
+
 // The ring's sweep, drawn piece by piece into a layer that adds what it
 // receives: where two pieces meet, their antialiased edges add up to the
 // whole stroke, so no seam shows. The layer then goes over the canvas.
@@ -294,14 +349,15 @@ void GuestHaloPainter::paintMoving(QPainter &p, const QSizeF &size, double t, QI
 
     // Ticks: sixty arcs of 2.1° clockwise from θ + i 6°, each drawn on its
     // own as its chord (0.04 px from the arc at most).
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.3f), 1.2, Qt::SolidLine, Qt::RoundCap));
+    // Each is filled as the outline of a round-capped 1.2 pixel pen.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromRgbF(1, 1, 1, 0.3f));
     const double tickRadius = 0.94 * r;
     const double tickSpan = 0.036651914291880916;
     for (int i = 0; i < 60; ++i) {
         const double a = theta + 2 * pi * i / 60, b = a + tickSpan;
-        p.drawLine(QLineF(c + QPointF(std::cos(a), std::sin(a)) * tickRadius,
-                          c + QPointF(std::cos(b), std::sin(b)) * tickRadius));
+        fillRoundSegment(p, c + QPointF(std::cos(a), std::sin(a)) * tickRadius,
+                    c + QPointF(std::cos(b), std::sin(b)) * tickRadius, 0.6, 8);
     }
 
     // Ring: the sweep runs clockwise from the angle −2θ, transparent up to
@@ -318,9 +374,9 @@ void GuestHaloPainter::paintMoving(QPainter &p, const QSizeF &size, double t, QI
     p.setPen(Qt::NoPen);
     for (int j = 0; j < 7; ++j) {
         p.setBrush(opacity(color, 0.1 + 0.2 * (0.5 + 0.5 * std::sin(j + 2 * theta))));
-        p.drawEllipse(nodes[j], 9, 9);
+        fillDisc(p, nodes[j], 9);
         p.setBrush(j % 2 == 1 ? QColor(Qt::white) : color);
-        p.drawEllipse(nodes[j], 2.8, 2.8);
+        fillDisc(p, nodes[j], 2.8);
     }
     p.restore();
 }
