@@ -122,6 +122,8 @@ private slots:
     void haloFromItsStillLayerMatchesThePainter();
     void haloInPiecesMatchesWholeStrokes_data();
     void haloInPiecesMatchesWholeStrokes();
+    void haloMovesOnlyWithinItsMovingArea_data();
+    void haloMovesOnlyWithinItsMovingArea();
 };
 
 void TestGuestPainters::orbitGeometry()
@@ -585,6 +587,50 @@ void TestGuestPainters::haloInPiecesMatchesWholeStrokes()
                             .arg(where.y())
                             .arg(differing)
                             .arg(lit)));
+}
+
+void TestGuestPainters::haloMovesOnlyWithinItsMovingArea_data()
+{
+    QTest::addColumn<int>("side");
+    QTest::newRow("sign-in logo, 168") << 168;
+    QTest::newRow("230") << 230;
+    QTest::newRow("introduction, 460") << 460;
+    QTest::newRow("odd, 301") << 301;
+}
+
+void TestGuestPainters::haloMovesOnlyWithinItsMovingArea()
+{
+    // A view repaints only the moving area on each frame: every pixel that
+    // differs between two frames must lie in it, and the still centre
+    // (under the hero picture) must be left out.
+    QFETCH(int, side);
+    const QColor accent = GuestPalette::of(designs()[0]).accent;
+    const QRegion area = guestgeometry::haloMovingArea(QSizeF(side, side), 12);
+    QVERIFY(!area.contains(QPoint(side / 2, side / 2)));
+    QVERIFY(!area.contains(QPoint(side / 2 + side / 4, side / 2)));
+    QVERIFY(QRect(0, 0, side, side).contains(area.boundingRect()));
+    const auto frame = [&](double t) {
+        QImage img = canvas(side, side);
+        QPainter p(&img);
+        QImage layer;
+        GuestHaloPainter{accent}.paintStill(p, QSizeF(side, side));
+        GuestHaloPainter{accent}.paintMoving(p, QSizeF(side, side), t, &layer);
+        return img;
+    };
+    const QImage first = frame(0.0);
+    int outside = 0, moved = 0;
+    for (const double t : {0.013, 0.25, 0.5, 0.731, 0.999}) {
+        const QImage next = frame(t);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                if (first.pixel(x, y) == next.pixel(x, y))
+                    continue;
+                ++moved;
+                outside += area.contains(QPoint(x, y)) ? 0 : 1;
+            }
+    }
+    QVERIFY(moved > 0);
+    QCOMPARE(outside, 0);
 }
 
 QTEST_MAIN(TestGuestPainters)

@@ -15,12 +15,14 @@
 #include "guest/guest_ui/guest_text.h"
 #include "providers/memory_data_provider.h"
 #include "ui_base/motion.h"
+#include "ui_base/paint_bands.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -108,25 +110,58 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    void paintEvent(QPaintEvent *e) override
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        if (m_progress < 1 && m_previous >= 0) {
-            p.setOpacity(1 - m_progress);
-            paintImage(p, m_previous, 1.0);
+        const Picture previous = m_progress < 1 && m_previous >= 0 ? picture(m_previous, 1.0) : Picture{};
+        const Picture current = picture(m_index, m_progress >= 1 ? 1.0 : 0.9 + 0.1 * m_progress);
+        // Rectangle by rectangle of the repainted region, each in bands of
+        // rows: the halo under the picture repaints the corners of it where
+        // its ring moves, through a clip of many rectangles, and a picture
+        // this tall drawn through such a clip in one go would wake the raster
+        // engine's thread pool on every frame.
+        for (const QRect &r : e->region()) {
+            p.save();
+            p.setClipRect(r, Qt::IntersectClip);
+            paintInBands(p, QRectF(r), [&](QPainter &band) {
+                band.setOpacity(1 - m_progress);
+                draw(band, previous);
+                band.setOpacity(m_progress);
+                draw(band, current);
+            });
+            p.restore();
         }
-        p.setOpacity(m_progress);
-        paintImage(p, m_index, m_progress >= 1 ? 1.0 : 0.9 + 0.1 * m_progress);
     }
 
 private:
-    void paintImage(QPainter &p, int index, qreal scale)
+    // A picture as it is drawn: its pixmap, and where (at rest: on whole
+    // pixels, copied rather than resampled).
+    struct Picture {
+        QPixmap pixmap;
+        QRectF target;
+        bool atRest = false;
+    };
+
+    // The picture at rest is kept: the halo repaints parts of it on every
+    // frame of its motion.
+    Picture picture(int index, qreal scale)
+    {
+        const bool keep = scale == 1.0;
+        if (keep && m_kept.index == index && m_kept.size == size() && m_kept.dpr == devicePixelRatioF())
+            return m_kept.picture;
+        Picture out = makePicture(index, scale);
+        if (keep)
+            m_kept = {index, size(), devicePixelRatioF(), out};
+        return out;
+    }
+
+    Picture makePicture(int index, qreal scale) const
     {
         const QIcon icon = guestAssetIcon(QString::fromLatin1(kSlides[index].image));
         if (icon.isNull())
-            return;
+            return {};
         // As high as the widget, fitted inside with its proportions.
         const QSize natural = icon.actualSize(QSize(1000, 1000));
         QSizeF box(width(), height());
@@ -137,21 +172,38 @@ private:
                 box = QSizeF(width(), width() / ratio);
         }
         box *= scale;
-        const QRectF target(QPointF((width() - box.width()) / 2, (height() - box.height()) / 2), box);
-        const QPixmap pm = icon.pixmap(box.toSize(), devicePixelRatioF());
-        if (scale == 1.0) {
-            // At rest: the picture as drawn, on whole pixels, which the
-            // painter copies instead of resampling.
-            const QSizeF natural = pm.deviceIndependentSize();
-            const QPointF corner((width() - natural.width()) / 2, (height() - natural.height()) / 2);
+        Picture out;
+        out.pixmap = icon.pixmap(box.toSize(), devicePixelRatioF());
+        out.atRest = scale == 1.0;
+        if (out.atRest) {
+            const QSizeF size = out.pixmap.deviceIndependentSize();
+            out.target = QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2).toPoint(), size);
+        } else {
+            out.target = QRectF(QPointF((width() - box.width()) / 2, (height() - box.height()) / 2), box);
+        }
+        return out;
+    }
+
+    static void draw(QPainter &p, const Picture &picture)
+    {
+        if (picture.pixmap.isNull())
+            return;
+        if (picture.atRest) {
             p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-            p.drawPixmap(corner.toPoint(), pm);
+            p.drawPixmap(picture.target.topLeft().toPoint(), picture.pixmap);
             p.setRenderHint(QPainter::SmoothPixmapTransform);
             return;
         }
-        p.drawPixmap(target, pm, QRectF(pm.rect()));
+        p.drawPixmap(picture.target, picture.pixmap, QRectF(picture.pixmap.rect()));
     }
 
+    struct Kept {
+        int index = -1;
+        QSize size;
+        qreal dpr = 0;
+        Picture picture;
+    };
+    Kept m_kept;
     int m_index;
     int m_previous = -1;
     qreal m_progress = 1;

@@ -409,9 +409,20 @@ GuestHalo::GuestHalo(GuestAmbientAnimation *animation, const QColor &color, int 
         child->show();
     }
     if (animation) {
-        connect(animation, &GuestAmbientAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+        connect(animation, &GuestAmbientAnimation::valueChanged, this, &GuestHalo::onValue);
         animation->join(this, frameMs());
     }
+}
+
+void GuestHalo::onValue()
+{
+    // Bands of 12 rows: a fill within one band stays below the raster
+    // engine's thread-pool split (see ui_base/paint_bands.h).
+    if (m_movingSize != size()) {
+        m_movingSize = size();
+        m_moving = guestgeometry::haloMovingArea(QSizeF(size()), 12);
+    }
+    update(m_moving);
 }
 
 int GuestHalo::frameMs() const
@@ -447,7 +458,7 @@ QSize GuestHalo::sizeHint() const
     return QSize(m_size, m_size);
 }
 
-void GuestHalo::paintEvent(QPaintEvent *)
+void GuestHalo::paintEvent(QPaintEvent *e)
 {
     ++m_paintCount;
     const qreal dpr = devicePixelRatioF();
@@ -460,7 +471,10 @@ void GuestHalo::paintEvent(QPaintEvent *)
         m_painter.paintStill(sp, QSizeF(size()));
     }
     QPainter p(this);
-    p.drawImage(QPointF(0, 0), m_still);
+    // Rectangle by rectangle of the repainted region: an image drawn through
+    // a clip of many rectangles would go through the raster engine's spans.
+    for (const QRect &r : e->region())
+        p.drawImage(QRectF(r), m_still, QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr));
     m_painter.paintMoving(p, QSizeF(size()), m_animation ? m_animation->value() : 0.0, &m_ringLayer);
 }
 

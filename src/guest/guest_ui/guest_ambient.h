@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
+#include <QRegion>
 #include <QWidget>
 
 #include "guest/guest_ui/guest_painters.h"
@@ -136,7 +137,9 @@ private:
 // The animated illustration behind a hero picture: a `size` square painted by
 // GuestHaloPainter with the screen's ambient animation, `child` centred on top.
 // Its still parts are kept in an image; its frame interval follows the speed
-// of the tick ring (about 1.5 pixels a frame).
+// of the tick ring (about 1.5 pixels a frame). A new frame repaints only the
+// ring where the parts move, in bands of rows: the still centre, most of the
+// child and what lies under them are left as they are.
 class GuestHalo : public QWidget
 {
     Q_OBJECT
@@ -159,12 +162,16 @@ protected:
 
 private:
     void placeChild();
+    void onValue();
 
     QPointer<GuestAmbientAnimation> m_animation;
     GuestHaloPainter m_painter;
     int m_size;
     QPointer<QWidget> m_child;
     QImage m_still;
+    // Where the moving parts paint, for the current size.
+    QRegion m_moving;
+    QSize m_movingSize;
     QImage m_ringLayer;
     int m_paintCount = 0;
 };

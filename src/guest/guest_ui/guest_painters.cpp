@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QRegion>
 #include <QtMath>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "guest/guest_ui/guest_palette.h"
+#include "ui_base/paint_bands.h"
 
 namespace {
 
@@ -91,6 +93,52 @@ QList<QPointF> haloNodes(const QSizeF &size, double t)
         nodes.append(c + QPointF(std::cos(a) * d, std::sin(a) * d));
     }
     return nodes;
+}
+
+QRegion haloMovingArea(const QSizeF &size, int bandRows)
+{
+    const QPointF c(size.width() / 2, size.height() / 2);
+    const double r = qMin(size.width(), size.height()) / 2;
+    if (r <= 0 || bandRows < 1)
+        return {};
+    // The links come closest to the centre midway between two nodes; the
+    // distance does not change as they turn.
+    const auto nodes = haloNodes(size, 0);
+    double linkNear = r;
+    for (int i = 0; i < 7; ++i) {
+        const QPointF a = nodes[i] - c, d = nodes[(i + 1) % 7] - a - c;
+        const double s = std::clamp(-QPointF::dotProduct(a, d) / QPointF::dotProduct(d, d), 0.0, 1.0);
+        const QPointF n = a + d * s;
+        linkNear = qMin(linkNear, std::hypot(n.x(), n.y()));
+    }
+    // Ticks (0.94 r, 1.2 pixels wide), ring (0.8 r, 2.4 wide), nodes (9
+    // around 0.8 r and 0.66 r) and links (1 wide), with two pixels for the
+    // antialiased edges.
+    const double outer = qMax(0.94 * r + 0.6, 0.8 * r + 9) + 2;
+    const double inner = qMax(0.0, std::min({0.8 * r - 1.2, 0.66 * r - 9, linkNear - 0.5}) - 2);
+    const QRect canvas(QPoint(0, 0), size.toSize());
+    QRegion area;
+    const int top = int(std::floor(c.y() - outer)), bottom = int(std::ceil(c.y() + outer));
+    for (int y = top; y < bottom; y += bandRows) {
+        const int rows = qMin(bandRows, bottom - y);
+        // The band's rows nearest to and farthest from the centre's height.
+        const double above = c.y() - (y + rows), below = y - c.y();
+        const double nearest = qMax(0.0, qMax(above, below));
+        const double farthest = qMax(std::fabs(above), std::fabs(below));
+        if (nearest >= outer)
+            continue;
+        const double half = std::sqrt(outer * outer - nearest * nearest);
+        const int left = int(std::floor(c.x() - half)), right = int(std::ceil(c.x() + half));
+        if (farthest < inner) {
+            const double hole = std::sqrt(inner * inner - farthest * farthest);
+            const int holeLeft = int(std::ceil(c.x() - hole)), holeRight = int(std::floor(c.x() + hole));
+            area += QRect(left, y, holeLeft - left, rows) & canvas;
+            area += QRect(holeRight, y, right - holeRight, rows) & canvas;
+        } else {
+            area += QRect(left, y, right - left, rows) & canvas;
+        }
+    }
+    return area;
 }
 
 } // namespace guestgeometry
@@ -316,7 +364,10 @@ void paintRing(QPainter &p, const QPointF &c, double radius, double headDegrees,
             from = to;
         }
     }
-    p.drawImage(QPointF(outer.topLeft()), layer);
+    // In bands of rows: when only the moving area is repainted, the clip is
+    // not a plain rectangle and a tall image would go to the raster engine's
+    // thread pool.
+    paintInBands(p, QRectF(outer), [&](QPainter &band) { band.drawImage(QPointF(outer.topLeft()), layer); });
 }
 
 // A straight line as pieces of a few scanlines each. The pieces meet with

@@ -8,6 +8,7 @@
 
 class QImage;
 class QPainter;
+class QRegion;
 
 // The painters of the kit's moving parts. Angles are in radians from 3
 // o'clock, growing clockwise on screen; t is the animation value, 0 <= t < 1.
@@ -39,6 +40,11 @@ QList<QPointF> grainDots(const QSizeF &size);
 
 // The seven halo nodes at t.
 QList<QPointF> haloNodes(const QSizeF &size, double t);
+
+// Where the halo's moving parts can paint on a canvas of `size`, at any t: a
+// ring around the still centre, as rectangles of `bandRows` rows (each at
+// most two: the left and right of the centre).
+QRegion haloMovingArea(const QSizeF &size, int bandRows);
 
 } // namespace guestgeometry
 
