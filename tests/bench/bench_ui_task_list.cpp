@@ -89,8 +89,9 @@ struct Key {
 };
 
 // Types `text` into the search field (as one change) and runs the event loop
-// until the list has been painted and a further pass paints nothing.
-Key typeAndPaint(KeyWatch &watch, QLineEdit *edit, const QString &text)
+// until the list has been painted and a further pass paints nothing (kept
+// out of line so that a profile shows what a keystroke costs).
+__attribute__((noinline)) Key typeAndPaint(KeyWatch &watch, QLineEdit *edit, const QString &text)
 {
     QCoreApplication::processEvents();
     watch.arm();

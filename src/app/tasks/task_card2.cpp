@@ -23,6 +23,7 @@ constexpr int kRight = kPad + 18 + 10; // padding, chevron, gap
 constexpr int kStarRoom = 22;
 constexpr int kPillH = 24;
 constexpr int kPillGap = 8;
+static_assert(TaskCard2::minimumHeight == kPad + TaskCard2::tileSize + kPad);
 
 QFont titleFont()
 {
@@ -136,7 +137,7 @@ TaskCard2::Layout TaskCard2::layoutAt(int width) const
     }
     l.peopleTop = y + 9;
     y = l.peopleTop + avatarSize;
-    l.height = qMax(y + kPad, kPad + tileSize + kPad);
+    l.height = qMax(y + kPad, minimumHeight);
     return l;
 }
 
@@ -223,7 +224,7 @@ int TaskCard2::heightAt(Extent &e, int width, const TaskListRules &rules, const 
     }
     y += oneRow ? kPillH : 2 * kPillH + 6;
     y += 9 + avatarSize;
-    return qMax(y + kPad, kPad + tileSize + kPad);
+    return qMax(y + kPad, minimumHeight);
 }
 
 void TaskCard2::setTask(TaskModel task)

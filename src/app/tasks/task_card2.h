@@ -23,6 +23,8 @@ public:
     static constexpr int tileSize = 56;
     static constexpr int avatarSize = 24;
     static constexpr int avatarStep = 16;
+    // No card is lower: the tile and the padding around it.
+    static constexpr int minimumHeight = 2 * 14 + tileSize;
 
     TaskCard2(const GuestPalette &palette, const TaskListRules &rules, TaskModel task, std::function<void()> onTap,
               QWidget *parent = nullptr);

@@ -74,6 +74,9 @@ private:
     void relayout();
     // Lays the rows out once the layout around has settled.
     void scheduleRelayout();
+    // Shows the scroll bar from the start when the rows cannot fit in the
+    // window, so that they are laid out once, at the width they keep.
+    void settleScrollBar();
     QString cardKey(int index) const;
     const TaskModel &taskAt(int index) const { return m_index->tasks()[m_order[index]]; }
     // The height of the card at `index` at `cardW`; its texts are measured
@@ -96,6 +99,9 @@ private:
     int m_laidOutWidth = -1;
     QueuedCall m_relayout;
     QHash<QString, TaskCard2 *> m_cards;
+    // The task of m_index that each card shows (a card given the same task
+    // again is left as it is).
+    QHash<const TaskCard2 *, const TaskModel *> m_sources;
     QList<TaskSectionHeading *> m_headingWidgets;
 };
 
