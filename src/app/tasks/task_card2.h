@@ -74,7 +74,7 @@ public:
     QString dueText() const { return m_due; }
     QColor dueColor() const;
     // Initials in each circle, then "+n" when more than three names.
-    QStringList avatarTexts() const;
+    QStringList avatarTexts() const { return m_avatarTexts; }
     // Width of the avatar strip (0 for the crossed-out person icon).
     int avatarStripWidth() const;
     QString peopleText() const;
@@ -103,6 +103,7 @@ private:
     QString m_status;
     QString m_due;
     QStringList m_names;
+    QStringList m_avatarTexts;
     QString m_author;
     std::optional<QString> m_thumb;
     ImageWidget *m_image = nullptr;

@@ -31,6 +31,7 @@
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -130,19 +131,39 @@ void TaskListView::setTasks(std::shared_ptr<const TaskListIndex> index, QList<in
         m_extents.clear();
         m_measures.reset();
         m_sources.clear();
+        m_uniqueKeys.reset();
     }
     m_index = std::move(index);
     m_order = std::move(order);
     // A card's key is its task's; a repeated or empty key gets its rank.
+    // Whether any key is empty or repeated is found once per index: when
+    // none is (as is usual), the keys are the tasks' own and are not listed.
+    if (!m_index)
+        m_uniqueKeys = true;
+    if (!m_uniqueKeys) {
+        QSet<QString> all;
+        all.reserve(m_index->tasks().size());
+        bool unique = true;
+        for (const TaskModel &task : m_index->tasks()) {
+            if (task.keyTask.isEmpty() || all.contains(task.keyTask)) {
+                unique = false;
+                break;
+            }
+            all.insert(task.keyTask);
+        }
+        m_uniqueKeys = unique;
+    }
     m_keys.clear();
-    m_keys.reserve(m_order.size());
-    QHash<QString, int> seen;
-    seen.reserve(m_order.size());
-    for (int i = 0; i < m_order.size(); ++i) {
-        const TaskModel &task = taskAt(i);
-        const int n = seen[task.keyTask]++;
-        m_keys.append(n == 0 && !task.keyTask.isEmpty() ? task.keyTask
-                                                        : task.keyTask + QLatin1Char('#') + QString::number(n));
+    if (!*m_uniqueKeys) {
+        m_keys.reserve(m_order.size());
+        QHash<QString, int> seen;
+        seen.reserve(m_order.size());
+        for (int i = 0; i < m_order.size(); ++i) {
+            const TaskModel &task = taskAt(i);
+            const int n = seen[task.keyTask]++;
+            m_keys.append(n == 0 && !task.keyTask.isEmpty() ? task.keyTask
+                                                            : task.keyTask + QLatin1Char('#') + QString::number(n));
+        }
     }
     const int laidOutWidth = m_laidOutWidth;
     m_laidOutWidth = -1;
@@ -193,6 +214,8 @@ void TaskListView::scheduleRelayout()
 
 QString TaskListView::cardKey(int index) const
 {
+    if (m_uniqueKeys && *m_uniqueKeys)
+        return index >= 0 && index < m_order.size() ? taskAt(index).keyTask : QString();
     return m_keys.value(index);
 }
 

@@ -88,7 +88,8 @@ private:
     QList<int> m_sectionSizes; // tasks in each section, in order
     std::shared_ptr<const TaskListIndex> m_index;
     QList<int> m_order; // positions in m_index's tasks
-    QStringList m_keys;
+    QStringList m_keys; // when some task key is empty or repeated
+    std::optional<bool> m_uniqueKeys;
     // What card heights depend on, by position in m_index's tasks, with the
     // measures they were taken with.
     std::vector<std::optional<TaskCard2::Extent>> m_extents;
