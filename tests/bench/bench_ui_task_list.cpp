@@ -38,14 +38,6 @@ double threadCpuMs()
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 // Counts what the event loop delivers while armed: paint events (and the
 // area they cover), polishes, and when the last paint that reached the list
 // ended.
@@ -183,6 +175,11 @@ int main(int argc, char **argv)
         (void)nav.grab();
         grabs.push_back(threadCpuMs() - g0);
     }
+    // The middle of the rounds (sorted in place).
+    auto median = [](std::vector<double> &v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
     std::sort(times.begin(), times.end());
     std::sort(wall.begin(), wall.end());
     std::printf("open the list of 10,000 tasks (first frame)  processor median %7.2f ms   best %7.2f ms   "
