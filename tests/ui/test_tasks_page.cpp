@@ -898,6 +898,31 @@ private slots:
             QVERIFY2(differing == 0, qPrintable(QStringLiteral("\"%1\": %2 pixels differ").arg(typed).arg(differing)));
         }
         nav->grab().save(hbtest::screenshotPath("tasks_typed", "dark", "en", 1280));
+        // With filter tags below the chips, chips that come and go keep their
+        // place in the Tab order: after the filter button, before the tags.
+        TaskFilter2 statuses;
+        statuses.statuses = {QStringLiteral("TODO"), QStringLiteral("BLOCKED"), QStringLiteral("COMPLETED"),
+                             QStringLiteral("INPROGRESS")};
+        page->adoptFilter(statuses);
+        settle();
+        for (const QString &typed : {"1", "121", "1"}) {
+            page->searchEdit()->setText(typed);
+            settle();
+            QStringList chain;
+            QWidget *w = shown(page, "filterButton");
+            for (int i = 0; i < 200 && w; ++i, w = w->nextInFocusChain())
+                if (w->isVisible() && w->focusPolicy() & Qt::TabFocus && page->isAncestorOf(w)
+                    && !qobject_cast<TaskCard2 *>(w))
+                    chain.append(w->objectName());
+            chain.removeDuplicates();
+            const qsizetype tag = chain.indexOf(QStringLiteral("tagClose"));
+            qsizetype lastChip = -1;
+            for (qsizetype i = 0; i < chain.size(); ++i)
+                if (chain[i].startsWith(QStringLiteral("chip_")))
+                    lastChip = i;
+            QVERIFY2(chain.indexOf(QStringLiteral("chip_all")) == 1 && lastChip > 1 && tag == lastChip + 1,
+                     qPrintable(chain.join(u',')));
+        }
     }
 
     // A change of design while the list is shown repaints every card in the

@@ -308,8 +308,8 @@ void TaskListView::updateVisible()
             placed.append({row.right, cardW + cardGap, row.y});
     }
     // A task still in view keeps its card. The cards of tasks gone from view
-    // show the tasks come into view, unless the pointer, a press or the focus
-    // is on them; the rest go (the accessibility cache hears of it).
+    // show the tasks that came into view, unless the pointer, a press or the
+    // focus is on them; the rest go (the accessibility cache hears of it).
     QHash<QString, TaskCard2 *> kept;
     kept.reserve(placed.size());
     for (const Placed &at : std::as_const(placed)) {
@@ -653,12 +653,21 @@ void Tasks2Page::refilter()
         return 0;
     };
     if (chipsLayout) {
+        // The new chips take the old ones' place in the Tab order too.
+        QWidget *before = oldChips->findChild<QWidget *>(QStringLiteral("chip_all"));
+        while (before && (before == oldChips || oldChips->isAncestorOf(before)))
+            before = before->previousInFocusChain();
         QWidget *fresh = chipRow(result.counts);
         delete chipsLayout->replaceWidget(oldChips, fresh);
         oldChips->hide();
         oldChips->setParent(nullptr); // out of the searches of the content
         oldChips->deleteLater();
         fresh->show();
+        for (TaskGroupChip *chip : fresh->findChildren<TaskGroupChip *>())
+            if (before) {
+                QWidget::setTabOrder(before, chip);
+                before = chip;
+            }
         m_shownChips = chips;
     } else {
         QWidget *chipRowWidget = nullptr;
