@@ -714,23 +714,51 @@ const std::vector<int> &TaskListIndex::order(const TaskFilter2 &filter) const
     return m_orders.back().second;
 }
 
+const std::vector<char> &TaskListIndex::holding(const QString &keyword) const
+{
+    for (auto it = m_holding.begin(); it != m_holding.end(); ++it)
+        if (it->first == keyword) {
+            std::rotate(it, it + 1, m_holding.end());
+            return m_holding.back().second;
+        }
+    // Texts that hold the keyword hold every part of it: only the tasks that
+    // held the longest keyword kept inside this one can hold it.
+    const std::vector<char> *within = nullptr;
+    qsizetype longest = 0;
+    for (const auto &[earlier, holds] : m_holding)
+        if (earlier.size() > longest && keyword.contains(earlier)) {
+            within = &holds;
+            longest = earlier.size();
+        }
+    std::vector<char> held(m_entries.size(), 0);
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        if (within && !(*within)[i])
+            continue;
+        const Entry &e = m_entries[i];
+        held[i] = e.title.contains(keyword) || e.description.contains(keyword) || e.statusLabel.contains(keyword)
+                  || std::any_of(e.names.cbegin(), e.names.cend(),
+                                 [&](const QString &name) { return name.contains(keyword); });
+    }
+    constexpr size_t keywordsKept = 4;
+    if (m_holding.size() >= keywordsKept)
+        m_holding.erase(m_holding.begin());
+    m_holding.emplace_back(keyword, std::move(held));
+    return m_holding.back().second;
+}
+
 TaskListIndex::Result TaskListIndex::apply(const TaskFilter2 &filter, const QString &keyword,
                                            std::optional<TaskGroup2> group) const
 {
     // Filtering the sorted list keeps the order that sorting the filtered
     // list gives: the sort is stable.
     Result r;
+    const std::vector<char> *held = keyword.isEmpty() ? nullptr : &holding(keyword);
     for (int i : order(filter)) {
         const TaskModel &task = m_tasks[i];
         const Entry &e = m_entries[size_t(i)];
         auto days = [&] { return e.daysLeft; };
         auto groupOf = [&] { return e.group; };
-        auto matches = [&] {
-            return keyword.isEmpty() || e.title.contains(keyword) || e.description.contains(keyword)
-                   || e.statusLabel.contains(keyword)
-                   || std::any_of(e.names.cbegin(), e.names.cend(),
-                                  [&](const QString &name) { return name.contains(keyword); });
-        };
+        auto matches = [&] { return !held || (*held)[size_t(i)]; };
         if (!taskPassesCriteria(task, e.statusCode, filter, false, group, m_today, days, groupOf, matches))
             continue;
         ++r.counts.all;

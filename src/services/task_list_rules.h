@@ -211,6 +211,10 @@ private:
         QStringList names;
     };
     const std::vector<int> &order(const TaskFilter2 &filter) const;
+    // Whether each task's texts hold `keyword` (not empty), kept for the
+    // last few keywords: a keyword that holds one of them (a letter typed
+    // after it) reads again only the tasks that held that one.
+    const std::vector<char> &holding(const QString &keyword) const;
 
     const TaskListRules &m_rules;
     QList<TaskModel> m_source; // the store's list it was made from
@@ -219,4 +223,5 @@ private:
     TaskStats m_stats;
     std::vector<Entry> m_entries;
     mutable std::vector<std::pair<int, std::vector<int>>> m_orders; // by sort * 2 + descending
+    mutable std::vector<std::pair<QString, std::vector<char>>> m_holding; // the latest last
 };

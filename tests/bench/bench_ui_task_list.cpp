@@ -2,11 +2,18 @@
 // screen's creation to its first frame with the first screen of cards
 // (filter, sort, sections, the layout of every row and the cards in view).
 // Prints the median over several openings and how many cards were built;
-// target under 100 ms. Then one keystroke in the search field, to its
-// frame: target under 16 ms.
+// target under 100 ms. Then keystrokes in the search field, each to the end
+// of the paint pass that shows its result in the window (the event loop run
+// until a paint reached the list and a further pass painted nothing): a
+// first letter, a second and a third, and the one that empties the field
+// (all 10,000 back). Target under 16 ms each. Printed beside them: the
+// paint events, the pixels they covered and the widgets polished per
+// keystroke, and what a whole-window grab costs (the way the keystroke was
+// once timed).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPaintEvent>
 
 #include <time.h>
 
@@ -29,6 +36,68 @@ double threadCpuMs()
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// Counts what the event loop delivers while armed: paint events (and the
+// area they cover), polishes, and when the last paint that reached the list
+// ended.
+class KeyWatch : public QObject {
+public:
+    bool armed = false;
+    int paints = 0, polishes = 0;
+    double area = 0;
+    bool listPainted = false;
+    void arm()
+    {
+        armed = true;
+        paints = polishes = 0;
+        area = 0;
+        listPainted = false;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!armed)
+            return false;
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            for (const QRect &r : static_cast<QPaintEvent *>(event)->region())
+                area += double(r.width()) * r.height();
+            for (const QObject *o = watched; o; o = o->parent())
+                if (o->objectName() == QLatin1String("taskList"))
+                    listPainted = true;
+        } else if (event->type() == QEvent::Polish) {
+            ++polishes;
+        }
+        return false;
+    }
+};
+
+struct Key {
+    double cpuMs = 0;
+    int paints = 0, polishes = 0;
+    double area = 0;
+};
+
+// Types `text` into the search field (as one change) and runs the event loop
+// until the list has been painted and a further pass paints nothing (kept
+// out of line so that a profile shows what a keystroke costs).
+__attribute__((noinline)) Key typeAndPaint(KeyWatch &watch, QLineEdit *edit, const QString &text)
+{
+    QCoreApplication::processEvents();
+    watch.arm();
+    const double c0 = threadCpuMs();
+    edit->setText(text);
+    int quiet = 0;
+    for (int pass = 0; pass < 50 && quiet < 2; ++pass) {
+        const int before = watch.paints;
+        QCoreApplication::processEvents();
+        quiet = watch.listPainted && watch.paints == before ? quiet + 1 : 0;
+    }
+    Key k{threadCpuMs() - c0, watch.paints, watch.polishes, watch.area};
+    watch.armed = false;
+    return k;
 }
 
 void fill()
@@ -76,7 +145,13 @@ int main(int argc, char **argv)
     fill();
     std::vector<double> times;
     std::vector<double> wall;
-    std::vector<double> keys;
+    // The keystrokes after each opening: a first, second and third letter
+    // ("7" keeps about a third of the titles), then the field emptied.
+    const QStringList typed{QStringLiteral("7"), QStringLiteral("71"), QStringLiteral("712"), QString()};
+    std::vector<std::vector<Key>> keys(size_t(typed.size()));
+    std::vector<double> grabs;
+    KeyWatch watch;
+    app.installEventFilter(&watch);
     int cards = 0;
     for (int round = 0; round < 8; ++round) {
         Navigator nav;
@@ -94,24 +169,38 @@ int main(int argc, char **argv)
         times.push_back(threadCpuMs() - c0);
         wall.push_back(double(timer.nsecsElapsed()) / 1e6);
         cards = int(page->listView()->cards().size());
-        // One keystroke in the search field, to the next frame ("7" keeps
-        // about a third of the titles).
-        const double k0 = threadCpuMs();
-        page->searchEdit()->setText(QStringLiteral("7"));
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
+        for (qsizetype i = 0; i < typed.size(); ++i)
+            keys[size_t(i)].push_back(typeAndPaint(watch, page->searchEdit(), typed[i]));
+        const double g0 = threadCpuMs();
         (void)nav.grab();
-        keys.push_back(threadCpuMs() - k0);
+        grabs.push_back(threadCpuMs() - g0);
     }
+    // The middle of the rounds (sorted in place).
+    auto median = [](std::vector<double> &v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
     std::sort(times.begin(), times.end());
     std::sort(wall.begin(), wall.end());
-    std::sort(keys.begin(), keys.end());
     std::printf("open the list of 10,000 tasks (first frame)  processor median %7.2f ms   best %7.2f ms   "
                 "(target < 100 ms); wall median %7.2f ms\n",
                 times[times.size() / 2], times.front(), wall[wall.size() / 2]);
     std::printf("cards built for the first screen: %d of %d listed\n", cards, 10000);
-    std::printf("a keystroke in the search field (filter to the next frame)  processor median %7.2f ms   best %7.2f ms   "
-                "(target < 16 ms)\n",
-                keys[keys.size() / 2], keys.front());
+    const char *names[] = {"first letter (\"7\")", "second letter (\"71\")", "third letter (\"712\")",
+                           "emptied (all back)"};
+    for (size_t i = 0; i < keys.size(); ++i) {
+        std::vector<double> cpu, paints, area, polishes;
+        for (const Key &k : keys[i]) {
+            cpu.push_back(k.cpuMs);
+            paints.push_back(k.paints);
+            area.push_back(k.area / 1e3);
+            polishes.push_back(k.polishes);
+        }
+        std::printf("keystroke, %-22s to its painted frame  processor median %7.2f ms   best %7.2f ms   "
+                    "(target < 16 ms); paints %4.0f  painted %6.0f kpx  polished %4.0f\n",
+                    names[i], median(cpu), *std::min_element(cpu.begin(), cpu.end()), median(paints), median(area),
+                    median(polishes));
+    }
+    std::printf("for scale: a whole-window grab at rest  processor median %7.2f ms\n", median(grabs));
     return cards > 0 ? 0 : 1;
 }

@@ -8,9 +8,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTest>
+#include <QWindow>
+
+#include <algorithm>
 
 #include "app/events/analyze_doc_event2_page.h"
 #include "app/shell/app_shell.h"
@@ -828,6 +832,97 @@ private slots:
         QVERIFY(list->cardFor(page->listed().last().keyTask));
         QTRY_VERIFY(!list->cardFor(firstKey));
         QVERIFY(list->cards().size() < 40);
+    }
+
+    // Typing narrows the list and emptying the field brings every task back:
+    // the list shows the matching tasks in order, each card (cards are given
+    // to other tasks as the view changes) shows its own task at the width the
+    // rows were laid out at, the scroll bar shows exactly when the list
+    // overflows, and the window as painted change by change is the window
+    // drawn afresh: nothing stale stays on screen.
+    void typingKeepsTheScreenTrue()
+    {
+        QList<TaskModel> tasks;
+        const QString codes[] = {"TODO", "BLOCKED", "COMPLETED", "INPROGRESS"};
+        for (int i = 0; i < 300; ++i)
+            tasks.append(task(QStringLiteral("k%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("Task %1").arg(i),
+                              codes[i % 4], i % 3 ? std::optional<DateTime>(at(2025, 3, 1 + i % 20)) : std::nullopt,
+                              i == 5, {me}));
+        store().setTaks(tasks);
+        Tasks2Page *page = open(1280, 800);
+        settle();
+        auto *scroll = shown<QScrollArea>(page, "tasksScroll");
+        TaskListView *list = page->listView();
+        for (const QString &typed : {"", "1", "12", "121", "", "5"}) {
+            page->searchEdit()->setText(typed);
+            settle();
+            settle();
+            QStringList expected;
+            for (int i = 0; i < 300; ++i)
+                if (QString::number(i).contains(typed))
+                    expected.append(QStringLiteral("k%1").arg(i, 3, 10, QLatin1Char('0')));
+            QStringList listed = list->taskKeys();
+            std::sort(listed.begin(), listed.end());
+            QCOMPARE(listed, expected);
+            QStringList order;
+            for (const TaskModel &t : page->listed())
+                order.append(t.keyTask);
+            QCOMPARE(list->taskKeys(), order);
+            QVERIFY(!list->cards().isEmpty());
+            const int cardW = (list->width() - TaskListView::cardGap) / 2;
+            for (TaskCard2 *card : list->cards()) {
+                QCOMPARE(list->cardFor(card->task().keyTask), card);
+                QCOMPARE(card->titleText(), QStringLiteral("Task %1").arg(card->task().keyTask.mid(1).toInt()));
+                QCOMPARE(card->accessibleName(), card->titleText());
+                QCOMPARE(card->width(), cardW);
+            }
+            const bool overflows = scroll->widget()->height() > scroll->viewport()->height();
+            QCOMPARE(scroll->verticalScrollBar()->isVisible(), overflows);
+            QCOMPARE(overflows, expected.size() > 4);
+            // The window's backing store against a fresh drawing of it; the
+            // search field's caret may blink between the two.
+            QImage painted = nav->windowHandle()->screen()->grabWindow(nav->winId()).toImage();
+            QImage fresh = nav->grab().toImage();
+            QCOMPARE(painted.size(), fresh.size());
+            painted = painted.convertToFormat(QImage::Format_ARGB32);
+            fresh = fresh.convertToFormat(QImage::Format_ARGB32);
+            const QWidget *field = shown(page, "searchField");
+            const QRect caret(field->mapTo(nav.get(), QPoint(0, 0)), field->size());
+            int differing = 0;
+            for (int y = 0; y < fresh.height(); ++y)
+                for (int x = 0; x < fresh.width(); ++x)
+                    if (!caret.contains(x, y) && painted.pixel(x, y) != fresh.pixel(x, y))
+                        ++differing;
+            if (differing)
+                painted.save(hbtest::screenshotPath("tasks_typed_stale", "dark", "en", 1280));
+            QVERIFY2(differing == 0, qPrintable(QStringLiteral("\"%1\": %2 pixels differ").arg(typed).arg(differing)));
+        }
+        nav->grab().save(hbtest::screenshotPath("tasks_typed", "dark", "en", 1280));
+        // With filter tags below the chips, chips that come and go keep their
+        // place in the Tab order: after the filter button, before the tags.
+        TaskFilter2 statuses;
+        statuses.statuses = {QStringLiteral("TODO"), QStringLiteral("BLOCKED"), QStringLiteral("COMPLETED"),
+                             QStringLiteral("INPROGRESS")};
+        page->adoptFilter(statuses);
+        settle();
+        for (const QString &typed : {"1", "121", "1"}) {
+            page->searchEdit()->setText(typed);
+            settle();
+            QStringList chain;
+            QWidget *w = shown(page, "filterButton");
+            for (int i = 0; i < 200 && w; ++i, w = w->nextInFocusChain())
+                if (w->isVisible() && w->focusPolicy() & Qt::TabFocus && page->isAncestorOf(w)
+                    && !qobject_cast<TaskCard2 *>(w))
+                    chain.append(w->objectName());
+            chain.removeDuplicates();
+            const qsizetype tag = chain.indexOf(QStringLiteral("tagClose"));
+            qsizetype lastChip = -1;
+            for (qsizetype i = 0; i < chain.size(); ++i)
+                if (chain[i].startsWith(QStringLiteral("chip_")))
+                    lastChip = i;
+            QVERIFY2(chain.indexOf(QStringLiteral("chip_all")) == 1 && lastChip > 1 && tag == lastChip + 1,
+                     qPrintable(chain.join(u',')));
+        }
     }
 
     // A change of design while the list is shown repaints every card in the

@@ -443,6 +443,35 @@ private slots:
         QCOMPARE(keys(rules.apply({todo, done, other}, TaskFilter2())), found);
     }
 
+    // Letters typed one after another, taken back, and typed anew: the
+    // prepared index (which reads again only the tasks that held an earlier
+    // keyword inside the new one) finds what a plain pass finds.
+    void keywordsTypedInTurn()
+    {
+        QList<TaskModel> tasks;
+        const char *titles[] = {"Call the bank", "Banana bread", "Pay the invoice", "Abandon ship", "Bake", "Nab"};
+        for (int i = 0; i < 6; ++i) {
+            TaskModel t = task(QStringLiteral("t%1").arg(i), i % 2 ? QStringLiteral("TODO") : QStringLiteral("PENDING"));
+            t.title = QString::fromLatin1(titles[i]);
+            if (i == 4)
+                t.listKeyPerson = {QStringLiteral("bob")};
+            tasks.append(t);
+        }
+        store.setTaks(tasks);
+        const TaskListIndex index(rules);
+        for (const char *typed : {"b", "ba", "ban", "bank", "ban", "b", "", "a", "an", "bank", "bob", "x", "xa", "n",
+                                  "an", "ban", "nab", "do"}) {
+            rules.keyword = QString::fromLatin1(typed);
+            QStringList plain = keys(rules.apply(tasks, TaskFilter2()));
+            QStringList fromIndex;
+            for (int i : index.apply(TaskFilter2(), rules.keyword, std::nullopt).listed)
+                fromIndex.append(index.tasks()[i].keyTask);
+            plain.sort();
+            fromIndex.sort();
+            QVERIFY2(plain == fromIndex, typed);
+        }
+    }
+
     // ---- counts and visibility ----
 
     void chipCountsIgnoreTheChips()

@@ -3,6 +3,7 @@
 #include "app/shell/app_shell.h"
 #include "app/tasks/task_list_widgets.h"
 #include "guest/guest_ui/guest_style.h"
+#include "ui_base/paint_bands.h"
 #include "widgets/image_widget.h"
 
 #include <QGuiApplication>
@@ -23,6 +24,7 @@ constexpr int kRight = kPad + 18 + 10; // padding, chevron, gap
 constexpr int kStarRoom = 22;
 constexpr int kPillH = 24;
 constexpr int kPillGap = 8;
+static_assert(TaskCard2::minimumHeight == kPad + TaskCard2::tileSize + kPad);
 
 QFont titleFont()
 {
@@ -136,7 +138,7 @@ TaskCard2::Layout TaskCard2::layoutAt(int width) const
     }
     l.peopleTop = y + 9;
     y = l.peopleTop + avatarSize;
-    l.height = qMax(y + kPad, kPad + tileSize + kPad);
+    l.height = qMax(y + kPad, minimumHeight);
     return l;
 }
 
@@ -223,7 +225,7 @@ int TaskCard2::heightAt(Extent &e, int width, const TaskListRules &rules, const 
     }
     y += oneRow ? kPillH : 2 * kPillH + 6;
     y += 9 + avatarSize;
-    return qMax(y + kPad, kPad + tileSize + kPad);
+    return qMax(y + kPad, minimumHeight);
 }
 
 void TaskCard2::setTask(TaskModel task)
@@ -266,6 +268,11 @@ void TaskCard2::derive()
         if (!name.isEmpty())
             m_names.append(name);
     }
+    m_avatarTexts.clear();
+    for (int i = 0; i < qMin(3, int(m_names.size())); ++i)
+        m_avatarTexts.append(appInitials(m_names[i]));
+    if (m_names.size() > 3)
+        m_avatarTexts.append(QStringLiteral("+") + QString::number(m_names.size() - 3));
     m_author.clear();
     if (!m_task.keyAuthor.isEmpty()) {
         const QString name = store.getUser(m_task.keyAuthor).name;
@@ -297,15 +304,7 @@ QColor TaskCard2::dueColor() const
     return m_group == TaskGroup2::overdue ? m_color : m_palette.textMuted;
 }
 
-QStringList TaskCard2::avatarTexts() const
-{
-    QStringList out;
-    for (int i = 0; i < qMin(3, int(m_names.size())); ++i)
-        out.append(appInitials(m_names[i]));
-    if (m_names.size() > 3)
-        out.append(QStringLiteral("+") + QString::number(m_names.size() - 3));
-    return out;
-}
+
 
 int TaskCard2::avatarStripWidth() const
 {
@@ -365,17 +364,21 @@ void TaskCard2::paintEvent(QPaintEvent *)
     const Layout l = layoutAt(width());
     const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const QPainterPath outline = roundedPath(frame, 16);
-    p.setPen(Qt::NoPen);
-    p.setBrush(m_palette.card);
-    p.drawPath(outline);
-    // The group bar along the left edge, inside the rounded frame.
-    p.save();
-    p.setClipPath(outline);
-    p.fillRect(QRectF(0, 0, kBar, height()), m_color);
-    p.restore();
-    p.setPen(QPen(m_palette.line, 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(outline);
+    // In bands of rows: a card is high enough for the raster engine to hand
+    // each of these fills to its thread pool.
+    paintInBands(p, QRectF(rect()).adjusted(-1, -1, 1, 1), [&](QPainter &p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_palette.card);
+        p.drawPath(outline);
+        // The group bar along the left edge, inside the rounded frame.
+        p.save();
+        p.setClipPath(outline, Qt::IntersectClip);
+        p.fillRect(QRectF(0, 0, kBar, height()), m_color);
+        p.restore();
+        p.setPen(QPen(m_palette.line, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(outline);
+    });
     paintInk(p, m_palette.text);
 
     // Picture tile, or the group's icon on a tint of its colour.
@@ -450,7 +453,7 @@ void TaskCard2::paintEvent(QPaintEvent *)
         guestDrawIcon(p, taskIcon(QStringLiteral("person_off")), QPointF(x, py + 2), 20, m_palette.textSoft);
         x += 26;
     } else {
-        const QStringList texts = avatarTexts();
+        const QStringList &texts = m_avatarTexts;
         const QFont af = guestFont(10, 800);
         for (int i = 0; i < texts.size(); ++i) {
             const QRectF c(x + i * avatarStep, py, avatarSize, avatarSize);

@@ -23,6 +23,8 @@ public:
     static constexpr int tileSize = 56;
     static constexpr int avatarSize = 24;
     static constexpr int avatarStep = 16;
+    // No card is lower: the tile and the padding around it.
+    static constexpr int minimumHeight = 2 * 14 + tileSize;
 
     TaskCard2(const GuestPalette &palette, const TaskListRules &rules, TaskModel task, std::function<void()> onTap,
               QWidget *parent = nullptr);
@@ -72,7 +74,7 @@ public:
     QString dueText() const { return m_due; }
     QColor dueColor() const;
     // Initials in each circle, then "+n" when more than three names.
-    QStringList avatarTexts() const;
+    QStringList avatarTexts() const { return m_avatarTexts; }
     // Width of the avatar strip (0 for the crossed-out person icon).
     int avatarStripWidth() const;
     QString peopleText() const;
@@ -101,6 +103,7 @@ private:
     QString m_status;
     QString m_due;
     QStringList m_names;
+    QStringList m_avatarTexts;
     QString m_author;
     std::optional<QString> m_thumb;
     ImageWidget *m_image = nullptr;

@@ -310,6 +310,15 @@ TaskSectionHeading::TaskSectionHeading(const GuestPalette &palette, const QStrin
     setAccessibleName(label + QStringLiteral(" ") + QString::number(count));
 }
 
+void TaskSectionHeading::setCount(int count)
+{
+    if (count == m_count)
+        return;
+    m_count = count;
+    setAccessibleName(m_label + QStringLiteral(" ") + QString::number(count));
+    update();
+}
+
 void TaskSectionHeading::paintEvent(QPaintEvent *)
 {
     QPainter p(this);

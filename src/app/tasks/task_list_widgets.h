@@ -154,6 +154,8 @@ public:
     TaskSectionHeading(const GuestPalette &palette, const QString &label, int count, QWidget *parent = nullptr);
     QString label() const { return m_label; }
     int count() const { return m_count; }
+    void setCount(int count);
+    const GuestPalette &guestPalette() const { return m_palette; }
 
 protected:
     void paintEvent(QPaintEvent *) override;

@@ -31,6 +31,7 @@
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -73,6 +74,9 @@ TaskListView::TaskListView(Tasks2Page *page, QScrollArea *scroll, QWidget *paren
 {
     setObjectName(QStringLiteral("taskList"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The list paints nothing itself: a change of its height repaints only
+    // what it uncovers, and its cards repaint themselves as they change.
+    setAttribute(Qt::WA_StaticContents);
     setScrollArea(scroll);
 }
 
@@ -96,38 +100,96 @@ void TaskListView::setTasks(std::shared_ptr<const TaskListIndex> index, QList<in
 {
     m_headings = headings;
     m_columns = qMax(1, columns);
-    qDeleteAll(m_headingWidgets);
-    m_headingWidgets.clear();
     const GuestPalette palette = guestPalette();
-    // The sections keep only their sizes; the tasks stay the index's.
+    // The sections keep only their sizes; the tasks stay the index's. The
+    // heading of a section still listed stays and takes the new count.
+    QHash<QString, TaskSectionHeading *> previous;
+    for (TaskSectionHeading *h : std::as_const(m_headingWidgets))
+        previous.insert(h->objectName(), h);
+    m_headingWidgets.clear();
     m_sectionSizes.clear();
     for (const auto &[key, size] : std::as_const(sections)) {
         m_sectionSizes.append(size);
-        if (m_headings) {
-            auto *h = new TaskSectionHeading(palette, Tasks2Page::t(key), size, this);
-            h->setObjectName(QStringLiteral("heading_") + key);
-            m_headingWidgets.append(h);
+        if (!m_headings)
+            continue;
+        const QString name = QStringLiteral("heading_") + key;
+        const QString label = Tasks2Page::t(key);
+        TaskSectionHeading *h = previous.take(name);
+        if (h && h->label() == label && h->guestPalette() == palette) {
+            h->setCount(size);
+        } else {
+            delete h;
+            h = new TaskSectionHeading(palette, label, size, this);
+            h->setObjectName(name);
+            // Shown once placed, not where it was made.
+            h->hide();
         }
+        m_headingWidgets.append(h);
     }
+    qDeleteAll(previous);
     if (index != m_index) {
         m_extents.clear();
         m_measures.reset();
+        m_sources.clear();
+        m_uniqueKeys.reset();
     }
     m_index = std::move(index);
     m_order = std::move(order);
     // A card's key is its task's; a repeated or empty key gets its rank.
-    m_keys.clear();
-    m_keys.reserve(m_order.size());
-    QHash<QString, int> seen;
-    seen.reserve(m_order.size());
-    for (int i = 0; i < m_order.size(); ++i) {
-        const TaskModel &task = taskAt(i);
-        const int n = seen[task.keyTask]++;
-        m_keys.append(n == 0 && !task.keyTask.isEmpty() ? task.keyTask
-                                                        : task.keyTask + QLatin1Char('#') + QString::number(n));
+    // Whether any key is empty or repeated is found once per index: when
+    // none is (as is usual), the keys are the tasks' own and are not listed.
+    if (!m_index)
+        m_uniqueKeys = true;
+    if (!m_uniqueKeys) {
+        QSet<QString> all;
+        all.reserve(m_index->tasks().size());
+        bool unique = true;
+        for (const TaskModel &task : m_index->tasks()) {
+            if (task.keyTask.isEmpty() || all.contains(task.keyTask)) {
+                unique = false;
+                break;
+            }
+            all.insert(task.keyTask);
+        }
+        m_uniqueKeys = unique;
     }
+    m_keys.clear();
+    if (!*m_uniqueKeys) {
+        m_keys.reserve(m_order.size());
+        QHash<QString, int> seen;
+        seen.reserve(m_order.size());
+        for (int i = 0; i < m_order.size(); ++i) {
+            const TaskModel &task = taskAt(i);
+            const int n = seen[task.keyTask]++;
+            m_keys.append(n == 0 && !task.keyTask.isEmpty() ? task.keyTask
+                                                            : task.keyTask + QLatin1Char('#') + QString::number(n));
+        }
+    }
+    const int laidOutWidth = m_laidOutWidth;
     m_laidOutWidth = -1;
-    scheduleRelayout();
+    settleScrollBar();
+    // Shown at the width of the last layout (a keystroke): the rows are laid
+    // out at once, so that the change reaches the screen in one frame.
+    if (isVisible() && laidOutWidth == width())
+        relayout();
+    else
+        scheduleRelayout();
+}
+
+void TaskListView::settleScrollBar()
+{
+    if (!m_scroll)
+        return;
+    // No row is lower than the lowest card: the least height of the list.
+    qint64 least = 0;
+    for (int n : std::as_const(m_sectionSizes))
+        least += qint64((n + m_columns - 1) / m_columns) * (TaskCard2::minimumHeight + cardGap);
+    // The viewport is never higher than the window: a list higher than the
+    // window always needs the bar, which then shows from its first layout.
+    const Qt::ScrollBarPolicy policy =
+        least - cardGap > m_scroll->window()->height() ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded;
+    if (m_scroll->verticalScrollBarPolicy() != policy)
+        m_scroll->setVerticalScrollBarPolicy(policy);
 }
 
 int TaskListView::cardHeight(int index, int cardW)
@@ -152,6 +214,8 @@ void TaskListView::scheduleRelayout()
 
 QString TaskListView::cardKey(int index) const
 {
+    if (m_uniqueKeys && *m_uniqueKeys)
+        return index >= 0 && index < m_order.size() ? taskAt(index).keyTask : QString();
     return m_keys.value(index);
 }
 
@@ -223,30 +287,12 @@ void TaskListView::updateVisible()
 
     const int w = width() > 0 ? width() : 600;
     const int cardW = m_columns == 2 ? (w - cardGap) / 2 : w;
-    QHash<QString, TaskCard2 *> kept;
-    const GuestPalette palette = guestPalette();
-    auto place = [&](int index, int x, int y) {
-        const QString key = cardKey(index);
-        TaskCard2 *card = m_cards.take(key);
-        if (card) {
-            // A card kept across a change of design takes the new colours.
-            card->setGuestPalette(palette);
-            card->setTask(taskAt(index));
-        } else {
-            card = new TaskCard2(palette, m_page->rules(), taskAt(index), {}, this);
-            QPointer<TaskCard2> guard(card);
-            QPointer<Tasks2Page> page(m_page);
-            card->setAction([guard, page] {
-                if (guard && page)
-                    page->openTask(guard->task());
-            });
-        }
-        const int h = cardHeight(index, cardW);
-        card->setFixedHeight(h);
-        card->setGeometry(x, y, cardW, h);
-        card->show();
-        kept.insert(key, card);
+    struct Placed {
+        int index;
+        int x;
+        int y;
     };
+    QList<Placed> placed;
     for (const Row &row : std::as_const(m_rows)) {
         if (row.heading >= 0) {
             if (TaskSectionHeading *h = m_headingWidgets.value(row.heading)) {
@@ -257,26 +303,77 @@ void TaskListView::updateVisible()
         }
         if (row.y + row.h < view.top() || row.y > view.bottom())
             continue;
-        place(row.left, 0, row.y);
+        placed.append({row.left, 0, row.y});
         if (row.right >= 0)
-            place(row.right, cardW + cardGap, row.y);
+            placed.append({row.right, cardW + cardGap, row.y});
     }
-    // Cards out of view go; the accessibility cache hears of it.
-    for (TaskCard2 *card : std::as_const(m_cards)) {
+    // A task still in view keeps its card. The cards of tasks gone from view
+    // show the tasks that came into view, unless the pointer, a press or the
+    // focus is on them; the rest go (the accessibility cache hears of it).
+    QHash<QString, TaskCard2 *> kept;
+    kept.reserve(placed.size());
+    for (const Placed &at : std::as_const(placed)) {
+        const QString key = cardKey(at.index);
+        if (TaskCard2 *card = m_cards.take(key))
+            kept.insert(key, card);
+    }
+    QList<TaskCard2 *> spare;
+    auto drop = [this](TaskCard2 *card) {
+        m_sources.remove(card);
         card->hide();
         card->deleteLater();
+    };
+    for (TaskCard2 *card : std::as_const(m_cards)) {
+        if (card->hasFocus() || card->isDown() || card->isHovered() || card->underMouse())
+            drop(card);
+        else
+            spare.append(card);
     }
+    m_cards.clear();
+    const GuestPalette palette = guestPalette();
+    for (const Placed &at : std::as_const(placed)) {
+        const QString key = cardKey(at.index);
+        const TaskModel &task = taskAt(at.index);
+        TaskCard2 *card = kept.value(key);
+        if (!card && !spare.isEmpty())
+            card = kept.insert(key, spare.takeLast()).value();
+        if (!card) {
+            card = new TaskCard2(palette, m_page->rules(), task, {}, this);
+            QPointer<TaskCard2> guard(card);
+            QPointer<Tasks2Page> page(m_page);
+            card->setAction([guard, page] {
+                if (guard && page)
+                    page->openTask(guard->task());
+            });
+            m_sources.insert(card, &task);
+            kept.insert(key, card);
+        }
+        // A card kept across a change of design takes the new colours.
+        if (card->guestPalette() != palette) {
+            card->setGuestPalette(palette);
+            m_sources.remove(card);
+        }
+        if (m_sources.value(card) != &task) {
+            card->setTask(task);
+            m_sources.insert(card, &task);
+        }
+        const int h = cardHeight(at.index, cardW);
+        card->setFixedHeight(h);
+        card->setGeometry(at.x, at.y, cardW, h);
+        card->show();
+    }
+    for (TaskCard2 *card : std::as_const(spare))
+        drop(card);
     m_cards = std::move(kept);
     // Tab follows the cards as they stand, also after a sort or a filter
     // kept some of them: each goes to the end of the chain, where the list
     // closes the screen.
-    for (const Row &row : std::as_const(m_rows))
-        for (int index : {row.left, row.right})
-            if (TaskCard2 *card = index >= 0 ? m_cards.value(cardKey(index)) : nullptr) {
-                QWidget *last = window()->previousInFocusChain();
-                if (last != card && !card->isAncestorOf(last))
-                    QWidget::setTabOrder(last, card);
-            }
+    for (const Placed &at : std::as_const(placed))
+        if (TaskCard2 *card = m_cards.value(cardKey(at.index))) {
+            QWidget *last = window()->previousInFocusChain();
+            if (last != card && !card->isAncestorOf(last))
+                QWidget::setTabOrder(last, card);
+        }
 }
 
 void TaskListView::resizeEvent(QResizeEvent *)
@@ -287,8 +384,11 @@ void TaskListView::resizeEvent(QResizeEvent *)
 
 bool TaskListView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_scroll && watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+    if (m_scroll && watched == m_scroll->viewport() && event->type() == QEvent::Resize) {
+        // The window's height decides the bar.
+        settleScrollBar();
         QMetaObject::invokeMethod(this, &TaskListView::updateVisible, Qt::QueuedConnection);
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -458,6 +558,10 @@ void Tasks2Page::redraw()
     auto *inner = new QWidget;
     inner->setObjectName(QStringLiteral("tasksColumn"));
     QWidget *outer = centredColumn(inner, maxContentWidth, QStringLiteral("tasksContent"));
+    // Neither paints: as the list's height changes with a keystroke, they
+    // repaint only what they uncover, not the whole viewport.
+    inner->setAttribute(Qt::WA_StaticContents);
+    outer->setAttribute(Qt::WA_StaticContents);
     auto *col = new QVBoxLayout(inner);
     const int side = m_narrow ? 16 : 32;
     col->setContentsMargins(side, m_narrow ? 14 : 26, side, 28);
@@ -527,10 +631,12 @@ void Tasks2Page::refilter()
     const bool anyTask = !store().tasks().isEmpty();
     const bool listShown = anyTask && !result.listed.isEmpty();
     const QStringList chips = m_index->tasks().isEmpty() ? QStringList() : chipNames(result.counts);
-    // A chip that comes or goes, or a panel in place of the list, takes new
-    // widgets.
+    // A panel in place of the list takes new widgets; a chip that comes or
+    // goes, a new row of chips.
     auto *results = m_content->findChild<QLabel *>(QStringLiteral("resultsLine"));
-    if (!listShown || !m_shownList || chips != m_shownChips || !results) {
+    QWidget *oldChips = chips == m_shownChips ? nullptr : m_content->findChild<QWidget *>(QStringLiteral("groupChips"));
+    QLayout *chipsLayout = oldChips && oldChips->parentWidget() ? oldChips->parentWidget()->layout() : nullptr;
+    if (!listShown || !m_shownList || !results || (chips != m_shownChips && !chipsLayout)) {
         redraw();
         return;
     }
@@ -546,14 +652,33 @@ void Tasks2Page::refilter()
                 return result.counts.of(g);
         return 0;
     };
-    QWidget *chipRowWidget = nullptr;
-    for (const QString &name : chips)
-        if (auto *chip = m_content->findChild<TaskGroupChip *>(QStringLiteral("chip_") + name)) {
-            chip->setCount(countOf(name));
-            chipRowWidget = chip->parentWidget();
-        }
-    if (chipRowWidget)
-        chipRowWidget->adjustSize();
+    if (chipsLayout) {
+        // The new chips take the old ones' place in the Tab order too.
+        QWidget *before = oldChips->findChild<QWidget *>(QStringLiteral("chip_all"));
+        while (before && (before == oldChips || oldChips->isAncestorOf(before)))
+            before = before->previousInFocusChain();
+        QWidget *fresh = chipRow(result.counts);
+        delete chipsLayout->replaceWidget(oldChips, fresh);
+        oldChips->hide();
+        oldChips->setParent(nullptr); // out of the searches of the content
+        oldChips->deleteLater();
+        fresh->show();
+        for (TaskGroupChip *chip : fresh->findChildren<TaskGroupChip *>())
+            if (before) {
+                QWidget::setTabOrder(before, chip);
+                before = chip;
+            }
+        m_shownChips = chips;
+    } else {
+        QWidget *chipRowWidget = nullptr;
+        for (const QString &name : chips)
+            if (auto *chip = m_content->findChild<TaskGroupChip *>(QStringLiteral("chip_") + name)) {
+                chip->setCount(countOf(name));
+                chipRowWidget = chip->parentWidget();
+            }
+        if (chipRowWidget)
+            chipRowWidget->adjustSize();
+    }
     results->setText(
         resultsText(int(m_listedOrder.size()), int(m_index->tasks().size()), m_rules.isFiltered(m_filter)));
     showListed();

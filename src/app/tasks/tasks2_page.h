@@ -74,6 +74,9 @@ private:
     void relayout();
     // Lays the rows out once the layout around has settled.
     void scheduleRelayout();
+    // Shows the scroll bar from the start when the rows cannot fit in the
+    // window, so that they are laid out once, at the width they keep.
+    void settleScrollBar();
     QString cardKey(int index) const;
     const TaskModel &taskAt(int index) const { return m_index->tasks()[m_order[index]]; }
     // The height of the card at `index` at `cardW`; its texts are measured
@@ -85,7 +88,8 @@ private:
     QList<int> m_sectionSizes; // tasks in each section, in order
     std::shared_ptr<const TaskListIndex> m_index;
     QList<int> m_order; // positions in m_index's tasks
-    QStringList m_keys;
+    QStringList m_keys; // when some task key is empty or repeated
+    std::optional<bool> m_uniqueKeys;
     // What card heights depend on, by position in m_index's tasks, with the
     // measures they were taken with.
     std::vector<std::optional<TaskCard2::Extent>> m_extents;
@@ -96,6 +100,9 @@ private:
     int m_laidOutWidth = -1;
     QueuedCall m_relayout;
     QHash<QString, TaskCard2 *> m_cards;
+    // The task of m_index that each card shows (a card given the same task
+    // again is left as it is).
+    QHash<const TaskCard2 *, const TaskModel *> m_sources;
     QList<TaskSectionHeading *> m_headingWidgets;
 };
 
