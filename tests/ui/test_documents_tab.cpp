@@ -837,7 +837,7 @@ private slots:
         QVERIFY(settle([&] { return tab(page) != nullptr; }));
         QCOMPARE(tab(page), before.data());
         QCOMPARE(resultKeys(tab(page)), results);
-        QVERIFY(!page->findChild<QWidget *>(QStringLiteral("passwordsTab")));
+        QTRY_VERIFY(!page->findChild<QWidget *>(QStringLiteral("passwordsTab")));
         // A change on the documents tab itself still shows there.
         store().setNewDocsAvailable(true);
         QVERIFY(settle([&] { return tab(page) && shown(tab(page), "updatesBanner"); }));

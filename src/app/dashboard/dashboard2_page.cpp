@@ -479,6 +479,9 @@ void Dashboard2Page::fillHero(QWidget *panel, int documents, bool compact)
             delete child;
     const GuestPalette palette = guestPalette();
     auto *col = new QVBoxLayout(panel);
+    // Laid out once, when everything is in (below), rather than again for
+    // each widget shown.
+    col->setEnabled(false);
     col->setContentsMargins(compact ? 18 : 32, compact ? 20 : 30, compact ? 18 : 32, compact ? 18 : 28);
     col->setSpacing(compact ? 12 : 14);
 
@@ -535,6 +538,8 @@ void Dashboard2Page::fillHero(QWidget *panel, int documents, bool compact)
     for (QWidget *child : panel->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         if (!child->isHidden() || !child->testAttribute(Qt::WA_WState_ExplicitShowHide))
             child->show();
+    col->setEnabled(true);
+    col->activate();
 }
 
 QWidget *Dashboard2Page::heroPill(const QString &icon, const QString &text)
