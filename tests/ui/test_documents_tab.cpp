@@ -22,6 +22,7 @@
 #include "app/doc/image_reorder_page.h"
 #include "guest/guest_ui/guest_palette.h"
 #include "guest/guest_ui/guest_primary_button.h"
+#include "helpers/helpers.h"
 #include "providers/memory_data_provider.h"
 #include "services/app_service.h"
 #include "services/app_settings.h"
@@ -75,9 +76,27 @@ bool near(const QColor &a, const QColor &b)
     return qAbs(a.red() - b.red()) <= 1 && qAbs(a.green() - b.green()) <= 1 && qAbs(a.blue() - b.blue()) <= 1;
 }
 
+// The keys of the documents the tab shows, in order.
+QStringList resultKeys(const DocumentsTabView *view)
+{
+    QStringList out;
+    for (const DocModel &d : view->results())
+        out.append(d.keyDoc);
+    return out;
+}
+
+// A change made while home shows its passwords tab, and what the documents
+// tab must show once back.
+struct AwayChange {
+    std::function<void()> apply;
+    std::function<bool(DocumentsTabView *)> shows;
+};
+
 const QByteArray kArchived = "/api/app/getDocsArchived/";
 const QByteArray kFavorite = "/api/app/postDocFavorite/";
 } // namespace
+
+Q_DECLARE_METATYPE(AwayChange)
 
 class TestDocumentsTab : public QObject {
     Q_OBJECT
@@ -715,6 +734,113 @@ private slots:
         }
         QVERIFY(settle([&] { return !shown(page, "processingCard"); }));
         QCOMPARE(store().inProgress(), QString());
+    }
+
+    // ---- back from the passwords tab ----
+
+    void switchingBackShowsWhatChangedMeanwhile_data()
+    {
+        QTest::addColumn<AwayChange>("change");
+        const auto label = [](QWidget *view, const char *name) {
+            auto *l = shown<QLabel>(view, QString::fromLatin1(name));
+            return l ? l->text() : QString();
+        };
+        QTest::newRow("new document") << AwayChange{
+            [] { store().setDocs(QList<DocModel>(store().docs()) << fixtureDoc(QStringLiteral("fx-new"), 3)); },
+            [](DocumentsTabView *view) { return resultKeys(view).contains(QLatin1String("fx-new")); }};
+        QTest::newRow("document archived") << AwayChange{
+            [] {
+                QList<DocModel> docs = store().docs();
+                docs.removeIf([](const DocModel &d) { return d.keyDoc == QLatin1String("doc-011"); });
+                store().setDocs(docs);
+            },
+            [](DocumentsTabView *view) { return !resultKeys(view).contains(QLatin1String("doc-011")); }};
+        // Newer than every other document: its card comes first.
+        const DateTime edited = *DateTime::fromFields(2030, 3, 9, 12, 0);
+        QTest::newRow("document edited") << AwayChange{
+            [edited] {
+                DocModel doc = store().getDoc(QStringLiteral("doc-011"));
+                doc.publishedDate = edited;
+                store().updateDoc(doc);
+            },
+            [edited](DocumentsTabView *view) {
+                auto *c = view->grid() ? qobject_cast<DocCard *>(view->grid()->item(QStringLiteral("doc-011"))) : nullptr;
+                return c && c->info().date == formatDateOnly(edited);
+            }};
+        QTest::newRow("favourites") << AwayChange{[] { store().setFavorites({}); },
+                                                  [](DocumentsTabView *view) { return !chip(view, "favoritesChip"); }};
+        QTest::newRow("member renamed") << AwayChange{
+            [] {
+                QList<FilterItemModel> items = store().filterItems();
+                for (FilterItemModel &item : items)
+                    if (item.keyFilter == QLatin1String("flt-person-ana"))
+                        item.value = QStringLiteral("Anabel");
+                store().setFilterItems(items);
+            },
+            [](DocumentsTabView *view) {
+                const QList<DocPersonAvatar *> avatars = view->findChildren<DocPersonAvatar *>();
+                return std::any_of(avatars.begin(), avatars.end(),
+                                   [](DocPersonAvatar *a) { return a->name() == QLatin1String("Anabel"); });
+            }};
+        QTest::newRow("document under analysis") << AwayChange{
+            [] { store().setInProgress(MemoryDataProvider::kInProgress); },
+            [](DocumentsTabView *view) { return shown(view, "processingCard") != nullptr; }};
+        QTest::newRow("new documents on the service") << AwayChange{
+            [] { store().setNewDocsAvailable(true); },
+            [](DocumentsTabView *view) { return shown(view, "updatesBanner") != nullptr; }};
+        QTest::newRow("date format") << AwayChange{
+            [] { store().setDateFormat(QStringLiteral("eu")); },
+            [](DocumentsTabView *view) {
+                auto *c = view->grid() ? qobject_cast<DocCard *>(view->grid()->item(QStringLiteral("doc-011"))) : nullptr;
+                return c && c->info().date == formatDateOnly(store().getDoc(QStringLiteral("doc-011")).publishedDate, QStringLiteral("eu"));
+            }};
+        QTest::newRow("language") << AwayChange{
+            [] { store().setLanguage(QStringLiteral("es")); },
+            [label](DocumentsTabView *view) { return label(view, "resultsTitle") == QLatin1String("Documentos"); }};
+        QTest::newRow("design") << AwayChange{
+            [] { store().setDesignIndex(2); },
+            [](DocumentsTabView *view) {
+                auto *title = shown<QLabel>(view, QStringLiteral("resultsTitle"));
+                return title && title->palette().color(QPalette::WindowText) == GuestPalette::of(designs()[2]).text;
+            }};
+        QTest::newRow("signed out") << AwayChange{[] { store().clearSession(); },
+                                                  [](DocumentsTabView *view) { return shown(view, "emptyVault") != nullptr; }};
+    }
+    // The documents tab stays made while the passwords tab shows; whatever
+    // it shows that changed meanwhile shows once back.
+    void switchingBackShowsWhatChangedMeanwhile()
+    {
+        QFETCH(AwayChange, change);
+        Dashboard2Page *page = open();
+        QPointer<DocumentsTabView> before = tab(page);
+        QVERIFY(before);
+        QVERIFY(!change.shows(before));
+        page->setTab(1);
+        QVERIFY(settle([&] { return shown(page, "passwordsTab") && !tab(page); }));
+        change.apply();
+        page->setTab(0);
+        QVERIFY(settle([&] { return tab(page) && change.shows(tab(page)); }));
+        QVERIFY(!shown(page, "passwordsTab"));
+    }
+
+    void switchingBackKeepsTheTabAsItWas()
+    {
+        Dashboard2Page *page = open();
+        QPointer<DocumentsTabView> before = tab(page);
+        const QStringList results = resultKeys(before);
+        QVERIFY(!results.isEmpty());
+        page->setTab(1);
+        QVERIFY(settle([&] { return shown(page, "passwordsTab") && !tab(page); }));
+        // The passwords tab's own loads finishing change nothing here.
+        QTest::qWait(100);
+        page->setTab(0);
+        QVERIFY(settle([&] { return tab(page) != nullptr; }));
+        QCOMPARE(tab(page), before.data());
+        QCOMPARE(resultKeys(tab(page)), results);
+        QTRY_VERIFY(!page->findChild<QWidget *>(QStringLiteral("passwordsTab")));
+        // A change on the documents tab itself still shows there.
+        store().setNewDocsAvailable(true);
+        QVERIFY(settle([&] { return tab(page) && shown(tab(page), "updatesBanner"); }));
     }
 
     // ---- the grid ----

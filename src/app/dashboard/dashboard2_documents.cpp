@@ -77,10 +77,12 @@ QCoro::Task<void> Dashboard2Page::switchArchive(bool on)
             // An archive that could not be fetched is not an empty one: the
             // documents stay shown and the notice says why.
             api::ListResult<DocModel> archived = co_await AppService().getDocsArchivedChecked();
-            if (self && archived.ok)
+            if (self && archived.ok) {
                 m_archivedDocs = std::move(archived.items);
-            else if (self)
+                documentsChanged();
+            } else if (self) {
                 displayErrorMessage(archived.message);
+            }
         } catch (const std::exception &e) {
             if (self)
                 displayErrorMessage(QString::fromUtf8(e.what()));
@@ -157,10 +159,12 @@ QCoro::Task<void> Dashboard2Page::openDocument(DocModel doc)
             api::ListResult<DocModel> archived = co_await AppService().getDocsArchivedChecked();
             if (!stillShown(self))
                 co_return;
-            if (archived.ok)
+            if (archived.ok) {
                 m_archivedDocs = std::move(archived.items);
-            else
+                documentsChanged();
+            } else {
                 displayErrorMessage(archived.message);
+            }
         } catch (const std::exception &e) {
             if (!stillShown(self))
                 co_return;

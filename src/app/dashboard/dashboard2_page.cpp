@@ -162,6 +162,15 @@ Dashboard2Page::Dashboard2Page(QStringList keyDocAI, QWidget *parent)
                         &MemoryDataProvider::inProgressChanged, &MemoryDataProvider::newDocsAvailableChanged,
                         &MemoryDataProvider::currentUserChanged, &MemoryDataProvider::currentFamilyChanged})
         connect(&data, signal, this, &Dashboard2Page::scheduleRefresh);
+    // What the documents body shows, for the body kept while the passwords
+    // tab shows.
+    for (auto signal : {&MemoryDataProvider::docsChanged, &MemoryDataProvider::favoritesChanged,
+                        &MemoryDataProvider::inProgressChanged, &MemoryDataProvider::newDocsAvailableChanged,
+                        &MemoryDataProvider::currentUserChanged, &MemoryDataProvider::currentFamilyChanged,
+                        &MemoryDataProvider::usersChanged, &MemoryDataProvider::filterItemsChanged,
+                        &MemoryDataProvider::dateFormatChanged, &MemoryDataProvider::languageChanged,
+                        &MemoryDataProvider::designIndexChanged})
+        connect(&data, signal, this, &Dashboard2Page::documentsChanged);
     connect(&data, &MemoryDataProvider::languageChanged, this, [this] {
         // Titles taken from choice values follow the language.
         if (m_pwdItems)
@@ -365,7 +374,7 @@ void Dashboard2Page::rebuildContent()
 
     if (m_heroPanel && m_contentColumn && m_tab && m_heroCompact == m_compact) {
         fillHero(m_heroPanel, int(store().docs().size()), m_compact);
-        replaceTab();
+        replaceTab(false);
         m_scroll->verticalScrollBar()->setValue(scrollY);
     } else {
         auto *inner = new QWidget;
@@ -379,6 +388,10 @@ void Dashboard2Page::rebuildContent()
         m_tab = newTab();
         m_contentColumn->addWidget(m_tab, 1);
         m_tabRefresh.cancel();
+        if (auto *docs = qobject_cast<DocumentsTabView *>(m_tab)) {
+            m_docsView = docs;
+            m_docsViewInputs = docsTabInputs();
+        }
 
         delete m_scroll->takeWidget();
         showListContent(m_scroll, outer, scrollY);
@@ -397,14 +410,34 @@ QWidget *Dashboard2Page::newTab()
     return new PasswordsTab(this, m_compact);
 }
 
-void Dashboard2Page::replaceTab()
+Dashboard2Page::DocsTabInputs Dashboard2Page::docsTabInputs() const
+{
+    return {m_docsRevision, m_filter, m_sort, m_docQuery, m_archiveLoading, m_reloading, m_compact};
+}
+
+void Dashboard2Page::replaceTab(bool rebuild)
 {
     m_tabRefresh.cancel();
-    QWidget *next = newTab();
-    delete m_contentColumn->replaceWidget(m_tab, next);
-    delete m_tab;
+    // The documents body stays made while the passwords tab shows: back on
+    // documents it shows again as it was when nothing it shows changed.
+    const bool keptFits = m_selectedTab == 0 && !rebuild && m_docsView && m_docsViewInputs == docsTabInputs();
+    if (keptFits && m_tab == m_docsView)
+        return;
+    QWidget *old = m_tab;
+    QWidget *next = keptFits ? m_docsView.data() : newTab();
+    delete m_contentColumn->replaceWidget(old, next);
     m_tab = next;
     m_contentColumn->setStretchFactor(m_tab, 1);
+    if (auto *docs = qobject_cast<DocumentsTabView *>(next); docs && docs != m_docsView) {
+        if (m_docsView != old)
+            delete m_docsView;
+        m_docsView = docs;
+        m_docsViewInputs = docsTabInputs();
+    }
+    if (old == m_docsView)
+        old->hide();
+    else
+        delete old;
     m_tab->show();
 }
 
@@ -419,7 +452,7 @@ void Dashboard2Page::refreshTab()
     if (!m_ready || !m_contentColumn || !m_tab)
         return;
     const HomeCardFocus cardFocus = homeCardFocus(this);
-    replaceTab();
+    replaceTab(true);
     restoreHomeCardFocus(m_tab, cardFocus);
 }
 
@@ -446,6 +479,9 @@ void Dashboard2Page::fillHero(QWidget *panel, int documents, bool compact)
             delete child;
     const GuestPalette palette = guestPalette();
     auto *col = new QVBoxLayout(panel);
+    // Laid out once, when everything is in (below), rather than again for
+    // each widget shown.
+    col->setEnabled(false);
     col->setContentsMargins(compact ? 18 : 32, compact ? 20 : 30, compact ? 18 : 32, compact ? 18 : 28);
     col->setSpacing(compact ? 12 : 14);
 
@@ -502,6 +538,8 @@ void Dashboard2Page::fillHero(QWidget *panel, int documents, bool compact)
     for (QWidget *child : panel->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         if (!child->isHidden() || !child->testAttribute(Qt::WA_WState_ExplicitShowHide))
             child->show();
+    col->setEnabled(true);
+    col->activate();
 }
 
 QWidget *Dashboard2Page::heroPill(const QString &icon, const QString &text)
@@ -745,10 +783,12 @@ QCoro::Task<void> Dashboard2Page::reload()
         co_await loadFavorites();
         if (self && m_filter.archive) {
             api::ListResult<DocModel> archived = co_await service.getDocsArchivedChecked();
-            if (self && archived.ok)
+            if (self && archived.ok) {
                 m_archivedDocs = std::move(archived.items);
-            else if (failure.isEmpty())
+                documentsChanged();
+            } else if (failure.isEmpty()) {
                 failure = archived.message;
+            }
         }
         if (!failure.isEmpty() && self)
             displayErrorMessage(failure);

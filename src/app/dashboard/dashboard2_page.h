@@ -28,6 +28,7 @@
 #include <optional>
 
 class AppShell;
+class DocumentsTabView;
 class GuestAmbientAnimation;
 class HomeSearchField;
 class QLineEdit;
@@ -187,8 +188,28 @@ private:
     void fillHero(QWidget *panel, int documents, bool compact);
     // The selected tab's body, new.
     QWidget *newTab();
-    // Puts a new body of the selected tab in the place of the current one.
-    void replaceTab();
+    // Puts the selected tab's body in the place of the current one: a new
+    // one, or (unless `rebuild`) the kept documents body when what it was
+    // made from is unchanged.
+    void replaceTab(bool rebuild);
+    // What the documents body is made from besides the store, whose changes
+    // count in m_docsRevision: a body made from equal inputs shows what a new
+    // one would.
+    struct DocsTabInputs {
+        quint64 revision = 0;
+        DocFilter filter;
+        DocSort sort = DocSort::newest;
+        QString query;
+        bool archiveLoading = false;
+        bool reloading = false;
+        bool compact = false;
+        bool operator==(const DocsTabInputs &other) const = default;
+    };
+    DocsTabInputs docsTabInputs() const;
+    // Something the documents body shows changed (the store's documents,
+    // favourites, members, list names, markers, date format, language or
+    // design; the archived documents).
+    void documentsChanged() { ++m_docsRevision; }
     QWidget *tabs(bool compact);
     QWidget *heroPill(const QString &icon, const QString &text);
     QWidget *askAiButton();
@@ -213,6 +234,11 @@ private:
     QWidget *m_heroPanel = nullptr;
     bool m_heroCompact = false;
     QWidget *m_tab = nullptr;
+    // The documents body, kept (hidden) while the passwords tab shows, with
+    // what it was made from.
+    QPointer<DocumentsTabView> m_docsView;
+    DocsTabInputs m_docsViewInputs;
+    quint64 m_docsRevision = 0;
     HomeSearchField *m_docField = nullptr;
     HomeSearchField *m_pwdField = nullptr;
 

@@ -15,7 +15,7 @@ class DocGrid;
 // the sort menu, then a loader, the grid of cards (the placeholder card of a
 // document under analysis first), the no-results view or the empty-vault
 // view. It is built from the screen's state and rebuilt as a whole when
-// that state changes.
+// that state changes; home keeps it, hidden, while its passwords tab shows.
 class DocumentsTabView : public QWidget {
     Q_OBJECT
 public:
