@@ -108,6 +108,8 @@ private slots:
     void orbitGeometry();
     void orbitTurnsClockwiseFromNoon();
     void grainDots();
+    void copiedGrainDotsAreTheDrawnDots_data();
+    void copiedGrainDotsAreTheDrawnDots();
     void auroraBlobs();
     void haloNodes();
     void haloRingTurnsAsGiven();
@@ -177,6 +179,54 @@ void TestGuestPainters::grainDots()
     }
     QVERIFY(qRed(img.pixel(12, 12)) > 0);
     QCOMPARE(qRed(img.pixel(24, 24)), 0);
+}
+
+void TestGuestPainters::copiedGrainDotsAreTheDrawnDots_data()
+{
+    QTest::addColumn<qreal>("dpr");
+    QTest::addColumn<QPointF>("shift");
+    QTest::newRow("1x") << 1.0 << QPointF();
+    QTest::newRow("2x") << 2.0 << QPointF();
+    QTest::newRow("1.5x") << 1.5 << QPointF();
+    QTest::newRow("1x shifted") << 1.0 << QPointF(7, -3);
+    QTest::newRow("1.25x, drawn one by one") << 1.25 << QPointF();
+}
+
+void TestGuestPainters::copiedGrainDotsAreTheDrawnDots()
+{
+    // The painter copies one drawn dot to the others where it can; the
+    // picture must be the one of every dot drawn by itself. Compared inside
+    // the vignette's clear centre, where only the dots are.
+    QFETCH(qreal, dpr);
+    QFETCH(QPointF, shift);
+    const QSizeF size(640, 400);
+    const auto image = [&] {
+        QImage img((size * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::black);
+        img.setDevicePixelRatio(dpr);
+        return img;
+    };
+    QImage copied = image(), drawn = image();
+    {
+        QPainter p(&copied);
+        p.translate(shift);
+        GuestGrainPainter().paint(p, size);
+    }
+    {
+        QPainter p(&drawn);
+        p.translate(shift);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor::fromRgbF(1, 1, 1, 0.05f));
+        for (const QPointF &d : guestgeometry::grainDots(size))
+            p.drawEllipse(d, 0.9, 0.9);
+    }
+    const QRect centre = QRectF(size.width() / 2 - 150, 0.4 * size.height() - 150, 300, 300)
+                             .translated(shift)
+                             .toRect();
+    const QRect pixels(centre.topLeft() * dpr, centre.size() * dpr);
+    QVERIFY(maxChannelDifference(drawn.copy(pixels), canvas(pixels.width(), pixels.height())) > 0); // dots are there
+    QCOMPARE(maxChannelDifference(copied.copy(pixels), drawn.copy(pixels)), 0);
 }
 
 void TestGuestPainters::auroraBlobs()

@@ -11,6 +11,42 @@ class TestGuestStyle : public QObject {
     Q_OBJECT
 
 private slots:
+private slots:
+    void shadowMaskRepeatsSidesExactly_data()
+    {
+        // Sizes in device pixels, as guestPaintBoxShadow hands them over.
+        QTest::addColumn<QSizeF>("box");
+        QTest::addColumn<qreal>("radius");
+        QTest::addColumn<qreal>("sigma");
+        QTest::newRow("sign-in card") << QSizeF(440, 612) << 16.0 << 12 * 0.57735 + 0.5;
+        QTest::newRow("card, wide blur, spread") << QSizeF(442, 614) << 17.0 << 20 * 0.57735 + 0.5;
+        QTest::newRow("card at 2x") << QSizeF(880, 1224) << 32.0 << 2 * (12 * 0.57735 + 0.5);
+        QTest::newRow("fractional box, 1.5x") << QSizeF(331.5, 97.25) << 21.0 << 1.5 * (10 * 0.57735 + 0.5);
+        QTest::newRow("long and thin") << QSizeF(600, 30) << 11.0 << 8 * 0.57735 + 0.5;
+        QTest::newRow("small: nothing to repeat") << QSizeF(40, 40) << 14.0 << 12 * 0.57735 + 0.5;
+        QTest::newRow("square corners") << QSizeF(300, 200) << 0.0 << 6 * 0.57735 + 0.5;
+    }
+    void shadowMaskRepeatsSidesExactly()
+    {
+        QFETCH(QSizeF, box);
+        QFETCH(qreal, radius);
+        QFETCH(qreal, sigma);
+        const int margin = qCeil(3 * sigma) + 1;
+        const QSize size(qCeil(box.width()) + 2 * margin, qCeil(box.height()) + 2 * margin);
+        const QImage quick = guestBlurredRoundedMask(size, margin, box, radius, sigma);
+        const QImage whole = guestBlurredRoundedMask(size, margin, box, radius, sigma, false);
+        QCOMPARE(quick.size(), size);
+        QCOMPARE(quick.format(), QImage::Format_Alpha8);
+        QVERIFY(whole.pixelColor(size.width() / 2, size.height() / 2).alpha() > 0); // a real shadow
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                if (quick.constScanLine(y)[x] != whole.constScanLine(y)[x])
+                    QFAIL(qPrintable(QStringLiteral("at %1,%2: %3 instead of %4")
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(quick.constScanLine(y)[x])
+                                         .arg(whole.constScanLine(y)[x])));
+    }
     void bandedRoundedRectMatchesOneDraw_data()
     {
         QTest::addColumn<QRectF>("rect");

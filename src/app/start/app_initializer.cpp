@@ -143,10 +143,11 @@ QWidget *AppInitializer::makeScreen(Status status)
     switch (status) {
     case Status::loading:
         return new LoadingScreen;
+    // The guest pages are built in place, at the size they are shown at.
     case Status::loginPage:
-        return new Login2Page(false);
+        return new Login2Page(false, this);
     case Status::introPage:
-        return new Onboarding2Page;
+        return new Onboarding2Page(this);
     case Status::dashboardPage:
         return new Dashboard2Page(QStringList{});
     case Status::noInternetPage:

@@ -32,6 +32,11 @@ GuestFormPage::GuestFormPage(const QString &objectName, const QString &viewColum
     : Page(parent), m_viewColumnName(viewColumnName)
 {
     setObjectName(objectName);
+    // A page built in its place (a parent that has its size) takes that size
+    // at once: its frame is then built once, for that size, not for a guess
+    // and again when the parent's layout places it.
+    if (parent && parent->testAttribute(Qt::WA_Resized))
+        resize(parent->size());
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_ambient = new GuestAmbientAnimation(GuestAmbientAnimation::guestCycleMs, this);

@@ -203,11 +203,50 @@ void GuestGrainPainter::paint(QPainter &p, const QSizeF &size) const
     if (w <= 0 || h <= 0)
         return;
     p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor::fromRgbF(1, 1, 1, 0.05f));
-    for (const QPointF &d : guestgeometry::grainDots(size))
-        p.drawEllipse(d, 0.9, 0.9);
+    const auto dotStyle = [](QPainter &painter) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor::fromRgbF(1, 1, 1, 0.05f));
+    };
+    dotStyle(p);
+    // The dots lie on whole logical units. Where the painter maps those to
+    // whole device pixels (a plain scale of a whole or half number and a
+    // whole shift), every dot covers its pixels alike: one is drawn into a
+    // small picture and that picture is copied to every dot, a fraction of
+    // the work of a thousand antialiased ellipses. Elsewhere each is drawn.
+    const QTransform m = p.deviceTransform();
+    const qreal scale = m.m11();
+    const auto whole = [](qreal v) { return std::abs(v - std::round(v)) < 1e-9; };
+    const bool stamped = m.type() <= QTransform::TxScale && m.m22() == scale && scale > 0 && whole(2 * scale)
+        && whole(m.dx()) && whole(m.dy());
+    const QList<QPointF> dots = guestgeometry::grainDots(size);
+    if (stamped && !dots.isEmpty()) {
+        // The dot at the centre of a 4 x 4 unit picture (its radius and
+        // antialiased edge stay well inside).
+        constexpr qreal half = 2;
+        const int px = int(std::lround(2 * half * scale));
+        QImage stamp(px, px, QImage::Format_ARGB32_Premultiplied);
+        stamp.fill(Qt::transparent);
+        {
+            QPainter sp(&stamp);
+            sp.scale(scale, scale);
+            dotStyle(sp);
+            sp.drawEllipse(QPointF(half, half), 0.9, 0.9);
+        }
+        const QTransform world = p.worldTransform();
+        p.resetTransform();
+        const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+        stamp.setDevicePixelRatio(dpr);
+        // Device pixels to the painter's device-independent ones.
+        for (const QPointF &d : dots) {
+            const QPointF topLeft = m.map(d - QPointF(half, half));
+            p.drawImage(QPointF(topLeft.x() / dpr, topLeft.y() / dpr), stamp);
+        }
+        p.setWorldTransform(world);
+    } else {
+        for (const QPointF &d : dots)
+            p.drawEllipse(d, 0.9, 0.9);
+    }
 
     const double radius = 1.1 * qMin(w, h);
     QRadialGradient v(QPointF(w / 2, 0.4 * h), radius);

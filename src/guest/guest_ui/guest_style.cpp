@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <QtDebug>
 
+#include <array>
 #include <cmath>
 #include <exception>
 
@@ -102,12 +103,13 @@ qreal sigmaOf(qreal blur)
     return blur > 0 ? blur * 0.57735 + 0.5 : 0;
 }
 
-// Three box blurs of the alpha channel approximate a Gaussian of `sigma`.
-void boxBlurAlpha(QImage &img, qreal sigma)
+// The radii of the three box blurs that approximate a Gaussian of `sigma`
+// (box widths after Kovesi); 0 for a pass that does nothing.
+std::array<int, 3> boxBlurRadii(qreal sigma)
 {
+    std::array<int, 3> radii{0, 0, 0};
     if (sigma <= 0)
-        return;
-    // Box widths for three passes (after Kovesi).
+        return radii;
     const double wIdeal = std::sqrt(12 * sigma * sigma / 3 + 1);
     int wl = int(std::floor(wIdeal));
     if (wl % 2 == 0)
@@ -115,10 +117,17 @@ void boxBlurAlpha(QImage &img, qreal sigma)
     const int wu = wl + 2;
     const double mIdeal = (12 * sigma * sigma - 3 * wl * wl - 12 * wl - 9) / (-4.0 * wl - 4);
     const int m = int(std::lround(mIdeal));
+    for (int pass = 0; pass < 3; ++pass)
+        radii[size_t(pass)] = qMax(0, ((pass < m ? wl : wu) - 1) / 2);
+    return radii;
+}
+
+// Three box blurs of the alpha channel approximate a Gaussian of `sigma`.
+void boxBlurAlpha(QImage &img, qreal sigma)
+{
     const int w = img.width(), h = img.height();
     std::vector<uchar> tmp(size_t(qMax(w, h)));
-    for (int pass = 0; pass < 3; ++pass) {
-        const int r = ((pass < m ? wl : wu) - 1) / 2;
+    for (const int r : boxBlurRadii(sigma)) {
         if (r <= 0)
             continue;
         const int d = 2 * r + 1;
@@ -160,6 +169,51 @@ struct ShadowImage {
 
 } // namespace
 
+QImage guestBlurredRoundedMask(const QSize &size, int margin, const QSizeF &box, qreal radius, qreal sigma,
+                               bool repeatSides)
+{
+    // Along a straight side every row (or column) of the mask is alike, and
+    // after the blur those farther than its reach from the corners still are:
+    // a long side is blurred at a short length and its middle repeated, the
+    // same pixels for a fraction of the work (a card's shadow is mostly side).
+    const std::array<int, 3> radii = boxBlurRadii(sigma);
+    const int reach = radii[0] + radii[1] + radii[2];
+    // The first and last alike row or column after the blur; a pixel's row or
+    // column is straight from one past the corner to one before the next.
+    const auto alike = [&](qreal extent) {
+        return std::pair{qCeil(margin + radius) + 1 + reach, qFloor(margin + extent - radius) - 2 - reach};
+    };
+    const auto [x0, x1] = alike(box.width());
+    const auto [y0, y1] = alike(box.height());
+    const int cutX = repeatSides ? qMax(0, x1 - x0) : 0, cutY = repeatSides ? qMax(0, y1 - y0) : 0;
+    QImage mask(size.width() - cutX, size.height() - cutY, QImage::Format_Alpha8);
+    mask.fill(0);
+    {
+        QPainter mp(&mask);
+        mp.setRenderHint(QPainter::Antialiasing);
+        mp.setPen(Qt::NoPen);
+        mp.setBrush(Qt::black);
+        mp.drawRoundedRect(QRectF(margin, margin, box.width() - cutX, box.height() - cutY), radius, radius);
+    }
+    boxBlurAlpha(mask, sigma);
+    if (cutX == 0 && cutY == 0)
+        return mask;
+    QImage whole(size, QImage::Format_Alpha8);
+    for (int y = 0; y < size.height(); ++y) {
+        const int from = y <= y0 ? y : (y <= y0 + cutY ? y0 : y - cutY);
+        const uchar *src = mask.constScanLine(from);
+        uchar *dst = whole.scanLine(y);
+        if (cutX == 0) {
+            std::copy(src, src + size.width(), dst);
+            continue;
+        }
+        std::copy(src, src + x0 + 1, dst);
+        std::fill(dst + x0 + 1, dst + x0 + 1 + cutX, src[x0]);
+        std::copy(src + x0 + 1, src + mask.width(), dst + x0 + 1 + cutX);
+    }
+    return whole;
+}
+
 qreal guestShadowReach(qreal blur, qreal spread, const QPointF &offset)
 {
     return qMax<qreal>(0, 3 * sigmaOf(blur) + spread) + qMax(qAbs(offset.x()), qAbs(offset.y())) + 1;
@@ -187,17 +241,7 @@ void guestPaintBoxShadow(QPainter &p, const QRectF &box, qreal radius, const QCo
     ShadowImage *cached = cache.object(key);
     if (!cached) {
         const QSize size(qCeil(grown.width() * dpr) + 2 * margin, qCeil(grown.height() * dpr) + 2 * margin);
-        QImage mask(size, QImage::Format_Alpha8);
-        mask.fill(0);
-        {
-            QPainter mp(&mask);
-            mp.setRenderHint(QPainter::Antialiasing);
-            mp.setPen(Qt::NoPen);
-            mp.setBrush(Qt::black);
-            mp.drawRoundedRect(QRectF(margin, margin, grown.width() * dpr, grown.height() * dpr), r * dpr,
-                               r * dpr);
-        }
-        boxBlurAlpha(mask, sigma * dpr);
+        const QImage mask = guestBlurredRoundedMask(size, margin, grown.size() * dpr, r * dpr, sigma * dpr);
         QImage out(size, QImage::Format_ARGB32_Premultiplied);
         out.fill(color);
         {

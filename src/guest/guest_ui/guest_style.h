@@ -68,6 +68,12 @@ QLabel *guestTextLabel(const QString &text, const QFont &font, const QColor &col
 // blur * 0.57735 + 0.5) and filled with `color`. Images are cached by shape.
 void guestPaintBoxShadow(QPainter &p, const QRectF &box, qreal radius, const QColor &color, qreal blur,
                          qreal spread, const QPointF &offset);
+// The shadow's blurred mask: an Alpha8 image of `size` holding a rounded box
+// of `box` (device pixels) at (margin, margin), blurred by `sigma`. Long sides
+// are blurred short and repeated (repeatSides false: the whole box is blurred,
+// the same pixels the slow way).
+QImage guestBlurredRoundedMask(const QSize &size, int margin, const QSizeF &box, qreal radius, qreal sigma,
+                               bool repeatSides = true);
 // How far such a shadow reaches beyond its box on each side.
 qreal guestShadowReach(qreal blur, qreal spread, const QPointF &offset);
 
