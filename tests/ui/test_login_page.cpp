@@ -7,6 +7,7 @@
 // registration up to the second-factor offer, the password-reset request,
 // the clearing of the settings, the inheritance-key sign-in, the label
 // tables and screenshots.
+#include <QElapsedTimer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
@@ -178,8 +179,25 @@ private slots:
     }
     void cleanup()
     {
+        // Home asks for its cards' pictures as they show; requests already
+        // on their way when it closes must arrive here, not in the next test.
+        const bool reachedHome = nav && nav->findChild<Dashboard2Page *>();
         nav.reset();
+        if (reachedHome)
+            waitUntilTheServerIsQuiet();
         Clipboard::setInstance(nullptr);
+    }
+    void waitUntilTheServerIsQuiet()
+    {
+        QElapsedTimer quiet;
+        quiet.start();
+        for (int seen = backend.server().requestCount(); quiet.elapsed() < 200;) {
+            QTest::qWait(10);
+            if (const int now = backend.server().requestCount(); now != seen) {
+                seen = now;
+                quiet.restart();
+            }
+        }
     }
     void cleanupTestCase() { setConnectivity(nullptr); }
 
