@@ -983,6 +983,15 @@ private slots:
         settle();
         QVERIFY(shown(page, QStringLiteral("errorsPanel")));
         shot(nav.get(), QStringLiteral("mixed_files"));
+
+        // The line stays while both kinds remain, and leaves with the PDF.
+        QVERIFY(page->addFile(QStringLiteral("c.png"), png(Qt::blue)));
+        page->removeImage(0);
+        QCOMPARE(page->errors(), QStringList{message});
+        page->removePdf(0);
+        QVERIFY(page->errors().isEmpty());
+        settle();
+        QVERIFY(!shown(page, QStringLiteral("errorsPanel")));
     }
 
     void aRetrySendsOnlyWhatFailedInScreenOrder()

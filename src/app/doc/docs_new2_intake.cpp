@@ -4,6 +4,7 @@
 
 #include "guest/guest_ui/guest_fields.h"
 #include "providers/memory_data_provider.h"
+#include "services/app_service.h"
 #include "services/clipboard.h"
 #include "services/doc_helpers.h"
 #include "services/on_worker.h"
@@ -258,6 +259,7 @@ void DocsNew2Page::removeImage(int index)
         m_working.pictures.removeIf([&](const DocImageModel &p) { return p.keyImageThumbnail == key; });
     m_images.removeAt(index);
     m_dirty = true;
+    dropSettledMixError();
     scheduleRebuild();
 }
 
@@ -270,7 +272,17 @@ void DocsNew2Page::removePdf(int index)
         m_working.pdfs.removeIf([&](const DocPdfModel &p) { return p.keyPdf == key; });
     m_pdfs.removeAt(index);
     m_dirty = true;
+    dropSettledMixError();
     scheduleRebuild();
+}
+
+// The refusal of pictures mixed with a PDF no longer holds once one kind is
+// gone: its line leaves the errors panel then, not at the next send.
+void DocsNew2Page::dropSettledMixError()
+{
+    if (!m_images.isEmpty() && !m_pdfs.isEmpty())
+        return;
+    m_errors.removeAll(AppService().translate(QStringLiteral("[MSG077]")));
 }
 
 // ------------------------------------------------------------------ paste shortcut

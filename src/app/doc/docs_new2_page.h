@@ -171,6 +171,7 @@ private:
 
     // drawing
     void scheduleRebuild();
+    void dropSettledMixError();
     void rebuild();
     void updateTypeExtras();
     QWidget *topBar(const GuestPalette &palette);
