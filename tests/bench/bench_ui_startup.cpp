@@ -3,7 +3,8 @@
 // secure store), beside the same figure for the least Qt Widgets program
 // that opens one window. Each start is a new process, timed from its launch
 // to the line it prints after that frame. Target: at most 1.5 times the
-// yardstick. Printed only.
+// yardstick. For scale, the same window drawing one line of text (the least
+// start that reads the fonts) is timed too. Printed only.
 //
 //   bench_ui_startup                    runs the comparison
 //   bench_ui_startup --child API TOKEN  one start of the application (TOKEN
@@ -128,16 +129,17 @@ int main(int argc, char **argv)
         if (timeToFirstFrame(program, args) < 0)
             return 1;
     const int runs = 15;
-    std::vector<double> yard, bare, stale;
+    std::vector<double> yard, texted, bare, stale;
     for (int i = 0; i < runs; ++i) {
         yard.push_back(timeToFirstFrame(minimal, {}));
+        texted.push_back(timeToFirstFrame(minimal, {QStringLiteral("--text")}));
         bare.push_back(timeToFirstFrame(self, noSession));
         stale.push_back(timeToFirstFrame(self, refused));
     }
-    if (std::min({*std::min_element(yard.begin(), yard.end()), *std::min_element(bare.begin(), bare.end()),
-                  *std::min_element(stale.begin(), stale.end())}) < 0)
+    if (std::min({*std::min_element(yard.begin(), yard.end()), *std::min_element(texted.begin(), texted.end()),
+                  *std::min_element(bare.begin(), bare.end()), *std::min_element(stale.begin(), stale.end())}) < 0)
         return 1;
-    const double y = median(yard), b = median(bare), st = median(stale);
+    const double y = median(yard), tx = median(texted), b = median(bare), st = median(stale);
     const auto least = [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); };
     std::printf("cold start to the first painted frame, offscreen, median (fastest) of %d starts:\n", runs);
     std::printf("  minimal Qt Widgets window:                   %7.1f ms (%6.1f)\n", y, least(yard));
@@ -147,5 +149,10 @@ int main(int argc, char **argv)
     };
     line("Hearthbox sign-in, no stored session:", b, least(bare));
     line("Hearthbox sign-in, stored token refused:", st, least(stale));
+    // The blank window reads no font; the same window with one line of text
+    // shows what reading the fonts alone adds to a start.
+    std::printf("  for scale, the minimal window with one line of text: %.1f ms (%.1f), %.2f x the blank window;\n"
+                "  the application's starts are %.2f x and %.2f x of it\n",
+                tx, least(texted), tx / y, b / tx, st / tx);
     return 0;
 }

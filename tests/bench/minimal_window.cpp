@@ -20,10 +20,15 @@ namespace {
 class Window : public QWidget {
 public:
     bool quitAfterFirstFrame = true;
+    bool withText = false; // one line in the default font: the least start that reads fonts
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
+        if (withText) {
+            QPainter p(this);
+            p.drawText(QPointF(40, 60), QStringLiteral("Hearthbox"));
+        }
         if (m_painted || !quitAfterFirstFrame)
             return;
         m_painted = true;
@@ -71,6 +76,7 @@ int main(int argc, char **argv)
     Window window;
     window.setWindowTitle(QStringLiteral("Minimal"));
     window.resize(1280, 720);
+    window.withText = argc == 2 && qstrcmp(argv[1], "--text") == 0;
     if ((argc == 4 || (argc == 6 && qstrcmp(argv[4], "--animate") == 0)) && qstrcmp(argv[1], "--idle") == 0) {
         if (argc == 6)
             new Pulse(qMax(1, atoi(argv[5])), &window);
