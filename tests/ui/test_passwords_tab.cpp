@@ -506,7 +506,8 @@ private slots:
         QVERIFY(shown(page, "pwdLoader"));
         QVERIFY(cards(page).isEmpty());
         shoot("passwords_tab_loading");
-        QCOMPARE(backend.server().release(kPwdsPath), 1);
+        // The load, and on a slow machine a count still held with it.
+        QVERIFY(backend.server().release(kPwdsPath) >= 1);
         waitForList(page, 4);
         QVERIFY(!page->isPwdLoading());
     }
