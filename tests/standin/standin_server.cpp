@@ -668,6 +668,20 @@ bool Server::waitForRequests(int count, int timeoutMs) const
     return true;
 }
 
+void Server::waitUntilQuiet(int quietMs, int timeoutMs) const
+{
+    QDeadlineTimer deadline(timeoutMs);
+    QDeadlineTimer quiet(quietMs);
+    for (int seen = requestCount(); !quiet.hasExpired() && !deadline.hasExpired();) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+        if (const int now = requestCount(); now != seen) {
+            seen = now;
+            quiet.setRemainingTime(quietMs);
+        }
+    }
+}
+
 void Server::record(const RecordedRequest &request)
 {
     std::lock_guard guard(m_lock);

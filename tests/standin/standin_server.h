@@ -138,6 +138,10 @@ public:
     // Waits (running the calling thread's event loop) until at least `count`
     // requests have been recorded since the last clearRequests().
     bool waitForRequests(int count, int timeoutMs = 5000) const;
+    // Waits (running the calling thread's event loop) until no request has
+    // been recorded for `quietMs`, or `timeoutMs` has passed: requests that a
+    // closed screen had already sent land before the next count starts.
+    void waitUntilQuiet(int quietMs, int timeoutMs = 5000) const;
 
     // The lock that route handlers run under; take it to read or change the
     // data that handlers use from another thread.

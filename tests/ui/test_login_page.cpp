@@ -7,7 +7,6 @@
 // registration up to the second-factor offer, the password-reset request,
 // the clearing of the settings, the inheritance-key sign-in, the label
 // tables and screenshots.
-#include <QElapsedTimer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
@@ -184,20 +183,8 @@ private slots:
         const bool reachedHome = nav && nav->findChild<Dashboard2Page *>();
         nav.reset();
         if (reachedHome)
-            waitUntilTheServerIsQuiet();
+            backend.server().waitUntilQuiet(200);
         Clipboard::setInstance(nullptr);
-    }
-    void waitUntilTheServerIsQuiet()
-    {
-        QElapsedTimer quiet;
-        quiet.start();
-        for (int seen = backend.server().requestCount(); quiet.elapsed() < 200;) {
-            QTest::qWait(10);
-            if (const int now = backend.server().requestCount(); now != seen) {
-                seen = now;
-                quiet.restart();
-            }
-        }
     }
     void cleanupTestCase() { setConnectivity(nullptr); }
 

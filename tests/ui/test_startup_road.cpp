@@ -9,7 +9,6 @@
 #include <QCoroSignal>
 #include <QLabel>
 #include <QStandardPaths>
-#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -151,11 +150,7 @@ class TestStartupRoad : public QObject {
     {
         app.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        int seen = -1;
-        while (seen != backend.server().requestCount()) {
-            seen = backend.server().requestCount();
-            QTest::qWait(200);
-        }
+        backend.server().waitUntilQuiet(200, 10000);
     }
     static AppLockService &lock() { return AppLockService::instance(); }
     // Waits until the road has shown `status` and nothing changes any more.
@@ -217,13 +212,7 @@ private slots:
         // Let what is still on its way (the activity record is not awaited;
         // home checks the published version) reach the stand-in before the
         // next test starts counting.
-        qsizetype seen = -1;
-        QElapsedTimer settling;
-        settling.start();
-        while (settling.elapsed() < 3000 && backend.server().requestCount() != seen) {
-            seen = backend.server().requestCount();
-            QTest::qWait(200);
-        }
+        backend.server().waitUntilQuiet(200, 3000);
         app.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

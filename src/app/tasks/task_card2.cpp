@@ -304,8 +304,6 @@ QColor TaskCard2::dueColor() const
     return m_group == TaskGroup2::overdue ? m_color : m_palette.textMuted;
 }
 
-
-
 int TaskCard2::avatarStripWidth() const
 {
     if (m_names.isEmpty())
