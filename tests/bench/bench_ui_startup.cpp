@@ -4,7 +4,9 @@
 // that opens one window. Each start is a new process, timed from its launch
 // to the line it prints after that frame. Target: at most 1.5 times the
 // yardstick. For scale, the same window drawing one line of text (the least
-// start that reads the fonts) is timed too. Printed only.
+// start that reads the fonts) is timed too, and that window again loading
+// the shared libraries the application loads (the least start of any
+// program built on them). Printed only.
 //
 //   bench_ui_startup                    runs the comparison
 //   bench_ui_startup --child API TOKEN  one start of the application (TOKEN
@@ -121,25 +123,28 @@ int main(int argc, char **argv)
     backend.seedDemo();
     const QString self = QCoreApplication::applicationFilePath();
     const QString minimal = QStringLiteral(HB_MINIMAL_WINDOW);
+    const QString minimalWithLibs = QStringLiteral(HB_MINIMAL_WINDOW_LIBS);
     const QStringList noSession{QStringLiteral("--child"), backend.baseUrl(), QStringLiteral("-")};
     const QStringList refused{QStringLiteral("--child"), backend.baseUrl(), QStringLiteral("tok-expired")};
 
     // One start of each first, so that every program is in the file cache.
-    for (const auto &[program, args] : {std::pair{minimal, QStringList{}}, std::pair{self, noSession}, std::pair{self, refused}})
+    for (const auto &[program, args] : {std::pair{minimal, QStringList{}}, std::pair{minimalWithLibs, QStringList{}},
+                                        std::pair{self, noSession}, std::pair{self, refused}})
         if (timeToFirstFrame(program, args) < 0)
             return 1;
     const int runs = 15;
-    std::vector<double> yard, texted, bare, stale;
+    std::vector<double> yard, texted, linked, bare, stale;
     for (int i = 0; i < runs; ++i) {
         yard.push_back(timeToFirstFrame(minimal, {}));
         texted.push_back(timeToFirstFrame(minimal, {QStringLiteral("--text")}));
+        linked.push_back(timeToFirstFrame(minimalWithLibs, {QStringLiteral("--text")}));
         bare.push_back(timeToFirstFrame(self, noSession));
         stale.push_back(timeToFirstFrame(self, refused));
     }
-    if (std::min({*std::min_element(yard.begin(), yard.end()), *std::min_element(texted.begin(), texted.end()),
-                  *std::min_element(bare.begin(), bare.end()), *std::min_element(stale.begin(), stale.end())}) < 0)
-        return 1;
-    const double y = median(yard), tx = median(texted), b = median(bare), st = median(stale);
+    for (const std::vector<double> *v : {&yard, &texted, &linked, &bare, &stale})
+        if (*std::min_element(v->begin(), v->end()) < 0)
+            return 1;
+    const double y = median(yard), tx = median(texted), lk = median(linked), b = median(bare), st = median(stale);
     const auto least = [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); };
     std::printf("cold start to the first painted frame, offscreen, median (fastest) of %d starts:\n", runs);
     std::printf("  minimal Qt Widgets window:                   %7.1f ms (%6.1f)\n", y, least(yard));
@@ -154,5 +159,10 @@ int main(int argc, char **argv)
     std::printf("  for scale, the minimal window with one line of text: %.1f ms (%.1f), %.2f x the blank window;\n"
                 "  the application's starts are %.2f x and %.2f x of it\n",
                 tx, least(texted), tx / y, b / tx, st / tx);
+    // That window again, loading every shared library the application
+    // loads: what is left above it is the application's own work.
+    std::printf("  for scale, that window loading the application's shared libraries: %.1f ms (%.1f), %.2f x the blank\n"
+                "  window; the application's starts are %.2f x and %.2f x of it\n",
+                lk, least(linked), lk / y, b / lk, st / lk);
     return 0;
 }
