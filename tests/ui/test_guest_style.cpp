@@ -1,11 +1,13 @@
-// The kit's drawing helpers: a rounded rectangle or a path drawn in bands of
+// The kit's drawing helpers: a rounded rectangle, a path or a picture drawn in bands of
 // rows gives the very pixels of one draw, whatever the pen, brush, pixel ratio,
 // offset and clip.
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTest>
 
 #include "guest/guest_ui/guest_style.h"
+#include "ui_base/paint_bands.h"
 
 class TestGuestStyle : public QObject {
     Q_OBJECT
@@ -120,6 +122,70 @@ private slots:
         QImage blank(once.size(), once.format());
         blank.setDevicePixelRatio(dpr);
         blank.fill(QColor(0xF4, 0xF1, 0xEA));
+        QVERIFY(once != blank);
+    }
+    void bandedPictureMatchesOneDraw_data()
+    {
+        // A picture drawn in bands of rows: through a round clip (a flag
+        // button), at a fractional place (a shadow), or cutting an image with
+        // DestinationIn (a shadow's colour by its mask).
+        QTest::addColumn<QPointF>("at");
+        QTest::addColumn<qreal>("dpr");
+        QTest::addColumn<bool>("roundClip");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("round clip") << QPointF(9, 9) << 1.0 << true << int(QPainter::CompositionMode_SourceOver);
+        QTest::newRow("round clip, at 2x") << QPointF(9, 9) << 2.0 << true << int(QPainter::CompositionMode_SourceOver);
+        QTest::newRow("fractional place") << QPointF(3.25, 7.5) << 1.0 << false << int(QPainter::CompositionMode_SourceOver);
+        QTest::newRow("fractional place, at 2x") << QPointF(3.25, 7.5) << 2.0 << false << int(QPainter::CompositionMode_SourceOver);
+        QTest::newRow("destination in") << QPointF(0, 0) << 1.0 << false << int(QPainter::CompositionMode_DestinationIn);
+    }
+    void bandedPictureMatchesOneDraw()
+    {
+        QFETCH(QPointF, at);
+        QFETCH(qreal, dpr);
+        QFETCH(bool, roundClip);
+        QFETCH(int, mode);
+        // A picture with soft edges and every alpha level.
+        QImage picture(QSize(120, 90) * dpr, QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(dpr);
+        picture.fill(Qt::transparent);
+        {
+            QPainter pp(&picture);
+            pp.setRenderHint(QPainter::Antialiasing);
+            QLinearGradient g(0, 0, 120, 90);
+            g.setColorAt(0, QColor(0x1F, 0x6F, 0xEB, 255));
+            g.setColorAt(1, QColor(0xF0, 0x40, 0x20, 0));
+            pp.setPen(Qt::NoPen);
+            pp.setBrush(g);
+            pp.drawRoundedRect(QRectF(2.5, 2.5, 115, 85), 20, 20);
+        }
+        const QRectF target(at, picture.deviceIndependentSize());
+        const auto draw = [&](bool banded) {
+            QImage img(QSize(160, 120) * dpr, QImage::Format_ARGB32_Premultiplied);
+            img.setDevicePixelRatio(dpr);
+            img.fill(QColor(0x20, 0x22, 0x25, 200));
+            QPainter p(&img);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            if (roundClip) {
+                QPainterPath circle;
+                circle.addEllipse(target);
+                p.setRenderHint(QPainter::Antialiasing);
+                p.setClipPath(circle);
+            }
+            p.setCompositionMode(QPainter::CompositionMode(mode));
+            const auto once = [&](QPainter &q) { q.drawImage(at, picture); };
+            if (banded)
+                paintInBands(p, target, once);
+            else
+                once(p);
+            p.end();
+            return img;
+        };
+        const QImage once = draw(false);
+        QCOMPARE(draw(true), once);
+        QImage blank(once.size(), once.format());
+        blank.setDevicePixelRatio(dpr);
+        blank.fill(QColor(0x20, 0x22, 0x25, 200));
         QVERIFY(once != blank);
     }
 };

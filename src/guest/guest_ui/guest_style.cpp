@@ -193,7 +193,7 @@ QImage guestBlurredRoundedMask(const QSize &size, int margin, const QSizeF &box,
         mp.setRenderHint(QPainter::Antialiasing);
         mp.setPen(Qt::NoPen);
         mp.setBrush(Qt::black);
-        mp.drawRoundedRect(QRectF(margin, margin, box.width() - cutX, box.height() - cutY), radius, radius);
+        guestDrawRoundedRect(mp, QRectF(margin, margin, box.width() - cutX, box.height() - cutY), radius);
     }
     boxBlurAlpha(mask, sigma);
     if (cutX == 0 && cutY == 0)
@@ -247,15 +247,17 @@ void guestPaintBoxShadow(QPainter &p, const QRectF &box, qreal radius, const QCo
         {
             QPainter op(&out);
             op.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-            op.drawImage(0, 0, mask);
+            paintInBands(op, QRectF(out.rect()), [&](QPainter &band) { band.drawImage(0, 0, mask); });
         }
         out.setDevicePixelRatio(dpr);
         cached = new ShadowImage{std::move(out), QPointF(margin / dpr, margin / dpr)};
         cache.insert(key, cached, 1);
     }
+    const QPointF at = grown.topLeft() + offset - cached->origin;
     p.save();
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(grown.topLeft() + offset - cached->origin, cached->image);
+    paintInBands(p, QRectF(at, cached->image.deviceIndependentSize()),
+                 [&](QPainter &band) { band.drawImage(at, cached->image); });
     p.restore();
 }
 
