@@ -4,6 +4,8 @@
 #include "guest/guest_ui/guest_or_divider.h"
 #include "providers/memory_data_provider.h"
 #include "guest/guest_ui/guest_palette.h"
+#include "guest/guest_ui/guest_style.h"
+#include "guest/guest_ui/guest_text.h"
 #include "ui_base/motion.h"
 
 class TestGuestControls : public QObject
@@ -16,6 +18,7 @@ private slots:
     void linkButtonWithoutIconHasNoGap();
     void tapsCallTheirActionOnce();
     void secondaryLabelWraps();
+    void textHeightFollowsItsChanges();
     void noticeWrapsWithIconOnFirstLine();
     void dividerWord_data();
     void dividerWord();
@@ -97,6 +100,39 @@ void TestGuestControls::secondaryLabelWraps()
         pal, guestIcon("timer"), "Pick another date for this task and tell every member who follows it", [] {});
     QVERIFY(longOne.heightForWidth(400) > 52);
     QVERIFY(longOne.heightForWidth(200) > longOne.heightForWidth(400));
+}
+
+void TestGuestControls::textHeightFollowsItsChanges()
+{
+    // Heights are kept by width: asked for many widths in turn, and again
+    // after each change, a text gives what a new one of the same text gives.
+    const QString longText = "Encrypted sensitive data, only you hold the key to every document you keep here";
+    const auto fresh = [&](const QString &text, const QFont &font, int maxLines, qreal maxWidth, int width) {
+        GuestText t(text, font, Qt::white, 1.4);
+        t.setMaxLines(maxLines);
+        t.setMaxTextWidth(maxWidth);
+        return t.heightForWidth(width);
+    };
+    GuestText text("Short", guestFont(15, 400), Qt::white, 1.4);
+    const QList<int> widths{640, 100, 420, 233, 312, 529, 200, 285, 420, 100, 640};
+    const auto sameAsFresh = [&](const QString &t, const QFont &font, int maxLines, qreal maxWidth) {
+        for (int w : widths)
+            if (text.heightForWidth(w) != fresh(t, font, maxLines, maxWidth, w))
+                return false;
+        return true;
+    };
+    QVERIFY(sameAsFresh("Short", guestFont(15, 400), 0, 0));
+    const int oneLine = text.heightForWidth(200);
+    text.setText(longText);
+    QVERIFY(text.heightForWidth(200) > oneLine);
+    QVERIFY(sameAsFresh(longText, guestFont(15, 400), 0, 0));
+    text.setTextFont(guestFont(22, 700));
+    QVERIFY(sameAsFresh(longText, guestFont(22, 700), 0, 0));
+    text.setMaxLines(2);
+    QVERIFY(sameAsFresh(longText, guestFont(22, 700), 2, 0));
+    text.setMaxTextWidth(150);
+    QVERIFY(sameAsFresh(longText, guestFont(22, 700), 2, 150));
+    QCOMPARE(text.heightForWidth(640), text.heightForWidth(150));
 }
 
 void TestGuestControls::noticeWrapsWithIconOnFirstLine()

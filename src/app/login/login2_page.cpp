@@ -134,14 +134,14 @@ protected:
         const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         p.setPen(QPen(m_palette.line, 1));
         p.setBrush(m_palette.surface);
-        p.drawRoundedRect(track, 14, 14);
+        guestDrawRoundedRect(p, track, 14);
         const qreal inset = 4;
         const qreal segW = (track.width() - 2 * inset) / 2;
         const QRectF thumb(track.left() + inset + m_pos * segW, track.top() + inset, segW, track.height() - 2 * inset);
         guestPaintBoxShadow(p, thumb, 11, QColor(0, 0, 0, m_palette.isDark ? 70 : 28), 8, 0, QPointF(0, 2));
         p.setPen(QPen(withOpacity(m_palette.line, 0.8), 1));
         p.setBrush(m_palette.card);
-        p.drawRoundedRect(thumb, 11, 11);
+        guestDrawRoundedRect(p, thumb, 11);
         for (int i = 0; i < 2; ++i) {
             const bool on = i == m_current;
             p.setFont(guestFont(15, on ? 700 : 500));

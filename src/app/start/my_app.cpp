@@ -92,6 +92,11 @@ MyApp::~MyApp() = default;
 
 void MyApp::showWindow()
 {
-    if (m_window)
-        m_window->show();
+    if (!m_window)
+        return;
+    m_window->show();
+    // Showing the window leaves the inner layouts' requests posted; handled
+    // here, the first frame is painted with the screen's final layout
+    // instead of being laid out and painted again right after.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }

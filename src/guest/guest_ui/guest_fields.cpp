@@ -20,6 +20,7 @@
 #include "helpers/secure_random.h"
 #include "services/clipboard.h"
 #include "ui_base/motion.h"
+#include "ui_base/paint_bands.h"
 #include "ui_base/ui_helpers.h"
 
 using guestcolor::mix;
@@ -320,7 +321,10 @@ void GuestIconButton::paintEvent(QPaintEvent *)
         p.save();
         p.setClipPath(circle);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawPixmap(QRectF(topLeft, QSizeF(m_iconPx, m_iconPx)), pm, QRectF(pm.rect()));
+        // In bands: through the round clip, even a small picture makes a
+        // fill the raster engine would split over its threads.
+        const QRectF target(topLeft, QSizeF(m_iconPx, m_iconPx));
+        paintInBands(p, target, [&](QPainter &band) { band.drawPixmap(target, pm, QRectF(pm.rect())); });
         p.restore();
     }
     paintInk(p, m_color);
@@ -547,11 +551,11 @@ protected:
         const QRectF r(rect());
         p.setPen(Qt::NoPen);
         p.setBrush(m_field->m_palette.surface);
-        p.drawRoundedRect(r, boxRadius, boxRadius);
+        guestDrawRoundedRect(p, r, boxRadius);
         const qreal hw = look.width / 2;
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(look.border, look.width));
-        p.drawRoundedRect(r.adjusted(hw, hw, -hw, -hw), boxRadius - hw, boxRadius - hw);
+        guestDrawRoundedRect(p, r.adjusted(hw, hw, -hw, -hw), boxRadius - hw);
         if (!m_field->m_options.icon.isNull())
             guestDrawIcon(p, m_field->m_options.icon, iconRect().topLeft(), iconPx, look.icon);
 

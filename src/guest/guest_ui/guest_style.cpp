@@ -169,8 +169,17 @@ struct ShadowImage {
 
 } // namespace
 
-QImage guestBlurredRoundedMask(const QSize &size, int margin, const QSizeF &box, qreal radius, qreal sigma,
-                               bool repeatSides)
+namespace {
+
+// A blurred mask whose long sides were blurred short: the rows from y0 and
+// the columns from x0 stand for cutY rows and cutX columns more.
+struct CutShadowMask {
+    QImage image;
+    int x0 = 0, y0 = 0, cutX = 0, cutY = 0;
+};
+
+CutShadowMask blurredCutMask(const QSize &size, int margin, const QSizeF &box, qreal radius, qreal sigma,
+                             bool repeatSides)
 {
     // Along a straight side every row (or column) of the mask is alike, and
     // after the blur those farther than its reach from the corners still are:
@@ -185,33 +194,56 @@ QImage guestBlurredRoundedMask(const QSize &size, int margin, const QSizeF &box,
     };
     const auto [x0, x1] = alike(box.width());
     const auto [y0, y1] = alike(box.height());
-    const int cutX = repeatSides ? qMax(0, x1 - x0) : 0, cutY = repeatSides ? qMax(0, y1 - y0) : 0;
-    QImage mask(size.width() - cutX, size.height() - cutY, QImage::Format_Alpha8);
+    CutShadowMask cut;
+    cut.x0 = x0;
+    cut.y0 = y0;
+    cut.cutX = repeatSides ? qMax(0, x1 - x0) : 0;
+    cut.cutY = repeatSides ? qMax(0, y1 - y0) : 0;
+    QImage mask(size.width() - cut.cutX, size.height() - cut.cutY, QImage::Format_Alpha8);
     mask.fill(0);
     {
         QPainter mp(&mask);
         mp.setRenderHint(QPainter::Antialiasing);
         mp.setPen(Qt::NoPen);
         mp.setBrush(Qt::black);
-        mp.drawRoundedRect(QRectF(margin, margin, box.width() - cutX, box.height() - cutY), radius, radius);
+        guestDrawRoundedRect(mp, QRectF(margin, margin, box.width() - cut.cutX, box.height() - cut.cutY), radius);
     }
     boxBlurAlpha(mask, sigma);
-    if (cutX == 0 && cutY == 0)
-        return mask;
-    QImage whole(size, QImage::Format_Alpha8);
+    cut.image = std::move(mask);
+    return cut;
+}
+
+// An image of the cut mask's size (the mask or a picture made from it pixel
+// by pixel) at the whole `size`, its repeated rows and columns put back.
+template <typename Pixel>
+QImage shadowSidesRepeated(const QImage &image, const CutShadowMask &cut, const QSize &size)
+{
+    if (cut.cutX == 0 && cut.cutY == 0)
+        return image;
+    const int x0 = cut.x0, y0 = cut.y0, cutX = cut.cutX, cutY = cut.cutY;
+    QImage whole(size, image.format());
     for (int y = 0; y < size.height(); ++y) {
         const int from = y <= y0 ? y : (y <= y0 + cutY ? y0 : y - cutY);
-        const uchar *src = mask.constScanLine(from);
-        uchar *dst = whole.scanLine(y);
+        const auto *src = reinterpret_cast<const Pixel *>(image.constScanLine(from));
+        auto *dst = reinterpret_cast<Pixel *>(whole.scanLine(y));
         if (cutX == 0) {
             std::copy(src, src + size.width(), dst);
             continue;
         }
         std::copy(src, src + x0 + 1, dst);
         std::fill(dst + x0 + 1, dst + x0 + 1 + cutX, src[x0]);
-        std::copy(src + x0 + 1, src + mask.width(), dst + x0 + 1 + cutX);
+        std::copy(src + x0 + 1, src + image.width(), dst + x0 + 1 + cutX);
     }
     return whole;
+}
+
+} // namespace
+
+QImage guestBlurredRoundedMask(const QSize &size, int margin, const QSizeF &box, qreal radius, qreal sigma,
+                               bool repeatSides)
+{
+    const CutShadowMask cut = blurredCutMask(size, margin, box, radius, sigma, repeatSides);
+    return shadowSidesRepeated<uchar>(cut.image, cut, size);
 }
 
 qreal guestShadowReach(qreal blur, qreal spread, const QPointF &offset)
@@ -241,21 +273,26 @@ void guestPaintBoxShadow(QPainter &p, const QRectF &box, qreal radius, const QCo
     ShadowImage *cached = cache.object(key);
     if (!cached) {
         const QSize size(qCeil(grown.width() * dpr) + 2 * margin, qCeil(grown.height() * dpr) + 2 * margin);
-        const QImage mask = guestBlurredRoundedMask(size, margin, grown.size() * dpr, r * dpr, sigma * dpr);
-        QImage out(size, QImage::Format_ARGB32_Premultiplied);
-        out.fill(color);
+        // Coloured at the mask's cut size, each pixel by its own mask pixel
+        // alone; the repeated rows and columns are put back after.
+        const CutShadowMask cut = blurredCutMask(size, margin, grown.size() * dpr, r * dpr, sigma * dpr, true);
+        QImage coloured(cut.image.size(), QImage::Format_ARGB32_Premultiplied);
+        coloured.fill(color);
         {
-            QPainter op(&out);
+            QPainter op(&coloured);
             op.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-            op.drawImage(0, 0, mask);
+            paintInBands(op, QRectF(coloured.rect()), [&](QPainter &band) { band.drawImage(0, 0, cut.image); });
         }
+        QImage out = shadowSidesRepeated<quint32>(coloured, cut, size);
         out.setDevicePixelRatio(dpr);
         cached = new ShadowImage{std::move(out), QPointF(margin / dpr, margin / dpr)};
         cache.insert(key, cached, 1);
     }
+    const QPointF at = grown.topLeft() + offset - cached->origin;
     p.save();
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(grown.topLeft() + offset - cached->origin, cached->image);
+    paintInBands(p, QRectF(at, cached->image.deviceIndependentSize()),
+                 [&](QPainter &band) { band.drawImage(at, cached->image); });
     p.restore();
 }
 

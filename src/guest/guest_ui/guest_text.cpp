@@ -52,6 +52,7 @@ GuestText::GuestText(const QString &text, const QFont &font, const QColor &color
 void GuestText::changed()
 {
     m_laid = Laid{};
+    m_heights.clear();
     updateGeometry();
     update();
 }
@@ -101,11 +102,17 @@ qreal GuestText::lineBox() const
     return m_lineHeight > 0 ? m_font.pointSizeF() * 96.0 / 72.0 * m_lineHeight : fm.height();
 }
 
-const GuestText::Laid &GuestText::laidOut(qreal width) const
+qreal GuestText::laidWidth(qreal width) const
 {
     width = qMax<qreal>(1, width);
     if (m_maxWidth > 0)
         width = qMin(width, m_maxWidth);
+    return width;
+}
+
+const GuestText::Laid &GuestText::laidOut(qreal width) const
+{
+    width = laidWidth(width);
     if (m_laid.layout && qFuzzyCompare(width, m_laid.width))
         return m_laid;
     Laid laid;
@@ -162,7 +169,15 @@ bool GuestText::isElided() const
 
 int GuestText::heightForWidth(int width) const
 {
-    return qCeil(laidOut(width).height);
+    const qreal laid = laidWidth(width);
+    for (const auto &[w, h] : m_heights)
+        if (qFuzzyCompare(w, laid))
+            return h;
+    const int h = qCeil(laidOut(laid).height);
+    if (m_heights.size() == 6)
+        m_heights.remove(0);
+    m_heights.append({laid, h});
+    return h;
 }
 
 QSize GuestText::sizeHint() const

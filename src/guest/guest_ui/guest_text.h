@@ -3,9 +3,11 @@
 #include <QColor>
 #include <QEasingCurve>
 #include <QFont>
+#include <QVarLengthArray>
 #include <QWidget>
 
 #include <memory>
+#include <utility>
 
 class QTextLayout;
 
@@ -68,6 +70,7 @@ private:
         qreal lastLineY = 0;
     };
     const Laid &laidOut(qreal width) const;
+    qreal laidWidth(qreal width) const;
     qreal lineBox() const;
     void changed();
 
@@ -79,4 +82,7 @@ private:
     qreal m_maxWidth = 0;
     Qt::Alignment m_align = Qt::AlignLeft;
     mutable Laid m_laid;
+    // Heights by laid-out width: a layout pass asks for a few widths in turn,
+    // and each would otherwise lay the text out anew.
+    mutable QVarLengthArray<std::pair<qreal, int>, 6> m_heights;
 };
