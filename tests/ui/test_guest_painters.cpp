@@ -113,6 +113,7 @@ private slots:
     void auroraBlobs();
     void haloNodes();
     void haloRingTurnsAsGiven();
+    void fastBackdropMatchesPainters_data();
     void fastBackdropMatchesPainters();
     void repaintOnlyForNewColours();
     void ambientFollowsReducedMotion();
@@ -296,28 +297,61 @@ void TestGuestPainters::haloRingTurnsAsGiven()
     QCOMPARE(brightest(at(c, theta - 0.03, 94)), 0); // the gap before it
 }
 
+void TestGuestPainters::fastBackdropMatchesPainters_data()
+{
+    // design -1: a black ground with clear blobs, whose lower right is
+    // black but for the dots, so that they compare pixel for pixel.
+    QTest::addColumn<int>("design");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<qreal>("dpr");
+    QTest::newRow("dark, 1x") << 0 << QSize(642, 361) << 1.0;
+    QTest::newRow("light, 1x") << 2 << QSize(642, 361) << 1.0;
+    QTest::newRow("dark, 2x") << 0 << QSize(321, 181) << 2.0;
+    QTest::newRow("light, 1.5x") << 2 << QSize(427, 241) << 1.5;
+    QTest::newRow("dark, 1.25x") << 0 << QSize(513, 289) << 1.25;
+    QTest::newRow("light, 1.1x") << 2 << QSize(583, 328) << 1.1;
+    QTest::newRow("black, 1x") << -1 << QSize(642, 361) << 1.0;
+    QTest::newRow("black, 2x") << -1 << QSize(321, 181) << 2.0;
+    QTest::newRow("black, 1.25x") << -1 << QSize(513, 289) << 1.25;
+}
+
 void TestGuestPainters::fastBackdropMatchesPainters()
 {
-    // The widget paints the aurora at a quarter resolution and enlarges it;
-    // the picture must match the painters' own at full resolution.
-    for (int index : {0, 2}) {
-        const GuestPalette pal = GuestPalette::of(designs()[index]);
-        GuestBackdrop backdrop(nullptr, pal);
-        const QSize size(642, 361);
-        QImage fast = canvas(size.width(), size.height()), exact = canvas(size.width(), size.height());
-        {
-            QPainter p(&fast);
-            backdrop.paintFrame(p, QSizeF(size), 0.37);
-        }
-        {
-            QPainter p(&exact);
-            GuestAuroraPainter{pal.backdropBase, pal.auroraColors}.paint(p, QSizeF(size), 0.37);
-            GuestGrainPainter().paint(p, QSizeF(size));
-        }
+    // The widget paints the aurora, darkened by the vignette, at a quarter
+    // resolution, enlarges it and puts the dots on it, each darkened by the
+    // vignette where it lies; the picture must match the painters' own
+    // (the vignette over the dots) at full resolution.
+    QFETCH(int, design);
+    QFETCH(QSize, size);
+    QFETCH(qreal, dpr);
+    GuestPalette pal = GuestPalette::of(designs()[qMax(0, design)]);
+    if (design < 0) {
+        pal.backdropBase = Qt::black;
+        pal.auroraColors = QList<QColor>(4, Qt::transparent);
+    }
+    GuestBackdrop backdrop(nullptr, pal);
+    const auto image = [&] {
+        QImage img = canvas(qCeil(size.width() * dpr), qCeil(size.height() * dpr));
+        img.setDevicePixelRatio(dpr);
+        return img;
+    };
+    QImage fast = image(), exact = image();
+    {
+        QPainter p(&fast);
+        backdrop.paintFrame(p, QSizeF(size), 0.37);
+    }
+    {
+        QPainter p(&exact);
+        GuestAuroraPainter{pal.backdropBase, pal.auroraColors}.paint(p, QSizeF(size), 0.37);
+        GuestGrainPainter().paint(p, QSizeF(size));
+    }
+    // Over the whole device pixels (the painters leave a last partial row
+    // or column of a fractional ratio unpainted).
+    const auto compare = [&](const QRect &area, int tolerance) {
         int worst = 0;
         QPoint where;
-        for (int y = 0; y < size.height(); ++y)
-            for (int x = 0; x < size.width(); ++x) {
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
                 const QRgb a = fast.pixel(x, y), b = exact.pixel(x, y);
                 const int d = std::max({qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)), qAbs(qBlue(a) - qBlue(b))});
                 if (d > worst) {
@@ -325,12 +359,22 @@ void TestGuestPainters::fastBackdropMatchesPainters()
                     where = QPoint(x, y);
                 }
             }
-        QVERIFY2(worst <= 4, qPrintable(QStringLiteral("largest channel difference %1 at %2,%3: %4 vs %5")
-                                            .arg(worst)
-                                            .arg(where.x())
-                                            .arg(where.y())
-                                            .arg(fast.pixel(where), 8, 16)
-                                            .arg(exact.pixel(where), 8, 16)));
+        QVERIFY2(worst <= tolerance, qPrintable(QStringLiteral("largest channel difference %1 at %2,%3: %4 vs %5")
+                                                    .arg(worst)
+                                                    .arg(where.x())
+                                                    .arg(where.y())
+                                                    .arg(fast.pixel(where), 8, 16)
+                                                    .arg(exact.pixel(where), 8, 16)));
+    };
+    const QRect whole(0, 0, qFloor(size.width() * dpr), qFloor(size.height() * dpr));
+    compare(whole, 4);
+    if (design < 0) {
+        // Past 0.6 of the base gradient the ground is black: what shows
+        // there is the dots, darkened by the vignette where it is darkest.
+        const QRect dark = whole.adjusted(int(0.6 * whole.width()), int(0.6 * whole.height()), 0, 0);
+        const QPoint dot = (guestgeometry::grainDots(QSizeF(size)).last() * dpr).toPoint();
+        QVERIFY(dark.contains(dot) && qGreen(exact.pixel(dot)) > 0);
+        compare(dark, 1);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "guest/guest_ui/guest_ambient.h"
 
+#include <QHash>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -210,19 +211,6 @@ void GuestBackdrop::setCornerRadius(qreal radius)
     update();
 }
 
-const QImage &GuestBackdrop::grainLayer(const QSize &size, qreal dpr)
-{
-    const QSize pixels = size * dpr;
-    if (m_grainImage.size() != pixels || m_grainImage.devicePixelRatio() != dpr) {
-        m_grainImage = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        m_grainImage.setDevicePixelRatio(dpr);
-        m_grainImage.fill(Qt::transparent);
-        QPainter gp(&m_grainImage);
-        m_grain.paint(gp, QSizeF(size));
-    }
-    return m_grainImage;
-}
-
 namespace {
 
 // Two pixels mixed a/8 and b/8 (a + b = 8), all four channels at once: the
@@ -304,7 +292,95 @@ void upscale4(const QImage &src, QImage &dst)
     }
 }
 
+// x's four channels times a / 255, rounded as the raster engine rounds
+// them when it blends.
+inline quint32 byteMul(quint32 x, quint32 a)
+{
+    quint32 rb = (x & 0x00FF00FFu) * a;
+    rb = ((rb + ((rb >> 8) & 0x00FF00FFu) + 0x00800080u) >> 8) & 0x00FF00FFu;
+    quint32 ag = ((x >> 8) & 0x00FF00FFu) * a;
+    ag = (ag + ((ag >> 8) & 0x00FF00FFu) + 0x00800080u) & 0xFF00FF00u;
+    return ag | rb;
+}
+
 } // namespace
+
+void GuestBackdrop::placeGrain(const QSizeF &size, qreal dpr)
+{
+    if (size == m_grainSize && dpr == m_grainDpr)
+        return;
+    m_grainSize = size;
+    m_grainDpr = dpr;
+    m_grainStamps.clear();
+    m_grainDots.clear();
+    // A dot and its antialiased edge lie within 2 units of its centre. Dots
+    // that fall alike on the device pixels (the same fraction of a pixel
+    // past the corner of their square, to 1/256) share one picture, drawn
+    // as the painter draws the first of them and cut to its visible pixels.
+    const qreal reach = 2 * dpr;
+    const int side = qCeil(2 * reach) + 1;
+    QHash<QPair<int, int>, int> byPhase;
+    QList<QPoint> cuts;
+    const QList<QPointF> dots = guestgeometry::grainDots(size);
+    m_grainDots.reserve(dots.size());
+    for (const QPointF &d : dots) {
+        const QPointF c = d * dpr;
+        const QPoint corner(qFloor(c.x() - reach), qFloor(c.y() - reach));
+        const QPair<int, int> phase(qRound((c.x() - corner.x()) * 256), qRound((c.y() - corner.y()) * 256));
+        int index = byPhase.value(phase, -1);
+        if (index < 0) {
+            QImage stamp(side, side, QImage::Format_ARGB32_Premultiplied);
+            stamp.fill(Qt::transparent);
+            {
+                QPainter sp(&stamp);
+                sp.translate(-corner);
+                sp.scale(dpr, dpr);
+                GuestGrainPainter::paintDot(sp, d);
+            }
+            QRect seen;
+            for (int y = 0; y < side; ++y) {
+                const auto *line = reinterpret_cast<const quint32 *>(stamp.constScanLine(y));
+                for (int x = 0; x < side; ++x)
+                    if (line[x])
+                        seen |= QRect(x, y, 1, 1);
+            }
+            if (seen.isEmpty())
+                continue;
+            index = int(m_grainStamps.size());
+            byPhase.insert(phase, index);
+            m_grainStamps.append(stamp.copy(seen));
+            cuts.append(seen.topLeft());
+        }
+        const double vignette = GuestGrainPainter::vignetteOpacity(size, d);
+        m_grainDots.append(GrainDot{corner + cuts[index], index, quint32(255 - qRound(255 * vignette))});
+    }
+}
+
+void GuestBackdrop::blendGrain()
+{
+    // The vignette, black, lies over the dots: a dot under it shows its
+    // colour darkened by the vignette's opacity over the darkened aurora,
+    // which is the vignette over dot and aurora.
+    const int w = m_frameImage.width(), h = m_frameImage.height();
+    const qsizetype stride = m_frameImage.bytesPerLine();
+    uchar *bits = m_frameImage.bits();
+    for (const GrainDot &dot : std::as_const(m_grainDots)) {
+        const QImage &stamp = m_grainStamps[dot.stamp];
+        const int x0 = qMax(0, -dot.at.x()), x1 = qMin(stamp.width(), w - dot.at.x());
+        const int y0 = qMax(0, -dot.at.y()), y1 = qMin(stamp.height(), h - dot.at.y());
+        for (int y = y0; y < y1; ++y) {
+            const auto *src = reinterpret_cast<const quint32 *>(stamp.constScanLine(y));
+            auto *dst = reinterpret_cast<quint32 *>(bits + (dot.at.y() + y) * stride) + dot.at.x();
+            for (int x = x0; x < x1; ++x) {
+                const quint32 s = src[x];
+                if (s == 0)
+                    continue;
+                const quint32 shaded = (s & 0xFF000000u) | byteMul(s & 0x00FFFFFFu, dot.shade);
+                dst[x] = shaded + byteMul(dst[x], 255 - (s >> 24));
+            }
+        }
+    }
+}
 
 void GuestBackdrop::compose(const QSizeF &size, qreal dpr, double t)
 {
@@ -325,20 +401,22 @@ void GuestBackdrop::compose(const QSizeF &size, qreal dpr, double t)
         // picture this small costs more than painting it.
         constexpr int bandRows = 64;
         const double unit = 4.0 / dpr;
+        // The vignette, a smooth black gradient over it, goes on here too:
+        // a sixteenth of the pixels, and no layer of the full size.
         for (int row = 0; row < lowRes.height(); row += bandRows) {
             const int rows = qMin(bandRows, lowRes.height() - row);
-            m_aurora.paint(ap, size, t, QRectF(0, row * unit, lowRes.width() * unit, rows * unit));
+            const QRectF band(0, row * unit, lowRes.width() * unit, rows * unit);
+            m_aurora.paint(ap, size, t, band);
+            GuestGrainPainter::paintVignette(ap, size, band);
         }
     }
     if (m_frameImage.size() != pixels)
         m_frameImage = QImage(pixels, QImage::Format_RGB32);
     m_frameImage.setDevicePixelRatio(1.0);
     upscale4(m_auroraImage, m_frameImage);
+    placeGrain(size, dpr);
+    blendGrain();
     m_frameImage.setDevicePixelRatio(dpr);
-    {
-        QPainter fp(&m_frameImage);
-        fp.drawImage(QPointF(0, 0), grainLayer(size.toSize(), dpr));
-    }
     m_frameT = t;
     m_frameSize = size;
     ++m_composeCount;

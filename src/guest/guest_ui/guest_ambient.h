@@ -84,8 +84,8 @@ private:
 
 // The animated coloured background: aurora below, grain and vignette above.
 // It fills the space its parent gives it. A frame (the aurora at the current
-// value with the grain layer, drawn once per size, over it) is composed once
-// and kept: a repaint of part of the backdrop (a child moving over it) copies
+// value darkened by the vignette, with the grain dots over it) is composed
+// once and kept: a repaint of part of the backdrop (a child moving over it) copies
 // that part of it, and a new frame is composed only when the aurora has moved
 // by a frame interval, which follows the blobs' speed: about 4 pixels a frame.
 class GuestBackdrop : public QWidget
@@ -115,14 +115,26 @@ protected:
     void resizeEvent(QResizeEvent *) override;
 
 private:
-    const QImage &grainLayer(const QSize &size, qreal dpr);
     void compose(const QSizeF &size, qreal dpr, double t);
+    void placeGrain(const QSizeF &size, qreal dpr);
+    void blendGrain();
     void onValue(double t);
 
     QPointer<GuestAmbientAnimation> m_animation;
     GuestAuroraPainter m_aurora;
-    GuestGrainPainter m_grain;
-    QImage m_grainImage;
+    // The grain dots for m_grainSize at m_grainDpr: each the picture of one
+    // dot (one picture for each way a dot can fall on the device pixels;
+    // a single one at whole and half pixel ratios) put at a device pixel,
+    // its colour darkened by the vignette there (shade / 255).
+    struct GrainDot {
+        QPoint at;
+        int stamp;
+        quint32 shade;
+    };
+    QList<QImage> m_grainStamps;
+    QList<GrainDot> m_grainDots;
+    QSizeF m_grainSize;
+    qreal m_grainDpr = 0;
     QImage m_auroraImage;
     QImage m_frameImage;
     // The value shown, and the value, size and palette m_frameImage holds.

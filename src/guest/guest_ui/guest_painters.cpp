@@ -197,18 +197,66 @@ void GuestAuroraPainter::paint(QPainter &p, const QSizeF &size, double t, const 
     p.restore();
 }
 
+namespace {
+// The grain dots: faint white, of a radius of 0.9 units.
+constexpr qreal grainDotRadius = 0.9;
+
+void grainDotStyle(QPainter &p)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromRgbF(1, 1, 1, 0.05f));
+}
+
+// The vignette: clear out to 0.55 of its radius, then darkening to 0.38 at
+// the radius and beyond.
+constexpr double vignetteClear = 0.55;
+constexpr float vignetteEdge = 0.38f;
+
+QPointF vignetteCentre(const QSizeF &size)
+{
+    return QPointF(size.width() / 2, 0.4 * size.height());
+}
+
+double vignetteRadius(const QSizeF &size)
+{
+    return 1.1 * qMin(size.width(), size.height());
+}
+} // namespace
+
+void GuestGrainPainter::paintDot(QPainter &p, const QPointF &centre)
+{
+    grainDotStyle(p);
+    p.drawEllipse(centre, grainDotRadius, grainDotRadius);
+}
+
+void GuestGrainPainter::paintVignette(QPainter &p, const QSizeF &size, const QRectF &area)
+{
+    QRadialGradient v(vignetteCentre(size), vignetteRadius(size));
+    v.setColorAt(0, Qt::transparent);
+    v.setColorAt(vignetteClear, Qt::transparent);
+    v.setColorAt(1, QColor::fromRgbF(0, 0, 0, vignetteEdge));
+    v.setSpread(QGradient::PadSpread);
+    p.fillRect(area, v);
+}
+
+double GuestGrainPainter::vignetteOpacity(const QSizeF &size, const QPointF &point)
+{
+    const double radius = vignetteRadius(size);
+    if (radius <= 0)
+        return 0;
+    const QPointF d = point - vignetteCentre(size);
+    const double r = std::hypot(d.x(), d.y()) / radius;
+    return double(vignetteEdge) * std::clamp((r - vignetteClear) / (1 - vignetteClear), 0.0, 1.0);
+}
+
 void GuestGrainPainter::paint(QPainter &p, const QSizeF &size) const
 {
     const double w = size.width(), h = size.height();
     if (w <= 0 || h <= 0)
         return;
     p.save();
-    const auto dotStyle = [](QPainter &painter) {
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor::fromRgbF(1, 1, 1, 0.05f));
-    };
-    dotStyle(p);
+    grainDotStyle(p);
     // The dots lie on whole logical units. Where the painter maps those to
     // whole device pixels (a plain scale of a whole or half number and a
     // whole shift), every dot covers its pixels alike: one is drawn into a
@@ -230,8 +278,7 @@ void GuestGrainPainter::paint(QPainter &p, const QSizeF &size) const
         {
             QPainter sp(&stamp);
             sp.scale(scale, scale);
-            dotStyle(sp);
-            sp.drawEllipse(QPointF(half, half), 0.9, 0.9);
+            paintDot(sp, QPointF(half, half));
         }
         const QTransform world = p.worldTransform();
         p.resetTransform();
@@ -245,16 +292,9 @@ void GuestGrainPainter::paint(QPainter &p, const QSizeF &size) const
         p.setWorldTransform(world);
     } else {
         for (const QPointF &d : dots)
-            p.drawEllipse(d, 0.9, 0.9);
+            p.drawEllipse(d, grainDotRadius, grainDotRadius);
     }
-
-    const double radius = 1.1 * qMin(w, h);
-    QRadialGradient v(QPointF(w / 2, 0.4 * h), radius);
-    v.setColorAt(0, Qt::transparent);
-    v.setColorAt(0.55, Qt::transparent);
-    v.setColorAt(1, QColor::fromRgbF(0, 0, 0, 0.38f));
-    v.setSpread(QGradient::PadSpread);
-    p.fillRect(QRectF(0, 0, w, h), v);
+    paintVignette(p, size, QRectF(0, 0, w, h));
     p.restore();
 }
 

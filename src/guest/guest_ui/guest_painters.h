@@ -69,11 +69,19 @@ struct GuestAuroraPainter {
     }
 };
 
-// The backdrop's upper layer: a grid of faint dots and a vignette. It does
-// not move, so it is drawn once per size.
+// The backdrop's upper layer: a grid of faint dots and, over them, a
+// vignette. It does not move.
 struct GuestGrainPainter {
     void paint(QPainter &p, const QSizeF &size) const;
     bool shouldRepaint(const GuestGrainPainter &) const { return false; }
+
+    // Its parts, for a view that puts them together itself: one dot, and the
+    // vignette of a `size` canvas over `area` (which may reach past the
+    // canvas: the gradient continues there).
+    static void paintDot(QPainter &p, const QPointF &centre);
+    static void paintVignette(QPainter &p, const QSizeF &size, const QRectF &area);
+    // The vignette's opacity at `point` of a `size` canvas, 0 to 1.
+    static double vignetteOpacity(const QSizeF &size, const QPointF &point);
 };
 
 // The halo: glow, turning ticks, turning gradient ring, inner circle and
