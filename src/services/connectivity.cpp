@@ -1,8 +1,8 @@
 #include "services/connectivity.h"
 
 #include "services/app_settings.h"
+#include "services/signal_wait.h"
 
-#include <QCoroSignal>
 #include <QHostInfo>
 
 namespace {
@@ -29,12 +29,12 @@ QCoro::Task<bool> HostLookupConnectivity::isConnected()
     LookupResult *r = result.get();
     // Await first (the signal connection is made here), then start the
     // lookup, which always reports through the event loop.
-    auto finished = qCoro(r, &LookupResult::done);
+    auto finished = nextEmission(r, &LookupResult::done);
     QHostInfo::lookupHost(host, r, [r](const QHostInfo &info) { emit r->done(info); });
-    const QHostInfo info = co_await std::move(finished);
-    if (info.error() != QHostInfo::NoError)
+    const std::optional<QHostInfo> info = co_await finished;
+    if (!info || info->error() != QHostInfo::NoError)
         co_return false;
-    const QList<QHostAddress> addresses = info.addresses();
+    const QList<QHostAddress> addresses = info->addresses();
     co_return !addresses.isEmpty() && !addresses.constFirst().toString().isEmpty();
 }
 

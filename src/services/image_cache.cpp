@@ -1,9 +1,9 @@
 #include "services/image_cache.h"
 
 #include "services/media_fetch.h"
+#include "services/signal_wait.h"
 
 #include <QCoreApplication>
-#include <QCoroSignal>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -98,8 +98,11 @@ QCoro::Task<std::optional<QByteArray>> ImageCache::load(QString cacheKey, QUrl u
         // Another load of the key is reading its link: wait for it.
         if (!cacheKey.isEmpty() && m_loading.contains(cacheKey)) {
             QPointer<ImageCache> self(this);
+            // Any load's end wakes the wait, which looks again. Loads of
+            // other keys may end in the same pass of the event loop: the wait
+            // is resumed once, whatever number of them (see signal_wait.h).
             while (self && m_loading.contains(cacheKey))
-                co_await qCoro(this, &ImageCache::settled);
+                co_await nextEmission(this, &ImageCache::settled);
             if (!self)
                 co_return std::nullopt;
             if (auto hit = cached(cacheKey))

@@ -48,13 +48,17 @@ QCoro::Task<Fetched> fetch(QUrl url)
         std::unique_ptr<QNetworkReply, detail::LaterDelete> reply(api::network().get(request));
         QNetworkReply *r = reply.get();
         bool tooBig = false;
-        QObject::connect(r, &QNetworkReply::downloadProgress, r, [r, &tooBig](qint64 received, qint64 total) {
-            if (!tooBig && (received > maxFileBytes || total > maxFileBytes)) {
-                tooBig = true;
-                r->abort();
-            }
-        });
+        // The guard points into this frame; the reply outlives it (deleted
+        // later), so it is cut as soon as the reply has finished.
+        const QMetaObject::Connection progress = QObject::connect(
+            r, &QNetworkReply::downloadProgress, r, [r, &tooBig](qint64 received, qint64 total) {
+                if (!tooBig && (received > maxFileBytes || total > maxFileBytes)) {
+                    tooBig = true;
+                    r->abort();
+                }
+            });
         co_await qCoro(r).waitForFinished();
+        QObject::disconnect(progress);
         if (tooBig) {
             out.errorText = QStringLiteral("The file is too large.");
             co_return out;

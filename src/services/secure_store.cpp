@@ -1,8 +1,8 @@
 #include "services/secure_store.h"
 
 #include "constants.h"
+#include "services/signal_wait.h"
 
-#include <QCoroSignal>
 #include <qt6keychain/keychain.h>
 
 SecureStoreError::SecureStoreError(const QString &what) : std::runtime_error(what.toStdString()) { }
@@ -43,7 +43,7 @@ QCoro::Task<void> runJob(QKeychain::Job *job)
 {
     job->setAutoDelete(false);
     job->setInsecureFallback(false);
-    auto finished = qCoro(job, &QKeychain::Job::finished);
+    auto finished = nextEmission(job, &QKeychain::Job::finished);
     job->start();
     co_await finished;
 }

@@ -1,6 +1,6 @@
 #include "support/scripted_device_authenticator.h"
 
-#include <QCoroSignal>
+#include "services/signal_wait.h"
 
 QCoro::Task<bool> ScriptedDeviceAuthenticator::isSupported()
 {
@@ -15,7 +15,7 @@ QCoro::Task<bool> ScriptedDeviceAuthenticator::authenticate(QString reason)
     ++openPrompts;
     reasons.append(reason);
     if (holdPrompts)
-        co_await qCoro(this, &ScriptedDeviceAuthenticator::promptFinished);
+        co_await nextEmission(this, &ScriptedDeviceAuthenticator::promptFinished);
     --openPrompts;
     if (promptFails)
         throw std::runtime_error("the prompt could not be shown");
