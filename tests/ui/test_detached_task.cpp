@@ -1,10 +1,10 @@
-#include <QCoroSignal>
 #include <QCoroTask>
 #include <QRegularExpression>
 #include <QTest>
 
 #include <stdexcept>
 
+#include "services/signal_wait.h"
 #include "ui_base/detached_task.h"
 
 namespace {
@@ -21,7 +21,7 @@ enum class Ending { done, stdError, otherError };
 // Waits for the gate, counts the step, then ends as asked.
 QCoro::Task<void> gated(Gate *gate, int *steps, Ending ending)
 {
-    co_await qCoro(gate, &Gate::opened);
+    co_await nextEmission(gate, &Gate::opened);
     ++*steps;
     if (ending == Ending::stdError)
         throw std::runtime_error("the service is down");

@@ -1,6 +1,5 @@
 // HB_TEST_WITH_ZXING: the QR pictures are read back with ZXing-cpp.
 // The picture picker, the QR view and the tinted vector picture.
-#include <QCoroSignal>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -11,6 +10,7 @@
 #include "guest/guest_ui/guest_palette.h"
 #include "models/design_model.h"
 #include "providers/memory_data_provider.h"
+#include "services/signal_wait.h"
 #include "support/test_paths.h"
 #include "widgets/file_picker.h"
 #include "ui_base/motion.h"
@@ -39,7 +39,7 @@ public:
     {
         filters.append(filter);
         if (gate)
-            co_await qCoro(gate, &Gate::opened);
+            co_await nextEmission(gate, &Gate::opened);
         co_return answer;
     }
 };

@@ -6,7 +6,6 @@
 // the app lock at start, failures raised on the way; the
 // no-connection screen in three languages, wide and compact.
 #include <QAbstractButton>
-#include <QCoroSignal>
 #include <QLabel>
 #include <QStandardPaths>
 #include <QScopeGuard>
@@ -27,6 +26,7 @@
 #include "services/app_settings.h"
 #include "services/connectivity.h"
 #include "services/share_service.h"
+#include "services/signal_wait.h"
 #include "standin/standin_backend.h"
 #include "support/memory_secure_store.h"
 #include "support/scripted_device_authenticator.h"
@@ -56,7 +56,7 @@ public:
     {
         ++asked;
         if (holding)
-            co_await qCoro(this, &GateConnectivity::opened);
+            co_await nextEmission(this, &GateConnectivity::opened);
         co_return connected;
     }
     void open()

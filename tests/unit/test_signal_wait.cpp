@@ -4,7 +4,9 @@
 // not resume a waiter that has ended by then; the sanitizer build shows it
 // as a use after free, a plain build as a crash or a resumption too many.
 #include <QCoroTask>
+#include <QDirIterator>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "services/image_cache.h"
@@ -187,6 +189,35 @@ private slots:
         QCOMPARE(server.requestsTo("/media/a").size(), 1);
         server.stop();
     }
+
+#ifdef HB_SOURCE_DIR
+    // No code of ours waits for a signal through QCoro's own wait, which
+    // resumes a frame that has ended when the sender emits twice (see
+    // signal_wait.h); a reply's waitForFinished, whose signal comes once,
+    // stays allowed.
+    void noSignalWaitThroughQCoro()
+    {
+        const QRegularExpression qcoroSignal(QStringLiteral(R"(QCoroSignal|qCoro\s*\([^;()]*,\s*&)"));
+        QStringList found;
+        for (const char *folder : {"/src", "/tests/support", "/tests/standin", "/tests/ui", "/host"}) {
+            QDirIterator it(QStringLiteral(HB_SOURCE_DIR) + QLatin1String(folder), {QStringLiteral("*.h"), QStringLiteral("*.cpp")},
+                            QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                QFile file(it.next());
+                QVERIFY(file.open(QIODevice::ReadOnly));
+                const QList<QByteArray> lines = file.readAll().split('\n');
+                for (qsizetype i = 0; i < lines.size(); ++i) {
+                    const QString line = QString::fromUtf8(lines[i]);
+                    if (line.trimmed().startsWith(QLatin1String("//")))
+                        continue;
+                    if (qcoroSignal.match(line).hasMatch())
+                        found << QStringLiteral("%1:%2").arg(file.fileName()).arg(i + 1);
+                }
+            }
+        }
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral(", "))));
+    }
+#endif
 };
 
 QTEST_GUILESS_MAIN(TestSignalWait)
