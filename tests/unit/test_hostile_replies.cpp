@@ -290,8 +290,8 @@ private slots:
             reply = RawHttpServer::reply(200, "application/json", hbtest::gzip(shortStrings(100 * mb)), "gzip");
         else
             reply = RawHttpServer::reply(200, "application/json", arrayOf("1234567", 30 * mb));
-        // The server writes tens of megabytes: on a thread of its own, so
-        // that its work is not counted as the client's.
+        // The server writes tens of megabytes: on a thread of its own, as a
+        // server elsewhere would, beside the client's event loop.
         QThread serving;
         QObject servingContext;
         servingContext.moveToThread(&serving);
