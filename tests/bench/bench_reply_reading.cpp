@@ -6,6 +6,13 @@
 // hostile server could send: 30 MB of [[],...], 30 MB of [1,...] and a gzip
 // body of 100 MB of short strings (goal: each read within eight times its
 // decoded size, or refused within 64 MB), and what each left resident.
+// Beside each reading, how long the calling thread's event loop went without
+// running a 10 ms timer: the most processor time that thread spent between
+// two runs (the work that kept the loop busy; goal: at most 100 ms, the
+// parsing is done on a worker thread) and the longest time between two runs
+// (which also holds the time a loaded machine gave the thread no processor).
+// Last, how long a call to a server that answers its headers and then falls
+// silent takes to end as no connection, beside the inactivity timeout.
 #include "doc_reply_gen.h"
 #include "memory_probe.h"
 #include "models/doc_model.h"
@@ -23,6 +30,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <QTimer>
+
+#include <time.h>
+
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -76,11 +88,55 @@ private:
     QProcess m_process;
 };
 
+// This thread's own processor time, in milliseconds.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The event loop of this thread while something waits in it: a 10 ms timer
+// notes the longest time between two of its runs and the most processor
+// time this thread spent between two runs.
+class StallProbe {
+public:
+    StallProbe()
+    {
+        QObject::connect(&m_tick, &QTimer::timeout, [this] { note(); });
+        m_tick.start(10);
+        m_since.start();
+        m_cpu = threadCpuMs();
+    }
+    void stop()
+    {
+        note();
+        m_tick.stop();
+    }
+    double wallMs = 0;
+    double busyMs = 0;
+
+private:
+    void note()
+    {
+        const double now = threadCpuMs();
+        wallMs = std::max(wallMs, double(m_since.nsecsElapsed()) / 1e6);
+        busyMs = std::max(busyMs, now - m_cpu);
+        m_since.restart();
+        m_cpu = now;
+    }
+    QTimer m_tick;
+    QElapsedTimer m_since;
+    double m_cpu = 0;
+};
+
 struct Reading {
     api::ListResult<DocModel> result;
     double ms = 0;
     qint64 peakGrowth = 0; // peak resident memory during the call, above the start
     qint64 kept = 0;       // resident memory after the call, above the start
+    double busyMs = 0;     // the event loop's longest busy span, processor time
+    double stallMs = 0;    // the event loop's longest span without a turn
 };
 
 Reading readDocs(const api::ServiceContext &ctx)
@@ -91,8 +147,12 @@ Reading readDocs(const api::ServiceContext &ctx)
     QElapsedTimer clock;
     clock.start();
     Reading r;
+    StallProbe probe;
     r.result = QCoro::waitFor(api::checkedList<DocModel>(ctx, api::get(QStringLiteral("/api/app/getDocs/"), api::HeaderSet::Json)));
     r.ms = double(clock.nsecsElapsed()) / 1e6;
+    probe.stop();
+    r.busyMs = probe.busyMs;
+    r.stallMs = probe.wallMs;
     r.peakGrowth = statusField("VmHWM:") - before;
     r.kept = statusField("VmRSS:") - before;
     return r;
@@ -144,6 +204,7 @@ int main(int argc, char **argv)
     double bestMs = 1e18;
     qint64 peakGrowth = 0;
     qint64 kept = 0;
+    double busyMs = 0, stallMs = 0;
     {
         ServerProcess server;
         if (!server.start(path))
@@ -155,6 +216,8 @@ int main(int argc, char **argv)
                 return 1;
             }
             bestMs = std::min(bestMs, r.ms);
+            busyMs = std::max(busyMs, r.busyMs);
+            stallMs = std::max(stallMs, r.stallMs);
             if (round == 0) {
                 peakGrowth = r.peakGrowth;
                 kept = r.kept;
@@ -165,9 +228,11 @@ int main(int argc, char **argv)
     const double ratio = double(peakGrowth) / double(size);
     std::printf("getDocs reply: %d documents, %.1f MB, %lld values (one per %.1f bytes; at most %lld allowed), "
                 "read over HTTP into DocModel in %.0f ms (bare JSON parse %.0f ms); peak memory growth %.0f MB = "
-                "%.2f times the reply (goal: at most 4, %s); %.0f MB kept with the records\n",
+                "%.2f times the reply (goal: at most 4, %s); %.0f MB kept with the records; event loop busy at "
+                "most %.0f ms at a time (goal: at most 100, %s), longest without a turn %.0f ms\n",
                 docs, double(size) / 1e6, values, double(size) / double(values), kMaxJsonValues, bestMs, bareMs,
-                double(peakGrowth) / 1e6, ratio, ratio <= 4.0 ? "met" : "missed", double(kept) / 1e6);
+                double(peakGrowth) / 1e6, ratio, ratio <= 4.0 ? "met" : "missed", double(kept) / 1e6, busyMs,
+                busyMs <= 100 ? "met" : "missed", stallMs);
 
     // Replies of many tiny values, beside the realistic one.
     struct Shape {
@@ -196,10 +261,34 @@ int main(int argc, char **argv)
         }
         const bool met = r.result.ok ? r.peakGrowth <= 8 * decoded : r.peakGrowth <= 64 * 1024 * 1024;
         std::printf("%s (%.1f MB on the wire): %s in %.0f ms; peak memory growth %.0f MB = %.2f times its decoded "
-                    "size (goal: at most 8 if read, at most 64 MB if refused, %s); %.0f MB kept after\n",
+                    "size (goal: at most 8 if read, at most 64 MB if refused, %s); %.0f MB kept after; event loop busy "
+                    "at most %.0f ms at a time (goal: at most 100, %s), longest without a turn %.0f ms\n",
                     shape.name, double(sent.size()) / 1e6, r.result.ok ? "read" : "refused", r.ms,
                     double(r.peakGrowth) / 1e6, double(r.peakGrowth) / double(decoded), met ? "met" : "missed",
-                    double(r.kept) / 1e6);
+                    double(r.kept) / 1e6, r.busyMs, r.busyMs <= 100 ? "met" : "missed", r.stallMs);
+    }
+
+    // A server that sends its headers and a few bytes, then nothing more.
+    {
+        AppSettings settings = AppSettings::defaults();
+        hbtest::RawHttpServer silent;
+        settings.apiBase = silent.base();
+        settings.requestTimeoutSeconds = 1;
+        setAppSettings(settings);
+        silent.setScript({{0, "HTTP/1.1 200 X\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n"},
+                          {50, "{\"error\":"}},
+                         false);
+        QElapsedTimer clock;
+        clock.start();
+        const api::Outcome o = QCoro::waitFor(api::call(ctx, api::get(QStringLiteral("/x"), api::HeaderSet::Json)));
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        if (o.failure != api::Failure::NoInternet) {
+            std::printf("the silent server's call did not end as no connection\n");
+            return 1;
+        }
+        std::printf("headers, then silence: the call ended as no connection after %.0f ms (inactivity timeout "
+                    "1000 ms, after the last byte at 50 ms)\n",
+                    ms);
     }
     return 0;
 }

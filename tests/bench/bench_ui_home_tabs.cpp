@@ -16,6 +16,12 @@
 // has been painted, and what one switch costs in paint events, layout
 // requests and newly polished widgets. Target: at most 1.5 times the
 // yardstick. Printed only.
+//
+// On a loaded machine the rounds stop once the time allowed is spent (well
+// inside the test's time limit) and the figures of the rounds done are
+// printed with their number; whatever keeps it from measuring (no sign-in,
+// home not ready, a switch that never paints, a crash) is printed as its
+// reason.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -27,7 +33,9 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <signal.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -55,7 +63,37 @@
 #include "ui_base/motion.h"
 
 namespace {
+// What the benchmark is doing, for the line a crash prints.
+const char *volatile g_step = "starting";
+
+void sayWhyAndDie(int signal)
+{
+    const auto say = [](const char *text) {
+        size_t n = 0;
+        while (text[n])
+            ++n;
+        [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, text, n);
+    };
+    say("bench_ui_home_tabs: not measured: the program died of ");
+    say(signal == SIGSEGV ? "a segmentation fault" : signal == SIGABRT ? "an abort" : signal == SIGBUS ? "a bus error"
+                                                                                                       : "a signal");
+    say(" while ");
+    say(g_step);
+    say("\n");
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+void sayWhyOnCrash()
+{
+    for (const int signal : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL})
+        ::signal(signal, sayWhyAndDie);
+}
+
 constexpr int kRounds = 15;
+// The most the measured rounds may take together, and a switch's paint.
+constexpr qint64 kRoundsBudgetMs = 120000;
+constexpr qint64 kSwitchWaitMs = 10000;
 constexpr int kDocCopies = 3;   // copies of each demo document besides it
 constexpr int kEntryCopies = 10; // copies of each of the member's demo entries
 
@@ -134,6 +172,7 @@ bool inside(const QWidget *w, const char *name)
 }
 
 struct Switch {
+    bool painted = false; // the new tab was painted within kSwitchWaitMs
     double wallMs = 0;  // click to the end of the first paint of the new tab
     double cpuMs = 0;   // processor time of the interface thread, same span
     double settledMs = 0; // click to the last paint of the tab before rest
@@ -152,8 +191,9 @@ Switch clickAndWait(SwitchWatch &watch, QWidget *control, QPoint at, std::functi
     watch.arm(std::move(target));
     const double c0 = threadCpuMs();
     QTest::mouseClick(control, Qt::LeftButton, {}, at);
-    while (watch.firstPaintMs < 0 && watch.clock.elapsed() < 10000)
+    while (watch.firstPaintMs < 0 && watch.clock.elapsed() < kSwitchWaitMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+    s.painted = watch.firstPaintMs >= 0;
     s.wallMs = double(watch.clock.nsecsElapsed()) / 1e6;
     s.cpuMs = threadCpuMs() - c0;
     s.paints = watch.paints;
@@ -163,7 +203,7 @@ Switch clickAndWait(SwitchWatch &watch, QWidget *control, QPoint at, std::functi
         double lastSeen = watch.lastPaintMs;
         QElapsedTimer quiet;
         quiet.start();
-        while (quiet.elapsed() < 300 && watch.clock.elapsed() < 10000) {
+        while (quiet.elapsed() < 300 && watch.clock.elapsed() < kSwitchWaitMs) {
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
             if (watch.lastPaintMs != lastSeen) {
                 lastSeen = watch.lastPaintMs;
@@ -239,6 +279,10 @@ void growFamily(standin::Backend &backend, const QString &member)
 
 int main(int argc, char **argv)
 {
+    // Each line reaches the log at once, also when the run is cut short.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    std::setvbuf(stderr, nullptr, _IONBF, 0);
+    sayWhyOnCrash();
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     Motion::setPreference(std::make_unique<FixedMotionPreference>(true));
@@ -246,6 +290,7 @@ int main(int argc, char **argv)
     auto secure = std::make_shared<MemorySecureStore>();
     SecureStore::setShared(secure);
     standin::Backend backend;
+    g_step = "signing in on the stand-in";
     if (!benchsetup::signInDemoAdmin(backend))
         return 1;
     MemoryDataProvider &store = MemoryDataProvider::instance();
@@ -267,6 +312,7 @@ int main(int argc, char **argv)
 
     // Home, signed in.
     Navigator nav;
+    g_step = "opening home";
     Dashboard2Page *page = benchsetup::openHome(nav);
     if (!page)
         return 1;
@@ -274,26 +320,33 @@ int main(int argc, char **argv)
     const auto toTab = [&](const char *segment, const char *body, bool settle) {
         QWidget *control = shownChild(page, QString::fromLatin1(segment));
         if (!control)
-            return Switch{-1};
+            return Switch{false, -1};
         return clickAndWait(watch, control, control->rect().center(),
                             [body](const QWidget *w) { return inside(w, body); }, settle);
     };
+    g_step = "switching to the passwords tab the first time";
     toTab("tab_passwords", "passwordsTab", true);
     QElapsedTimer wait;
     wait.start();
     while ((!page->pwdItems() || page->isPwdLoading()) && wait.elapsed() < 20000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (!page->pwdItems() || page->isPwdLoading()) {
+        std::printf("bench_ui_home_tabs: not measured: the passwords tab did not load within 20 s\n");
+        return 1;
+    }
     QTest::qWait(300);
     const int entries = page->pwdItems() ? int(page->pwdItems()->size()) : 0;
+    g_step = "switching back to the documents tab the first time";
     toTab("tab_documents", "documentsTab", true);
     QTest::qWait(300);
     const int documents = int(store.docs().size());
     if (entries == 0 || documents == 0) {
-        std::fprintf(stderr, "the family has no entries or no documents\n");
+        std::printf("bench_ui_home_tabs: not measured: the family has no entries or no documents\n");
         return 1;
     }
 
     // The yardstick, with the same rows.
+    g_step = "building the QTabWidget yardstick";
     QStringList docRows;
     for (const DocModel &doc : page->results())
         docRows.append(docCardTitle(doc, Dashboard2Page::t(QStringLiteral("untitled"))) + QLatin1Char('\n')
@@ -320,7 +373,11 @@ int main(int argc, char **argv)
     std::vector<double> homePwd, homeDoc, yardPwd, yardDoc, homePwdCpu, homeDocCpu, yardPwdCpu, yardDocCpu;
     std::vector<double> settled, settledCpu, ratioPwd, ratioDoc;
     Switch lastPwd, lastDoc, lastYard;
-    for (int round = 0; round < kRounds; ++round) {
+    QElapsedTimer budget;
+    budget.start();
+    int rounds = 0;
+    g_step = "measuring the rounds";
+    for (int round = 0; round < kRounds && budget.elapsed() < kRoundsBudgetMs; ++round) {
         const Switch hp = toTab("tab_passwords", "passwordsTab", true);
         QTest::qWait(50);
         const Switch hd = toTab("tab_documents", "documentsTab", false);
@@ -330,9 +387,20 @@ int main(int argc, char **argv)
         const Switch yd = yardTo(0, "yardDocs");
         QTest::qWait(50);
         if (hp.wallMs < 0 || hd.wallMs < 0) {
-            std::fprintf(stderr, "a tab control was not found\n");
+            std::printf("bench_ui_home_tabs: not measured: a tab control of home was not found\n");
             return 1;
         }
+        if (!hp.painted || !hd.painted || !yp.painted || !yd.painted) {
+            std::printf("bench_ui_home_tabs: round %d: a switch was not painted within %lld ms (%s); "
+                        "the rounds stop here\n",
+                        round + 1, kSwitchWaitMs,
+                        !hp.painted ? "home, to passwords"
+                        : !hd.painted ? "home, to documents"
+                        : !yp.painted ? "QTabWidget, to passwords"
+                                      : "QTabWidget, to documents");
+            break;
+        }
+        ++rounds;
         homePwd.push_back(hp.wallMs);
         homeDoc.push_back(hd.wallMs);
         yardPwd.push_back(yp.wallMs);
@@ -350,9 +418,17 @@ int main(int argc, char **argv)
         lastYard = yp;
     }
 
+    if (rounds == 0) {
+        std::printf("bench_ui_home_tabs: not measured: no round was completed\n");
+        return 1;
+    }
+    if (rounds < kRounds)
+        std::printf("bench_ui_home_tabs: %d of %d rounds in the %lld s allowed (a loaded machine): "
+                    "the figures below are of those\n",
+                    rounds, kRounds, kRoundsBudgetMs / 1000);
     std::printf("home tab switch, click to the new tab painted, 1280x800, %d documents, %d vault entries, "
                 "median of %d rounds (target: at most 1.5x the QTabWidget with the same rows)\n",
-                documents, entries, kRounds);
+                documents, entries, rounds);
     std::printf("  documents -> passwords  home %7.2f ms (cpu %7.2f)  QTabWidget %6.2f ms (cpu %6.2f)  "
                 "ratio %5.2fx (median of paired ratios %5.2fx)  %s\n",
                 median(homePwd), median(homePwdCpu), median(yardPwd), median(yardPwdCpu),
@@ -369,6 +445,7 @@ int main(int argc, char **argv)
                 "to documents %d, %d, %d; QTabWidget %d, %d, %d\n",
                 lastPwd.paints, lastPwd.layouts, lastPwd.polishes, lastDoc.paints, lastDoc.layouts, lastDoc.polishes,
                 lastYard.paints, lastYard.layouts, lastYard.polishes);
+    g_step = "ending";
     app.removeEventFilter(&watch);
     setConnectivity(nullptr);
     SecureStore::setShared(nullptr);

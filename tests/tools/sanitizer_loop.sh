@@ -12,7 +12,8 @@
 # (its log is kept) and a count per test. Leak checking is off: a test ends
 # with requests and one-off waits still pending, and their coroutine frames
 # are then reported as leaks although nothing lost them for good.
-# HB_LOOP_JOBS runs that many side by side (default: one per core).
+# HB_LOOP_JOBS runs that many side by side (default: one per core), each in a
+# home of its own (scripts/with-test-home).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -45,7 +46,9 @@ for t in "${tests[@]}"; do
   # Runs go side by side; a failed run keeps its log.
   seq 1 "$runs" | xargs -P "$jobs" -I{} bash -c '
     log=$2/loop-logs/$0-$1.log
-    if "$2"/tests/"$0" >"$log" 2>&1; then rm -f "$log"; else echo "$0: run $1 failed ($log)"; fi' "$t" {} "$build"
+    home=$PWD/$2/loop-homes/$0-$1
+    if scripts/with-test-home "$home" "$2"/tests/"$0" >"$log" 2>&1; then rm -f "$log"; else echo "$0: run $1 failed ($log)"; fi
+    rm -rf "$home"' "$t" {} "$build"
   failed=$(find "$build"/loop-logs -name "$t-*.log" | wc -l)
   echo "$t: $((runs - failed)) of $runs runs passed"
   [ "$failed" -eq 0 ] || status=1

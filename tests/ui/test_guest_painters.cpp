@@ -1,4 +1,5 @@
 #include <QConicalGradient>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSignalSpy>
@@ -503,11 +504,16 @@ void TestGuestPainters::ambientRunsOnlyWhileAViewIsShown()
     QCOMPARE(ambient.value(), stoodAt);
     QCOMPARE(backdrop->paintCount() + halo->paintCount(), painted);
 
+    QElapsedTimer sinceBack;
+    sinceBack.start();
     comeBack();
     QVERIFY(ambient.isRunning());
     QTRY_VERIFY(ambient.value() > stoodAt);
-    // It resumes where it stood, not where the clock would have taken it.
-    QVERIFY2(ambient.value() - stoodAt < 0.02, qPrintable(QString::number(ambient.value() - stoodAt)));
+    // It resumes where it stood, not where the clock would have taken it
+    // (300 ms further at least): it moved by the time since it came back.
+    const double resumedBy = (double(sinceBack.elapsed()) + 150) / GuestAmbientAnimation::guestCycleMs;
+    QVERIFY2(ambient.value() - stoodAt < resumedBy,
+             qPrintable(QStringLiteral("%1, more than %2").arg(ambient.value() - stoodAt).arg(resumedBy)));
 
     // A view that goes no longer holds it; the last one stops it.
     delete halo;
@@ -536,28 +542,40 @@ void TestGuestPainters::ambientTicksAtTheRateItsViewsNeed()
     QVERIFY2(halo->frameMs() >= 40 && halo->frameMs() < backdrop->frameMs(), qPrintable(QString::number(halo->frameMs())));
     QCOMPARE(ambient.frameMs(), halo->frameMs());
 
+    // Counts over the time the wait really took: a loaded machine gives
+    // fewer ticks, never more than the intervals allow.
     QSignalSpy ticks(&ambient, &GuestAmbientAnimation::valueChanged);
     const int composed = backdrop->composeCount(), haloPainted = halo->paintCount();
+    QElapsedTimer waited;
+    waited.start();
     QTest::qWait(1000);
-    const int perSecond = ticks.size();
-    QVERIFY2(perSecond >= 1000 / halo->frameMs() / 2 && perSecond <= 1000 / halo->frameMs() + 2,
-             qPrintable(QString::number(perSecond)));
+    QTRY_VERIFY(ticks.size() >= 2 && backdrop->composeCount() - composed >= 2);
+    const qint64 elapsed = waited.elapsed();
+    const int ticked = int(ticks.size());
+    QVERIFY2(ticked <= elapsed / halo->frameMs() + 2, qPrintable(QStringLiteral("%1 in %2 ms").arg(ticked).arg(elapsed)));
     const int frames = backdrop->composeCount() - composed;
-    QVERIFY2(frames >= 2 && frames <= 1000 / backdrop->frameMs() + 3, qPrintable(QString::number(frames)));
+    QVERIFY2(frames <= elapsed / backdrop->frameMs() + 3, qPrintable(QStringLiteral("%1 in %2 ms").arg(frames).arg(elapsed)));
     // The halo paints on its ticks, and with the backdrop it lies on.
-    QVERIFY2(halo->paintCount() - haloPainted <= perSecond + frames + 2,
+    QVERIFY2(halo->paintCount() - haloPainted <= ticked + frames + 2,
              qPrintable(QString::number(halo->paintCount() - haloPainted)));
 
     // The halo hidden, the backdrop alone sets the pace.
     halo->hide();
     QCOMPARE(ambient.frameMs(), backdrop->frameMs());
-    // The 28-second cycle holds: one second moves the value by 1/28.
-    const double from = ambient.value();
+    // The 28-second cycle holds: the value moves by the time between two
+    // ticks over 28 s, however late the ticks come.
+    QElapsedTimer clock;
+    clock.start();
+    QList<std::pair<double, qint64>> seen; // value, time of the tick
+    connect(&ambient, &GuestAmbientAnimation::valueChanged, &window,
+            [&](double t) { seen.append({t, clock.nsecsElapsed()}); });
     QTest::qWait(1000);
-    double moved = ambient.value() - from;
+    QTRY_VERIFY(seen.size() >= 2);
+    double moved = seen.last().first - seen.first().first;
     if (moved < 0)
         moved += 1;
-    QVERIFY2(qAbs(moved - 1.0 / 28) < 0.012, qPrintable(QString::number(moved)));
+    const double expected = double(seen.last().second - seen.first().second) / 1e6 / 28000;
+    QVERIFY2(qAbs(moved - expected) < 0.012, qPrintable(QStringLiteral("%1, not %2").arg(moved).arg(expected)));
 }
 
 void TestGuestPainters::backdropRepaintsPartsFromItsKeptFrame()

@@ -563,7 +563,10 @@ private slots:
         // Saving waits for the delete to end.
         QTest::keyClick(page, Qt::Key_S, Qt::ControlModifier);
         QVERIFY(!page->isSaving());
-        backend.server().release(path);
+        // Released once it is held: on a loaded machine the request can
+        // reach the stand-in after the spinner shows.
+        QTRY_VERIFY(!backend.server().requestsTo(path).isEmpty());
+        QCOMPARE(backend.server().release(path), 1);
         QTRY_VERIFY(closed());
         QCOMPARE(closedWith(), std::optional<bool>(true));
         QVERIFY(backend.server().requestsTo(kPost).isEmpty());

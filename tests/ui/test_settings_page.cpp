@@ -2,8 +2,11 @@
 // stand-in: the display choices and the record they write, the date examples
 // and grid columns, the app lock over a scripted prompt, the export request,
 // what members who are not administrators see, the account deletion with its
-// password check and the local wipe (also when removals fail), and the labels.
+// password check and the local wipe (also when removals fail), the tiles'
+// change of look, and the labels.
+#include <QAbstractAnimation>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
@@ -446,6 +449,126 @@ private slots:
             // The family is gone: its sign-in fails.
             QVERIFY(!backend.openSessionFor(QStringLiteral("ana.bis@demo-family.test")));
         }
+    }
+
+    // A tile's change of look runs only while it is shown and its window is
+    // not minimised, and is instant when motion is; once at its new look,
+    // nothing of it runs.
+    void tileChange_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("runs while shown") << "shown";
+        QTest::newRow("reduced motion: at once") << "reduced";
+        QTest::newRow("motion instant in tests: at once") << "instant";
+        QTest::newRow("hidden midway: ends at once") << "hidden";
+        QTest::newRow("window minimised midway: ends at once") << "minimised";
+    }
+    void tileChange()
+    {
+        QFETCH(QString, how);
+        Motion::setInstantForTests(how == QLatin1String("instant"));
+        Motion::setPreference(std::make_unique<FixedMotionPreference>(how == QLatin1String("reduced")));
+        auto restore = qScopeGuard([] {
+            Motion::setInstantForTests(true);
+            Motion::setPreference(std::make_unique<FixedMotionPreference>(false));
+        });
+        QWidget window;
+        window.resize(240, 250);
+        // The card the tiles lie on in the page.
+        QPalette colours = window.palette();
+        colours.setColor(QPalette::Window, guestPalette().card);
+        window.setPalette(colours);
+        window.setAutoFillBackground(true);
+        const auto make = [&](bool selected, QWidget *parent, int y) {
+            auto *t = new SettingsTile(guestPalette(), selected, 64, {}, parent);
+            t->setContent(SettingsTile::titleAndLine(QStringLiteral("dd/mm/yyyy"), QStringLiteral("05/03/2025")));
+            t->setGeometry(10, y, 220, 64);
+            return t;
+        };
+        // The two looks, beside the tile that changes from one to the other.
+        SettingsTile *chosen = make(true, &window, 10);
+        SettingsTile *notChosen = make(false, &window, 90);
+        auto *holder = new QWidget(&window);
+        holder->setGeometry(0, 170, 240, 80);
+        SettingsTile *tile = make(true, holder, 0);
+        tile->changeFrom(0);
+        const bool instant = how == QLatin1String("reduced") || how == QLatin1String("instant");
+        QCOMPARE(tile->look(), instant ? 1.0 : 0.0);
+        QVERIFY(!tile->isChanging()); // not shown yet
+        window.show();
+        const QImage first = tile->grab().toImage();
+        if (instant) {
+            QVERIFY(!tile->isChanging());
+            QCOMPARE(tile->look(), 1.0);
+        } else {
+            QVERIFY(tile->isChanging());
+            QCOMPARE(first, notChosen->grab().toImage());
+        }
+        if (how == QLatin1String("hidden")) {
+            holder->hide();
+            QVERIFY(!tile->isChanging());
+            QCOMPARE(tile->look(), 1.0);
+            holder->show();
+        } else if (how == QLatin1String("minimised")) {
+            window.showMinimized();
+            QVERIFY(!tile->isChanging());
+            QCOMPARE(tile->look(), 1.0);
+            window.showNormal();
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        if (how == QLatin1String("shown")) {
+            // A few frames of the change, for the eye.
+            for (int frame = 0; tile->isChanging() && frame < 20; ++frame) {
+                window.grab().save(hbtest::screenshotPath(
+                    QStringLiteral("settings_tile_change_%1_look%2").arg(frame).arg(qRound(tile->look() * 100)),
+                    QString::number(store().designIndex()), store().language(), window.width()));
+                QTest::qWait(20);
+            }
+            QTRY_VERIFY(!tile->isChanging());
+        }
+        QVERIFY(!tile->isChanging());
+        QCOMPARE(tile->look(), 1.0);
+        QCOMPARE(tile->grab().toImage(), chosen->grab().toImage());
+        for (const QAbstractAnimation *a : tile->findChildren<QAbstractAnimation *>())
+            QCOMPARE(a->state(), QAbstractAnimation::Stopped);
+        if (how == QLatin1String("shown"))
+            window.grab().save(hbtest::screenshotPath(QStringLiteral("settings_tile_change_end"),
+                                                      QString::number(store().designIndex()), store().language(),
+                                                      window.width()));
+    }
+
+    // On the page: a tapped tile is made anew, from the look the tile before
+    // it had, and both tiles end at their new looks.
+    void aTapChangesTheTilesFromTheirOldLooks()
+    {
+        Motion::setInstantForTests(false);
+        Motion::setPreference(std::make_unique<FixedMotionPreference>(false));
+        auto restore = qScopeGuard([] { Motion::setInstantForTests(true); });
+        SettingsPage *page = openLoaded();
+        struct Seen : QObject {
+            std::optional<qreal> euAtShow, usaAtShow;
+            bool eventFilter(QObject *o, QEvent *e) override
+            {
+                if (e->type() == QEvent::Show)
+                    if (auto *t = qobject_cast<SettingsTile *>(o)) {
+                        if (t->objectName() == QLatin1String("date_eu") && t->isSelected() && !euAtShow)
+                            euAtShow = t->look();
+                        if (t->objectName() == QLatin1String("date_usa") && !t->isSelected() && !usaAtShow)
+                            usaAtShow = t->look();
+                    }
+                return false;
+            }
+        } seen;
+        qApp->installEventFilter(&seen);
+        auto removeFilter = qScopeGuard([&] { qApp->removeEventFilter(&seen); });
+        click(page, QStringLiteral("date_eu"));
+        QTRY_VERIFY(seen.euAtShow && seen.usaAtShow);
+        QCOMPARE(*seen.euAtShow, 0.0);
+        QCOMPARE(*seen.usaAtShow, 1.0);
+        QTRY_VERIFY(shown<SettingsTile>(page, "date_eu") && !shown<SettingsTile>(page, "date_eu")->isChanging()
+                    && !shown<SettingsTile>(page, "date_usa")->isChanging());
+        QCOMPARE(shown<SettingsTile>(page, "date_eu")->look(), 1.0);
+        QCOMPARE(shown<SettingsTile>(page, "date_usa")->look(), 0.0);
     }
 
     void labelTables()

@@ -144,6 +144,10 @@ void SettingsPage::rebuild()
     const QWidget *focused = focusWidget();
     const QString focusName = focused && isAncestorOf(focused) ? focused->objectName() : QString();
     const int scrollY = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
+    m_tileLooks.clear();
+    if (m_body)
+        for (const SettingsTile *old : m_body->findChildren<SettingsTile *>())
+            m_tileLooks.insert(old->objectName(), old->look());
     if (m_body) {
         m_body->hide();
         m_body->deleteLater();
@@ -168,6 +172,7 @@ void SettingsPage::rebuild()
         col->addWidget(m_scroll, 1);
         showListContent(m_scroll, centredColumn(content(), 680, QStringLiteral("settingsColumn")), scrollY);
     }
+    m_tileLooks.clear();
     m_body = body;
     m_layout->addWidget(body);
     body->show();
@@ -195,6 +200,16 @@ QWidget *SettingsPage::content()
     return column;
 }
 
+SettingsTile *SettingsPage::tile(const QString &name, bool selected, int height, std::function<void()> onTap)
+{
+    auto *made = new SettingsTile(guestPalette(), selected, height, std::move(onTap));
+    made->setObjectName(name);
+    const auto before = m_tileLooks.constFind(name);
+    if (before != m_tileLooks.constEnd() && *before != made->look())
+        made->changeFrom(*before);
+    return made;
+}
+
 QWidget *SettingsPage::section(const QString &icon, const QString &title, QWidget *body)
 {
     const GuestPalette palette = guestPalette();
@@ -215,14 +230,13 @@ QWidget *SettingsPage::section(const QString &icon, const QString &title, QWidge
 
 QWidget *SettingsPage::languages()
 {
-    const GuestPalette palette = guestPalette();
     const QString current = MemoryDataProvider::instance().language();
     auto *grid = new SettingsGrid(140, 3);
     grid->setObjectName(QStringLiteral("languageGrid"));
     for (const LanguageChoice &choice : kLanguages) {
         const QString code = QString::fromLatin1(choice.code);
-        auto *tile = new SettingsTile(palette, code == current, 56, [this, code] { setLanguage(code); });
-        tile->setObjectName(QStringLiteral("language_") + code);
+        SettingsTile *tile = this->tile(QStringLiteral("language_") + code, code == current, 56,
+                                        [this, code] { setLanguage(code); });
         tile->setContent(SettingsTile::flagAndLabel(guestAssetIcon(QStringLiteral("assets/svg/%1.svg")
                                                                        .arg(QString::fromLatin1(choice.flag))),
                                                     st(choice.label)));
@@ -233,15 +247,14 @@ QWidget *SettingsPage::languages()
 
 QWidget *SettingsPage::dateFormats()
 {
-    const GuestPalette palette = guestPalette();
     const QString current = MemoryDataProvider::instance().dateFormat();
     const QDate today = settingsClock()->now().date();
     auto *grid = new SettingsGrid(140, 2);
     grid->setObjectName(QStringLiteral("dateGrid"));
     for (const auto &[code, title] : {std::pair{QStringLiteral("usa"), QStringLiteral("mm/dd/yyyy")},
                                       std::pair{QStringLiteral("eu"), QStringLiteral("dd/mm/yyyy")}}) {
-        auto *tile = new SettingsTile(palette, code == current, 64, [this, code] { setDateFormat(code); });
-        tile->setObjectName(QStringLiteral("date_") + code);
+        SettingsTile *tile =
+            this->tile(QStringLiteral("date_") + code, code == current, 64, [this, code] { setDateFormat(code); });
         tile->setContent(SettingsTile::titleAndLine(title, dateExample(code, today)));
         grid->add(tile);
     }
@@ -250,14 +263,12 @@ QWidget *SettingsPage::dateFormats()
 
 QWidget *SettingsPage::designs()
 {
-    const GuestPalette palette = guestPalette();
     const int current = MemoryDataProvider::instance().designIndex();
     auto *grid = new SettingsGrid(120, 4);
     grid->setObjectName(QStringLiteral("designGrid"));
     const QList<DesignModel> &table = ::designs();
     for (int i = 0; i < table.size(); ++i) {
-        auto *tile = new SettingsTile(palette, i == current, 108, [this, i] { setDesign(i); });
-        tile->setObjectName(QStringLiteral("design_%1").arg(i));
+        SettingsTile *tile = this->tile(QStringLiteral("design_%1").arg(i), i == current, 108, [this, i] { setDesign(i); });
         tile->setContent(SettingsTile::designPreview(table[i], translate(QStringLiteral("theme_") +
                                                                              table[i].name.toLower())));
         grid->add(tile);
@@ -304,10 +315,8 @@ QWidget *SettingsPage::appLock()
         grid->setObjectName(QStringLiteral("delayGrid"));
         for (const DelayChoice &d : kDelays) {
             const int minutes = d.minutes;
-            auto *tile = new SettingsTile(palette, minutes == m_lockDelay, 48, [this, minutes] {
-                settingsTasks(setLockDelay(minutes), "lock delay");
-            });
-            tile->setObjectName(QStringLiteral("delay_%1").arg(minutes));
+            SettingsTile *tile = this->tile(QStringLiteral("delay_%1").arg(minutes), minutes == m_lockDelay, 48,
+                                            [this, minutes] { settingsTasks(setLockDelay(minutes), "lock delay"); });
             tile->setContent(SettingsTile::centredLabel(st(d.label), minutes == m_lockDelay));
             grid->add(tile);
         }

@@ -5,13 +5,16 @@
 
 #include <QCoroTask>
 #include <QDate>
+#include <QHash>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 class LocalClock;
 class QScrollArea;
+class SettingsTile;
 class QVBoxLayout;
 
 // Language, date format, design and app lock; export and deletion for administrators.
@@ -64,6 +67,9 @@ private:
     QWidget *appLock();
     QWidget *exportSection();
     QWidget *dangerZone();
+    // A tile of the page: made in place of the tile of the same name in the
+    // content before, it changes from that one's look.
+    SettingsTile *tile(const QString &name, bool selected, int height, std::function<void()> onTap);
 
     void setLanguage(const QString &code);
     void setDateFormat(const QString &code);
@@ -94,4 +100,6 @@ private:
     QPointer<QWidget> m_body;
     QPointer<QScrollArea> m_scroll;
     bool m_rebuildQueued = false;
+    // The looks of the tiles of the content being replaced, by name.
+    QHash<QString, qreal> m_tileLooks;
 };

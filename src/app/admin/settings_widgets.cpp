@@ -6,6 +6,7 @@
 #include "guest/guest_ui/guest_style.h"
 #include "services/auth_service.h"
 #include "ui_base/detached_task.h"
+#include "ui_base/motion.h"
 #include "ui_base/navigation.h"
 #include "ui_base/shared_icon.h"
 #include "widgets/app_assets.h"
@@ -16,6 +17,10 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
 
 static void initSettingsIcons()
 {
@@ -56,10 +61,97 @@ QColor argb(quint32 value, double opacity = 1) { return colorWithOpacity(value, 
 
 SettingsTile::SettingsTile(const GuestPalette &palette, bool selected, int height, std::function<void()> onTap,
                            QWidget *parent)
-    : GuestTappable(palette, std::move(onTap), parent), m_selected(selected), m_height(height)
+    : GuestTappable(palette, std::move(onTap), parent), m_selected(selected), m_height(height),
+      m_look(selected ? 1.0 : 0.0)
 {
     setFocusPolicy(Qt::StrongFocus);
     setMinimumHeight(height);
+}
+
+void SettingsTile::changeFrom(qreal look)
+{
+    m_look = std::clamp(look, 0.0, 1.0);
+    if (m_change)
+        m_change->stop();
+    update();
+    follow();
+}
+
+bool SettingsTile::isChanging() const
+{
+    return m_change && m_change->state() == QAbstractAnimation::Running;
+}
+
+void SettingsTile::follow()
+{
+    if (m_look == target()) {
+        if (m_change)
+            m_change->stop();
+        return;
+    }
+    const int ms = Motion::animationDuration(int(std::lround(changeMs * std::abs(target() - m_look))));
+    if (ms <= 0 || (m_window && m_window->isMinimized())) {
+        finishChange();
+        return;
+    }
+    // Not shown yet: the change starts when the tile shows (a tile that
+    // hides ends its change).
+    if (!isVisible())
+        return;
+    if (isChanging())
+        return;
+    if (!m_change) {
+        m_change = new QVariantAnimation(this);
+        connect(m_change, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+            m_look = value.toReal();
+            update();
+        });
+        // Reduced motion switched on meanwhile: the change ends at once.
+        connect(Motion::instance(), &Motion::changed, this, [this] {
+            if (isChanging() && Motion::animationDuration(changeMs) <= 0)
+                finishChange();
+        });
+    }
+    m_change->setStartValue(m_look);
+    m_change->setEndValue(target());
+    m_change->setDuration(ms);
+    m_change->start();
+}
+
+void SettingsTile::finishChange()
+{
+    if (m_change)
+        m_change->stop();
+    m_look = target();
+    update();
+}
+
+void SettingsTile::showEvent(QShowEvent *e)
+{
+    GuestTappable::showEvent(e);
+    if (window() != m_window) {
+        if (m_window)
+            m_window->removeEventFilter(this);
+        m_window = window();
+        if (m_window && m_window != this)
+            m_window->installEventFilter(this);
+    }
+    follow();
+}
+
+void SettingsTile::hideEvent(QHideEvent *e)
+{
+    GuestTappable::hideEvent(e);
+    if (m_look != target())
+        finishChange();
+}
+
+bool SettingsTile::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window && event->type() == QEvent::WindowStateChange && m_window->isMinimized()
+        && m_look != target())
+        finishChange();
+    return GuestTappable::eventFilter(watched, event);
 }
 
 void SettingsTile::setContent(Content content, const QString &accessibleName)
@@ -80,23 +172,36 @@ void SettingsTile::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-    if (m_selected) {
-        p.setPen(QPen(m_palette.accent, 1.6));
-        p.setBrush(guestcolor::withOpacity(m_palette.accent, 0.12));
-    } else {
-        p.setPen(QPen(m_palette.line, 1));
-        p.setBrush(m_palette.surface);
+    const QPainterPath outline = roundedPath(box, kTileRadius);
+    // Between the two looks: the fills laid over each other by their share,
+    // the border's colour and width in between, the check mark fading in.
+    const qreal t = m_look;
+    if (t < 1) {
+        p.setOpacity(1 - t);
+        p.fillPath(outline, m_palette.surface);
     }
-    p.drawPath(roundedPath(box, kTileRadius));
+    if (t > 0) {
+        p.setOpacity(t);
+        p.fillPath(outline, guestcolor::withOpacity(m_palette.accent, 0.12));
+    }
+    p.setOpacity(1);
+    const QColor border = t <= 0   ? m_palette.line
+                          : t >= 1 ? m_palette.accent
+                                   : guestcolor::mix(m_palette.line, m_palette.accent, t);
+    p.setPen(QPen(border, 1 + 0.6 * t));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(outline);
     paintInk(p, m_palette.text);
     if (m_content)
         m_content(p, box.adjusted(12, 8, -12, -8), m_palette);
-    if (m_selected) {
+    if (t > 0) {
         const QRectF dot(box.right() - 22, box.top() + 4, 18, 18);
+        p.setOpacity(t);
         p.setPen(Qt::NoPen);
         p.setBrush(m_palette.accent);
         p.drawEllipse(dot);
         guestDrawIcon(p, guestIcon(QStringLiteral("check")), dot.topLeft() + QPointF(3, 3), 12, m_palette.onButton);
+        p.setOpacity(1);
     }
     paintFocus(p);
 }

@@ -9,12 +9,14 @@
 
 #include <QCoroTask>
 #include <QIcon>
+#include <QPointer>
 
 #include <functional>
 
 class GuestPasswordField;
 class GuestPrimaryButton;
 class GuestSecondaryButton;
+class QVariantAnimation;
 
 // The icons of the settings and export pages: the kit's, then the
 // application's, then their own (calendar, delete, done, folder, folder_zip,
@@ -25,6 +27,12 @@ QIcon settingsIcon(const QString &name);
 // 1.6-wide accent border, with a check mark in an accent circle at its
 // top-right corner; else the surface colour inside a 1-wide line. What it
 // shows is painted by its content routine.
+//
+// A change between the two looks takes 160 ms: a tile made in place of one
+// that looked otherwise starts from that look (changeFrom). The change runs
+// only while the tile is shown and its window is not minimised (hidden or
+// minimised, it ends at once), and is instant under reduced motion and when
+// tests make motion instant.
 class SettingsTile : public GuestTappable {
     Q_OBJECT
 public:
@@ -36,6 +44,16 @@ public:
     void setContent(std::pair<Content, QString> content) { setContent(content.first, content.second); }
     bool isSelected() const { return m_selected; }
     QSize sizeHint() const override { return QSize(120, m_height); }
+
+    static constexpr int changeMs = 160;
+    // How chosen the tile looks: 0 not chosen, 1 chosen, between while it
+    // changes.
+    qreal look() const { return m_look; }
+    // Shows the tile at `look` and changes it to its own look from there, in
+    // the share of changeMs that is left, once it is shown.
+    void changeFrom(qreal look);
+    // Whether a change is running (its animation's timer with it).
+    bool isChanging() const;
 
     // A flag (30, corners of 4) and a label on one line, cut with an ellipsis.
     static std::pair<Content, QString> flagAndLabel(const QIcon &flag, const QString &label);
@@ -49,11 +67,22 @@ public:
 protected:
     QPainterPath shape() const override;
     void paintEvent(QPaintEvent *) override;
+    void showEvent(QShowEvent *e) override;
+    void hideEvent(QHideEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    qreal target() const { return m_selected ? 1.0 : 0.0; }
+    // Starts, or ends at once, the change towards the tile's own look.
+    void follow();
+    void finishChange();
+
     bool m_selected;
     int m_height;
     Content m_content;
+    qreal m_look;
+    QVariantAnimation *m_change = nullptr;
+    QPointer<QWidget> m_window;
 };
 
 // Tiles in rows: `columns` columns, fewer while a tile would be narrower than
