@@ -5,6 +5,7 @@
 #include "guest/guest_ui/guest_primary_button.h"
 #include "guest/guest_ui/guest_style.h"
 #include "services/auth_service.h"
+#include "ui_base/accessibility.h"
 #include "ui_base/detached_task.h"
 #include "ui_base/navigation.h"
 #include "ui_base/shared_icon.h"
@@ -59,6 +60,7 @@ SettingsTile::SettingsTile(const GuestPalette &palette, bool selected, int heigh
     : GuestTappable(palette, std::move(onTap), parent), m_selected(selected), m_height(height)
 {
     setFocusPolicy(Qt::StrongFocus);
+    setAccessibleChecked(this, selected);
     setMinimumHeight(height);
 }
 
