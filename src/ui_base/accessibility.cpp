@@ -487,8 +487,9 @@ private:
     // hidden or made unavailable by a screen building its content again)
     // and the screen does not place the focus itself, the focus goes back
     // to the control's counterpart in the new content (same class, object
-    // name and accessible name), else to the first control of what is left
-    // of the content it was in, rather than nowhere or wherever Qt's next
+    // name and accessible name), else to the first control of the page that
+    // holds the focus now or of what is left of the content it was in,
+    // rather than nowhere, on a page read as nothing, or wherever Qt's next
     // Tab stop happens to be.
     struct Lost {
         bool pending = false;
@@ -589,8 +590,14 @@ private:
             old->setFocus(Qt::OtherFocusReason);
             return;
         }
-        // The first control of what is left of the content.
-        for (const QPointer<QWidget> &a : ancestors) {
+        // The first control of the new content: the page that holds the
+        // focus (a screen opened over the old one), else what is left of the
+        // content the control was in.
+        QList<QPointer<QWidget>> scopes;
+        if (focus && focus != window)
+            scopes.append(focus);
+        scopes += ancestors;
+        for (const QPointer<QWidget> &a : std::as_const(scopes)) {
             if (!a || !a->isVisibleTo(window))
                 continue;
             for (QWidget *w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain())

@@ -32,7 +32,8 @@
 //   its content again, hid or disabled it) and the screen places the focus
 //   nowhere itself, the focus goes to the control's counterpart in the new
 //   content (same class, object name and accessible name), else to the
-//   first control of what is left of the content it was in.
+//   first control of the page that holds the focus now (a screen opened
+//   over the old one) or of what is left of the content it was in.
 //
 // The rules are installed once for the run by the first navigator or kit
 // control; `installAccessibleRules` may be called again at no cost.

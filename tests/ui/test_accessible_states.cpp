@@ -624,6 +624,46 @@ private slots:
                               : QStringLiteral("nowhere")));
     }
 
+    void anOpenedScreenTakesTheFocus_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::newRow("a document from home") << "home";
+        QTest::newRow("a new task from the tasks") << "tasks";
+    }
+    void anOpenedScreenTakesTheFocus()
+    {
+        // A control worked from the keyboard opens a screen over its own:
+        // the focus is on a named control of the new screen, not nowhere.
+        QFETCH(QString, from);
+        signIn();
+        QWidget *control = nullptr;
+        if (from == QLatin1String("home")) {
+            auto *home = hbtest::openAlone(nav, new Dashboard2Page(QStringList()), QSize(1280, 900), true);
+            QTRY_VERIFY(home->isReady());
+            settle();
+            for (QWidget *w : nav->findChildren<QWidget *>(QStringLiteral("docCard")))
+                if (!control && w->isVisible())
+                    control = w;
+        } else {
+            hbtest::openAlone(nav, new Tasks2Page(), QSize(1280, 900), true);
+            QTest::qWait(50);
+            settle();
+            control = nav->findChild<QWidget *>(QStringLiteral("sidebarCreate"));
+        }
+        nav->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(nav.get()));
+        QVERIFY(control && control->isVisible());
+        QWidget *before = nav->top();
+        control->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(control, Qt::Key_Return);
+        QTRY_VERIFY(nav->top() != before);
+        QTest::qWait(50);
+        settle();
+        QWidget *f = focused();
+        QVERIFY2(f && nav->top()->isAncestorOf(f) && !hbtest::accessibleName(f).isEmpty(),
+                 qPrintable(f ? hbtest::describeNode(QAccessible::queryAccessibleInterface(f)) : QStringLiteral("nowhere")));
+    }
+
     void signInTabOrderFollowsTheForm_data()
     {
         QTest::addColumn<bool>("rebuilt");

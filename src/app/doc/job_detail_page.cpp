@@ -389,12 +389,14 @@ void JobDetailPage::setPollFailure(const QString &reason)
     auto *row = new QHBoxLayout(m_pollFailure);
     row->setContentsMargins(24, 10, 24, 14);
     row->setSpacing(8);
+    row->addStretch(1);
     auto *icon = new GuestTintedIcon(guestIcon(QStringLiteral("error")), 18, palette.error);
     row->addWidget(icon, 0, Qt::AlignTop);
     GuestText *text = textLine(reason, 14, 600, palette.error, QStringLiteral("pollFailureText"));
     // An alert that reads the reason, announced as it shows.
     setAccessibleRole(text, QAccessible::AlertMessage);
-    row->addWidget(text, 1);
+    row->addWidget(text, 0);
+    row->addStretch(1);
     m_body->addWidget(m_pollFailure);
     m_pollFailure->show();
 }
