@@ -724,10 +724,11 @@ void menuEntryFocused(QWidget *menu, int entry)
     if (entry < 0)
         return;
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(menu);
-    QAccessibleInterface *item = iface ? iface->child(entry) : nullptr;
-    if (!item)
+    if (!iface || !iface->child(entry))
         return;
-    QAccessibleEvent event(item, QAccessible::Focus);
+    // As a QMenu tells it: the menu's focus event for the child.
+    QAccessibleEvent event(menu, QAccessible::Focus);
+    event.setChild(entry);
     QAccessible::updateAccessibility(&event);
 }
 
