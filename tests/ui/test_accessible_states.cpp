@@ -560,6 +560,7 @@ private slots:
         QTest::newRow("task status") << "task status";
         QTest::newRow("home tab") << "home tab";
         QTest::newRow("design") << "design";
+        QTest::newRow("sort order") << "sort order";
     }
     void focusSurvivesARebuild()
     {
@@ -593,6 +594,26 @@ private slots:
             segment->setFocus(Qt::TabFocusReason);
             QTest::keyClick(segment, Qt::Key_Space);
             QTRY_COMPARE(home->selectedTab(), 1);
+        } else if (screen == QLatin1String("sort order")) {
+            auto *home = hbtest::openAlone(nav, new Dashboard2Page(QStringList()), QSize(1280, 900), true);
+            QTRY_VERIFY(home->isReady());
+            settle();
+            nav->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(nav.get()));
+            QWidget *sort = nav->findChild<QWidget *>(QStringLiteral("sortButton"));
+            QVERIFY(sort && sort->isVisible());
+            name = hbtest::accessibleName(sort);
+            sort->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(sort, Qt::Key_Space);
+            QTRY_VERIFY(QApplication::activePopupWidget());
+            QWidget *menu = QApplication::activePopupWidget();
+            QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Return);
+            QTRY_VERIFY(!QApplication::activePopupWidget());
+            QTRY_VERIFY(home->sort() != DocSort::newest);
+            nav->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(nav.get()));
         } else {
             hbtest::openAlone(nav, new Login2Page(true), QSize(1280, 800), true);
             QVERIFY(QTest::qWaitForWindowActive(nav.get()));
