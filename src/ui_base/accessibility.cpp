@@ -446,6 +446,7 @@ protected:
             if (watched->isWidgetType() && !static_cast<QWidget *>(watched)->isWindow()) {
                 auto *w = static_cast<QWidget *>(watched);
                 m_focused = {w, w->metaObject()->className()};
+                followedByItsAreas(w, static_cast<QFocusEvent *>(event)->reason());
             }
             // A screen that puts the focus somewhere itself has the last word;
             // the stop Qt hands the focus to as the focused control hides
@@ -538,6 +539,18 @@ private:
         m_lost.objectName = w->objectName();
         m_lost.name = w->accessibleName();
         QMetaObject::invokeMethod(this, &KeyboardRules::checkLostFocus, Qt::QueuedConnection);
+    }
+
+    // The scroll areas around a control that Tab reaches show it, also when
+    // Tab comes from outside the area (a bar under it, the cycle wrapping
+    // round), where the area itself is not asked.
+    static void followedByItsAreas(QWidget *w, Qt::FocusReason reason)
+    {
+        if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason)
+            return;
+        for (QWidget *p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget())
+            if (auto *area = qobject_cast<QScrollArea *>(p); area && area->widget() && area->widget()->isAncestorOf(w))
+                area->ensureWidgetVisible(w, 0, 8);
     }
 
     // Where a screen parks the focus for its keys: the window, or a page

@@ -26,8 +26,9 @@
 // - Keyboard: Enter on a focused button clicks it, as Space does, unless the
 //   button, a form or a dialog on the way up takes that Enter itself; a
 //   scroll area or a page without an accessible name is no Tab stop (Tab
-//   goes from control to control and the area follows the focus; a page
-//   still takes the focus it is given for its keys).
+//   goes from control to control and the area follows the focus, also when
+//   Tab comes from outside it; a page still takes the focus it is given for
+//   its keys).
 // - Focus after a rebuild: when the focused control goes (its screen built
 //   its content again, hid or disabled it) and the screen places the focus
 //   nowhere itself, the focus goes to the control's counterpart in the new

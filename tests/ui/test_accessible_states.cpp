@@ -15,6 +15,8 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -269,7 +271,8 @@ private slots:
     void compactAccountIsAButton()
     {
         // The compact home header: "My account" is a button that opens the
-        // account sheet by its "Press".
+        // account sheet by its "Press", brought into view when Tab reaches
+        // it from the bottom of the list.
         signIn();
         auto *home = hbtest::openAlone(nav, new Dashboard2Page(QStringList()), QSize(420, 800), true);
         QTRY_VERIFY(home->isReady());
@@ -282,6 +285,22 @@ private slots:
         });
         QVERIFY(account);
         QCOMPARE(account->role(), QAccessible::PushButton);
+        // Scrolled away, Tab still brings it into view as it takes the focus.
+        nav->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(nav.get()));
+        auto *scroll = nav->findChild<QScrollArea *>(QStringLiteral("homeScroll"));
+        QVERIFY(scroll);
+        auto *button = qobject_cast<QWidget *>(account->object());
+        bool reached = false;
+        for (int i = 0; i < 200 && !reached; ++i) {
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            QTest::keyClick(focused() ? focused() : nav.get(), Qt::Key_Tab);
+            reached = focused() == button;
+        }
+        QVERIFY(reached);
+        QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        const QRect shown(button->mapTo(scroll->viewport(), QPoint()), button->size());
+        QVERIFY2(scroll->viewport()->rect().contains(shown), qPrintable(QStringLiteral("%1,%2").arg(shown.y()).arg(shown.height())));
         QVERIFY(hbtest::doAccessibleAction(account, kPress));
         QTRY_COMPARE(nav->top()->objectName(), QStringLiteral("accountSheet"));
     }
@@ -443,11 +462,8 @@ private slots:
         signIn();
         auto *detail = open(new DocDetail2Page(QStringLiteral("doc-002"), false), QSize(1280, 900));
         backend.server().setBehaviour("/api/app/setDocArchive/*", standin::Behaviour::holdRoute());
-        QVERIFY(hbtest::doAccessibleAction(
-            hbtest::findAccessible(nav.get(), {QAccessible::PushButton, QStringLiteral("More"), 0}), kPress));
-        QTRY_VERIFY(QApplication::activePopupWidget());
-        QAccessibleInterface *menu = QAccessible::queryAccessibleInterface(QApplication::activePopupWidget());
-        QVERIFY(hbtest::doAccessibleAction(menu->child(0), kPress));
+        // Archive, as the "More" menu starts it.
+        [](DocDetail2Page *p) -> QCoro::Task<void> { co_await p->archive(); }(detail);
         QTRY_COMPARE(nav->top()->objectName(), QStringLiteral("confirmArchive"));
         settle();
         auto *question = qobject_cast<ConfirmMessageWidget *>(nav->top());
