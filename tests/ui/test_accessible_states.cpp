@@ -319,6 +319,8 @@ private slots:
         settle();
         const QString rule = *Login2Page::passwordError(QStringLiteral("short"));
         QVERIFY2(hbtest::alertReads(nav.get(), rule), qPrintable(hbtest::shownAlerts(nav.get()).join(u';')));
+        nav->grab().save(hbtest::screenshotPath(QStringLiteral("registration_errors"), QStringLiteral("dark"),
+                                                QStringLiteral("en"), nav->width()));
         QVERIFY(hbtest::alertReads(nav.get(), Login2Page::t(QStringLiteral("error_field_required"))));
         // Mended, the password's alert goes.
         password = hbtest::findAccessible(nav.get(), {QAccessible::EditableText, QStringLiteral("Your Password"), 0});
@@ -527,6 +529,8 @@ private slots:
         QCOMPARE(page->order(), (QList<int>{0, 2, 1}));
         QCOMPARE(hbtest::accessibleName(second), QStringLiteral("3 / 3 images"));
         QVERIFY(page->isOrderChanged());
+        nav->grab().save(hbtest::screenshotPath(QStringLiteral("picture_order_keyboard"), QStringLiteral("dark"),
+                                                QStringLiteral("en"), nav->width()));
     }
 
     void noNamelessTabStop_data()
