@@ -1,11 +1,15 @@
 #include "ui_base/accessibility.h"
 
+#include "ui_base/navigation.h"
+
 #include <QAbstractButton>
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -16,6 +20,65 @@
 namespace {
 
 constexpr const char *kRoleProperty = "hbAccessibleRole";
+constexpr const char *kCheckedProperty = "hbAccessibleChecked";
+constexpr const char *kActionsName = "hbAccessibleActions";
+
+// The actions given to a widget, kept as its child.
+class ActionsHolder : public QObject {
+public:
+    ActionsHolder(QList<AccessibleAction> actions, QObject *parent) : QObject(parent), actions(std::move(actions))
+    {
+        setObjectName(QLatin1String(kActionsName));
+    }
+    QList<AccessibleAction> actions;
+};
+
+ActionsHolder *actionsOf(const QWidget *w)
+{
+    return w->findChild<ActionsHolder *>(QLatin1String(kActionsName), Qt::FindDirectChildrenOnly);
+}
+
+// A widget with actions of its own (setAccessibleActions).
+class ActionsAccessible : public QAccessibleWidget {
+public:
+    ActionsAccessible(QWidget *w, QAccessible::Role role) : QAccessibleWidget(w, role) {}
+
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (const ActionsHolder *holder = actionsOf(widget()); holder && widget()->isEnabled())
+            for (const AccessibleAction &a : holder->actions)
+                names << a.name;
+        return names;
+    }
+    void doAction(const QString &name) override
+    {
+        if (const ActionsHolder *holder = actionsOf(widget()); holder && widget()->isEnabled())
+            for (const AccessibleAction &a : holder->actions)
+                if (a.name == name) {
+                    const std::function<void()> run = a.run;
+                    if (run)
+                        run();
+                    return;
+                }
+        QAccessibleWidget::doAction(name);
+    }
+    QStringList keyBindingsForAction(const QString &name) const override
+    {
+        if (const ActionsHolder *holder = actionsOf(widget()))
+            for (const AccessibleAction &a : holder->actions)
+                if (a.name == name)
+                    return a.keys.isEmpty() ? QStringList() : QStringList{a.keys.toString(QKeySequence::NativeText)};
+        return QAccessibleWidget::keyBindingsForAction(name);
+    }
+};
+
+// Checkable for a screen reader: Qt's own state, or the one a control shows
+// of its own (`setAccessibleChecked`).
+bool presentedCheckable(const QAbstractButton *b)
+{
+    return b->isCheckable() || b->property(kCheckedProperty).isValid();
+}
 
 QString withoutMnemonic(const QString &text)
 {
@@ -61,7 +124,10 @@ public:
     {
         QAccessible::State s = QAccessibleWidget::state();
         QAbstractButton *b = button();
-        if (b->isCheckable()) {
+        if (const QVariant own = b->property(kCheckedProperty); own.isValid() && !b->isCheckable()) {
+            s.checkable = true;
+            s.checked = own.toBool();
+        } else if (b->isCheckable()) {
             s.checkable = true;
             s.checked = b->isChecked();
             if (auto *box = qobject_cast<QCheckBox *>(b); box && box->checkState() == Qt::PartiallyChecked)
@@ -78,7 +144,7 @@ public:
     {
         QStringList names;
         if (widget()->isEnabled()) {
-            if (button()->isCheckable())
+            if (presentedCheckable(button()))
                 names << toggleAction();
             names << pressAction();
         }
@@ -116,6 +182,204 @@ private:
     }
 };
 
+// An alert: its name (the title, else a label's text) and, as its text, the
+// message it carries (its description, else its name), so that a screen
+// reader that reads an alert's text rather than its description hears it.
+class AlertAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit AlertAccessible(QWidget *w) : QAccessibleWidget(w, QAccessible::AlertMessage) {}
+
+    void *interface_cast(QAccessible::InterfaceType t) override
+    {
+        if (t == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name) {
+            const QString name = widget()->accessibleName();
+            if (!name.isEmpty())
+                return name;
+            if (auto *label = qobject_cast<QLabel *>(widget()))
+                return label->text();
+        }
+        return QAccessibleWidget::text(t);
+    }
+
+    QString message() const
+    {
+        const QString description = widget()->accessibleDescription();
+        return description.isEmpty() ? text(QAccessible::Name) : description;
+    }
+
+    // The text interface: the message, read only, without a cursor.
+    void selection(int, int *start, int *end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int start, int end) const override
+    {
+        const QString m = message();
+        start = qBound(0, start, int(m.size()));
+        end = end < 0 ? int(m.size()) : qBound(start, end, int(m.size()));
+        return m.mid(start, end - start);
+    }
+    int characterCount() const override { return int(message().size()); }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint &) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int *start, int *end) const override
+    {
+        *start = *end = offset;
+        return {};
+    }
+};
+
+// An entry of a painted menu: a menu item without a widget of its own.
+class MenuAccessible;
+class MenuEntryAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    MenuEntryAccessible(MenuAccessible *menu, int entry) : m_menu(menu), m_entry(entry) {}
+
+    bool isValid() const override;
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override;
+    QList<std::pair<QAccessibleInterface *, QAccessible::Relation>> relations(QAccessible::Relation) const override
+    {
+        return {};
+    }
+    QAccessibleInterface *focusChild() const override { return nullptr; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface *parent() const override;
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QString text(QAccessible::Text t) const override;
+    void setText(QAccessible::Text, const QString &) override {}
+    QRect rect() const override;
+    QAccessible::Role role() const override { return QAccessible::MenuItem; }
+    QAccessible::State state() const override;
+    void *interface_cast(QAccessible::InterfaceType t) override
+    {
+        return t == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this) : nullptr;
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString &action) override;
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+private:
+    MenuAccessible *m_menu;
+    int m_entry;
+};
+
+// A painted menu: a popup menu whose children are its entries.
+class MenuAccessible : public QAccessibleWidget {
+public:
+    MenuAccessible(QWidget *w, AccessibleMenu *menu) : QAccessibleWidget(w, QAccessible::PopupMenu), m_menu(menu) {}
+    ~MenuAccessible() override
+    {
+        for (QAccessible::Id id : std::as_const(m_ids))
+            if (id)
+                QAccessible::deleteAccessibleInterface(id);
+    }
+
+    AccessibleMenu *menu() const { return m_menu; }
+    QWidget *menuWidget() const { return widget(); }
+
+    int childCount() const override { return m_menu->accessibleEntryCount(); }
+    QAccessibleInterface *child(int i) const override
+    {
+        if (i < 0 || i >= childCount())
+            return nullptr;
+        if (m_ids.size() <= i)
+            m_ids.resize(i + 1, 0);
+        if (!m_ids[i])
+            m_ids[i] = QAccessible::registerAccessibleInterface(
+                new MenuEntryAccessible(const_cast<MenuAccessible *>(this), i));
+        return QAccessible::accessibleInterface(m_ids[i]);
+    }
+    int indexOfChild(const QAccessibleInterface *c) const override
+    {
+        for (int i = 0; i < m_ids.size(); ++i)
+            if (m_ids[i] && QAccessible::accessibleInterface(m_ids[i]) == c)
+                return i;
+        return -1;
+    }
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        const QPoint at = widget()->mapFromGlobal(QPoint(x, y));
+        for (int i = 0; i < childCount(); ++i)
+            if (m_menu->accessibleEntryRect(i).contains(at))
+                return child(i);
+        return nullptr;
+    }
+    QAccessibleInterface *focusChild() const override
+    {
+        const int current = m_menu->accessibleCurrentEntry();
+        return current >= 0 && widget()->hasFocus() ? child(current) : nullptr;
+    }
+
+private:
+    AccessibleMenu *m_menu;
+    mutable QList<QAccessible::Id> m_ids;
+};
+
+bool MenuEntryAccessible::isValid() const
+{
+    return m_menu->isValid() && m_entry < m_menu->childCount();
+}
+
+QWindow *MenuEntryAccessible::window() const
+{
+    return m_menu->window();
+}
+
+QAccessibleInterface *MenuEntryAccessible::parent() const
+{
+    return m_menu;
+}
+
+QString MenuEntryAccessible::text(QAccessible::Text t) const
+{
+    return t == QAccessible::Name ? m_menu->menu()->accessibleEntryName(m_entry) : QString();
+}
+
+QRect MenuEntryAccessible::rect() const
+{
+    const QRect r = m_menu->menu()->accessibleEntryRect(m_entry);
+    return QRect(m_menu->menuWidget()->mapToGlobal(r.topLeft()), r.size());
+}
+
+QAccessible::State MenuEntryAccessible::state() const
+{
+    QAccessible::State s;
+    s.focusable = true;
+    s.selectable = true;
+    const bool current = m_menu->menu()->accessibleCurrentEntry() == m_entry;
+    s.focused = current && m_menu->menuWidget()->hasFocus();
+    s.selected = current;
+    s.hotTracked = current;
+    if (const std::optional<bool> checked = m_menu->menu()->accessibleEntryChecked(m_entry)) {
+        s.checkable = true;
+        s.checked = *checked;
+    }
+    if (!m_menu->menuWidget()->isVisible())
+        s.invisible = true;
+    return s;
+}
+
+void MenuEntryAccessible::doAction(const QString &action)
+{
+    if (action == pressAction() && m_menu->menuWidget()->isVisible())
+        m_menu->menu()->chooseAccessibleEntry(m_entry);
+}
+
 QAccessibleInterface *accessibleRulesFactory(const QString &className, QObject *object)
 {
     auto *w = qobject_cast<QWidget *>(object);
@@ -123,7 +387,14 @@ QAccessibleInterface *accessibleRulesFactory(const QString &className, QObject *
     // every base class, whose answer belongs to Qt.
     if (!w || className != QLatin1StringView(object->metaObject()->className()))
         return nullptr;
+    if (w->isWindow())
+        if (auto *menu = dynamic_cast<AccessibleMenu *>(w))
+            return new MenuAccessible(w, menu);
     const QVariant role = w->property(kRoleProperty);
+    if (w->property(kActionsName).isValid())
+        return new ActionsAccessible(w, role.isValid() ? QAccessible::Role(role.toInt()) : QAccessible::Client);
+    if (role.isValid() && role.toInt() == QAccessible::AlertMessage)
+        return new AlertAccessible(w);
     if (role.isValid())
         return new QAccessibleWidget(w, QAccessible::Role(role.toInt()));
     auto *button = qobject_cast<QAbstractButton *>(w);
@@ -150,13 +421,46 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+            if (watched->isWidgetType()) {
+                auto *w = static_cast<QWidget *>(watched);
+                if (event->type() == QEvent::Show)
+                    noNamelessStop(w);
+                shownOrHidden(w, event->type() == QEvent::Show);
+            }
+            break;
         case QEvent::Polish:
-            if (auto *area = qobject_cast<QScrollArea *>(watched);
-                area && area->accessibleName().isEmpty() && (area->focusPolicy() & Qt::TabFocus))
-                area->setFocusPolicy(Qt::NoFocus);
+            noNamelessStop(watched);
             break;
         case QEvent::KeyPress:
             return keyPress(watched, static_cast<QKeyEvent *>(event));
+        case QEvent::FocusOut:
+            if (watched->isWidgetType())
+                focusLeft(static_cast<QWidget *>(watched), static_cast<QFocusEvent *>(event)->reason());
+            break;
+        case QEvent::FocusIn:
+            // What the focused control is, taken while it is whole (a
+            // control losing the focus as it is destroyed is a QWidget by
+            // then).
+            if (watched->isWidgetType() && !static_cast<QWidget *>(watched)->isWindow()) {
+                auto *w = static_cast<QWidget *>(watched);
+                m_focused = {w, w->metaObject()->className()};
+                followedByItsAreas(w, static_cast<QFocusEvent *>(event)->reason());
+            }
+            // A screen that puts the focus somewhere itself has the last word;
+            // the stop Qt hands the focus to as the focused control hides
+            // does not count.
+            if (m_lost.pending && watched->isWidgetType()) {
+                const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+                if (std::exchange(m_lost.handOff, false) && reason == Qt::TabFocusReason)
+                    break;
+                if ((reason == Qt::OtherFocusReason || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
+                     || reason == Qt::ShortcutFocusReason || reason == Qt::MouseFocusReason)
+                    && !isHolder(static_cast<QWidget *>(watched)))
+                    m_lost.placed = true;
+            }
+            break;
         default:
             break;
         }
@@ -164,6 +468,174 @@ protected:
     }
 
 private:
+    // No container without a name is a Tab stop, as it is polished and each
+    // time it shows (a style sheet polishes again and may give the focus
+    // policy back):
+    // - a scroll area: Tab goes from control to control inside it;
+    // - a page that holds the focus for its keys (arrows, shortcuts) and
+    //   covers the whole window: it still takes the focus it is given.
+    static void noNamelessStop(QObject *watched)
+    {
+        if (auto *area = qobject_cast<QScrollArea *>(watched);
+            area && area->accessibleName().isEmpty() && (area->focusPolicy() & Qt::TabFocus))
+            area->setFocusPolicy(Qt::NoFocus);
+        else if (auto *page = qobject_cast<Page *>(watched);
+                 page && page->accessibleName().isEmpty() && (page->focusPolicy() & Qt::TabFocus))
+            page->setFocusPolicy(Qt::FocusPolicy(page->focusPolicy() & ~Qt::TabFocus));
+    }
+
+    // Focus after a rebuild: when the focused control goes (deleted,
+    // hidden or made unavailable by a screen building its content again)
+    // and the screen does not place the focus itself, the focus goes back
+    // to the control's counterpart in the new content (same class, object
+    // name and accessible name), else to the first control of the page that
+    // holds the focus now or of what is left of the content it was in,
+    // rather than nowhere, on a page read as nothing, or wherever Qt's next
+    // Tab stop happens to be.
+    struct Lost {
+        bool pending = false;
+        bool placed = false;
+        bool handOff = false; // the next FocusIn is Qt's, as the control hides
+        int turns = 0;
+        QPointer<QWidget> widget;
+        QPointer<QWidget> window;
+        QList<QPointer<QWidget>> ancestors;
+        QByteArray className;
+        QString objectName;
+        QString name;
+    };
+
+    void focusLeft(QWidget *w, Qt::FocusReason reason)
+    {
+        switch (reason) {
+        case Qt::TabFocusReason:
+        case Qt::BacktabFocusReason:
+        case Qt::OtherFocusReason:
+            break;
+        default:
+            return; // the member chose (mouse, shortcut) or the window changed
+        }
+        if (w->isWindow())
+            return;
+        // Lost, not moved: the control hides, is disabled or destroyed (a
+        // QWidget by now), or the focus goes nowhere or to a holder.
+        const bool whole = m_focused.first == w && m_focused.second == w->metaObject()->className();
+        QWidget *next = QApplication::focusWidget();
+        if (w->isVisible() && w->isEnabled() && whole && next && !isHolder(next))
+            return;
+        // A control that got the focus on the way (Qt hands it to the next
+        // stop as the lost one hides) and goes too: the first one counts.
+        if (m_lost.pending && !m_lost.placed && m_lost.window == w->window()
+            && (!m_lost.widget || !m_lost.widget->isVisible() || !m_lost.widget->isEnabled()))
+            return;
+        m_lost = Lost{};
+        m_lost.pending = true;
+        m_lost.handOff = !w->isVisible();
+        m_lost.widget = w;
+        m_lost.window = w->window();
+        for (QWidget *p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget())
+            m_lost.ancestors.append(p);
+        m_lost.className = m_focused.first == w ? m_focused.second : QByteArray(w->metaObject()->className());
+        m_lost.objectName = w->objectName();
+        m_lost.name = w->accessibleName();
+        QMetaObject::invokeMethod(this, &KeyboardRules::checkLostFocus, Qt::QueuedConnection);
+    }
+
+    // The scroll areas around a control that Tab reaches show it, also when
+    // Tab comes from outside the area (a bar under it, the cycle wrapping
+    // round), where the area itself is not asked.
+    static void followedByItsAreas(QWidget *w, Qt::FocusReason reason)
+    {
+        if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason)
+            return;
+        for (QWidget *p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget())
+            if (auto *area = qobject_cast<QScrollArea *>(p); area && area->widget() && area->widget()->isAncestorOf(w))
+                area->ensureWidgetVisible(w, 0, 8);
+    }
+
+    // Where a screen parks the focus for its keys: the window, or a page
+    // read as nothing. The focus there counts as nowhere.
+    static bool isHolder(const QWidget *w)
+    {
+        return w->isWindow() || (qobject_cast<const Page *>(w) && w->accessibleName().isEmpty());
+    }
+
+    static bool takesTab(const QWidget *w, const QWidget *window)
+    {
+        return (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(window) && w->window() == window;
+    }
+
+    void checkLostFocus()
+    {
+        if (!m_lost.pending)
+            return;
+        QWidget *old = m_lost.widget;
+        QWidget *window = m_lost.window;
+        QWidget *focus = QApplication::focusWidget();
+        const bool oldShown = old && old->isVisible() && old->isEnabled() && old->window() == window;
+        if (m_lost.placed || !window || !window->isVisible() || (focus && focus->window() != window)
+            || (oldShown && focus && !isHolder(focus))) {
+            m_lost = Lost{};
+            return;
+        }
+        // The counterpart of the control in the new content.
+        if (!m_lost.objectName.isEmpty() || !m_lost.name.isEmpty()) {
+            for (QWidget *w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
+                if (w != old && takesTab(w, window) && m_lost.className == w->metaObject()->className()
+                    && w->objectName() == m_lost.objectName && w->accessibleName() == m_lost.name) {
+                    m_lost = Lost{};
+                    if (w != focus)
+                        w->setFocus(Qt::OtherFocusReason);
+                    return;
+                }
+            }
+        }
+        // The new content may come a few turns of the event loop later.
+        if (++m_lost.turns < 5) {
+            QMetaObject::invokeMethod(this, &KeyboardRules::checkLostFocus, Qt::QueuedConnection);
+            return;
+        }
+        const QList<QPointer<QWidget>> ancestors = m_lost.ancestors;
+        m_lost = Lost{};
+        if (focus && !isHolder(focus))
+            return;
+        if (oldShown) {
+            old->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        // The first control of the new content: the page that holds the
+        // focus (a screen opened over the old one), else what is left of the
+        // content the control was in.
+        QList<QPointer<QWidget>> scopes;
+        if (focus && focus != window)
+            scopes.append(focus);
+        scopes += ancestors;
+        for (const QPointer<QWidget> &a : std::as_const(scopes)) {
+            if (!a || !a->isVisibleTo(window))
+                continue;
+            for (QWidget *w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain())
+                if (a->isAncestorOf(w) && takesTab(w, window)) {
+                    w->setFocus(Qt::OtherFocusReason);
+                    return;
+                }
+        }
+    }
+
+    Lost m_lost;
+    std::pair<QPointer<QWidget>, QByteArray> m_focused;
+
+    // Every alert is announced as it shows (a notice, a failure in place, an
+    // error under a field); a painted menu tells its opening and closing.
+    static void shownOrHidden(QWidget *w, bool shown)
+    {
+        if (shown && w->property(kRoleProperty).toInt() == QAccessible::AlertMessage) {
+            announceAlert(w);
+        } else if (w->isWindow() && (w->windowType() == Qt::Popup) && dynamic_cast<AccessibleMenu *>(w)) {
+            QAccessibleEvent event(w, shown ? QAccessible::PopupMenuStart : QAccessible::PopupMenuEnd);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
+
     bool keyPress(QObject *watched, QKeyEvent *key)
     {
         const bool enter = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
@@ -213,10 +685,64 @@ void installAccessibleRules()
     }
 }
 
+// An interface made before a widget's rules were set (setting a name in a
+// constructor makes one, and Qt keeps it) would present the widget without
+// them: it is dropped, and the next query makes the right one.
+namespace {
+template <typename Stale>
+void dropStaleInterface(QWidget *widget, Stale stale)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
+    if (iface && stale(iface))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+}
+} // namespace
+
 void setAccessibleRole(QWidget *widget, QAccessible::Role role)
 {
     installAccessibleRules();
     widget->setProperty(kRoleProperty, int(role));
+    dropStaleInterface(widget, [role](QAccessibleInterface *i) { return i->role() != role; });
+}
+
+void setAccessibleChecked(QWidget *widget, bool checked)
+{
+    installAccessibleRules();
+    const QVariant before = widget->property(kCheckedProperty);
+    if (before.isValid() && before.toBool() == checked)
+        return;
+    widget->setProperty(kCheckedProperty, checked);
+    if (!before.isValid()) {
+        // The first call comes as the control is made.
+        dropStaleInterface(widget, [](QAccessibleInterface *i) { return !i->state().checkable; });
+        return;
+    }
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent event(widget, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
+void setAccessibleActions(QWidget *widget, QAccessible::Role role, QList<AccessibleAction> actions)
+{
+    setAccessibleRole(widget, role);
+    delete actionsOf(widget);
+    new ActionsHolder(std::move(actions), widget);
+    widget->setProperty(kActionsName, true);
+    dropStaleInterface(widget, [](QAccessibleInterface *i) { return !dynamic_cast<ActionsAccessible *>(i); });
+}
+
+void menuEntryFocused(QWidget *menu, int entry)
+{
+    if (entry < 0)
+        return;
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(menu);
+    if (!iface || !iface->child(entry))
+        return;
+    // As a QMenu tells it: the menu's focus event for the child.
+    QAccessibleEvent event(menu, QAccessible::Focus);
+    event.setChild(entry);
+    QAccessible::updateAccessibility(&event);
 }
 
 void announceAlert(QWidget *widget)

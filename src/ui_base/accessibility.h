@@ -12,26 +12,90 @@
 //   `click()`: the same state change, the same signals, the same screen
 //   reaction as a mouse click. Checkable buttons offer "Toggle" first, then
 //   "Press"; others "Press".
+// - A control that shows a chosen state of its own (a chip, a tile, a
+//   switch, a segment) rather than through `isChecked()` says so with
+//   `setAccessibleChecked`: it is presented as checkable, checked or not,
+//   and offers "Toggle" (a click) before "Press", whatever its class keeps.
+// - A menu that paints its entries (`AccessibleMenu`) is a popup menu of
+//   menu items; its opening and closing are told as a QMenu's are.
+// - A widget given actions with `setAccessibleActions` (a row that moves)
+//   offers them beside its own.
 // - A widget given a role with `setAccessibleRole` (a notice is an
 //   `AlertMessage`) is presented with that role, its accessible name and
 //   description as they are set on the widget.
 // - Keyboard: Enter on a focused button clicks it, as Space does, unless the
 //   button, a form or a dialog on the way up takes that Enter itself; a
-//   scroll area without an accessible name is no focus stop (Tab goes from
-//   control to control and the area follows the focus).
+//   scroll area or a page without an accessible name is no Tab stop (Tab
+//   goes from control to control and the area follows the focus, also when
+//   Tab comes from outside it; a page still takes the focus it is given for
+//   its keys).
+// - Focus after a rebuild: when the focused control goes (its screen built
+//   its content again, hid or disabled it) and the screen places the focus
+//   nowhere itself, the focus goes to the control's counterpart in the new
+//   content (same class, object name and accessible name), else to the
+//   first control of the page that holds the focus now (a screen opened
+//   over the old one) or of what is left of the content it was in.
 //
 // The rules are installed once for the run by the first navigator or kit
 // control; `installAccessibleRules` may be called again at no cost.
 
 #include <QAccessible>
+#include <QKeySequence>
+#include <QRect>
+
+#include <functional>
+#include <optional>
 
 class QWidget;
+
+// A menu that paints its entries itself rather than being a QMenu. The menu
+// widget inherits this as well as QWidget; the accessibility rules then
+// present it as a popup menu whose items are its entries: each a menu item
+// named by its label, checked when it is the current choice of a set,
+// focused while the keys are on it, and chosen by its "Press" as by a click.
+// The menu calls `menuEntryFocused` whenever the keys move to an entry.
+class AccessibleMenu {
+public:
+    virtual ~AccessibleMenu() = default;
+    virtual int accessibleEntryCount() const = 0;
+    virtual QString accessibleEntryName(int entry) const = 0;
+    // Set for an entry of a set of choices: whether it is the current one.
+    virtual std::optional<bool> accessibleEntryChecked(int) const { return std::nullopt; }
+    // The entry the keys are on, -1 for none.
+    virtual int accessibleCurrentEntry() const = 0;
+    // In the menu widget's coordinates.
+    virtual QRect accessibleEntryRect(int entry) const = 0;
+    virtual void chooseAccessibleEntry(int entry) = 0;
+};
 
 void installAccessibleRules();
 
 // The role `widget` is presented with. Call it before the widget is first
 // shown (screen readers keep the interface they were given).
 void setAccessibleRole(QWidget *widget, QAccessible::Role role);
+
+// Presents `widget` (a button) as checkable, checked when `checked`: for a
+// control that paints its chosen state itself and keeps Qt's own checked
+// state off (a click must not flip it). Call it whenever the state changes;
+// screen readers hear of each change.
+void setAccessibleChecked(QWidget *widget, bool checked);
+
+// An action of a widget that is no button (a row moved up or down): its
+// name as screen readers show it, the keys that do the same, and what it
+// does.
+struct AccessibleAction {
+    QString name;
+    QKeySequence keys;
+    std::function<void()> run;
+};
+
+// Gives `widget` these accessible actions, presented with `role`. Call it
+// before the widget is first shown.
+void setAccessibleActions(QWidget *widget, QAccessible::Role role, QList<AccessibleAction> actions);
+
+// Tells screen readers that the keys moved to `entry` of `menu` (a widget
+// that is an AccessibleMenu).
+void menuEntryFocused(QWidget *menu, int entry);
 
 // Tells screen readers that `widget` (an alert) has just appeared, so its
 // name and description are read at once.

@@ -428,8 +428,8 @@ class Navigator::NoticeBar : public QWidget {
 public:
     explicit NoticeBar(QWidget *parent) : QWidget(parent)
     {
-        // An alert: the title is its name, the message its description,
-        // announced each time a notice is presented.
+        // An alert: the title is its name, the message its description and
+        // its text, announced each time a notice is presented.
         setAccessibleRole(this, QAccessible::AlertMessage);
         setFocusPolicy(Qt::NoFocus);
         hide();
@@ -450,10 +450,14 @@ public:
         setAccessibleName(notice.title);
         setAccessibleDescription(notice.message);
         const quint64 generation = ++m_generation;
+        // Shown, the accessibility rules announce it; already showing, the
+        // new notice is announced here.
+        const bool wasShown = isVisible();
         show();
         raise();
         place();
-        announceAlert(this);
+        if (wasShown)
+            announceAlert(this);
         slideTo(1.0);
         Delay::after(notice.durationMs, this, [this, generation] {
             if (generation == m_generation)

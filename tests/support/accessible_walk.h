@@ -3,8 +3,9 @@
 // A screen reader's view of a window, for tests: the accessible tree under a
 // widget walked as an AT-SPI client walks it (shown nodes only), the
 // controls it would announce without a name, a control found again by its
-// role, name and place among namesakes, and a print of what it would read,
-// so that two ways of working a screen can be compared.
+// role, name and place among namesakes, the alerts it would read, and a
+// print of what it would read, so that two ways of working a screen can be
+// compared.
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -14,6 +15,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 
 namespace hbtest {
@@ -127,6 +129,31 @@ inline QStringList accessiblePrint(QWidget *root)
         return true;
     });
     return out;
+}
+
+// The text of the shown alerts under `root` that a screen reader reads
+// (name, then the text of its text interface), one line per alert.
+inline QStringList shownAlerts(QWidget *root)
+{
+    QStringList out;
+    walkAccessible(root, [&](QAccessibleInterface *iface) {
+        if (iface->role() != QAccessible::AlertMessage)
+            return true;
+        QString line = iface->text(QAccessible::Name);
+        if (QAccessibleTextInterface *text = iface->textInterface())
+            line += u'|' + text->text(0, text->characterCount());
+        out << line;
+        return true;
+    });
+    return out;
+}
+
+// Whether a shown alert under `root` reads `message` in its name or text
+// (not only in its description).
+inline bool alertReads(QWidget *root, const QString &message)
+{
+    const QStringList alerts = shownAlerts(root);
+    return std::any_of(alerts.begin(), alerts.end(), [&](const QString &a) { return a.contains(message); });
 }
 
 // The name a screen reader reads for `widget`.

@@ -277,6 +277,8 @@ private slots:
         QCOMPARE(texts(page, "action").first(), QStringLiteral("See"));
         const auto thumbs = page->findChildren<QAbstractButton *>(QStringLiteral("thumbnail"));
         QCOMPARE(thumbs.size(), 1);
+        // Read by the document's title, as home names its card.
+        QCOMPARE(thumbs[0]->accessibleName(), QStringLiteral("Receipt"));
         clickCentre(thumbs[0]);
         QTRY_VERIFY(qobject_cast<DocDetail2Page *>(fx.nav->top()));
         auto *detail = static_cast<DocDetail2Page *>(fx.nav->top());

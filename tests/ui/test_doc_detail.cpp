@@ -1213,7 +1213,7 @@ private slots:
             return out;
         };
         for (const auto &[en, fr, es, size] :
-             {std::tuple{&DocDetail2Page::labelsEN(), &DocDetail2Page::labelsFR(), &DocDetail2Page::labelsES(), 52},
+             {std::tuple{&DocDetail2Page::labelsEN(), &DocDetail2Page::labelsFR(), &DocDetail2Page::labelsES(), 53},
               std::tuple{&DocMessages2Page::labelsEN(), &DocMessages2Page::labelsFR(), &DocMessages2Page::labelsES(), 10},
               std::tuple{&DisplayFullTextPage::labelsEN(), &DisplayFullTextPage::labelsFR(),
                          &DisplayFullTextPage::labelsES(), 1}}) {

@@ -32,6 +32,7 @@
 #include "services/secure_store.h"
 #include "standin/standin_backend.h"
 #include "standin/standin_media.h"
+#include "support/accessible_walk.h"
 #include "support/await_task.h"
 #include "support/memory_secure_store.h"
 #include "support/signed_in_home.h"
@@ -467,6 +468,10 @@ private slots:
         shot(action, how);
         // The same outage reads the same on every screen.
         QCOMPARE(told.text, offline ? kNoConnection : kServerError);
+        // A screen reader hears it: an alert reads the message in its name
+        // or text.
+        QVERIFY2(hbtest::alertReads(nav.get(), told.text),
+                 qPrintable(hbtest::shownAlerts(nav.get()).join(QStringLiteral("; "))));
         if (how == QLatin1String("offline")) {
             // Nothing at all leaves without a connection.
             QCOMPARE(backend.server().requestCount(), 0);

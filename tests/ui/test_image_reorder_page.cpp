@@ -237,7 +237,7 @@ private slots:
     void labelTables()
     {
         const auto &en = ImageReorderPage::labelsEN();
-        QCOMPARE(en.size(), 8);
+        QCOMPARE(en.size(), 10);
         for (const auto *table : {&ImageReorderPage::labelsFR(), &ImageReorderPage::labelsES()}) {
             QCOMPARE(table->size(), en.size());
             for (qsizetype i = 0; i < en.size(); ++i)

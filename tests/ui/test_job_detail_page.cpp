@@ -1,6 +1,7 @@
 // The job-progress screen against the stand-in: the poll timing (first at
 // 3 s, then every 5 s, scaled and on the manual clock), the stop at "D" or
-// "E", late and failed answers, the status card and steps for each status,
+// "E", late and failed answers (the reason told under the content while the
+// polls go on), the status card and steps for each status,
 // the done and CANCEL buttons with actions that complete later, the label
 // lookup, and the embedded mode.
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include "services/app_settings.h"
 #include "services/connectivity.h"
 #include "standin/standin_backend.h"
+#include "support/accessible_walk.h"
 #include "support/await_task.h"
 #include "support/test_paths.h"
 #include "ui_base/delay.h"
@@ -351,6 +353,57 @@ private slots:
         // Not even redrawn.
         QCOMPARE(page->findChild<QWidget *>(QStringLiteral("statusCard")), before);
         QCOMPARE(shownText(page, QStringLiteral("stepsText")), QStringLiteral("Steps: 2/5"));
+    }
+
+    void aLostConnectionIsToldWhilePollingGoesOn_data()
+    {
+        QTest::addColumn<bool>("offline");
+        QTest::newRow("service failing") << false;
+        QTest::newRow("no connection") << true;
+    }
+    // The job is running when the polls start failing: the screen keeps its
+    // status and spinner, says why under them as an alert, polls on, and
+    // drops the line at the first poll that answers.
+    void aLostConnectionIsToldWhilePollingGoesOn()
+    {
+        QFETCH(bool, offline);
+        auto net = std::make_shared<FixedConnectivity>(true);
+        setConnectivity(net);
+        answerWith(jobJson(QStringLiteral("S"), 5, 2));
+        JobDetailPage *page = open(QStringLiteral("job-fixed"));
+        advance(3000, 1);
+        QTRY_COMPARE(page->job().keyJob, QStringLiteral("job-fixed"));
+        QVERIFY(!shown(page, QStringLiteral("pollFailure")));
+        QWidget *card = page->findChild<QWidget *>(QStringLiteral("statusCard"));
+        if (offline) {
+            net->setConnected(false);
+            backend.server().setBehaviour("/api/app/getJob/*", standin::Behaviour::close());
+        } else {
+            backend.server().setBehaviour("/api/app/getJob/*", standin::Behaviour::answer(500, "{}"));
+        }
+        // Without a connection nothing is sent.
+        if (offline)
+            Delay::advanceForTests(2000);
+        else
+            advance(2000, 2);
+        const AppService app;
+        const QString reason = offline ? app.failureText(api::Failure::NoInternet) : app.failureText(api::Failure::ServerError);
+        QTRY_COMPARE(page->pollFailure(), reason);
+        QVERIFY(shown(page, QStringLiteral("pollFailure")));
+        QVERIFY2(hbtest::alertReads(nav.get(), reason), qPrintable(hbtest::shownAlerts(nav.get()).join(u';')));
+        QVERIFY(page->isPolling());
+        QCOMPARE(page->findChild<QWidget *>(QStringLiteral("statusCard")), card);
+        QCOMPARE(shownText(page, QStringLiteral("stepsText")), QStringLiteral("Steps: 2/5"));
+        shot(nav.get(), offline ? QStringLiteral("poll_offline") : QStringLiteral("poll_failing"));
+        // Back: the line goes, the news comes.
+        net->setConnected(true);
+        answerWith(jobJson(QStringLiteral("S"), 5, 3));
+        advance(5000, offline ? 2 : 3);
+        QTRY_COMPARE(shownText(page, QStringLiteral("stepsText")), QStringLiteral("Steps: 3/5"));
+        QCOMPARE(page->pollFailure(), QString());
+        QVERIFY(!shown(page, QStringLiteral("pollFailure")));
+        QVERIFY(hbtest::shownAlerts(nav.get()).isEmpty());
+        setConnectivity(std::make_shared<FixedConnectivity>(true));
     }
 
     void aLateRunningAnswerAfterTheEndIsIgnored()

@@ -1,6 +1,6 @@
 // The screens as a keyboard user meets them, against the stand-in: the due
-// date pickers take the keyboard as they open and Enter walks the time's
-// fields to OK; every Tab stop of the new-task screen, the task editor and
+// date pickers take the keyboard as they open, Enter walks the time's
+// fields to OK, and the focus comes back to a control of the form; every Tab stop of the new-task screen, the task editor and
 // the event wizard has a name; Enter on a focused button or card does what
 // a click does, once, and leaves a field's Enter and a dialog's default
 // button as they were.
@@ -179,6 +179,11 @@ private slots:
         const QDate day = first.addDays(1);
         QCOMPARE(QList<int>({local.year(), local.month(), local.day(), local.hour(), local.minute()}),
                  QList<int>({day.year(), day.month(), day.day(), expectedHour, 1}));
+        // The focus is back in the form on a named control, not nowhere.
+        QTest::qWait(30);
+        hbtest::settleReplaced();
+        QWidget *f = focused();
+        QVERIFY2(f && page->isAncestorOf(f) && !hbtest::accessibleName(f).isEmpty(), qPrintable(nameOf(f)));
     }
 
     void everyTabStopHasAName_data()

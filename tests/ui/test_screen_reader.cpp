@@ -460,10 +460,15 @@ private slots:
         const QStringList missing = hbtest::unnamedControls(nav.get(), &visited);
         QVERIFY(visited > 5);
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral("; "))));
-        // Tab once round: every stop is read with a name.
+        // Tab once round in the active window: every stop is read with a
+        // name, and no page covering the window is one.
+        nav->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(nav.get()));
         QStringList stuck, nameless;
-        for (QWidget *w : hbtest::tabStops(nav.get(), &stuck))
-            if (hbtest::accessibleName(w).trimmed().isEmpty())
+        const QList<QWidget *> stops = hbtest::tabStops(nav.get(), &stuck);
+        QVERIFY(stops.size() > 1);
+        for (QWidget *w : stops)
+            if (hbtest::accessibleName(w).trimmed().isEmpty() || qobject_cast<Page *>(w))
                 nameless << QString::fromLatin1(w->metaObject()->className()) + u' ' + w->objectName();
         QVERIFY2(stuck.isEmpty(), qPrintable(stuck.join(QStringLiteral("; "))));
         QVERIFY2(nameless.isEmpty(), qPrintable(nameless.join(QStringLiteral("; "))));

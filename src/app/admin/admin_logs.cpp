@@ -12,6 +12,7 @@
 #include "helpers/helpers.h"
 #include "providers/memory_data_provider.h"
 #include "services/app_service.h"
+#include "services/doc_query.h"
 #include "ui_base/detached_task.h"
 #include "ui_base/ui_helpers.h"
 #include "widgets/app_spinner.h"
@@ -606,7 +607,9 @@ QWidget *AdminLogs::listItem(const FamilyLogModel &record)
         const DocModel doc = store.getDoc(record.keyDoc);
         if (!doc.keyDoc.isEmpty() && !doc.pictures.isEmpty()) {
             const QString keyDoc = doc.keyDoc;
-            auto *thumb = new LogThumb(m_palette, doc.pictures.first().keyImageThumbnail, translate(QStringLiteral("[DOC]")),
+            // Named by the document's title, as home names its card.
+            auto *thumb = new LogThumb(m_palette, doc.pictures.first().keyImageThumbnail,
+                                       docCardTitle(doc, translate(QStringLiteral("[DOC]"))),
                                        [this, keyDoc] { openDoc(keyDoc); });
             thumb->setObjectName(QStringLiteral("thumbnail"));
             h->addWidget(thumb, 0, Qt::AlignVCenter);

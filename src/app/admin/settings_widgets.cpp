@@ -5,6 +5,7 @@
 #include "guest/guest_ui/guest_primary_button.h"
 #include "guest/guest_ui/guest_style.h"
 #include "services/auth_service.h"
+#include "ui_base/accessibility.h"
 #include "ui_base/detached_task.h"
 #include "ui_base/motion.h"
 #include "ui_base/navigation.h"
@@ -65,6 +66,7 @@ SettingsTile::SettingsTile(const GuestPalette &palette, bool selected, int heigh
       m_look(selected ? 1.0 : 0.0)
 {
     setFocusPolicy(Qt::StrongFocus);
+    setAccessibleChecked(this, selected);
     setMinimumHeight(height);
 }
 

@@ -65,6 +65,7 @@ const QList<LabelModel> &DocDetail2Page::labelsEN()
         {"not_sent", "Not sent"},
         {"previous", "Previous"},
         {"next", "Next"},
+        {"please_wait", "Please wait"},
     });
     return rows;
 }
@@ -129,6 +130,7 @@ const QList<LabelModel> &DocDetail2Page::labelsFR()
         {"not_sent", "Non envoyée"},
         {"previous", "Précédent"},
         {"next", "Suivant"},
+        {"please_wait", "Veuillez patienter"},
     });
     return rows;
 }
@@ -193,6 +195,7 @@ const QList<LabelModel> &DocDetail2Page::labelsES()
         {"not_sent", "No enviada"},
         {"previous", "Anterior"},
         {"next", "Siguiente"},
+        {"please_wait", "Espera, por favor"},
     });
     return rows;
 }

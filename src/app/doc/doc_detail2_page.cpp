@@ -54,12 +54,14 @@ constexpr DetachedStarter detachedDetail{"DocDetail2"};
 
 // The dark layer of a running archive, delete or reorder save: it covers the
 // page and takes every pointer event, and the keyboard focus, so that no
-// control under it can be used until the answer has come.
+// control under it can be used until the answer has come (the page makes
+// them unavailable to screen readers as well). Named, it reads as the wait.
 class BusyLayer : public QWidget {
 public:
-    explicit BusyLayer(const GuestPalette &palette, QWidget *parent) : QWidget(parent)
+    explicit BusyLayer(const GuestPalette &palette, const QString &name, QWidget *parent) : QWidget(parent)
     {
         setObjectName(QStringLiteral("busyLayer"));
+        setAccessibleName(name);
         setFocusPolicy(Qt::StrongFocus);
         auto *col = new QVBoxLayout(this);
         auto *loader = new GuestOrbitLoader(palette.accent, 64);
@@ -1054,13 +1056,23 @@ QCoro::Task<void> DocDetail2Page::createEvent()
 void DocDetail2Page::setBusy(bool busy)
 {
     m_busy = busy;
+    // What lies under the layer is out of reach of the mouse; it is out of
+    // reach of a screen reader's actions too (a "Back" pressed mid-way would
+    // leave the work unfinished).
+    auto setUnderEnabled = [this](bool enabled) {
+        for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (child != m_busyLayer && !child->isWindow())
+                child->setEnabled(enabled);
+    };
     if (busy && !m_busyLayer) {
-        m_busyLayer = new BusyLayer(guestPalette(), this);
+        m_busyLayer = new BusyLayer(guestPalette(), t(QStringLiteral("please_wait")), this);
         m_busyLayer->setGeometry(rect());
         m_busyLayer->show();
         m_busyLayer->raise();
         m_busyLayer->setFocus(Qt::OtherFocusReason);
+        setUnderEnabled(false);
     } else if (!busy && m_busyLayer) {
+        setUnderEnabled(true);
         const bool hadFocus = m_busyLayer->hasFocus();
         m_busyLayer->hide();
         m_busyLayer->deleteLater();
@@ -1143,23 +1155,27 @@ QCoro::Task<void> DocDetail2Page::archiveOrDelete(bool del)
         reply = co_await AppService().deleteDoc(keyDoc);
     else
         reply = co_await AppService().setDocArchive(keyDoc);
-    if (!self)
+    if (!self) {
+        // Gone meanwhile: home still must not list the document as it was.
+        if (!reply.error)
+            removeFromMemory(keyDoc);
         co_return;
+    }
     setBusy(false);
     if (reply.error) {
         displayErrorMessage(reply.message);
         co_return;
     }
-    removeFromMemory();
+    removeFromMemory(keyDoc);
     if (Navigator *n = Navigator::of(this); n && n->top() == this)
         n->pop(QVariant::fromValue(m_document));
 }
 
-void DocDetail2Page::removeFromMemory()
+void DocDetail2Page::removeFromMemory(const QString &keyDoc)
 {
     QList<DocModel> docs = store().docs();
     const qsizetype before = docs.size();
-    docs.removeIf([&](const DocModel &d) { return d.keyDoc == m_document.keyDoc; });
+    docs.removeIf([&](const DocModel &d) { return d.keyDoc == keyDoc; });
     if (docs.size() != before)
         store().setDocs(std::move(docs));
 }

@@ -128,7 +128,7 @@ private:
     void setBusy(bool busy);
     void keepNote(const DocMessageModel &note);
     QCoro::Task<void> archiveOrDelete(bool del);
-    void removeFromMemory();
+    static void removeFromMemory(const QString &keyDoc);
     void dropRevealed();
 
     QString m_keyDoc;

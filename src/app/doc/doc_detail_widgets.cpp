@@ -109,7 +109,9 @@ InfoRow::InfoRow(const GuestPalette &palette, const QString &label, const QStrin
     const bool blank = value.trimmed().isEmpty();
     m_value = selectableText(blank ? emptyText : value, guestFont(14.5, 500), blank ? palette.textMuted : palette.text);
     m_value->setObjectName(QStringLiteral("value"));
+    // Read as a pair: the label its name, the value its description.
     m_value->setAccessibleName(label);
+    m_value->setAccessibleDescription(m_value->text());
     row->addWidget(m_value, 1);
     if (!blank && copy) {
         m_copy = new CopyButton(palette, copyTooltip, std::move(copy));
@@ -172,6 +174,7 @@ ChipsRow::ChipsRow(const GuestPalette &palette, const QString &label, const QStr
     : QWidget(parent), m_palette(palette), m_names(names)
 {
     setAccessibleName(label);
+    setAccessibleDescription(names.isEmpty() ? emptyText : names.join(QStringLiteral(", ")));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 8, 0, 9);
     row->setSpacing(12);
@@ -730,6 +733,11 @@ void DetailMenu::popupBelow(QWidget *anchor)
     setFocus(Qt::PopupFocusReason);
 }
 
+QRect DetailMenu::accessibleEntryRect(int entry) const
+{
+    return rowRect(entry).toAlignedRect();
+}
+
 void DetailMenu::choose(int i)
 {
     if (i < 0 || i >= m_entries.size())
@@ -795,10 +803,12 @@ void DetailMenu::keyPressEvent(QKeyEvent *e)
     case Qt::Key_Down:
         m_hover = (m_hover + 1) % int(m_entries.size());
         update();
+        menuEntryFocused(this, m_hover);
         return;
     case Qt::Key_Up:
         m_hover = m_hover <= 0 ? int(m_entries.size()) - 1 : m_hover - 1;
         update();
+        menuEntryFocused(this, m_hover);
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:

@@ -6,6 +6,7 @@
 
 #include "guest/guest_ui/guest_fields.h"
 #include "guest/guest_ui/guest_palette.h"
+#include "ui_base/accessibility.h"
 
 #include <QAbstractButton>
 #include <QIcon>
@@ -299,7 +300,7 @@ struct DetailMenuEntry {
 // A popup menu of the detail's top bar: a card with one row per entry, as
 // wide as its longest label. Choosing a row closes the menu and calls
 // `onChosen` with the row's value.
-class DetailMenu : public QWidget {
+class DetailMenu : public QWidget, public AccessibleMenu {
     Q_OBJECT
 public:
     static constexpr int rowHeight = 46;
@@ -312,6 +313,13 @@ public:
     void popupBelow(QWidget *anchor);
     void choose(int i);
     QSize sizeHint() const override;
+
+    // Screen readers read and work it as a popup menu (ui_base/accessibility.h).
+    int accessibleEntryCount() const override { return int(m_entries.size()); }
+    QString accessibleEntryName(int entry) const override { return m_entries.value(entry).label; }
+    int accessibleCurrentEntry() const override { return m_hover; }
+    QRect accessibleEntryRect(int entry) const override;
+    void chooseAccessibleEntry(int entry) override { choose(entry); }
 
 protected:
     void paintEvent(QPaintEvent *) override;

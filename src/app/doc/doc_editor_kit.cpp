@@ -3,6 +3,7 @@
 #include "guest/guest_ui/guest_or_divider.h"
 #include "guest/guest_ui/guest_style.h"
 #include "services/clipboard.h"
+#include "ui_base/accessibility.h"
 #include "ui_base/delay.h"
 #include "ui_base/motion.h"
 #include "ui_base/navigation.h"
@@ -296,6 +297,8 @@ EditorSnack::EditorSnack(QWidget *screen)
     : QWidget(screen), m_label(new QLabel(this)), m_actionButton(new QPushButton(this))
 {
     setObjectName(QStringLiteral("editorSnack"));
+    // A notice: an alert named by its message, announced as it shows.
+    setAccessibleRole(this, QAccessible::AlertMessage);
     setAttribute(Qt::WA_StyledBackground, false);
     m_label->setTextFormat(Qt::PlainText);
     m_label->setWordWrap(true);
@@ -331,6 +334,7 @@ void EditorSnack::showMessage(const QString &message, bool error, int ms, const 
     m_error = error;
     m_label->setText(message);
     m_label->setAccessibleName(message);
+    setAccessibleName(message);
     QPalette pal = m_label->palette();
     pal.setColor(QPalette::WindowText, error ? QColor(Qt::white) : palette.text);
     m_label->setPalette(pal);

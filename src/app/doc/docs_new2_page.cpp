@@ -16,6 +16,7 @@
 #include "guest/guest_ui/guest_text.h"
 #include "providers/memory_data_provider.h"
 #include "services/doc_helpers.h"
+#include "ui_base/accessibility.h"
 #include "ui_base/motion.h"
 #include "widgets/image_widget.h"
 
@@ -826,6 +827,11 @@ QWidget *DocsNew2Page::errorsPanel(const GuestPalette &palette)
                                   return close;
                               }());
     panel->setObjectName(QStringLiteral("errorsPanel"));
+    // An alert: its title the name, the errors its text, announced as the
+    // panel shows (it is built anew for each change).
+    setAccessibleRole(panel, QAccessible::AlertMessage);
+    panel->setAccessibleName(t(QStringLiteral("errors_title")));
+    panel->setAccessibleDescription(m_errors.join(u'\n'));
     auto *lines = new QWidget;
     auto *col = new QVBoxLayout(lines);
     col->setContentsMargins(0, 0, 0, 0);

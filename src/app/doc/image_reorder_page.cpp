@@ -7,6 +7,7 @@
 #include "guest/guest_ui/guest_text.h"
 #include "models/design_model.h"
 #include "providers/memory_data_provider.h"
+#include "ui_base/accessibility.h"
 #include "ui_base/motion.h"
 #include "ui_base/ui_helpers.h"
 #include "widgets/common_widgets.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -73,14 +75,30 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        // Lifted rows get an opaque surface with corners of radius 12.
-        if (!graphicsEffect())
-            return;
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor::fromRgba(design().backgroundColor));
-        p.drawRoundedRect(QRectF(rect()), 12, 12);
+        // Lifted rows get an opaque surface with corners of radius 12.
+        if (graphicsEffect()) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor::fromRgba(design().backgroundColor));
+            p.drawRoundedRect(QRectF(rect()), 12, 12);
+        }
+        // The keyboard's row: a ring in the focus colour.
+        if (hasFocus()) {
+            p.setPen(QPen(guestPalette().focus, 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
+        }
+    }
+    void focusInEvent(QFocusEvent *e) override
+    {
+        QWidget::focusInEvent(e);
+        update();
+    }
+    void focusOutEvent(QFocusEvent *e) override
+    {
+        QWidget::focusOutEvent(e);
+        update();
     }
 
 private:
@@ -119,6 +137,14 @@ ReorderList::ReorderList(const QList<DocImageModel> &pictures, const QString &de
         auto *tile = new ImageTile(picture, defaultLabel, &label);
         tile->setParent(this);
         tile->installEventFilter(this);
+        // The keyboard and screen readers move a row too: Ctrl+Up and
+        // Ctrl+Down on the focused row, or its accessible actions.
+        tile->setFocusPolicy(Qt::StrongFocus);
+        setAccessibleActions(tile, QAccessible::ListItem,
+                             {{ImageReorderPage::translate(QStringLiteral("move_up")),
+                               QKeySequence(Qt::ControlModifier | Qt::Key_Up), [this, tile] { moveRow(tile, -1); }},
+                              {ImageReorderPage::translate(QStringLiteral("move_down")),
+                               QKeySequence(Qt::ControlModifier | Qt::Key_Down), [this, tile] { moveRow(tile, 1); }}});
         m_rows.append(tile);
         m_labels.append(label);
         m_order.append(int(m_order.size()));
@@ -198,7 +224,28 @@ void ReorderList::arrange()
         row->show();
         ++slot;
     }
+    // Tab goes down the rows as they are shown.
+    for (int pos = 1; pos < m_order.size(); ++pos)
+        QWidget::setTabOrder(rowAt(pos - 1), rowAt(pos));
     updateGeometry();
+}
+
+void ReorderList::moveRow(QWidget *row, int delta)
+{
+    const int position = int(m_order.indexOf(int(m_rows.indexOf(row))));
+    const int target = position + delta;
+    if (position < 0 || m_dragRow >= 0 || target < 0 || target >= m_order.size())
+        return;
+    // The gap it goes before, counted with the row still in place.
+    const int gap = delta < 0 ? target : target + 1;
+    if (m_onReorder)
+        guestInvoke([&] { m_onReorder(position, gap); });
+    // The row keeps its widget and the focus; the view follows it.
+    for (QWidget *p = parentWidget(); p; p = p->parentWidget())
+        if (auto *area = qobject_cast<QScrollArea *>(p)) {
+            area->ensureWidgetVisible(row, 0, ReorderList::rowSpacing);
+            break;
+        }
 }
 
 int ReorderList::gapAt(int y) const
@@ -215,6 +262,14 @@ bool ReorderList::eventFilter(QObject *watched, QEvent *event)
     if (position < 0)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
+    case QEvent::KeyPress: {
+        auto *e = static_cast<QKeyEvent *>(event);
+        if (e->modifiers() == Qt::ControlModifier && (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down)) {
+            moveRow(row, e->key() == Qt::Key_Up ? -1 : 1);
+            return true;
+        }
+        break;
+    }
     case QEvent::MouseButtonPress: {
         auto *e = static_cast<QMouseEvent *>(event);
         if (e->button() != Qt::LeftButton)
@@ -304,6 +359,8 @@ const QList<LabelModel> &ImageReorderPage::labelsEN()
         {"drag_to_reorder", "Hold & drag to reorder"},
         {"images", "images"},
         {"default_image", "Default image."},
+        {"move_up", "Move up"},
+        {"move_down", "Move down"},
     });
     return rows;
 }
@@ -319,6 +376,8 @@ const QList<LabelModel> &ImageReorderPage::labelsFR()
         {"drag_to_reorder", "Maintenez et glissez pour réorganiser"},
         {"images", "images"},
         {"default_image", "Image par défaut."},
+        {"move_up", "Monter"},
+        {"move_down", "Descendre"},
     });
     return rows;
 }
@@ -334,6 +393,8 @@ const QList<LabelModel> &ImageReorderPage::labelsES()
         {"drag_to_reorder", "Mantener y arrastrar para reordenar"},
         {"images", "imágenes"},
         {"default_image", "Imagen predeterminada."},
+        {"move_up", "Subir"},
+        {"move_down", "Bajar"},
     });
     return rows;
 }

@@ -10,8 +10,8 @@ class QLabel;
 class ReorderList;
 class QAbstractButton;
 
-// Reorders a document's pictures by dragging; closes with the reordered copy
-// (DocModel), or nothing.
+// Reorders a document's pictures by dragging or from the keyboard; closes
+// with the reordered copy (DocModel), or nothing.
 //
 // The whole row of a picture is its drag handle: pressing it and moving the
 // pointer lifts it at once. The first row is the document's default image.
@@ -64,6 +64,8 @@ private:
 
 // The list of the reorder screen: one row per picture, each the whole drag
 // handle; a drop reports the old position and the gap it was dropped before.
+// A row also takes the focus and moves by Ctrl+Up / Ctrl+Down or by its
+// accessible actions ("Move up", "Move down"), reported the same way.
 class ReorderList : public QWidget {
     Q_OBJECT
 public:
@@ -96,6 +98,7 @@ private:
     int gapAt(int y) const;
     void lift(int position);
     void drop();
+    void moveRow(QWidget *row, int delta);
 
     QList<QWidget *> m_rows;      // by picture index
     QList<QWidget *> m_labels;    // the default-image label of each row

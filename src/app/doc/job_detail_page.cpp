@@ -10,6 +10,7 @@
 #include "helpers/helpers.h"
 #include "providers/memory_data_provider.h"
 #include "services/app_service.h"
+#include "ui_base/accessibility.h"
 #include "ui_base/delay.h"
 #include "widgets/app_assets.h"
 #include "widgets/app_spinner.h"
@@ -342,15 +343,62 @@ QCoro::Task<void> JobDetailPage::poll()
     QPointer<JobDetailPage> self(this);
     const QString key = m_keyJob;
     JobModel answer;
+    QString failure;
     try {
         answer = co_await AppService().getJob(key);
+        // A poll that failed carries no reason: the connectivity check tells
+        // no connection from a failure of the service.
+        if (answer.keyJob.isEmpty()) {
+            const AppService app;
+            const QString offline = co_await app.offlineText();
+            failure = offline.isEmpty() ? app.failureText(api::Failure::ServerError) : offline;
+        }
     } catch (const std::exception &e) {
         qWarning("JobDetail: job poll failed: %s", e.what());
         co_return;
     }
     if (!self || !self->isOpen())
         co_return;
+    self->setPollFailure(failure);
     self->take(answer);
+}
+
+QString JobDetailPage::pollFailure() const
+{
+    auto *text = m_pollFailure ? m_pollFailure->findChild<GuestText *>() : nullptr;
+    return text ? text->text() : QString();
+}
+
+void JobDetailPage::setPollFailure(const QString &reason)
+{
+    // The polls go on; the member is told why nothing moves, and the line
+    // goes as soon as one answers. Only this line changes.
+    if (reason == pollFailure())
+        return;
+    if (m_pollFailure) {
+        m_body->removeWidget(m_pollFailure);
+        m_pollFailure->hide();
+        m_pollFailure->deleteLater();
+        m_pollFailure = nullptr;
+    }
+    if (reason.isEmpty())
+        return;
+    const GuestPalette palette = guestPalette();
+    m_pollFailure = new QWidget(this);
+    m_pollFailure->setObjectName(QStringLiteral("pollFailure"));
+    auto *row = new QHBoxLayout(m_pollFailure);
+    row->setContentsMargins(24, 10, 24, 14);
+    row->setSpacing(8);
+    row->addStretch(1);
+    auto *icon = new GuestTintedIcon(guestIcon(QStringLiteral("error")), 18, palette.error);
+    row->addWidget(icon, 0, Qt::AlignTop);
+    GuestText *text = textLine(reason, 14, 600, palette.error, QStringLiteral("pollFailureText"));
+    // An alert that reads the reason, announced as it shows.
+    setAccessibleRole(text, QAccessible::AlertMessage);
+    row->addWidget(text, 0);
+    row->addStretch(1);
+    m_body->addWidget(m_pollFailure);
+    m_pollFailure->show();
 }
 
 void JobDetailPage::take(const JobModel &answer)
@@ -531,6 +579,11 @@ void JobDetailPage::rebuild()
     }
     m_body->addWidget(m_content);
     m_content->show();
+    if (m_pollFailure) {
+        // It stays under the content.
+        m_body->removeWidget(m_pollFailure);
+        m_body->addWidget(m_pollFailure);
+    }
 }
 
 QWidget *JobDetailPage::statusCard(const GuestPalette &palette)

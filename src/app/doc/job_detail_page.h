@@ -68,6 +68,8 @@ public:
     const JobModel &job() const { return m_job; }
     // Whether the periodic poll still wants to run (not finished).
     bool isPolling() const { return m_polling; }
+    // The reason the last poll failed, "" once one answered.
+    QString pollFailure() const;
 
     static bool isRunning(const QString &status);
     static bool isFinished(const QString &status);
@@ -99,6 +101,7 @@ private:
     bool isOpen() const;
     bool tickAllowed() const;
     void rebuild();
+    void setPollFailure(const QString &reason);
     QWidget *statusCard(const GuestPalette &palette);
     QWidget *stepsCard(const GuestPalette &palette);
     QWidget *actions(const GuestPalette &palette);
@@ -119,4 +122,7 @@ private:
     JobModel m_job;
     QVBoxLayout *m_body = nullptr;
     QWidget *m_content = nullptr;
+    // Under the content while polls fail (an alert with the reason); gone
+    // at the first poll that answers.
+    QWidget *m_pollFailure = nullptr;
 };

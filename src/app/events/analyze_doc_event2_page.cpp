@@ -12,16 +12,18 @@
 #include "guest/guest_ui/guest_or_divider.h"
 #include "guest/guest_ui/guest_palette.h"
 #include "guest/guest_ui/guest_primary_button.h"
+#include "guest/guest_ui/guest_scroll_bar.h"
 #include "guest/guest_ui/guest_style.h"
 #include "guest/guest_ui/guest_text.h"
 #include "helpers/helpers.h"
 #include "providers/session_store.h"
 #include "services/app_service.h"
 #include "services/doc_helpers.h"
+#include "services/doc_query.h"
+#include "ui_base/accessibility.h"
 #include "ui_base/detached_task.h"
 #include "ui_base/motion.h"
 #include "widgets/flow_box.h"
-#include "guest/guest_ui/guest_scroll_bar.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -632,6 +634,10 @@ QWidget *AnalyzeDocEvent2Page::errorsPanel(const GuestPalette &palette)
 {
     QWidget *box = tintedBox(palette.error);
     box->setObjectName(QStringLiteral("errorsPanel"));
+    // An alert: its title the name, the errors its text.
+    setAccessibleRole(box, QAccessible::AlertMessage);
+    box->setAccessibleName(t(QStringLiteral("errors_title")));
+    box->setAccessibleDescription(m_errors.join(u'\n'));
     auto *col = new QVBoxLayout(box);
     col->setContentsMargins(14, 10, 8, 12);
     col->setSpacing(4);
@@ -730,6 +736,10 @@ void AnalyzeDocEvent2Page::fillDocList()
         const QString title = docTitle(doc);
         auto *row = new EventCardButton(palette, title, palette.line, [this, doc] { selectDoc(doc); });
         row->setObjectName(QStringLiteral("docRow"));
+        // Read by the document's title (as home names its card), then what
+        // the card shows first: two documents of one category differ.
+        const QString docName = docCardTitle(doc, t(QStringLiteral("untitled_doc")));
+        row->setAccessibleName(docName == title ? title : docName + QStringLiteral(", ") + title);
         row->setProperty("keyDoc", doc.keyDoc);
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(12, 12, 12, 12);

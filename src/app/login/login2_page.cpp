@@ -20,6 +20,7 @@
 #include "services/auth_service.h"
 #include "services/clipboard.h"
 #include "services/internet_service.h"
+#include "ui_base/accessibility.h"
 #include "ui_base/motion.h"
 #include "ui_base/ui_helpers.h"
 
@@ -57,11 +58,12 @@ GuestText *smallCentredText(const GuestPalette &pal, const QString &text, const 
 class SegmentHit : public QAbstractButton
 {
 public:
-    SegmentHit(const GuestPalette &palette, const QString &label, QWidget *parent)
+    SegmentHit(const GuestPalette &palette, const QString &label, bool current, QWidget *parent)
         : QAbstractButton(parent), m_palette(palette)
     {
         setText(label);
         setAccessibleName(label);
+        setAccessibleChecked(this, current);
         setFocusPolicy(Qt::TabFocus);
         setCursor(Qt::PointingHandCursor);
     }
@@ -94,7 +96,7 @@ public:
         setFixedHeight(50);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         for (int i = 0; i < 2; ++i) {
-            auto *hit = new SegmentHit(palette, m_labels[i], this);
+            auto *hit = new SegmentHit(palette, m_labels[i], i == current, this);
             hit->setObjectName(i == 0 ? QStringLiteral("segmentSignIn") : QStringLiteral("segmentRegister"));
             QObject::connect(hit, &QAbstractButton::clicked, this, [this, i, onTap] {
                 if (i != m_current)

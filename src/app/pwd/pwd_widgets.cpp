@@ -5,6 +5,7 @@
 #include "guest/guest_ui/guest_style.h"
 #include "guest/guest_ui/guest_text.h"
 #include "helpers/pwd_texts.h"
+#include "ui_base/accessibility.h"
 #include "ui_base/navigation.h"
 #include "ui_base/shared_icon.h"
 
@@ -153,6 +154,7 @@ PwdChoiceChip::PwdChoiceChip(const GuestPalette &palette, const QString &label, 
 {
     setText(label);
     setAccessibleName(label);
+    setAccessibleChecked(this, selected);
     setFixedHeight(kChipH);
 }
 

@@ -678,9 +678,10 @@ void AppAvatar::paintEvent(QPaintEvent *)
 
 AppAccountButton::AppAccountButton(const GuestPalette &palette, int size, std::function<void()> onSettingsChanged,
                                    QWidget *parent)
-    : QWidget(parent), m_palette(palette), m_size(size), m_onSettingsChanged(std::move(onSettingsChanged))
+    : QAbstractButton(parent), m_palette(palette), m_size(size), m_onSettingsChanged(std::move(onSettingsChanged))
 {
     setObjectName(QStringLiteral("accountButton"));
+    connect(this, &QAbstractButton::clicked, this, [this] { openAccountSheet(this, m_onSettingsChanged); });
     setToolTip(shellT(QStringLiteral("account")));
     setAccessibleName(toolTip());
     setCursor(Qt::PointingHandCursor);
@@ -703,20 +704,10 @@ void AppAccountButton::paintEvent(QPaintEvent *)
     p.setPen(QPen(withOpacity(QColor(Qt::white), 0.35), 2));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(QRectF(1, 1, m_size + 2, m_size + 2));
-}
-
-void AppAccountButton::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        openAccountSheet(this, m_onSettingsChanged);
-}
-
-void AppAccountButton::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        openAccountSheet(this, m_onSettingsChanged);
-    else
-        QWidget::keyPressEvent(event);
+    if (hasFocus()) {
+        p.setPen(QPen(m_palette.focus, 2));
+        p.drawEllipse(QRectF(1, 1, m_size + 2, m_size + 2));
+    }
 }
 
 // ------------------------------------------------------------------ shell

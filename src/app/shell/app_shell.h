@@ -13,6 +13,7 @@
 #include "guest/guest_ui/guest_palette.h"
 #include "models/label_model.h"
 
+#include <QAbstractButton>
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
@@ -126,8 +127,9 @@ private:
     QWidget *m_image = nullptr;
 };
 
-// A circular avatar button for a screen's own header: opens the account sheet.
-class AppAccountButton : public QWidget {
+// A circular avatar button for a screen's own header: opens the account sheet
+// (a click, Space, Enter or a screen reader's "Press").
+class AppAccountButton : public QAbstractButton {
     Q_OBJECT
 public:
     AppAccountButton(const GuestPalette &palette, int size, std::function<void()> onSettingsChanged,
@@ -136,8 +138,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     GuestPalette m_palette;

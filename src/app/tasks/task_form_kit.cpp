@@ -5,6 +5,7 @@
 #include "providers/memory_data_provider.h"
 #include "services/task_dates.h"
 #include "services/task_list_rules.h"
+#include "ui_base/accessibility.h"
 #include "ui_base/navigation.h"
 #include "ui_base/shared_icon.h"
 
@@ -112,6 +113,7 @@ TaskStatusChip::TaskStatusChip(const GuestPalette &palette, const QString &code,
     setText(label);
     setAccessibleName(label);
     setCheckable(false);
+    setAccessibleChecked(this, selected);
     setCursor(Qt::PointingHandCursor);
     setObjectName(QStringLiteral("status_") + code);
 }

@@ -2,6 +2,7 @@
 
 #include "guest/guest_ui/guest_fields.h"
 #include "guest/guest_ui/guest_style.h"
+#include "ui_base/accessibility.h"
 #include "ui_base/motion.h"
 #include "ui_base/shared_icon.h"
 
@@ -194,6 +195,7 @@ TaskGroupChip::TaskGroupChip(const GuestPalette &palette, const QIcon &icon, con
 {
     setFont(guestFont(13.5, selected ? 700 : 500));
     setAccessibleName(label);
+    setAccessibleChecked(this, selected);
     setFixedSize(sizeHint());
     if (selected != wasSelected && Motion::duration(animationMs) > 0) {
         m_anim = new QVariantAnimation(this);
@@ -352,12 +354,14 @@ TaskChoiceChip::TaskChoiceChip(const GuestPalette &palette, const QString &label
 {
     setAccessibleName(label);
     setCheckable(false);
+    setAccessibleChecked(this, selected);
     setFixedSize(sizeHint());
 }
 
 void TaskChoiceChip::setSelected(bool selected)
 {
     m_selected = selected;
+    setAccessibleChecked(this, selected);
     update();
 }
 
@@ -398,8 +402,10 @@ void TaskChoiceChip::paintEvent(QPaintEvent *)
 TaskSwitch::TaskSwitch(const GuestPalette &palette, bool on, std::function<void(bool)> onChanged, QWidget *parent)
     : GuestTappable(palette, {}, parent), m_on(on), m_onChanged(std::move(onChanged))
 {
+    setAccessibleChecked(this, on);
     setAction([this] {
         m_on = !m_on;
+        setAccessibleChecked(this, m_on);
         update();
         if (m_onChanged)
             m_onChanged(m_on);
@@ -410,6 +416,7 @@ TaskSwitch::TaskSwitch(const GuestPalette &palette, bool on, std::function<void(
 void TaskSwitch::setOn(bool on)
 {
     m_on = on;
+    setAccessibleChecked(this, on);
     update();
 }
 
@@ -441,6 +448,7 @@ TaskSortRow::TaskSortRow(const GuestPalette &palette, const QString &label, cons
     : GuestTappable(palette, std::move(onTap), parent), m_label(label), m_info(info), m_selected(selected),
       m_arrow(arrow), m_infoBlock(info, guestFont(12, 400), 1.35, Qt::AlignLeft)
 {
+    setAccessibleChecked(this, selected);
     setAccessibleName(label);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);

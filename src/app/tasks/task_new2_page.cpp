@@ -7,6 +7,7 @@
 #include "guest/guest_ui/guest_controls.h"
 #include "guest/guest_ui/guest_labels.h"
 #include "guest/guest_ui/guest_primary_button.h"
+#include "guest/guest_ui/guest_scroll_bar.h"
 #include "helpers/helpers.h"
 #include "providers/session_store.h"
 #include "services/app_service.h"
@@ -17,11 +18,11 @@
 #include "services/task_dates.h"
 #include "services/task_list_rules.h"
 #include "services/user_folders.h"
-#include "ui_base/ui_helpers.h"
-#include "widgets/image_widget.h"
+#include "ui_base/accessibility.h"
 #include "ui_base/shared_icon.h"
+#include "ui_base/ui_helpers.h"
 #include "widgets/flow_box.h"
-#include "guest/guest_ui/guest_scroll_bar.h"
+#include "widgets/image_widget.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -161,6 +162,9 @@ TaskNew2Page::TaskNew2Page(TaskEventItemModel item, DocModel doc, QWidget *paren
 
     m_errorsPanel = new QFrame;
     m_errorsPanel->setObjectName(QStringLiteral("errorsPanel"));
+    // An alert: its title the name, the errors its text.
+    setAccessibleRole(m_errorsPanel, QAccessible::AlertMessage);
+    m_errorsPanel->setAccessibleName(t("errors_title"));
     m_errorsPanel->setMaximumWidth(1200);
     m_errorsPanel->setStyleSheet(QStringLiteral("QFrame#errorsPanel { background: %1; border: 1px solid %2; border-radius: 12px; }")
                                      .arg(withOpacity(palette.error, 0.12).name(QColor::HexArgb),
@@ -251,6 +255,7 @@ TaskNew2Page::TaskNew2Page(TaskEventItemModel item, DocModel doc, QWidget *paren
     });
     tcol->addWidget(m_title);
     m_titleErrorLabel = taskLabel(QString(), 13, 600, palette.error, QStringLiteral("titleError"));
+    setAccessibleRole(m_titleErrorLabel, QAccessible::AlertMessage);
     tcol->addWidget(m_titleErrorLabel);
     auto *drow = new QHBoxLayout;
     m_description = new QPlainTextEdit;
@@ -423,7 +428,11 @@ void TaskNew2Page::refreshChrome()
     QStringList lines;
     for (const QString &e : std::as_const(m_errors))
         lines.append(QStringLiteral("•  ") + e);
+    const bool announce = m_errorsPanel->isVisible() && m_errorsText->text() != lines.join(u'\n');
     m_errorsText->setText(lines.join(u'\n'));
+    m_errorsPanel->setAccessibleDescription(m_errors.join(u'\n'));
+    if (announce && !m_errors.isEmpty())
+        announceAlert(m_errorsPanel);
     m_titleErrorLabel->setVisible(m_titleError.has_value());
     m_titleErrorLabel->setText(m_titleError.value_or(QString()));
     const QColor border = m_titleError ? palette.error : palette.line;

@@ -369,6 +369,8 @@ void OtpCode2Page::updateCheckButton(bool animate)
     } else {
         m_checkButton->setOnPressed({});
     }
+    // Dimmed is unavailable: no Tab stop, and screen readers say so.
+    m_checkButton->setEnabled(m_backupSaved);
     // The holder is dimmed, not the button: the button's shadow is an effect
     // of its own. At full opacity the holder carries no effect at all.
     QPointer<QWidget> holder(m_checkHolder);

@@ -1,5 +1,6 @@
 #include "app/twofactor/twofactor_pieces.h"
 
+#include "app/twofactor/twofactor_labels.h"
 #include "guest/guest_ui/guest_otp_input.h"
 #include "guest/guest_ui/guest_style.h"
 #include "services/local_clock.h"
@@ -316,6 +317,7 @@ GuestOtpInput *CodeEntry::makeInput(const GuestPalette &palette, std::function<v
 {
     auto *otp = new GuestOtpInput(palette, std::move(onCompleted));
     otp->setObjectName(QStringLiteral("otp"));
+    otp->input()->setAccessibleName(otpT(QStringLiteral("enter_code_title")));
     otp->setText(m_text);
     otp->setHasError(m_error);
     QObject::connect(otp->input(), &QLineEdit::textChanged, otp, [this](const QString &text) {

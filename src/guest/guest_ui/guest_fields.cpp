@@ -19,6 +19,7 @@
 #include "guest/guest_ui/guest_text.h"
 #include "helpers/secure_random.h"
 #include "services/clipboard.h"
+#include "ui_base/accessibility.h"
 #include "ui_base/motion.h"
 #include "ui_base/paint_bands.h"
 #include "ui_base/ui_helpers.h"
@@ -346,6 +347,11 @@ GuestMessageLine::GuestMessageLine(const GuestPalette &palette, QWidget *parent)
     sp.setHeightForWidth(true);
     setSizePolicy(sp);
     m_text->hide();
+    // An error is an alert, announced as it shows; a supporting text is not.
+    m_alert = new GuestText(QString(), guestFont(13, 400), palette.error, 1.35, this);
+    m_alert->setObjectName(QStringLiteral("fieldError"));
+    setAccessibleRole(m_alert, QAccessible::AlertMessage);
+    m_alert->hide();
     connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
         m_progress = v.toReal();
         updateGeometry();
@@ -361,12 +367,37 @@ void GuestMessageLine::setGuestPalette(const GuestPalette &palette)
 {
     m_palette = palette;
     m_text->setColor(textColor());
+    m_alert->setColor(textColor());
     update();
 }
 
 QColor GuestMessageLine::textColor() const
 {
     return m_error ? m_palette.error : m_palette.textSoft;
+}
+
+void GuestField::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    labelLinkAfterInput();
+}
+
+// Tab: the input, the box's own controls, then the label's (a link such as
+// "Forgot Password?"). Left where it was made, before the input in the focus
+// chain, Tab would pass it by: Tab into a field goes through the field's
+// focus proxy, past what lies between the two. Set as the field shows, in
+// the window it shows in (a move to another parent orders the chain anew).
+void GuestField::labelLinkAfterInput()
+{
+    QWidget *link = m_options.labelTrailing;
+    if (!link || !(link->focusPolicy() & Qt::TabFocus) || !isAncestorOf(link))
+        return;
+    QWidget *last = editor();
+    if (m_options.trailing)
+        for (QWidget *c : m_options.trailing->findChildren<QWidget *>())
+            if (c->focusPolicy() & Qt::TabFocus)
+                last = c;
+    QWidget::setTabOrder(last, link);
 }
 
 QString GuestMessageLine::shownText() const
@@ -392,7 +423,15 @@ void GuestMessageLine::setMessage(const std::optional<QString> &errorText, const
     m_text->setTextFont(guestFont(m_error ? 13 : 12.5, 400));
     m_text->setText(text);
     m_text->setColor(textColor());
-    m_text->setVisible(!text.isEmpty() && (m_error || m_support));
+    const bool alert = m_error && !text.isEmpty();
+    const bool alertShown = m_alert->isVisible();
+    m_alert->setTextFont(m_text->textFont());
+    m_alert->setText(alert ? text : QString());
+    m_alert->setColor(textColor());
+    m_text->setVisible(!alert && !text.isEmpty() && (m_error || m_support));
+    m_alert->setVisible(alert);
+    if (alert && alertShown)
+        announceAlert(m_alert);
     placeText();
     m_fromHeight = shown;
     m_progress = 0;
@@ -448,6 +487,7 @@ void GuestMessageLine::placeText()
     const qreal x = m_error ? msgIcon + msgGap : 0;
     const qreal tw = textWidthFor(width());
     m_text->setGeometry(qRound(x), int(msgTop), qCeil(tw), m_text->heightForWidth(int(tw)));
+    m_alert->setGeometry(m_text->geometry());
 }
 
 void GuestMessageLine::resizeEvent(QResizeEvent *e)

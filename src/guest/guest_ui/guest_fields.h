@@ -100,6 +100,7 @@ private:
     std::optional<QString> m_error;
     std::optional<QString> m_support;
     GuestText *m_text; // laid out here, painted by the line
+    GuestText *m_alert; // the error, an alert: in place of m_text while one shows
     qreal m_fromHeight = 0;
     qreal m_progress = 1;
     QVariantAnimation *m_anim;
@@ -201,9 +202,11 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *e) override;
 
 private:
     friend class GuestFieldBox;
+    void labelLinkAfterInput();
     void onFocus(bool focused);
     void applyInputHints();
     void editedByMember(const QString &text);

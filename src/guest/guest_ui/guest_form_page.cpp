@@ -124,6 +124,27 @@ void GuestFormPage::rebuild()
     update();
 }
 
+// Tab reads the view before the footer's links, whichever of the two was
+// made first (a view comes after its frame's footer when the frame is built
+// again).
+void GuestFormPage::footerAfterView()
+{
+    GuestFooter *footer = m_shell ? m_shell->footer() : nullptr;
+    if (!footer || !m_view)
+        return;
+    QWidget *last = nullptr;
+    QWidget *top = window();
+    for (QWidget *w = top->nextInFocusChain(); w && w != top; w = w->nextInFocusChain())
+        if (m_view->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus))
+            last = w;
+    if (!last)
+        return;
+    for (QWidget *link : {static_cast<QWidget *>(footer->privacyLink()), static_cast<QWidget *>(footer->termsLink())}) {
+        QWidget::setTabOrder(last, link);
+        last = link;
+    }
+}
+
 void GuestFormPage::showView(bool animate, bool fromTop)
 {
     if (!m_viewLayout)
@@ -142,6 +163,7 @@ void GuestFormPage::showView(bool animate, bool fromTop)
     m_view = view;
     m_viewLayout->addWidget(view);
     view->show();
+    footerAfterView();
     if (fromTop && m_shell && m_shell->scrollArea())
         m_shell->scrollArea()->verticalScrollBar()->setValue(0);
     viewShown();

@@ -123,6 +123,7 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
+    void footerAfterView();
     QString m_viewColumnName;
     GuestAmbientAnimation *m_ambient = nullptr;
     QPointer<GuestShell> m_shell;

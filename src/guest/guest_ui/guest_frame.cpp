@@ -225,6 +225,11 @@ void GuestMenu::popupBelow(QWidget *anchor)
     setFocus(Qt::PopupFocusReason);
 }
 
+QRect GuestMenu::accessibleEntryRect(int entry) const
+{
+    return entryRect(entry).toAlignedRect();
+}
+
 void GuestMenu::choose(int i)
 {
     if (i < 0 || i >= m_entries.size())
@@ -267,10 +272,12 @@ void GuestMenu::keyPressEvent(QKeyEvent *e)
     case Qt::Key_Down:
         m_hover = n ? (m_hover + 1) % n : -1;
         update();
+        menuEntryFocused(this, m_hover);
         return;
     case Qt::Key_Up:
         m_hover = n ? (m_hover - 1 + n) % n : -1;
         update();
+        menuEntryFocused(this, m_hover);
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:

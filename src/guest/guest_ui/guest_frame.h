@@ -9,6 +9,7 @@
 #include "guest/guest_ui/guest_controls.h"
 #include "guest/guest_ui/guest_palette.h"
 #include "guest/guest_ui/guest_text.h"
+#include "ui_base/accessibility.h"
 
 class GuestIconButton;
 
@@ -113,7 +114,7 @@ struct GuestMenuEntry {
 // The menu of a top control: a card (radius 16, 1-px line border, elevation
 // 10) with entries 48 high and 170 wide. Choosing an entry closes the menu
 // and calls `onChosen` with its index.
-class GuestMenu : public QWidget
+class GuestMenu : public QWidget, public AccessibleMenu
 {
     Q_OBJECT
 public:
@@ -125,6 +126,15 @@ public:
     // Chooses entry i as a click would.
     void choose(int i);
     QRectF entryRect(int i) const;
+
+    // Screen readers read and work it as a popup menu (ui_base/accessibility.h).
+    int accessibleEntryCount() const override { return int(m_entries.size()); }
+    QString accessibleEntryName(int entry) const override { return m_entries.value(entry).label; }
+    int accessibleCurrentEntry() const override { return m_hover; }
+    QRect accessibleEntryRect(int entry) const override;
+    void chooseAccessibleEntry(int entry) override { choose(entry); }
+    // A design or language: the chosen one is checked.
+    std::optional<bool> accessibleEntryChecked(int entry) const override { return m_entries.value(entry).selected; }
 
     static constexpr int entryWidth = 170;
     static constexpr int entryHeight = 48;
