@@ -214,14 +214,25 @@ private slots:
     {
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("value");
-        QTest::newRow("Home, used by documents") << "categories" << "Home";
-        QTest::newRow("Ben, used by documents and a member") << "persons" << "Ben";
+        QTest::addColumn<bool>("archivedInParis");
+        QTest::newRow("Home, used by documents") << "categories" << "Home" << false;
+        QTest::newRow("Ben, used by documents and a member") << "persons" << "Ben" << false;
+        // The store holds no archived document: the archive is read too.
+        QTest::newRow("Paris, used by an archived document only") << "locations" << "Paris" << true;
     }
     void dimmedBins()
     {
         QFETCH(QString, type);
         QFETCH(QString, value);
+        QFETCH(bool, archivedInParis);
+        if (archivedInParis)
+            fx.backend->withData([](standin::FamilyData &d) {
+                for (Json &doc : d.docs)
+                    if (doc.value("keyDoc", "") == "doc-012")
+                        doc["locationsKey"] = Json::array({"flt-loc-paris"});
+            });
         AdminEntities *page = open();
+        QVERIFY(!action(page, value, "linkedDocs") || !archivedInParis);
         page->selectTab(int(AdminEntities::types().indexOf(type)));
         QAbstractButton *bin = action(page, value, "delete");
         QVERIFY(bin);

@@ -16,6 +16,7 @@
 #include "guest/guest_ui/guest_primary_button.h"
 #include "support/admin_screen_driving.h"
 #include "support/test_paths.h"
+#include "ui_base/motion.h"
 #include "widgets/confirm_message_widget.h"
 
 namespace {
@@ -152,6 +153,56 @@ private slots:
         nav->resize(700, 800);
         hbtest::settleReplaced();
         QVERIFY(shown(QStringLiteral("adminHome")));
+    }
+
+    // The window crossing the 900 px boundary while the member editor covers
+    // the menu: back on the menu, the section is laid out for the new size
+    // (its cards drawn, not an empty body beside the rail).
+    void sectionIsLaidOutAgainAfterAResizeUnderTheEditor_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::newRow("wide to narrow") << 1280 << 700;
+        QTest::newRow("narrow to wide") << 800 << 1280;
+    }
+    void sectionIsLaidOutAgainAfterAResizeUnderTheEditor()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
+        AdminPage *page = open(QStringLiteral("family"), from);
+        auto *family = qobject_cast<AdminFamily *>(page->sectionPage());
+        QVERIFY(family);
+        QTRY_VERIFY(!family->isLoading());
+        hbtest::settleReplaced();
+        // With the transitions of a real run.
+        Motion::setInstantForTests(false);
+        hbtest::clickCentre(shown(QStringLiteral("addMember")));
+        QTRY_VERIFY(qobject_cast<MemberEditPage *>(nav->top()));
+        QTRY_VERIFY(!nav->isAnimating());
+        hbtest::settleReplaced();
+        for (int w = from; to > from ? w < to : w > to; w += (to > from ? 50 : -50)) {
+            nav->resize(w, 800);
+            QTest::qWait(5);
+        }
+        nav->resize(to, 800);
+        hbtest::settleReplaced();
+        hbtest::clickCentre(shown(QStringLiteral("back")));
+        QTRY_COMPARE(nav->top(), page);
+        QTRY_VERIFY(!nav->isAnimating());
+        Motion::setInstantForTests(true);
+        hbtest::settleReplaced();
+        QCOMPARE(page->isWide(), to >= wideWindow);
+        QCOMPARE(page->sectionPage(), family);
+        QVERIFY(family->isVisible());
+        // The own card lies inside the window, at a real size.
+        QWidget *card = shown(QStringLiteral("card_usr-ana"));
+        QVERIFY(card);
+        const QRect inWindow(card->mapTo(nav.get(), QPoint(0, 0)), card->size());
+        QVERIFY2(nav->rect().intersects(inWindow) && card->width() > 200 && card->height() > 40,
+                 qPrintable(QStringLiteral("card at %1,%2 %3x%4")
+                                .arg(inWindow.x()).arg(inWindow.y()).arg(inWindow.width()).arg(inWindow.height())));
+        nav->grab().save(hbtest::screenshotPath(QStringLiteral("admin_page_after_editor"), "dark", "en", to));
     }
 
     // Choosing a section, by the keyboard or a click, leaves the focus on the

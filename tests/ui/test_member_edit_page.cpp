@@ -3,7 +3,11 @@
 // link, the people row, a new member's page and its e-mail check, the two
 // family rules, the invitation, editing one's own record, the labels, and
 // screenshots.
+#include <QApplication>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -383,6 +387,91 @@ private slots:
         QCOMPARE(store().currentUser().name, QStringLiteral("Benjamin Martin"));
         QCOMPARE(store().currentUser().personalinfo, QStringLiteral("Two children"));
         QVERIFY(saveCalls().first().startsWith(QStringLiteral("GET /api/app/getUserKeyPersons/")));
+    }
+
+    // At 1280 x 720 the access card is below the fold: a flip of a switch
+    // (by Space or a click), or a return from the people picker or the
+    // personal-information editor, leaves the column where it was and the
+    // focus on the control that had it.
+    void redrawsKeepTheScrollAndTheFocus()
+    {
+        hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
+        MemberEditPage *page = open(QStringLiteral("usr-ben"), QSize(1280, 720));
+        QVERIFY(page);
+        nav->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(nav.get()));
+        auto *scroll = shown<QScrollArea>(QStringLiteral("memberEditScroll"));
+        QVERIFY(scroll);
+        const auto inSight = [&](const QString &name) {
+            QWidget *w = shown(name);
+            if (!w)
+                return false;
+            const QRect r(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size());
+            return scroll->viewport()->rect().contains(r);
+        };
+        const auto focusedName = [] {
+            QWidget *f = QApplication::focusWidget();
+            return f && f->isVisible() ? f->objectName() : QStringLiteral("(none)");
+        };
+        scroll->ensureWidgetVisible(shown(QStringLiteral("activeSwitch")), 0, 40);
+        const int y = scroll->verticalScrollBar()->value();
+        QVERIFY(y > 0);
+
+        // Space on "Active member": same place, same control focused.
+        shown(QStringLiteral("activeSwitch"))->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        hbtest::settleReplaced();
+        QVERIFY(!page->member().isActive);
+        QCOMPARE(scroll->verticalScrollBar()->value(), y);
+        QCOMPARE(focusedName(), QStringLiteral("activeSwitch"));
+        // A second Space at the same place flips it back.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        hbtest::settleReplaced();
+        QVERIFY(page->member().isActive);
+        QCOMPARE(scroll->verticalScrollBar()->value(), y);
+
+        // A click on "Administrator" shortens the card under it (the column
+        // may have to move up by what it lost); the switch stays in sight.
+        QVERIFY(inSight(QStringLiteral("adminSwitch")));
+        hbtest::clickCentre(shown(QStringLiteral("adminSwitch")));
+        hbtest::settleReplaced();
+        QVERIFY(page->member().admin);
+        QVERIFY(scroll->verticalScrollBar()->value() > 0);
+        QVERIFY(inSight(QStringLiteral("adminSwitch")));
+        hbtest::clickCentre(shown(QStringLiteral("adminSwitch")));
+        hbtest::settleReplaced();
+        QVERIFY(!page->member().admin);
+        QVERIFY(inSight(QStringLiteral("adminSwitch")));
+        scroll->verticalScrollBar()->setValue(y);
+
+        // Back from the people picker.
+        shown(QStringLiteral("editPersons"))->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTRY_VERIFY(qobject_cast<EditList2Page *>(nav->top()));
+        auto *picker = static_cast<EditList2Page *>(nav->top());
+        picker->select(QStringLiteral("flt-person-ana"));
+        picker->done();
+        QTRY_COMPARE(nav->top(), page);
+        hbtest::settleReplaced();
+        QCOMPARE(page->personLinks().size(), 3);
+        QCOMPARE(scroll->verticalScrollBar()->value(), y);
+        QCOMPARE(focusedName(), QStringLiteral("editPersons"));
+
+        // Back from the personal-information editor.
+        shown(QStringLiteral("editPersonalInfo"))->setFocus(Qt::TabFocusReason);
+        const int infoY = scroll->verticalScrollBar()->value();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTRY_VERIFY(qobject_cast<TextEditor2Page *>(nav->top()));
+        auto *text = static_cast<TextEditor2Page *>(nav->top());
+        // The editor takes the focus once it shows.
+        QTRY_COMPARE(QApplication::focusWidget(), text->editor());
+        text->editor()->setPlainText(QStringLiteral("Two children"));
+        text->submit();
+        QTRY_COMPARE(nav->top(), page);
+        hbtest::settleReplaced();
+        QCOMPARE(page->user().personalinfo, QStringLiteral("Two children"));
+        QCOMPARE(scroll->verticalScrollBar()->value(), infoY);
+        QCOMPARE(focusedName(), QStringLiteral("editPersonalInfo"));
     }
 
     void failedSaveKeepsThePage()
