@@ -250,6 +250,24 @@ private slots:
         QCOMPARE(focusedName(), wide ? QStringLiteral("entry_lists") : QStringLiteral("entry_family"));
     }
 
+    // Alt+Left is a back key with the focus anywhere in a narrow section,
+    // on its back tile too.
+    void altLeftLeavesANarrowSectionFromItsBackTile()
+    {
+        hbtest::signInMember(*backend, hbtest::benEmail);
+        AdminPage *page = open(QStringLiteral("family"), wideWindow - 1);
+        nav->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(nav.get()));
+        QWidget *back = shown(QStringLiteral("sectionBack"));
+        QVERIFY(back);
+        back->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(back, Qt::Key_Left, Qt::AltModifier);
+        hbtest::settleReplaced();
+        QVERIFY(!page->selectedKey());
+        QVERIFY(shown(QStringLiteral("adminHome")));
+        QCOMPARE(nav->top(), page);
+    }
+
     // The preferences, inheritance and help pages paint their own
     // background, which would cover the corners of the section frame's
     // outline and leave loose lines along its edges: their frame has none.

@@ -242,6 +242,9 @@ private slots:
     void codeFieldAndCheck()
     {
         FamilyExportPage *page = open();
+        // The page opens with the keys going to the code.
+        nav->activateWindow();
+        QTRY_COMPARE(QApplication::focusWidget(), codeField(page)->lineEdit());
         snap("code");
         // Empty: the message, nothing sent.
         QVERIFY(verify(page));

@@ -296,6 +296,59 @@ private slots:
         QCOMPARE(QString::fromStdString(sent.value("avatar", Json::object()).value("keyImage", "?")), QString());
     }
 
+    // The camera button is off, and looks it, while a picture uploads.
+    void cameraButtonIsOffDuringAnUpload()
+    {
+        QTemporaryDir dir;
+        QImage image(32, 32, QImage::Format_RGB32);
+        image.fill(Qt::darkRed);
+        const QString path = dir.filePath(QStringLiteral("me.png"));
+        QVERIFY(image.save(path));
+        FilePicker::setInstance(std::make_unique<OnePicture>(path));
+        hbtest::signInMember(*backend, hbtest::benEmail);
+        MemberEditPage *page = open(QStringLiteral("usr-ben"));
+        QVERIFY(page);
+        QVERIFY(shown(QStringLiteral("cameraButton"))->isEnabled());
+        backend->server().setBehaviour("/api/app/postImage/", standin::Behaviour::holdRoute());
+        hbtest::clickCentre(shown(QStringLiteral("cameraButton")));
+        QTRY_VERIFY(qobject_cast<TakePictureWidget *>(nav->top()));
+        QSignalSpy uploaded(page, &MemberEditPage::avatarFinished);
+        QCoro::waitFor(static_cast<TakePictureWidget *>(nav->top())->choosePicture());
+        FilePicker::setInstance(nullptr);
+        QTRY_VERIFY(page->isUploadingAvatar());
+        hbtest::settleReplaced();
+        QVERIFY(!shown(QStringLiteral("cameraButton"))->isEnabled());
+        QVERIFY(shown(QStringLiteral("avatarVeil")));
+        backend->server().release("/api/app/postImage/");
+        QTRY_COMPARE(uploaded.size(), 1);
+        hbtest::settleReplaced();
+        QVERIFY(shown(QStringLiteral("cameraButton"))->isEnabled());
+    }
+
+    // A stored address that fails the e-mail check stops the save, and says
+    // so under the read-only box and in a notice.
+    void storedAddressThatFailsTheCheckIsTold()
+    {
+        hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
+        QList<UserModel> users = store().users();
+        for (UserModel &u : users)
+            if (u.keyUser == QLatin1String("usr-lea"))
+                u.email = QStringLiteral("lea at home");
+        store().setUsers(users);
+        MemberEditPage *page = open(QStringLiteral("usr-lea"));
+        QVERIFY(page);
+        QVERIFY(!shown(QStringLiteral("emailError")));
+        submit();
+        hbtest::settleReplaced();
+        QCOMPARE(hbtest::noticeOf(nav), QStringLiteral("Your email is invalid!"));
+        auto *error = shown<QLabel>(QStringLiteral("emailError"));
+        QVERIFY(error);
+        QCOMPARE(error->text(), QStringLiteral("Your email is invalid!"));
+        QTest::qWait(50);
+        QVERIFY(backend->server().requestsTo("/api/app/postUser/").isEmpty());
+        QCOMPARE(nav->top(), page);
+    }
+
     void familyRulesStopTheSave_data()
     {
         QTest::addColumn<QString>("switchName");
