@@ -157,7 +157,8 @@ private slots:
 
     // The window crossing the 900 px boundary while the member editor covers
     // the menu: back on the menu, the section is laid out for the new size
-    // (its cards drawn, not an empty body beside the rail).
+    // (its cards drawn, not an empty body beside the rail). The size reaches
+    // the page while it shows again; its views are built once it has shown.
     void sectionIsLaidOutAgainAfterAResizeUnderTheEditor_data()
     {
         QTest::addColumn<int>("from");
