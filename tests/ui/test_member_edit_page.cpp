@@ -483,19 +483,23 @@ private slots:
         QVERIFY(page->member().isActive);
         QCOMPARE(scroll->verticalScrollBar()->value(), y);
 
-        // A click on "Administrator" shortens the card under it (the column
-        // may have to move up by what it lost); the switch stays in sight.
+        // A click on "Administrator" shortens the card under it; the column
+        // stays where it was, and a second click at the same place hits the
+        // switch again.
         QVERIFY(inSight(QStringLiteral("adminSwitch")));
-        hbtest::clickCentre(shown(QStringLiteral("adminSwitch")));
-        hbtest::settleReplaced();
+        const QPoint at = shown(QStringLiteral("adminSwitch"))->mapTo(nav.get(), QPoint(24, 14));
+        const auto clickAt = [&] {
+            QWidget *under = nav->childAt(at);
+            QVERIFY(under);
+            QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(nav.get(), at));
+            hbtest::settleReplaced();
+        };
+        clickAt();
         QVERIFY(page->member().admin);
-        QVERIFY(scroll->verticalScrollBar()->value() > 0);
-        QVERIFY(inSight(QStringLiteral("adminSwitch")));
-        hbtest::clickCentre(shown(QStringLiteral("adminSwitch")));
-        hbtest::settleReplaced();
+        QCOMPARE(scroll->verticalScrollBar()->value(), y);
+        clickAt();
         QVERIFY(!page->member().admin);
-        QVERIFY(inSight(QStringLiteral("adminSwitch")));
-        scroll->verticalScrollBar()->setValue(y);
+        QCOMPARE(scroll->verticalScrollBar()->value(), y);
 
         // Back from the people picker.
         shown(QStringLiteral("editPersons"))->setFocus(Qt::TabFocusReason);

@@ -605,11 +605,18 @@ void MemberEditPage::redraw()
         oldBar->deleteLater();
     }
     const int scrollY = m_scroll->verticalScrollBar()->value();
+    const int oldHeight = m_scroll->widget() ? m_scroll->widget()->height() : 0;
     if (QWidget *old = m_scroll->takeWidget()) {
         old->hide();
         old->deleteLater();
     }
-    showListContent(m_scroll, buildColumn(), scrollY);
+    QWidget *content = buildColumn();
+    // Under a member who scrolled, the column does not get shorter (a flip
+    // of "Administrator" hides the people row): what they just clicked stays
+    // where it was instead of the column sliding down by what it lost.
+    if (scrollY > 0)
+        content->setMinimumHeight(oldHeight);
+    showListContent(m_scroll, content, scrollY);
     // Heights that settle once the new column is laid out may have held the
     // bar short of where it was.
     QTimer::singleShot(0, m_scroll, [guard = QPointer<QScrollArea>(m_scroll), scrollY] {
