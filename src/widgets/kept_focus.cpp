@@ -35,15 +35,19 @@ bool KeptFocus::restoreIn(QWidget *view) const
     if (!view || m_path.isEmpty())
         return false;
     // Each name is looked for under the one before it: a name that repeats
-    // (the same button on every card) is told apart by its card.
-    QWidget *at = view;
-    for (const QString &name : m_path) {
-        QWidget *next = at->findChild<QWidget *>(name);
-        if (!next)
-            return false;
-        at = next;
+    // (the same button on every card) is told apart by its card. A view
+    // built another way (a section beside the menu, or alone) keeps the
+    // inner names: the path is then looked for from a name that is unique.
+    QWidget *at = nullptr;
+    for (qsizetype from = 0; from < m_path.size() && !at; ++from) {
+        const QList<QWidget *> starts = view->findChildren<QWidget *>(m_path[from]);
+        if (starts.size() != 1)
+            continue;
+        at = starts.first();
+        for (qsizetype i = from + 1; i < m_path.size() && at; ++i)
+            at = at->findChild<QWidget *>(m_path[i]);
     }
-    if (!at->isEnabled())
+    if (!at || !at->isEnabled())
         return false;
     at->setFocus(m_ring ? Qt::TabFocusReason : Qt::OtherFocusReason);
     QWidget *target = at->focusProxy() ? at->focusProxy() : at;

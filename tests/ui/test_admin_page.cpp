@@ -176,9 +176,12 @@ private slots:
         QVERIFY(family);
         QTRY_VERIFY(!family->isLoading());
         hbtest::settleReplaced();
-        // With the transitions of a real run.
+        // With the transitions of a real run, from the keyboard.
+        nav->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(nav.get()));
         Motion::setInstantForTests(false);
-        hbtest::clickCentre(shown(QStringLiteral("addMember")));
+        shown(QStringLiteral("addMember"))->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(shown(QStringLiteral("addMember")), Qt::Key_Space);
         QTRY_VERIFY(qobject_cast<MemberEditPage *>(nav->top()));
         QTRY_VERIFY(!nav->isAnimating());
         hbtest::settleReplaced();
@@ -195,6 +198,10 @@ private slots:
         hbtest::settleReplaced();
         QCOMPARE(page->isWide(), to >= wideWindow);
         QCOMPARE(page->sectionPage(), family);
+        // The focus is back on the button that opened the editor.
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused && focused->isVisible());
+        QCOMPARE(focused->objectName(), QStringLiteral("addMember"));
         QVERIFY(family->isVisible());
         // The own card lies inside the window, at a real size.
         QWidget *card = shown(QStringLiteral("card_usr-ana"));
