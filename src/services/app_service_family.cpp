@@ -40,6 +40,10 @@ QCoro::Task<QString> sendContactForm(api::ServiceContext ctx, api::Endpoint endp
         co_return QStringLiteral("message_sent");
     if (o.status != 0)
         co_return QStringLiteral("statusCode: ") + QString::number(o.status);
+    // No answer at all (the service unreachable, the connection cut) is an
+    // outage as on every other call, not the socket's own words.
+    if (o.failure == api::Failure::NoInternet)
+        co_return QStringLiteral("error_no_internet");
     co_return o.errorText;
 }
 

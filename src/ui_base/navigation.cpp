@@ -163,8 +163,17 @@ public:
 
     std::function<void(double dy)> onDrag;
     std::function<void(double speed)> onDragEnd;
+    // The content asked for another size (an error line appeared under a field).
+    std::function<void()> onContentResized;
 
 protected:
+    bool event(QEvent *e) override
+    {
+        const bool taken = QWidget::event(e);
+        if (e->type() == QEvent::LayoutRequest && onContentResized)
+            onContentResized();
+        return taken;
+    }
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
@@ -278,6 +287,8 @@ public:
             };
         }
         m_card->setParent(this);
+        // A card grows (or shrinks) with what it holds.
+        m_card->onContentResized = [this] { placeCard(); };
         m_anim.setEasingCurve(QEasingCurve::OutCubic);
         QObject::connect(&m_anim, &QVariantAnimation::valueChanged, this,
                          [this](const QVariant &v) { setProgress(v.toDouble()); });

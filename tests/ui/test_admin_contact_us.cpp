@@ -133,23 +133,39 @@ private slots:
     void failures_data()
     {
         QTest::addColumn<bool>("online");
+        QTest::addColumn<bool>("serviceDown");
+        QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("requests");
-        QTest::newRow("500") << true << "Your message could not be sent. Please try again. (statusCode: 500)" << 1;
-        QTest::newRow("no connection") << false << "No internet connection." << 0;
+        QTest::newRow("500") << true << false << "en"
+                             << "Your message could not be sent. Please try again. (statusCode: 500)" << 1;
+        // The outage reads as on every other screen, in the session's
+        // language; a service that does not answer is one too.
+        QTest::newRow("no connection") << false << false << "en" << "No Internet connection." << 0;
+        // (-1: sent, how many times is the HTTP client's matter)
+        QTest::newRow("service down") << true << true << "en" << "No Internet connection." << -1;
+        QTest::newRow("service down, fr") << true << true << "fr" << "Pas de connexion Internet." << -1;
+        QTest::newRow("service down, es") << true << true << "es" << "Sin conexión a Internet." << -1;
     }
     void failures()
     {
         QFETCH(bool, online);
+        QFETCH(bool, serviceDown);
+        QFETCH(QString, language);
         QFETCH(QString, text);
         QFETCH(int, requests);
-        fx.backend->server().setBehaviour(kContactPath, standin::Behaviour::answer(500, "{}"));
+        MemoryDataProvider::instance().setLanguage(language);
+        fx.backend->server().setBehaviour(kContactPath, serviceDown ? standin::Behaviour::close()
+                                                                    : standin::Behaviour::answer(500, "{}"));
         fx.online->setConnected(online);
         AdminContactUs *page = open();
         type(page, QStringLiteral("Help"));
         clickCentre(page->submitButton());
         QTRY_COMPARE(fx.notice(), text);
-        QCOMPARE(sent().size(), requests);
+        if (requests >= 0)
+            QCOMPARE(sent().size(), requests);
+        else
+            QVERIFY(!sent().isEmpty());
         QCOMPARE(page->messageField()->text(), QStringLiteral("Help"));
         QVERIFY(!page->isSending());
         QVERIFY(!page->submitButton()->isBusy());

@@ -4,6 +4,7 @@
 // dimmed bin of used entries, the delete with its question and spinner, the
 // linked documents and members, a reload that fails keeping the store's
 // lists, the 600 and 640 px breakpoints, labels and screenshots.
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -72,8 +73,10 @@ class TestAdminEntities : public QObject {
         clickCentre(hbtest::shown<QAbstractButton>(page, QStringLiteral("addButton")));
         EditItemDialog *d = nullptr;
         [&] { QTRY_VERIFY(d = dialog()); }();
+        // The dialog opens with the keys going to its field.
+        [&] { QTRY_COMPARE(QApplication::focusWidget(), d->field()->lineEdit()); }();
         if (d)
-            QTest::keyClicks(d->field()->lineEdit(), text);
+            QTest::keyClicks(QApplication::focusWidget(), text);
         return d;
     }
     QList<standin::RecordedRequest> posts() { return fx.backend->server().requestsTo(kPost); }
@@ -125,6 +128,15 @@ private slots:
         clickCentre(d->submitButton());
         QTRY_COMPARE(d->field()->errorText().value_or(QString()), error);
         QCOMPARE(d->field()->text(), typed);
+        // The dialog grew for the error line: the field has its whole
+        // height, above the buttons, inside the card.
+        QCoreApplication::processEvents();
+        QWidget *field = d->field();
+        const int wanted = field->hasHeightForWidth() ? field->heightForWidth(field->width()) : field->sizeHint().height();
+        QVERIFY2(field->height() >= wanted, qPrintable(QStringLiteral("%1 < %2").arg(field->height()).arg(wanted)));
+        QVERIFY(field->geometry().bottom() < d->submitButton()->geometry().top());
+        QVERIFY(d->rect().contains(d->submitButton()->geometry()));
+        fx.screenshot(QStringLiteral("admin_entities_refused"), 1280);
         QVERIFY(!d->isSaving());
         QVERIFY(posts().isEmpty());
         // Typing takes the error away; cancel sends nothing.
@@ -214,14 +226,25 @@ private slots:
     {
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("value");
-        QTest::newRow("Home, used by documents") << "categories" << "Home";
-        QTest::newRow("Ben, used by documents and a member") << "persons" << "Ben";
+        QTest::addColumn<bool>("archivedInParis");
+        QTest::newRow("Home, used by documents") << "categories" << "Home" << false;
+        QTest::newRow("Ben, used by documents and a member") << "persons" << "Ben" << false;
+        // The store holds no archived document: the archive is read too.
+        QTest::newRow("Paris, used by an archived document only") << "locations" << "Paris" << true;
     }
     void dimmedBins()
     {
         QFETCH(QString, type);
         QFETCH(QString, value);
+        QFETCH(bool, archivedInParis);
+        if (archivedInParis)
+            fx.backend->withData([](standin::FamilyData &d) {
+                for (Json &doc : d.docs)
+                    if (doc.value("keyDoc", "") == "doc-012")
+                        doc["locationsKey"] = Json::array({"flt-loc-paris"});
+            });
         AdminEntities *page = open();
+        QVERIFY(!action(page, value, "linkedDocs") || !archivedInParis);
         page->selectTab(int(AdminEntities::types().indexOf(type)));
         QAbstractButton *bin = action(page, value, "delete");
         QVERIFY(bin);

@@ -5,6 +5,7 @@
 // fails), the second-factor row, a load without connection, the labels,
 // and screenshots.
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -13,6 +14,7 @@
 #include "app/admin/admin_widgets.h"
 #include "app/admin/member_edit_page.h"
 #include "app/login/login2_page.h"
+#include "guest/guest_ui/guest_fields.h"
 #include "guest/guest_ui/guest_text.h"
 #include "services/app_lock_service.h"
 #include "guest/guest_ui/guest_primary_button.h"
@@ -227,6 +229,124 @@ private slots:
         QVERIFY(!page->isBusy());
         QVERIFY(card("usr-ben"));
         QVERIFY(!hbtest::noticeOf(nav).isEmpty());
+    }
+
+    // A save that ends after the member left the editor moves no one: the
+    // notice says it where the member is now, what they typed there stays,
+    // and a family list that still shows follows the store in place.
+    void aSaveEndingAfterTheEditorLeftMovesNoOne_data()
+    {
+        QTest::addColumn<QString>("whereTo");
+        QTest::newRow("back to the list") << "list";
+        QTest::newRow("another screen") << "elsewhere";
+        QTest::newRow("a page over the editor") << "covered";
+    }
+    void aSaveEndingAfterTheEditorLeftMovesNoOne()
+    {
+        QFETCH(QString, whereTo);
+        hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
+        auto *admin = hbtest::openAlone(nav, new AdminPage(QStringLiteral("family")), QSize(1280, 900));
+        QPointer<AdminFamily> family = qobject_cast<AdminFamily *>(admin->sectionPage());
+        QVERIFY(family);
+        QTRY_VERIFY(!family->isLoading());
+        hbtest::settleReplaced();
+        hbtest::clickCentre(hbtest::shownChild(card("usr-lea"), QStringLiteral("edit"), admin));
+        QTRY_VERIFY(qobject_cast<MemberEditPage *>(nav->top()));
+        QPointer<MemberEditPage> editor = static_cast<MemberEditPage *>(nav->top());
+        QTRY_VERIFY(!editor->isLoading());
+        hbtest::settleReplaced();
+        auto *name = shown<GuestField>(QStringLiteral("nameField"));
+        QVERIFY(name);
+        name->lineEdit()->selectAll();
+        name->lineEdit()->del();
+        hbtest::typeKeys(name->lineEdit(), QStringLiteral("Léa M."));
+        backend->server().setBehaviour("/api/app/postUser/", standin::Behaviour::holdRoute());
+        hbtest::clickCentre(shown(QStringLiteral("submitBottom")));
+        QTRY_VERIFY(!backend->server().requestsTo("/api/app/postUser/").isEmpty());
+
+        QWidget *expectedTop = nullptr;
+        QLineEdit *typed = nullptr;
+        if (whereTo == u"list") {
+            QVERIFY(nav->back());
+            QTRY_COMPARE(nav->top(), admin);
+            expectedTop = admin;
+        } else if (whereTo == u"elsewhere") {
+            auto *other = new Page;
+            typed = new QLineEdit(other);
+            nav->replaceAll(other, Transition::none());
+            hbtest::typeKeys(typed, QStringLiteral("half a thought"));
+            expectedTop = other;
+        } else {
+            auto *cover = new Page;
+            nav->push(cover, Transition::none());
+            expectedTop = cover;
+        }
+        hbtest::settleReplaced();
+        backend->server().release("/api/app/postUser/");
+        QTRY_COMPARE(hbtest::noticeOf(nav), QStringLiteral("Léa M. has been saved."));
+        hbtest::settleReplaced();
+        QCOMPARE(nav->top(), expectedTop);
+        QCOMPARE(store().getUser(QStringLiteral("usr-lea")).name, QStringLiteral("Léa M."));
+        if (whereTo == u"list") {
+            QVERIFY(family);
+            auto *shownName = hbtest::shownChild<GuestText>(card("usr-lea"), QStringLiteral("memberName"), admin);
+            QVERIFY(shownName);
+            QCOMPARE(shownName->text(), QStringLiteral("Léa M."));
+        } else if (whereTo == u"elsewhere") {
+            QCOMPARE(typed->text(), QStringLiteral("half a thought"));
+        } else {
+            QVERIFY(editor);
+            QVERIFY(!editor->isSaving());
+        }
+    }
+
+    // The same for a deletion: the veil covers only the list, so the member
+    // may choose another section, or open their own record, meanwhile.
+    void aDeletionEndingAfterThePageWentMovesNoOne_data()
+    {
+        QTest::addColumn<QString>("whereTo");
+        QTest::newRow("another section") << "section";
+        QTest::newRow("own record opened") << "editor";
+    }
+    void aDeletionEndingAfterThePageWentMovesNoOne()
+    {
+        QFETCH(QString, whereTo);
+        hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
+        auto *admin = hbtest::openAlone(nav, new AdminPage(QStringLiteral("family")), QSize(1280, 900));
+        QPointer<AdminFamily> family = qobject_cast<AdminFamily *>(admin->sectionPage());
+        QVERIFY(family);
+        QTRY_VERIFY(!family->isLoading());
+        hbtest::settleReplaced();
+        backend->server().setBehaviour("/api/app/deleteUser/usr-lea/true", standin::Behaviour::holdRoute());
+        hbtest::clickCentre(hbtest::shownChild(card("usr-lea"), QStringLiteral("delete"), admin));
+        QTRY_VERIFY(hbtest::shownChild(nav.get(), QStringLiteral("confirmDelete"), nav.get()));
+        hbtest::clickCentre(hbtest::shownChild(nav.get(), QStringLiteral("confirmDelete"), nav.get()));
+        QTRY_VERIFY(!backend->server().requestsTo("/api/app/deleteUser/usr-lea/true").isEmpty());
+        QTRY_VERIFY(family->isBusy());
+        QWidget *expectedTop = admin;
+        if (whereTo == u"section") {
+            hbtest::clickCentre(shown(QStringLiteral("entry_help")));
+            hbtest::settleReplaced();
+            QVERIFY(!family);
+        } else {
+            hbtest::clickCentre(shown(QStringLiteral("accountCard")));
+            QTRY_VERIFY(qobject_cast<MemberEditPage *>(nav->top()));
+            expectedTop = nav->top();
+        }
+        backend->server().release("/api/app/deleteUser/usr-lea/true");
+        QTRY_COMPARE(store().users().size(), 2);
+        QTest::qWait(50);
+        hbtest::settleReplaced();
+        QCOMPARE(nav->top(), expectedTop);
+        if (whereTo == u"section") {
+            QCOMPARE(admin->sectionPageKey(), QStringLiteral("help"));
+        } else {
+            // The list under the editor lost her card and takes input again.
+            QVERIFY(family);
+            QVERIFY(!family->isBusy());
+            QVERIFY(!hbtest::shownChild(nav.get(), QStringLiteral("card_usr-lea"), admin));
+            QVERIFY(hbtest::shownChild(nav.get(), QStringLiteral("card_usr-ben"), admin));
+        }
     }
 
     void deletingOneselfWipesThisDevice_data()

@@ -504,11 +504,14 @@ private slots:
         settleAction(p);
         QCOMPARE(desk.certificates(*desk.documents).size(), 1);
         QCOMPARE(notice(), AdminInheritacePage::translate(u"pdf_in_documents"_qs));
-        // A certificate that cannot be opened is reported.
+        // A certificate that cannot be opened is reported with where it
+        // was saved, and its folder opens instead.
         desk.launcher->opens = false;
         click(u"print2"_qs);
         settleAction(p);
-        QCOMPARE(notice(), u"The certificate could not be opened."_qs);
+        QCOMPARE(notice(), AdminInheritacePage::translate(u"pdf_not_opened"_qs) + u" "_qs
+                               + AdminInheritacePage::translate(u"pdf_in_documents"_qs));
+        QCOMPARE(desk.launcher->launched.last(), QUrl::fromLocalFile(desk.documents->path()));
     }
 
     // A narrow window: icon-only print buttons that still name the
@@ -619,7 +622,7 @@ private slots:
 
     void labelTables()
     {
-        QCOMPARE(hbtest::labelCodes(AdminInheritacePage::labelsEN()).size(), 26);
+        QCOMPARE(hbtest::labelCodes(AdminInheritacePage::labelsEN()).size(), 27);
         QCOMPARE(hbtest::labelCodes(AdminInheritacePage::labelsFR()), hbtest::labelCodes(AdminInheritacePage::labelsEN()));
         QCOMPARE(hbtest::labelCodes(AdminInheritacePage::labelsES()), hbtest::labelCodes(AdminInheritacePage::labelsEN()));
         QCOMPARE(AdminInheritacePage::translate(u"key_1_of_2"_qs, u"fr"_qs), u"Clé 1 sur 2"_qs);

@@ -437,11 +437,15 @@ private slots:
         QCOMPARE(desk.certificates(*desk.documents).size(), 1);
         QCOMPARE(notice(), u"Your PDF certificate is in your Documents folder."_qs);
 
-        // A file that cannot be opened is reported.
+        // A file that cannot be opened is reported in the page's language,
+        // with where it was saved, and its folder opens instead.
         desk.launcher->opens = false;
+        MemoryDataProvider::instance().setLanguage(u"fr"_qs);
         click(QStringLiteral("reprintPdf"));
         QVERIFY(QTest::qWaitFor([&] { return !keyPage()->isBusy(); }, 20000));
-        QCOMPARE(notice(), u"The certificate could not be opened."_qs);
+        MemoryDataProvider::instance().setLanguage(u"en"_qs);
+        QCOMPARE(notice(), u"Le certificat n'a pas pu être ouvert. Votre certificat PDF est dans votre dossier Documents."_qs);
+        QCOMPARE(desk.launcher->launched.last(), QUrl::fromLocalFile(desk.documents->path()));
     }
 
     void deleteAfterConfirmation()
@@ -597,7 +601,7 @@ private slots:
                 out.append(r.code);
             return out;
         };
-        QCOMPARE(AdminKeyPage::labelsEN().size(), 35);
+        QCOMPARE(AdminKeyPage::labelsEN().size(), 36);
         QCOMPARE(codes(AdminKeyPage::labelsFR()), codes(AdminKeyPage::labelsEN()));
         QCOMPARE(codes(AdminKeyPage::labelsES()), codes(AdminKeyPage::labelsEN()));
         QCOMPARE(AdminKeyPage::translate(u"missing"_qs, u"en"_qs), u"Error: missing"_qs);

@@ -16,6 +16,7 @@
 #include "guest/guest_ui/guest_primary_button.h"
 #include "support/admin_screen_driving.h"
 #include "support/test_paths.h"
+#include "ui_base/motion.h"
 #include "widgets/confirm_message_widget.h"
 
 namespace {
@@ -154,6 +155,64 @@ private slots:
         QVERIFY(shown(QStringLiteral("adminHome")));
     }
 
+    // The window crossing the 900 px boundary while the member editor covers
+    // the menu: back on the menu, the section is laid out for the new size
+    // (its cards drawn, not an empty body beside the rail). The size reaches
+    // the page while it shows again; its views are built once it has shown.
+    void sectionIsLaidOutAgainAfterAResizeUnderTheEditor_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::newRow("wide to narrow") << 1280 << 700;
+        QTest::newRow("narrow to wide") << 800 << 1280;
+    }
+    void sectionIsLaidOutAgainAfterAResizeUnderTheEditor()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
+        AdminPage *page = open(QStringLiteral("family"), from);
+        auto *family = qobject_cast<AdminFamily *>(page->sectionPage());
+        QVERIFY(family);
+        QTRY_VERIFY(!family->isLoading());
+        hbtest::settleReplaced();
+        // With the transitions of a real run, from the keyboard.
+        nav->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(nav.get()));
+        Motion::setInstantForTests(false);
+        shown(QStringLiteral("addMember"))->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(shown(QStringLiteral("addMember")), Qt::Key_Space);
+        QTRY_VERIFY(qobject_cast<MemberEditPage *>(nav->top()));
+        QTRY_VERIFY(!nav->isAnimating());
+        hbtest::settleReplaced();
+        for (int w = from; to > from ? w < to : w > to; w += (to > from ? 50 : -50)) {
+            nav->resize(w, 800);
+            QTest::qWait(5);
+        }
+        nav->resize(to, 800);
+        hbtest::settleReplaced();
+        hbtest::clickCentre(shown(QStringLiteral("back")));
+        QTRY_COMPARE(nav->top(), page);
+        QTRY_VERIFY(!nav->isAnimating());
+        Motion::setInstantForTests(true);
+        hbtest::settleReplaced();
+        QCOMPARE(page->isWide(), to >= wideWindow);
+        QCOMPARE(page->sectionPage(), family);
+        // The focus is back on the button that opened the editor.
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused && focused->isVisible());
+        QCOMPARE(focused->objectName(), QStringLiteral("addMember"));
+        QVERIFY(family->isVisible());
+        // The own card lies inside the window, at a real size.
+        QWidget *card = shown(QStringLiteral("card_usr-ana"));
+        QVERIFY(card);
+        const QRect inWindow(card->mapTo(nav.get(), QPoint(0, 0)), card->size());
+        QVERIFY2(nav->rect().intersects(inWindow) && card->width() > 200 && card->height() > 40,
+                 qPrintable(QStringLiteral("card at %1,%2 %3x%4")
+                                .arg(inWindow.x()).arg(inWindow.y()).arg(inWindow.width()).arg(inWindow.height())));
+        nav->grab().save(hbtest::screenshotPath(QStringLiteral("admin_page_after_editor"), "dark", "en", to));
+    }
+
     // Choosing a section, by the keyboard or a click, leaves the focus on the
     // chosen entry (wide) or on the section's back tile (narrow), and going
     // back on its entry: never on the shell's first item, where Qt moves it
@@ -197,6 +256,24 @@ private slots:
         choose(wide ? QStringLiteral("entry_lists") : QStringLiteral("sectionBack"));
         QVERIFY(shown(wide ? QStringLiteral("page_lists") : QStringLiteral("adminHome")));
         QCOMPARE(focusedName(), wide ? QStringLiteral("entry_lists") : QStringLiteral("entry_family"));
+    }
+
+    // Alt+Left is a back key with the focus anywhere in a narrow section,
+    // on its back tile too.
+    void altLeftLeavesANarrowSectionFromItsBackTile()
+    {
+        hbtest::signInMember(*backend, hbtest::benEmail);
+        AdminPage *page = open(QStringLiteral("family"), wideWindow - 1);
+        nav->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(nav.get()));
+        QWidget *back = shown(QStringLiteral("sectionBack"));
+        QVERIFY(back);
+        back->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(back, Qt::Key_Left, Qt::AltModifier);
+        hbtest::settleReplaced();
+        QVERIFY(!page->selectedKey());
+        QVERIFY(shown(QStringLiteral("adminHome")));
+        QCOMPARE(nav->top(), page);
     }
 
     // The preferences, inheritance and help pages paint their own

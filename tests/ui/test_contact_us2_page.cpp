@@ -204,7 +204,7 @@ private slots:
         online->setConnected(false);
         nav->hideNotice();
         click(child(page, QStringLiteral("submit")));
-        QTRY_COMPARE(notice(), QStringLiteral("No internet connection."));
+        QTRY_COMPARE(notice(), QStringLiteral("No Internet connection."));
         QCOMPARE(backend.server().requestCount(), 0);
     }
 

@@ -5,7 +5,9 @@
 // length, leaving mid-way) that leave an older file intact, the folder
 // opened, the file names and sizes, the labels, and the whole road as a new
 // administrator takes it from the settings page.
+#include <QApplication>
 #include <QDir>
+#include <QSignalSpy>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
@@ -22,6 +24,7 @@
 #include "app/login/login2_page.h"
 #include "guest/guest_ui/guest_fields.h"
 #include "guest/guest_ui/guest_primary_button.h"
+#include "guest/guest_ui/guest_text.h"
 #include "helpers/download_files.h"
 #include "providers/memory_data_provider.h"
 #include "services/app_lock_service.h"
@@ -239,6 +242,9 @@ private slots:
     void codeFieldAndCheck()
     {
         FamilyExportPage *page = open();
+        // The page opens with the keys going to the code.
+        nav->activateWindow();
+        QTRY_COMPARE(QApplication::focusWidget(), codeField(page)->lineEdit());
         snap("code");
         // Empty: the message, nothing sent.
         QVERIFY(verify(page));
@@ -391,8 +397,10 @@ private slots:
         QVERIFY2(line.match(shown<QLabel>(page, "progressText")->text()).hasMatch(),
                  qPrintable(shown<QLabel>(page, "progressText")->text()));
         QVERIFY(shown(page, "progress")->property("running").toBool());
-        // One download at a time: the buttons are off meanwhile.
-        QVERIFY(!shown(shown(page, "file_0"), "download")->isEnabled());
+        // One download at a time: the running tile's button says so and
+        // keeps its focus stop.
+        QCOMPARE(shown(shown(page, "file_0"), "download")->accessibleName(),
+                 QString::fromUtf8("Downloading\u2026 a/b:c.zip"));
         snap("downloading");
         QVERIFY(finished.wait(10000));
         QCOMPARE(page->items().first().status, FamilyExportPage::ZipStatus::done);
@@ -436,6 +444,78 @@ private slots:
         QCOMPARE(QFileInfo::exists(downloaded("family.zip")), completes);
     }
 
+    // From the keyboard: Space on a file's button starts its download and
+    // the focus stays there while the tile follows the progress in place (no
+    // page rebuilt at each step); a second Space starts nothing; leaving
+    // meanwhile asks first, and staying lets the download end.
+    void keyboardDownloadKeepsItsPlace()
+    {
+        hbtest::RawHttpServer server;
+        const QByteArray part(200 * 1024, 'k');
+        server.setScript({{0, "HTTP/1.1 200 OK\r\nContent-Type: application/zip\r\nContent-Length: 819200\r\n\r\n"},
+                          {0, part},
+                          {400, part},
+                          {400, part},
+                          {900, part}});
+        linksTo(server);
+        FamilyExportPage *page = filesStep();
+        QVERIFY(page);
+        nav->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(nav.get()));
+        QSignalSpy finished(page, &FamilyExportPage::downloadFinished);
+        QWidget *button = shown(shown(page, "file_0"), "download");
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, Qt::Key_Space);
+        QTRY_VERIFY(page->items().first().received > 0);
+        const int redraws = page->redraws();
+        QTRY_VERIFY(page->items().first().received >= 3 * part.size());
+        QTest::qWait(250);
+        QCOMPARE(page->redraws(), redraws);
+        QTRY_VERIFY(shown<QLabel>(page, "progressText")->text().startsWith(QString::fromUtf8("Downloading\u2026 75 %")));
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused && focused->isVisible());
+        QCOMPARE(focused->objectName(), QStringLiteral("download"));
+        QVERIFY(shown(page, "file_0")->isAncestorOf(focused));
+        QTest::keyClick(focused, Qt::Key_Space);
+        QCOMPARE(page->items().first().status, FamilyExportPage::ZipStatus::downloading);
+
+        // Back asks; staying keeps the download going.
+        QTest::keyClick(focused, Qt::Key_Escape);
+        QTRY_VERIFY(shown(nav.get(), "leaveQuestion"));
+        QCOMPARE(shown<GuestText>(nav.get(), "questionText")->text(),
+                 QStringLiteral("family.zip is still downloading. If you leave now, the download stops and nothing is saved."));
+        snap("leave_question");
+        click(nav.get(), "questionCancel");
+        QTRY_VERIFY(!shown(nav.get(), "leaveQuestion"));
+        QCOMPARE(nav->top(), page);
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(page->items().first().status, FamilyExportPage::ZipStatus::done);
+        QCOMPARE(readFile(downloaded("family.zip")).size(), 4 * part.size());
+        QCOMPARE(server.connections(), 1);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("download"));
+    }
+
+    void leavingDuringADownloadAsksFirst()
+    {
+        hbtest::RawHttpServer server;
+        server.setScript({{0, "HTTP/1.1 200 OK\r\nContent-Type: application/zip\r\nContent-Length: 10000000\r\n\r\n"},
+                          {0, QByteArray(200 * 1024, 'x')}},
+                         false);
+        linksTo(server);
+        FamilyExportPage *page = filesStep();
+        QVERIFY(page);
+        click(shown(page, "file_0"), "download");
+        QTRY_VERIFY(page->items().first().received > 0);
+        // The top bar's back button asks too; leaving stops the download.
+        click(page, "back");
+        QTRY_VERIFY(shown(nav.get(), "leaveQuestion"));
+        QCOMPARE(nav->depth(), 3);
+        click(nav.get(), "questionConfirm");
+        QTRY_COMPARE(nav->depth(), 1);
+        QTest::qWait(200);
+        QVERIFY(QDir(downloads->path()).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
+    }
+
     void leavingMidWayLeavesNothing()
     {
         hbtest::RawHttpServer server;
@@ -462,7 +542,7 @@ private slots:
                 k << r.code;
             return k;
         };
-        QCOMPARE(FamilyExportPage::labelsEN().size(), 14);
+        QCOMPARE(FamilyExportPage::labelsEN().size(), 18);
         QCOMPARE(keys(FamilyExportPage::labelsFR()), keys(FamilyExportPage::labelsEN()));
         QCOMPARE(keys(FamilyExportPage::labelsES()), keys(FamilyExportPage::labelsEN()));
         QCOMPARE(FamilyExportPage::t("downloading"), QString::fromUtf8("Downloading\u2026"));

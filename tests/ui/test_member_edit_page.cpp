@@ -3,7 +3,11 @@
 // link, the people row, a new member's page and its e-mail check, the two
 // family rules, the invitation, editing one's own record, the labels, and
 // screenshots.
+#include <QApplication>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -292,6 +296,59 @@ private slots:
         QCOMPARE(QString::fromStdString(sent.value("avatar", Json::object()).value("keyImage", "?")), QString());
     }
 
+    // The camera button is off, and looks it, while a picture uploads.
+    void cameraButtonIsOffDuringAnUpload()
+    {
+        QTemporaryDir dir;
+        QImage image(32, 32, QImage::Format_RGB32);
+        image.fill(Qt::darkRed);
+        const QString path = dir.filePath(QStringLiteral("me.png"));
+        QVERIFY(image.save(path));
+        FilePicker::setInstance(std::make_unique<OnePicture>(path));
+        hbtest::signInMember(*backend, hbtest::benEmail);
+        MemberEditPage *page = open(QStringLiteral("usr-ben"));
+        QVERIFY(page);
+        QVERIFY(shown(QStringLiteral("cameraButton"))->isEnabled());
+        backend->server().setBehaviour("/api/app/postImage/", standin::Behaviour::holdRoute());
+        hbtest::clickCentre(shown(QStringLiteral("cameraButton")));
+        QTRY_VERIFY(qobject_cast<TakePictureWidget *>(nav->top()));
+        QSignalSpy uploaded(page, &MemberEditPage::avatarFinished);
+        QCoro::waitFor(static_cast<TakePictureWidget *>(nav->top())->choosePicture());
+        FilePicker::setInstance(nullptr);
+        QTRY_VERIFY(page->isUploadingAvatar());
+        hbtest::settleReplaced();
+        QVERIFY(!shown(QStringLiteral("cameraButton"))->isEnabled());
+        QVERIFY(shown(QStringLiteral("avatarVeil")));
+        backend->server().release("/api/app/postImage/");
+        QTRY_COMPARE(uploaded.size(), 1);
+        hbtest::settleReplaced();
+        QVERIFY(shown(QStringLiteral("cameraButton"))->isEnabled());
+    }
+
+    // A stored address that fails the e-mail check stops the save, and says
+    // so under the read-only box and in a notice.
+    void storedAddressThatFailsTheCheckIsTold()
+    {
+        hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
+        QList<UserModel> users = store().users();
+        for (UserModel &u : users)
+            if (u.keyUser == QLatin1String("usr-lea"))
+                u.email = QStringLiteral("lea at home");
+        store().setUsers(users);
+        MemberEditPage *page = open(QStringLiteral("usr-lea"));
+        QVERIFY(page);
+        QVERIFY(!shown(QStringLiteral("emailError")));
+        submit();
+        hbtest::settleReplaced();
+        QCOMPARE(hbtest::noticeOf(nav), QStringLiteral("Your email is invalid!"));
+        auto *error = shown<QLabel>(QStringLiteral("emailError"));
+        QVERIFY(error);
+        QCOMPARE(error->text(), QStringLiteral("Your email is invalid!"));
+        QTest::qWait(50);
+        QVERIFY(backend->server().requestsTo("/api/app/postUser/").isEmpty());
+        QCOMPARE(nav->top(), page);
+    }
+
     void familyRulesStopTheSave_data()
     {
         QTest::addColumn<QString>("switchName");
@@ -383,6 +440,95 @@ private slots:
         QCOMPARE(store().currentUser().name, QStringLiteral("Benjamin Martin"));
         QCOMPARE(store().currentUser().personalinfo, QStringLiteral("Two children"));
         QVERIFY(saveCalls().first().startsWith(QStringLiteral("GET /api/app/getUserKeyPersons/")));
+    }
+
+    // At 1280 x 720 the access card is below the fold: a flip of a switch
+    // (by Space or a click), or a return from the people picker or the
+    // personal-information editor, leaves the column where it was and the
+    // focus on the control that had it.
+    void redrawsKeepTheScrollAndTheFocus()
+    {
+        hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
+        MemberEditPage *page = open(QStringLiteral("usr-ben"), QSize(1280, 720));
+        QVERIFY(page);
+        nav->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(nav.get()));
+        auto *scroll = shown<QScrollArea>(QStringLiteral("memberEditScroll"));
+        QVERIFY(scroll);
+        const auto inSight = [&](const QString &name) {
+            QWidget *w = shown(name);
+            if (!w)
+                return false;
+            const QRect r(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size());
+            return scroll->viewport()->rect().contains(r);
+        };
+        const auto focusedName = [] {
+            QWidget *f = QApplication::focusWidget();
+            return f && f->isVisible() ? f->objectName() : QStringLiteral("(none)");
+        };
+        scroll->ensureWidgetVisible(shown(QStringLiteral("activeSwitch")), 0, 40);
+        const int y = scroll->verticalScrollBar()->value();
+        QVERIFY(y > 0);
+
+        // Space on "Active member": same place, same control focused.
+        shown(QStringLiteral("activeSwitch"))->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        hbtest::settleReplaced();
+        QVERIFY(!page->member().isActive);
+        QCOMPARE(scroll->verticalScrollBar()->value(), y);
+        QCOMPARE(focusedName(), QStringLiteral("activeSwitch"));
+        // A second Space at the same place flips it back.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        hbtest::settleReplaced();
+        QVERIFY(page->member().isActive);
+        QCOMPARE(scroll->verticalScrollBar()->value(), y);
+
+        // A click on "Administrator" shortens the card under it; the column
+        // stays where it was, and a second click at the same place hits the
+        // switch again.
+        QVERIFY(inSight(QStringLiteral("adminSwitch")));
+        const QPoint at = shown(QStringLiteral("adminSwitch"))->mapTo(nav.get(), QPoint(24, 14));
+        const auto clickAt = [&] {
+            QWidget *under = nav->childAt(at);
+            QVERIFY(under);
+            QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(nav.get(), at));
+            hbtest::settleReplaced();
+        };
+        clickAt();
+        QVERIFY(page->member().admin);
+        QCOMPARE(scroll->verticalScrollBar()->value(), y);
+        clickAt();
+        QVERIFY(!page->member().admin);
+        QCOMPARE(scroll->verticalScrollBar()->value(), y);
+
+        // Back from the people picker.
+        shown(QStringLiteral("editPersons"))->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTRY_VERIFY(qobject_cast<EditList2Page *>(nav->top()));
+        auto *picker = static_cast<EditList2Page *>(nav->top());
+        picker->select(QStringLiteral("flt-person-ana"));
+        picker->done();
+        QTRY_COMPARE(nav->top(), page);
+        hbtest::settleReplaced();
+        QCOMPARE(page->personLinks().size(), 3);
+        QCOMPARE(scroll->verticalScrollBar()->value(), y);
+        QCOMPARE(focusedName(), QStringLiteral("editPersons"));
+
+        // Back from the personal-information editor.
+        shown(QStringLiteral("editPersonalInfo"))->setFocus(Qt::TabFocusReason);
+        const int infoY = scroll->verticalScrollBar()->value();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTRY_VERIFY(qobject_cast<TextEditor2Page *>(nav->top()));
+        auto *text = static_cast<TextEditor2Page *>(nav->top());
+        // The editor takes the focus once it shows.
+        QTRY_COMPARE(QApplication::focusWidget(), text->editor());
+        text->editor()->setPlainText(QStringLiteral("Two children"));
+        text->submit();
+        QTRY_COMPARE(nav->top(), page);
+        hbtest::settleReplaced();
+        QCOMPARE(page->user().personalinfo, QStringLiteral("Two children"));
+        QCOMPARE(scroll->verticalScrollBar()->value(), infoY);
+        QCOMPARE(focusedName(), QStringLiteral("editPersonalInfo"));
     }
 
     void failedSaveKeepsThePage()

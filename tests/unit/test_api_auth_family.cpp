@@ -540,12 +540,11 @@ private slots:
         QCOMPARE(awaitTask(AppService().contactUsWeb(form)), QStringLiteral("error_no_internet"));
         QCOMPARE(server().requestCount(), 0);
 
-        // An error of the exchange itself gives that error's own text.
+        // No answer at all (the service unreachable) is an outage as on
+        // every other call, not the socket's own words.
         online->setConnected(true);
         server().setBehaviour("/api/app/ContactUsWeb/", Behaviour::close());
-        const QString closed = awaitTask(AppService().contactUsWeb(form));
-        QVERIFY(!closed.isEmpty());
-        QVERIFY(closed != u"message_sent" && !closed.startsWith(u"statusCode: ") && closed != u"error_no_internet");
+        QCOMPARE(awaitTask(AppService().contactUsWeb(form)), QStringLiteral("error_no_internet"));
     }
 
     void activityRecordIsNotAwaited()

@@ -11,6 +11,7 @@
 #include "guest/guest_ui/guest_style.h"
 #include "guest/guest_ui/guest_text.h"
 #include "providers/memory_data_provider.h"
+#include "providers/session_store.h"
 #include "services/app_service.h"
 #include "ui_base/detached_task.h"
 #include "ui_base/ui_helpers.h"
@@ -34,10 +35,7 @@
 namespace {
 constexpr DetachedStarter detachedEntities{"AdminEntities"};
 
-MemoryDataProvider &store()
-{
-    return MemoryDataProvider::instance();
-}
+using session::store;
 
 // The add button: a plus in the design's button colours, with its text
 // unless the window is narrow.
@@ -417,6 +415,14 @@ QCoro::Task<void> AdminEntities::init()
     else
         // Without the links a linked person would look unused: say so.
         displayErrorMessage(links.message);
+    // Archived documents use entries too, and the store holds none of them.
+    api::ListResult<DocModel> archived = co_await AppService().getDocsArchivedChecked();
+    if (!self)
+        co_return;
+    if (archived.ok)
+        m_archived = std::move(archived.items);
+    else if (links.ok)
+        displayErrorMessage(archived.message);
     m_loading = false;
     rebuild();
     emit ready();
@@ -461,10 +467,12 @@ QList<FilterItemModel> AdminEntities::visible() const
     return out;
 }
 
-QStringList AdminEntities::linkedDocs(const FilterItemModel &item) const
+namespace {
+// The keyDocAI of the documents of `docs` tagged with the entry.
+QStringList docsTaggedWith(const QList<DocModel> &docs, const FilterItemModel &item)
 {
     QStringList out;
-    for (const DocModel &doc : store().docs()) {
+    for (const DocModel &doc : docs) {
         const QStringList *keys = item.type == QLatin1String("persons")        ? &doc.personsKey
                                   : item.type == QLatin1String("categories") ? &doc.categoriesKey
                                   : item.type == QLatin1String("locations")  ? &doc.locationsKey
@@ -473,6 +481,22 @@ QStringList AdminEntities::linkedDocs(const FilterItemModel &item) const
             out.append(doc.keyDocAI);
     }
     return out;
+}
+} // namespace
+
+QStringList AdminEntities::linkedDocs(const FilterItemModel &item) const
+{
+    return docsTaggedWith(store().docs(), item);
+}
+
+QStringList AdminEntities::linkedArchivedDocs(const FilterItemModel &item) const
+{
+    return docsTaggedWith(m_archived, item);
+}
+
+bool AdminEntities::isDeletable(const FilterItemModel &item) const
+{
+    return linkedDocs(item).isEmpty() && linkedArchivedDocs(item).isEmpty() && linkedUsers(item).isEmpty();
 }
 
 QStringList AdminEntities::linkedUsers(const FilterItemModel &item) const
@@ -634,7 +658,7 @@ QWidget *AdminEntities::itemCard(const FilterItemModel &item)
     edit->setObjectName(QStringLiteral("edit"));
     edit->setAccessibleName(editTip);
     h->addWidget(edit, 0, Qt::AlignVCenter);
-    const bool deletable = docs.isEmpty() && users.isEmpty();
+    const bool deletable = isDeletable(item);
     const QString binTip = translate(deletable ? QStringLiteral("delete") : QStringLiteral("cannot_delete"));
     GuestIconButton *bin = nullptr;
     if (deletable) {
@@ -841,7 +865,9 @@ EditItemDialog::EditItemDialog(const GuestPalette &palette, const QString &title
     row->addWidget(cancelButton, 1);
     row->addWidget(m_submit, 1);
     col->addLayout(row);
-    m_field->editor()->setFocus();
+    // The dialog opens with the keys going to the field: the navigator
+    // gives the focus to a content that names where its keys go.
+    setFocusProxy(m_field);
 }
 
 void EditItemDialog::cancel()

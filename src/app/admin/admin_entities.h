@@ -58,8 +58,13 @@ public:
     QList<FilterItemModel> visible() const;
     // The keyDocAI of the store's documents tagged with the entry.
     QStringList linkedDocs(const FilterItemModel &item) const;
+    // The keyDocAI of the archived documents tagged with the entry (the
+    // store holds no archived document; they are read at opening).
+    QStringList linkedArchivedDocs(const FilterItemModel &item) const;
     // The keyUser of the person links to the entry.
     QStringList linkedUsers(const FilterItemModel &item) const;
+    // Nothing uses the entry: no document, archived or not, and no member.
+    bool isDeletable(const FilterItemModel &item) const;
     QLineEdit *searchEdit() const { return m_searchEdit; }
 
     void selectTab(int index);
@@ -97,6 +102,7 @@ private:
     QList<FilterItemModel> m_persons;
     QList<FilterItemModel> m_locations;
     QList<UserKeyPersonModel> m_links;
+    QList<DocModel> m_archived;
 
     QVBoxLayout *m_root;
     QPointer<QWidget> m_spinner;

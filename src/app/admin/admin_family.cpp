@@ -20,12 +20,14 @@
 #include "services/storage_service.h"
 #include "ui_base/ui_helpers.h"
 #include "widgets/confirm_message_widget.h"
+#include "widgets/kept_focus.h"
 #include "widgets/list_screen.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <vector>
@@ -317,8 +319,30 @@ AdminFamily::AdminFamily(QWidget *parent) : Page(parent)
     setObjectName(QStringLiteral("AdminFamily"));
     m_root = new QVBoxLayout(this);
     m_root->setContentsMargins(0, 0, 0, 0);
+    // A member saved or deleted while this page shows (the editor's save
+    // ending after the member came back here) changes the store: the cards
+    // follow it in place.
+    MemoryDataProvider &store = familyStore();
+    connect(&store, &MemoryDataProvider::currentFamilyChanged, this, [this] { m_refresh.schedule(); });
+    connect(&store, &MemoryDataProvider::usersChanged, this, [this] { m_refresh.schedule(); });
     redraw();
     init();
+}
+
+void AdminFamily::refreshFromStore()
+{
+    if (m_loading)
+        return;
+    MemoryDataProvider &store = familyStore();
+    m_familyCopy = store.currentFamily().deepCopy();
+    m_isAdmin = store.isCurrentUserAdmin();
+    m_listedUsers.clear();
+    for (const FamilyMemberModel &m : std::as_const(m_familyCopy.members)) {
+        UserModel user = store.getUser(m.keyUser);
+        if (!user.keyUser.isEmpty())
+            m_listedUsers.append(user);
+    }
+    redraw();
 }
 
 QCoro::Task<void> AdminFamily::init()
@@ -501,10 +525,19 @@ QCoro::Task<void> AdminFamily::runDeleteMember(UserModel user)
         if (family.ok() && !family.value.keyFamily.isEmpty())
             store.setCurrentFamily(family.value);
         co_await app.refreshUsers();
-        if (Navigator *nav = Navigator::current()) {
+        // The menu opens again only when the member still looks at this
+        // page; a deletion that ends after they went elsewhere moves no one
+        // (the notice above told it), and a page still alive under another
+        // one has redrawn its cards from the store.
+        if (!self)
+            co_return;
+        Navigator *nav = Navigator::of(self);
+        if (nav && nav->isOnTop(self)) {
             nav->hideNotice();
             nav->replaceAll(new AdminPage(QStringLiteral("family")), Transition::fade(500));
+            co_return;
         }
+        setBusy(false);
     } catch (const std::exception &e) {
         qWarning("AdminFamily: a member could not be deleted");
         failDeletion(self, familyFailure(e));
@@ -585,7 +618,10 @@ void AdminFamily::setUpOtp()
 
 void AdminFamily::redraw()
 {
-    if (m_view) {
+    // A redraw in place keeps the scroll position and the focused control.
+    const KeptFocus focus = KeptFocus::of(m_view);
+    auto *keptScroll = m_loading ? nullptr : qobject_cast<QScrollArea *>(m_view.data());
+    if (m_view && !keptScroll) {
         m_view->hide();
         m_view->deleteLater();
     }
@@ -600,7 +636,7 @@ void AdminFamily::redraw()
         view->show();
         return;
     }
-    QScrollArea *scroll = listScrollArea(QStringLiteral("familyScroll"), pal);
+    QScrollArea *scroll = keptScroll ? keptScroll : listScrollArea(QStringLiteral("familyScroll"), pal);
     auto *column = new QWidget;
     auto *col = new QVBoxLayout(column);
     col->setContentsMargins(16, 16, 16, 24);
@@ -645,10 +681,21 @@ void AdminFamily::redraw()
         col->addWidget(failed);
     }
     col->addStretch(1);
-    showListContent(scroll, centredColumn(column, columnMaxWidth, QStringLiteral("familyColumn")), 0);
-    m_view = scroll;
-    m_root->addWidget(scroll);
-    scroll->show();
+    QWidget *content = centredColumn(column, columnMaxWidth, QStringLiteral("familyColumn"));
+    if (keptScroll) {
+        const int scrollY = keptScroll->verticalScrollBar()->value();
+        if (QWidget *old = keptScroll->takeWidget()) {
+            old->hide();
+            old->deleteLater();
+        }
+        showListContent(keptScroll, content, scrollY);
+        focus.restoreIn(keptScroll);
+    } else {
+        showListContent(scroll, content, 0);
+        m_view = scroll;
+        m_root->addWidget(scroll);
+        scroll->show();
+    }
     if (m_overlay)
         m_overlay->raise();
 }

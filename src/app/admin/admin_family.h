@@ -10,6 +10,7 @@
 #include "models/family_models.h"
 #include "models/label_model.h"
 #include "ui_base/navigation.h"
+#include "ui_base/queued_call.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -72,6 +73,9 @@ private:
     void setBusy(bool busy);
     static void failDeletion(QPointer<AdminFamily> self, const QString &reason);
     void redraw();
+    // The cards drawn again from the store's family and users, as they stand
+    // after a save or a deletion that ended elsewhere.
+    void refreshFromStore();
     QWidget *memberCard(const UserModel &user, bool own);
     QWidget *otpRow();
 
@@ -85,4 +89,5 @@ private:
     QVBoxLayout *m_root;
     QPointer<QWidget> m_view;
     QPointer<QWidget> m_overlay;
+    QueuedCall m_refresh{this, [this] { refreshFromStore(); }};
 };

@@ -36,6 +36,7 @@ const QList<LabelModel> &AdminInheritacePage::labelsEN()
         {"key_empty", "The inheritance key is empty!"},
         {"pdf_in_downloads", "Your PDF certificate is in your Downloads folder."},
         {"pdf_in_documents", "Your PDF certificate is in your Documents folder."},
+        {"pdf_not_opened", "The certificate could not be opened."},
         {"copied", "Copied!"},
         {"keys_generated2", "Your keys are active. For security, they are not stored and can no longer be displayed "
                             "or printed. If they are lost, delete them and generate new ones."},
@@ -79,6 +80,7 @@ const QList<LabelModel> &AdminInheritacePage::labelsFR()
         {"key_empty", "La clé d'héritage est vide !"},
         {"pdf_in_downloads", "Votre certificat PDF est dans votre dossier Téléchargements."},
         {"pdf_in_documents", "Votre certificat PDF est dans votre dossier Documents."},
+        {"pdf_not_opened", "Le certificat n'a pas pu être ouvert."},
         {"copied", "Copié !"},
         {"keys_generated2", "Vos clés sont actives. Par sécurité, elles ne sont pas stockées et ne peuvent plus être "
                             "affichées ni imprimées. Si elles sont perdues, supprimez-les et générez-en de nouvelles."},
@@ -122,6 +124,7 @@ const QList<LabelModel> &AdminInheritacePage::labelsES()
         {"key_empty", "¡La clave de herencia está vacía!"},
         {"pdf_in_downloads", "Tu certificado PDF está en tu carpeta Descargas."},
         {"pdf_in_documents", "Tu certificado PDF está en tu carpeta Documentos."},
+        {"pdf_not_opened", "No se ha podido abrir el certificado."},
         {"copied", "¡Copiado!"},
         {"keys_generated2", "Tus claves están activas. Por seguridad, no se guardan y ya no se pueden mostrar ni "
                             "imprimir. Si se pierden, elimínalas y genera otras nuevas."},

@@ -218,7 +218,8 @@ QCoro::Task<void> AdminInheritacePage::runPrint(int index)
     try {
         const QString path =
             co_await InheritanceKeyPdf::generateInheritanceKey(key->bytes, seal, number, language, watermark, holder);
-        displaySuccessMessage(translate(keykit::openCertificate(path), language));
+        keykit::tellCertificate(path, keykit::openCertificate(path),
+                                [language](const QString &key) { return translate(key, language); });
     } catch (const std::exception &e) {
         qWarning("AdminInheritacePage: the certificate could not be produced");
         failure = exceptionText(e);

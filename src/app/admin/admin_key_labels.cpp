@@ -38,6 +38,7 @@ const QList<LabelModel> &AdminKeyPage::labelsEN()
         {"generate_pdf", "Generate your PDF"},
         {"pdf_in_downloads", "Your PDF certificate is in your Downloads folder."},
         {"pdf_in_documents", "Your PDF certificate is in your Documents folder."},
+        {"pdf_not_opened", "The certificate could not be opened."},
         {"close", "CLOSE"},
         {"keys_active", "Your keys are now active on this device.\nYour encrypted fields are readable only by you."},
         {"reprint_info", "To reprint your certificate, just enter your secret phrase."},
@@ -98,6 +99,7 @@ const QList<LabelModel> &AdminKeyPage::labelsFR()
         {"generate_pdf", "Générer votre PDF"},
         {"pdf_in_downloads", "Votre certificat PDF est dans votre dossier Téléchargements."},
         {"pdf_in_documents", "Votre certificat PDF est dans votre dossier Documents."},
+        {"pdf_not_opened", "Le certificat n'a pas pu être ouvert."},
         {"close", "FERMER"},
         {"keys_active", "Vos clés sont maintenant actives sur cet appareil.\nVos champs chiffrés ne sont lisibles que "
                         "par vous."},
@@ -159,6 +161,7 @@ const QList<LabelModel> &AdminKeyPage::labelsES()
         {"generate_pdf", "Generar tu PDF"},
         {"pdf_in_downloads", "Tu certificado PDF está en tu carpeta Descargas."},
         {"pdf_in_documents", "Tu certificado PDF está en tu carpeta Documentos."},
+        {"pdf_not_opened", "No se ha podido abrir el certificado."},
         {"close", "CERRAR"},
         {"keys_active", "Tus claves ya están activas en este dispositivo.\nTus campos cifrados solo los puedes leer "
                         "tú."},

@@ -246,7 +246,9 @@ QCoro::Task<void> AdminKeyPage::runCertificate(bool checkPhrase)
             if (material) {
                 const QString path =
                     co_await Pdf::generateKeySensitiveData(*material, seal, language, watermark, holder);
-                displaySuccessMessage(AdminKeyPage::translate(keykit::openCertificate(path), language));
+                keykit::tellCertificate(path, keykit::openCertificate(path), [language](const QString &key) {
+                    return AdminKeyPage::translate(key, language);
+                });
             }
         }
     } catch (const std::exception &e) {

@@ -19,6 +19,7 @@
 #include "guest/guest_ui/guest_text.h"
 #include "providers/memory_data_provider.h"
 #include "ui_base/motion.h"
+#include "widgets/kept_focus.h"
 #include "widgets/list_screen.h"
 
 #include <QApplication>
@@ -294,6 +295,15 @@ AdminPage::AdminPage(const QString &section, QWidget *parent) : Page(parent), m_
     connect(&store, &MemoryDataProvider::designIndexChanged, this, [this] { rebuild(); });
 }
 
+void AdminPage::relayoutShown()
+{
+    if (!m_body->isVisible() || (m_body->width() >= wideFrom) == m_wide)
+        return;
+    const KeptFocus focus = KeptFocus::of(m_view);
+    relayout(false);
+    focus.restoreIn(m_view);
+}
+
 void AdminPage::rebuild()
 {
     m_shell->rebuild();
@@ -304,7 +314,12 @@ bool AdminPage::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_body && event->type() == QEvent::Resize) {
         const bool wide = m_body->width() >= wideFrom;
-        if (!m_laidOut || wide != m_wide)
+        // A size that changed while another page covered this one arrives
+        // while the page is showing again: views built in the middle of
+        // that show were never drawn. They are built once it has shown.
+        if (m_laidOut && wide != m_wide && !m_body->isVisible())
+            m_relayoutShown.schedule();
+        else if (!m_laidOut || wide != m_wide)
             relayout(false);
     }
     return Page::eventFilter(watched, event);

@@ -9,6 +9,7 @@
 
 #include "models/label_model.h"
 #include "ui_base/navigation.h"
+#include "ui_base/queued_call.h"
 
 #include <QIcon>
 #include <QPointer>
@@ -87,6 +88,9 @@ private:
     QWidget *takeSectionPage(const QString &key);
     void rebuild();
     void relayout(bool fade);
+    // The views built again for the body's size once the page shows, when
+    // that size changed while it was covered.
+    void relayoutShown();
     // Whether the keyboard focus is on a control of the views that only the
     // keyboard reaches (a menu entry, the back tile).
     bool keyboardOnView() const;
@@ -117,4 +121,5 @@ private:
     bool m_laidOut = false;
     mutable std::optional<bool> m_admin;
     mutable std::optional<QList<Group>> m_groups;
+    QueuedCall m_relayoutShown{this, [this] { relayoutShown(); }};
 };

@@ -19,6 +19,10 @@ const QList<LabelModel> &FamilyExportPage::labelsEN()
         {"download_error", "The download failed. Please try again."},
         {"paste", "Paste"},
         {"back", "Back"},
+        {"leave_title", "Stop the download?"},
+        {"leave_message", "{file} is still downloading. If you leave now, the download stops and nothing is saved."},
+        {"keep_downloading", "Keep downloading"},
+        {"stop_and_leave", "Stop and leave"},
     });
     return rows;
 }
@@ -40,6 +44,10 @@ const QList<LabelModel> &FamilyExportPage::labelsFR()
         {"download_error", "Le téléchargement a échoué. Veuillez réessayer."},
         {"paste", "Coller"},
         {"back", "Retour"},
+        {"leave_title", "Arrêter le téléchargement ?"},
+        {"leave_message", "{file} est encore en cours de téléchargement. Si vous partez maintenant, le téléchargement s'arrête et rien n'est enregistré."},
+        {"keep_downloading", "Continuer le téléchargement"},
+        {"stop_and_leave", "Arrêter et partir"},
     });
     return rows;
 }
@@ -61,6 +69,10 @@ const QList<LabelModel> &FamilyExportPage::labelsES()
         {"download_error", "La descarga ha fallado. Inténtalo de nuevo."},
         {"paste", "Pegar"},
         {"back", "Atrás"},
+        {"leave_title", "¿Detener la descarga?"},
+        {"leave_message", "{file} todavía se está descargando. Si sales ahora, la descarga se detiene y no se guarda nada."},
+        {"keep_downloading", "Seguir descargando"},
+        {"stop_and_leave", "Detener y salir"},
     });
     return rows;
 }

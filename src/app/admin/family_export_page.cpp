@@ -2,6 +2,7 @@
 
 #include "app/admin/settings_widgets.h"
 #include "app/pwd/pwd_screen_kit.h"
+#include "app/pwd/pwd_widgets.h"
 #include "guest/guest_ui/guest_card.h"
 #include "guest/guest_ui/guest_controls.h"
 #include "guest/guest_ui/guest_fields.h"
@@ -18,6 +19,7 @@
 #include "services/user_folders.h"
 #include "ui_base/detached_task.h"
 #include "ui_base/ui_helpers.h"
+#include "widgets/kept_focus.h"
 #include "widgets/list_screen.h"
 
 #include <QDir>
@@ -67,6 +69,11 @@ public:
         });
     }
     bool isRunning() const { return m_fraction < 0; }
+    void setFraction(double fraction)
+    {
+        m_fraction = fraction;
+        update();
+    }
 
 protected:
     void showEvent(QShowEvent *) override
@@ -112,6 +119,10 @@ FamilyExportPage::FamilyExportPage(QWidget *parent) : Page(parent)
     const GuestPalette palette = guestPalette();
     auto *bar = new QWidget;
     pwdTopBar(bar, et("title"), [this] {
+        if (isBusy()) {
+            backRefused();
+            return;
+        }
         if (Navigator *nav = Navigator::of(this))
             nav->pop();
     });
@@ -180,7 +191,7 @@ void FamilyExportPage::redraw()
 {
     ++m_redraws;
     const QWidget *focused = focusWidget();
-    const QString focusName = focused && isAncestorOf(focused) ? focused->objectName() : QString();
+    const KeptFocus kept = KeptFocus::of(m_scroll);
     const int scrollY = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
     const bool fieldFocused = m_field && focused && m_field->isAncestorOf(focused);
     int caret = -1;
@@ -202,13 +213,15 @@ void FamilyExportPage::redraw()
     showListContent(m_scroll, centredColumn(column, 560, QStringLiteral("exportColumn")), scrollY);
     m_layout->addWidget(m_scroll, 1);
     m_scroll->show();
+    // While the code is asked for, the page's keys go to its field: it
+    // opens with the focus there.
+    setFocusProxy(m_field);
     if (m_field && caret >= 0)
         m_field->lineEdit()->setCursorPosition(std::min(caret, int(m_field->text().size())));
     if (fieldFocused && m_field)
         m_field->lineEdit()->setFocus(Qt::OtherFocusReason);
-    else if (!focusName.isEmpty())
-        if (QWidget *again = m_scroll->findChild<QWidget *>(focusName))
-            again->setFocus(Qt::OtherFocusReason);
+    else
+        kept.restoreIn(m_scroll);
 }
 
 QWidget *FamilyExportPage::codeStep()
@@ -325,17 +338,21 @@ QWidget *FamilyExportPage::fileTile(int index)
     name->setMaximumHeight(QFontMetrics(mono).lineSpacing() * 2 + 2);
     row->addWidget(name, 1);
 
-    const bool enabled = !isBusy();
+    // One download at a time: the other tiles' buttons are off meanwhile;
+    // the running one's stays on (the focus stays on it) and does nothing.
+    const bool running = item.status == ZipStatus::downloading;
+    const bool enabled = running || !isBusy();
     QPointer<FamilyExportPage> self(this);
+    const QString label = running ? et("downloading") : done ? et("downloaded") : et("download");
     auto *button = new GuestSecondaryButton(palette, settingsIcon(done ? QStringLiteral("done") : QStringLiteral("download")),
-                                            done ? et("downloaded") : et("download"), [self, index, enabled] {
-                                                if (self && enabled)
+                                            label, [self, index] {
+                                                if (self && !self->isBusy())
                                                     exportTasks(self->downloadTapped(index), "download");
                                             });
     button->setObjectName(QStringLiteral("download"));
-    button->setAccessibleName((done ? et("downloaded") : et("download")) + QStringLiteral(" ") + item.zipName);
+    button->setAccessibleName(label + QStringLiteral(" ") + item.zipName);
     button->setEnabled(enabled);
-    if (!enabled) {
+    if (!enabled || running) {
         auto *dim = new QGraphicsOpacityEffect(button);
         dim->setOpacity(0.5);
         button->setGraphicsEffect(dim);
@@ -349,16 +366,13 @@ QWidget *FamilyExportPage::fileTile(int index)
         bar->setObjectName(QStringLiteral("progress"));
         bar->setProperty("running", bar->isRunning());
         col->addWidget(bar);
-        QString line = et("downloading") + QLatin1Char(' ');
-        if (item.total >= 1)
-            line += QString::number(qRound(fraction * 100)) + QStringLiteral(" % · ") + size(item.received) +
-                    QStringLiteral(" / ") + size(item.total);
-        else
-            line += size(item.received);
         // The kit's face draws its digits at one width, so the line does not jitter.
-        QLabel *progress = guestTextLabel(line, guestFont(13, 500), palette.textMuted);
+        QLabel *progress = guestTextLabel(QString(), guestFont(13, 500), palette.textMuted);
         progress->setObjectName(QStringLiteral("progressText"));
         col->addWidget(progress);
+        m_progressBar = bar;
+        m_progressText = progress;
+        showProgress(index);
     } else if (done) {
         auto *saved = new QHBoxLayout;
         QLabel *savedText = guestTextLabel(et("saved_downloads"), guestFont(13, 400), palette.textMuted);
@@ -460,9 +474,12 @@ QCoro::Task<bool> FamilyExportPage::download(int index, bool canRenew)
                 ZipItem &item = self->m_items[index];
                 item.received = received;
                 item.total = total;
+                // The tile's bar and line follow in place; the page is drawn
+                // again only when the bar changes kind (a length learnt late).
                 if (!self->m_lastPaint.isValid() || self->m_lastPaint.elapsed() > 200) {
                     self->m_lastPaint.start();
-                    self->redraw();
+                    if (!self->showProgress(index))
+                        self->redraw();
                 }
             },
             control);
@@ -526,6 +543,65 @@ QCoro::Task<bool> FamilyExportPage::renewLinks()
         }
     }
     co_return true;
+}
+
+bool FamilyExportPage::showProgress(int index)
+{
+    auto *bar = static_cast<ExportProgressBar *>(m_progressBar.data());
+    if (!bar || !m_progressText || index < 0 || index >= m_items.size())
+        return false;
+    const ZipItem &item = m_items[index];
+    const bool known = item.total >= 1;
+    if (known == bar->isRunning())
+        return false;
+    const double fraction = known ? std::clamp(double(item.received) / item.total, 0.0, 1.0) : -1;
+    if (known)
+        bar->setFraction(fraction);
+    QString line = et("downloading") + QLatin1Char(' ');
+    if (known)
+        line += QString::number(qRound(fraction * 100)) + QStringLiteral(" % · ") + size(item.received) +
+                QStringLiteral(" / ") + size(item.total);
+    else
+        line += size(item.received);
+    m_progressText->setText(line);
+    return true;
+}
+
+void FamilyExportPage::backRefused()
+{
+    if (!m_asking)
+        exportTasks(askLeave(), "leave question");
+}
+
+QCoro::Task<void> FamilyExportPage::askLeave()
+{
+    Navigator *nav = Navigator::of(this);
+    if (!nav || !isBusy())
+        co_return;
+    QString file;
+    for (const ZipItem &item : std::as_const(m_items))
+        if (item.status == ZipStatus::downloading)
+            file = item.zipName;
+    QPointer<FamilyExportPage> self(this);
+    QPointer<Navigator> navigator(nav);
+    m_asking = true;
+    auto *question = new PwdQuestion(guestPalette(), et("leave_title"),
+                                     et("leave_message").replace(QStringLiteral("{file}"), file),
+                                     et("keep_downloading"), et("stop_and_leave"));
+    question->setObjectName(QStringLiteral("leaveQuestion"));
+    DialogOptions options;
+    options.maxWidth = 440;
+    options.background = guestPalette().card;
+    const std::optional<bool> leave = co_await nav->showDialog<bool>(question, options);
+    if (!self)
+        co_return;
+    m_asking = false;
+    if (!leave.value_or(false) || !navigator || !navigator->isOnTop(self))
+        co_return;
+    // The download stops with the page; its partial file goes with it.
+    if (m_client)
+        m_client->stop();
+    navigator->pop();
 }
 
 void FamilyExportPage::openFolder(const QString &path)

@@ -10,6 +10,7 @@
 #include <optional>
 
 class GuestField;
+class QLabel;
 class QScrollArea;
 class QVBoxLayout;
 namespace media {
@@ -62,6 +63,11 @@ public:
     // Redraws of the page since it opened.
     int redraws() const { return m_redraws; }
 
+    // Leaving while a download runs asks first: the download stops and
+    // nothing is saved, or the member stays.
+    bool canPop() const override { return !isBusy(); }
+    void backRefused() override;
+
 signals:
     void verifyFinished();
     void downloadFinished(int index);
@@ -80,6 +86,10 @@ private:
     QCoro::Task<void> downloadTapped(int index);
     QCoro::Task<bool> renewLinks();
     void openFolder(const QString &path);
+    // The progress of the tile of `index` updated in place; false when the
+    // tile must be drawn again.
+    bool showProgress(int index);
+    QCoro::Task<void> askLeave();
 
     QString m_code;
     QString m_typed;
@@ -94,4 +104,8 @@ private:
     QPointer<QWidget> m_body;
     QPointer<QScrollArea> m_scroll;
     QPointer<GuestField> m_field;
+    // The progress bar and line of the tile being downloaded.
+    QPointer<QWidget> m_progressBar;
+    QPointer<QLabel> m_progressText;
+    bool m_asking = false;
 };

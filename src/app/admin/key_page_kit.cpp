@@ -174,14 +174,27 @@ std::optional<QByteArray> pictureBytes(const QString &asset)
     return bytes;
 }
 
-QString openCertificate(const QString &path)
+CertificateOpening openCertificate(const QString &path)
 {
-    if (!LinkLauncher::instance().launch(QUrl::fromLocalFile(path)))
-        throw std::runtime_error("The certificate could not be opened.");
+    CertificateOpening opening;
+    opening.opened = LinkLauncher::instance().launch(QUrl::fromLocalFile(path));
     const QString downloads = UserFolders::instance().downloads();
     const bool inDownloads = !downloads.isEmpty()
         && QFileInfo(QFileInfo(path).absolutePath()) == QFileInfo(QDir(downloads).absolutePath());
-    return inDownloads ? QStringLiteral("pdf_in_downloads") : QStringLiteral("pdf_in_documents");
+    opening.folderKey = inDownloads ? QStringLiteral("pdf_in_downloads") : QStringLiteral("pdf_in_documents");
+    return opening;
+}
+
+void tellCertificate(const QString &path, const CertificateOpening &opening,
+                     const std::function<QString(const QString &)> &translate)
+{
+    if (opening.opened) {
+        displaySuccessMessage(translate(opening.folderKey));
+        return;
+    }
+    // The file is saved: the member is told where, and its folder opens.
+    displayErrorMessage(translate(QStringLiteral("pdf_not_opened")) + QLatin1Char(' ') + translate(opening.folderKey));
+    LinkLauncher::instance().launch(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
 }
 
 } // namespace keykit

@@ -61,9 +61,19 @@ QWidget *keyTile(const GuestPalette &palette, const QString &icon, const QString
 // The PNG bytes of an application picture; none when it cannot be drawn.
 std::optional<QByteArray> pictureBytes(const QString &asset);
 
-// Opens the certificate written at `path` with the system's handler and
-// gives the label key of the message naming its folder: "pdf_in_downloads"
-// or "pdf_in_documents". Throws std::runtime_error when it cannot be opened.
-QString openCertificate(const QString &path);
+// The certificate written at `path` opened with the system's handler:
+// whether it opened, and the label key of the message naming its folder
+// ("pdf_in_downloads" or "pdf_in_documents").
+struct CertificateOpening {
+    bool opened = false;
+    QString folderKey;
+};
+CertificateOpening openCertificate(const QString &path);
+
+// Tells how the opening went, with `translate` (a page's label lookup):
+// the folder message; when the file could not be opened, "pdf_not_opened"
+// before it, and the folder is opened instead so that the file can be found.
+void tellCertificate(const QString &path, const CertificateOpening &opening,
+                     const std::function<QString(const QString &)> &translate);
 
 } // namespace keykit

@@ -20,6 +20,7 @@
 #include "providers/memory_data_provider.h"
 #include "services/app_service.h"
 #include "ui_base/ui_helpers.h"
+#include "widgets/kept_focus.h"
 #include "widgets/list_screen.h"
 #include "widgets/take_picture_widget.h"
 
@@ -29,6 +30,8 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -156,6 +159,10 @@ MemberEditPage::MemberEditPage(const UserModel &user, const FamilyMemberModel &m
         m_members.append(FamilyMemberModel{m.keyUser, m.admin, m.isActive});
     m_nameText = m_user.name;
     m_emailText = m_user.email;
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && m_view && m_view->isAncestorOf(now))
+            m_lastFocus = KeptFocus::of(m_view);
+    });
     redraw();
     init();
 }
@@ -402,6 +409,10 @@ void MemberEditPage::submit()
         displayErrorMessage(translate(QStringLiteral("one_active_member_required_error")));
         return;
     }
+    // The read-only box of a stored address is easy to miss: its refusal is
+    // told as well.
+    if (m_emailError && !isNew())
+        displayErrorMessage(*m_emailError);
     if (m_nameError || m_emailError)
         return;
     runSubmit();
@@ -440,6 +451,7 @@ QCoro::Task<bool> MemberEditPage::savePersonLinks()
 QCoro::Task<void> MemberEditPage::runSubmit()
 {
     QPointer<MemberEditPage> self(this);
+    QPointer<Navigator> navigator(Navigator::of(this));
     m_saving = true;
     for (const QPointer<GuestPrimaryButton> &b : std::as_const(m_submitButtons))
         if (b)
@@ -471,12 +483,37 @@ QCoro::Task<void> MemberEditPage::runSubmit()
                 UserModel reread = store.getUser(user.keyUser);
                 store.setCurrentUser(reread.keyUser.isEmpty() ? user : reread);
             }
-            if (Navigator *nav = Navigator::current())
-                nav->replaceAll(new AdminPage(QStringLiteral("family")), Transition::fade(500));
-            // The save counts; links that the service refused would otherwise
-            // leave the member seeing documents meant to be hidden, unseen.
-            if (!linksSaved)
+            // Only a save that ends while the editor is still what the member
+            // sees opens the menu again; one that ends after the member went
+            // elsewhere (back, another destination, the lock screen) moves no
+            // one: a notice tells it where the member is, and the family list
+            // redraws from the store in place.
+            if (self && navigator && navigator->isOnTop(self)) {
+                navigator->replaceAll(new AdminPage(QStringLiteral("family")), Transition::fade(500));
+                // The save counts; links that the service refused would otherwise
+                // leave the member seeing documents meant to be hidden, unseen.
+                if (!linksSaved)
+                    displayErrorMessage(translate(QStringLiteral("persons_not_saved")));
+                co_return;
+            }
+            if (linksSaved)
+                displaySuccessMessage(translate(QStringLiteral("member_saved")).replace(QStringLiteral("{name}"), user.name));
+            else
                 displayErrorMessage(translate(QStringLiteral("persons_not_saved")));
+            if (!self)
+                co_return;
+            // The editor is still under another page: it now edits the saved
+            // member, so that a second save updates rather than creates again.
+            if (m_user.keyUser.isEmpty())
+                for (const UserModel &u : store.users())
+                    if (!u.keyUser.isEmpty() && u.email == user.email) {
+                        m_user.keyUser = u.keyUser;
+                        m_member.keyUser = u.keyUser;
+                        break;
+                    }
+            m_saving = false;
+            redraw();
+            emit saveFinished();
             co_return;
         }
         displayErrorMessage(reply.message);
@@ -519,72 +556,106 @@ QWidget *MemberEditPage::topBar()
 
 void MemberEditPage::redraw()
 {
-    // Keep the keyboard focus, and the cursor, in the field that had them.
-    QString focused;
-    int cursor = -1;
-    if (QWidget *f = QApplication::focusWidget(); f && m_view && m_view->isAncestorOf(f))
-        for (QWidget *w = f; w && w != m_view; w = w->parentWidget())
-            if (qobject_cast<GuestField *>(w)) {
-                focused = w->objectName();
-                if (auto *edit = qobject_cast<QLineEdit *>(f))
-                    cursor = edit->cursorPosition();
-                break;
-            }
-    if (m_view) {
-        m_view->hide();
-        m_view->deleteLater();
-    }
+    // The focused control (a field with its cursor, a switch, a link) and
+    // the scroll position stay across the redraw: a flip of a switch below
+    // the fold, or a return from a page opened here, leaves the member where
+    // they were.
+    KeptFocus focus = KeptFocus::of(m_view);
+    // Under another page (the personal-information editor calls back
+    // before it closes) the control that had the focus last takes it again
+    // when the page shows.
+    if (focus.isEmpty() && !isVisible())
+        focus = m_lastFocus;
     m_submitButtons.clear();
     m_compactShown = isCompact();
     const GuestPalette pal = guestPalette();
-    auto *view = new QWidget;
-    view->setObjectName(QStringLiteral("memberEditView"));
-    auto *col = new QVBoxLayout(view);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    col->addWidget(topBar());
-    if (m_loading) {
-        col->addWidget(new GuestOrbitLoader(pal.accent, 56), 1, Qt::AlignCenter);
-    } else {
-        QScrollArea *scroll = listScrollArea(QStringLiteral("memberEditScroll"), pal);
-        auto *column = new QWidget;
-        auto *cards = new QVBoxLayout(column);
-        const int side = m_compactShown ? 12 : 24;
-        cards->setContentsMargins(side, 18, side, 28);
-        cards->setSpacing(14);
-        cards->addWidget(profileCard());
-        if (!isNew() && !m_registered)
-            cards->addWidget(invitationCard());
-        if (!isNew())
-            cards->addWidget(personalInfoCard());
-        if (m_viewerIsAdmin)
-            cards->addWidget(accessCard());
-        if (isMe()) {
-            auto *tile = new GuestActionTile(pal, adminIcon(QStringLiteral("password")),
-                                             translate(QStringLiteral("change_password_button")),
-                                             [this] { openChangePassword(); });
-            tile->setObjectName(QStringLiteral("changePassword"));
-            tile->setAccessibleName(translate(QStringLiteral("change_password_button")));
-            cards->addWidget(tile);
+    if (m_loading || !m_view || !m_scroll) {
+        if (m_view) {
+            m_view->hide();
+            m_view->deleteLater();
         }
-        if (isNew())
-            cards->addWidget(newMemberHelp());
-        cards->addSpacing(6);
-        cards->addWidget(submitButton(QStringLiteral("submitBottom")));
-        cards->addStretch(1);
-        m_column = column;
-        showListContent(scroll, centredColumn(column, columnMaxWidth, QStringLiteral("memberEditColumn")), 0);
-        col->addWidget(scroll, 1);
+        auto *view = new QWidget;
+        view->setObjectName(QStringLiteral("memberEditView"));
+        auto *col = new QVBoxLayout(view);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(0);
+        m_topBar = topBar();
+        col->addWidget(m_topBar);
+        if (m_loading) {
+            col->addWidget(new GuestOrbitLoader(pal.accent, 56), 1, Qt::AlignCenter);
+        } else {
+            m_scroll = listScrollArea(QStringLiteral("memberEditScroll"), pal);
+            showListContent(m_scroll, buildColumn(), 0);
+            col->addWidget(m_scroll, 1);
+        }
+        m_view = view;
+        m_root->addWidget(view);
+        view->show();
+        focus.restoreIn(view);
+        return;
     }
-    m_view = view;
-    m_root->addWidget(view);
-    view->show();
-    if (!focused.isEmpty())
-        if (auto *field = view->findChild<GuestField *>(focused)) {
-            field->setFocus();
-            if (field->lineEdit() && cursor >= 0)
-                field->lineEdit()->setCursorPosition(cursor);
-        }
+    // The frame stays; the top bar and the column are made again.
+    auto *col = static_cast<QVBoxLayout *>(m_view->layout());
+    QWidget *oldBar = m_topBar;
+    m_topBar = topBar();
+    col->insertWidget(0, m_topBar);
+    if (oldBar) {
+        oldBar->hide();
+        oldBar->setParent(nullptr);
+        oldBar->deleteLater();
+    }
+    const int scrollY = m_scroll->verticalScrollBar()->value();
+    const int oldHeight = m_scroll->widget() ? m_scroll->widget()->height() : 0;
+    if (QWidget *old = m_scroll->takeWidget()) {
+        old->hide();
+        old->deleteLater();
+    }
+    QWidget *content = buildColumn();
+    // Under a member who scrolled, the column does not get shorter (a flip
+    // of "Administrator" hides the people row): what they just clicked stays
+    // where it was instead of the column sliding down by what it lost.
+    if (scrollY > 0)
+        content->setMinimumHeight(oldHeight);
+    showListContent(m_scroll, content, scrollY);
+    // Heights that settle once the new column is laid out may have held the
+    // bar short of where it was.
+    QTimer::singleShot(0, m_scroll, [guard = QPointer<QScrollArea>(m_scroll), scrollY] {
+        if (guard && guard->verticalScrollBar()->value() != scrollY)
+            guard->verticalScrollBar()->setValue(scrollY);
+    });
+    focus.restoreIn(m_view);
+}
+
+QWidget *MemberEditPage::buildColumn()
+{
+    const GuestPalette pal = guestPalette();
+    auto *column = new QWidget;
+    auto *cards = new QVBoxLayout(column);
+    const int side = m_compactShown ? 12 : 24;
+    cards->setContentsMargins(side, 18, side, 28);
+    cards->setSpacing(14);
+    cards->addWidget(profileCard());
+    if (!isNew() && !m_registered)
+        cards->addWidget(invitationCard());
+    if (!isNew())
+        cards->addWidget(personalInfoCard());
+    if (m_viewerIsAdmin)
+        cards->addWidget(accessCard());
+    if (isMe()) {
+        auto *tile = new GuestActionTile(pal, adminIcon(QStringLiteral("password")),
+                                         translate(QStringLiteral("change_password_button")),
+                                         [this] { openChangePassword(); });
+        tile->setObjectName(QStringLiteral("changePassword"));
+        tile->setAccessibleName(translate(QStringLiteral("change_password_button")));
+        cards->addWidget(tile);
+    }
+    if (isNew())
+        cards->addWidget(newMemberHelp());
+    cards->addSpacing(6);
+    cards->addWidget(submitButton(QStringLiteral("submitBottom")));
+    cards->addStretch(1);
+    m_column = column;
+    return centredColumn(column, columnMaxWidth, QStringLiteral("memberEditColumn"));
 }
 
 QWidget *MemberEditPage::profileCard()
@@ -613,9 +684,12 @@ QWidget *MemberEditPage::profileCard()
     }, 17, holder);
     camera->setObjectName(QStringLiteral("cameraButton"));
     camera->setToolTip(uploadText);
-    camera->setFill(pal.button, pal.card);
+    // It looks as unavailable as it is while an upload runs.
+    camera->setEnabled(!m_uploadingAvatar);
+    camera->setFill(m_uploadingAvatar ? faded(pal.button, 0.4) : pal.button, pal.card);
     camera->setFixedSize(34, 34);
-    auto *cameraIcon = new GuestTintedIcon(adminIcon(QStringLiteral("camera")), 18, pal.onButton, camera);
+    auto *cameraIcon = new GuestTintedIcon(adminIcon(QStringLiteral("camera")), 18,
+                                           m_uploadingAvatar ? faded(pal.onButton, 0.5) : pal.onButton, camera);
     cameraIcon->move(8, 8);
     camera->move(side + 6 - 34, side + 6 - 34);
     avatarRow->addWidget(holder, 0, Qt::AlignVCenter);
@@ -675,6 +749,13 @@ QWidget *MemberEditPage::profileCard()
         row->addLayout(texts, 1);
         row->addWidget(new GuestTintedIcon(adminIcon(QStringLiteral("lock")), 18, pal.textMuted));
         content->addWidget(box);
+        // A stored address that fails the check stops the save: it says so here.
+        if (m_emailError) {
+            QLabel *error = bodyText(*m_emailError, pal.error, 13);
+            error->setObjectName(QStringLiteral("emailError"));
+            error->setAccessibleName(*m_emailError);
+            content->addWidget(error);
+        }
         content->addWidget(bodyText(translate(QStringLiteral("email_info_text")), pal.textMuted, 13));
     } else {
         GuestFieldOptions emailOptions;

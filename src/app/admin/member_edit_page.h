@@ -11,6 +11,7 @@
 #include "models/family_models.h"
 #include "models/label_model.h"
 #include "ui_base/navigation.h"
+#include "widgets/kept_focus.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -19,6 +20,7 @@
 
 class GuestField;
 class GuestPrimaryButton;
+class QScrollArea;
 class QVBoxLayout;
 
 class MemberEditPage : public Page {
@@ -88,6 +90,8 @@ private:
     bool isCompact() const;
     void setFlag(bool admin, bool on);
     void redraw();
+    // The scrolling column of cards, centred.
+    QWidget *buildColumn();
 
     QWidget *topBar();
     QWidget *profileCard();
@@ -117,5 +121,9 @@ private:
     QVBoxLayout *m_root;
     QPointer<QWidget> m_view;
     QPointer<QWidget> m_column;
+    QPointer<QWidget> m_topBar;
+    QPointer<QScrollArea> m_scroll;
+    // The control of this page that had the focus last.
+    KeptFocus m_lastFocus;
     QList<QPointer<GuestPrimaryButton>> m_submitButtons;
 };

@@ -356,6 +356,8 @@ DeletePasswordDialog::DeletePasswordDialog(const GuestPalette &palette, QString 
         options);
     m_password->setObjectName(QStringLiteral("password"));
     col->addWidget(m_password);
+    // The dialog opens with the keys going to the password.
+    setFocusProxy(m_password);
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);

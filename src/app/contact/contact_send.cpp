@@ -35,8 +35,9 @@ QCoro::Task<ContactResult> sendContact(ContactUsModel &record)
 
 void showContactFailure(const ContactResult &result, const std::function<QString(const QString &)> &t)
 {
+    // The one outage text of every screen, in the session's language.
     if (result.outcome == ContactOutcome::noInternet)
-        displayErrorMessage(t(QStringLiteral("error_no_internet")));
+        displayErrorMessage(AppService().translate(QStringLiteral("[NO_INTERNET]")));
     else
         displayErrorMessage(t(QStringLiteral("error_send_failed")) + QStringLiteral(" (") + result.detail
                             + QStringLiteral(")"));

@@ -26,6 +26,6 @@ struct ContactResult {
 // whose detail is its text.
 QCoro::Task<ContactResult> sendContact(ContactUsModel &record);
 
-// The notice of a failed sending: "error_no_internet", or
-// "error_send_failed" followed by the detail in parentheses, looked up with `t`.
+// The notice of a failed sending: the outage text every screen shows, or
+// "error_send_failed" (looked up with `t`) followed by the detail in parentheses.
 void showContactFailure(const ContactResult &result, const std::function<QString(const QString &)> &t);

@@ -157,6 +157,12 @@ void GuestTappable::mouseReleaseEvent(QMouseEvent *e)
 
 void GuestTappable::keyPressEvent(QKeyEvent *e)
 {
+    // Alt+Left is the back key: it travels on to the page and the window
+    // rather than moving the focus as a plain arrow does.
+    if (e->key() == Qt::Key_Left && (e->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier) {
+        e->ignore();
+        return;
+    }
     if (!takesPresses() && (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
         e->ignore();
         return;

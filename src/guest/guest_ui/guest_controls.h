@@ -32,6 +32,8 @@ public:
     void setAction(std::function<void()> action) { m_action = std::move(action); }
 
     bool isHovered() const { return m_hovered; }
+    // Whether it has the focus with its ring showing (the focus came from the keyboard).
+    bool showsFocusRing() const { return hasFocus() && m_keyboardFocus; }
 
 protected:
     // The control's outline in widget coordinates (ink and focus follow it).
