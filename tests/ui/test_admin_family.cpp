@@ -94,6 +94,36 @@ private slots:
         QCOMPARE(store().users().size(), 3);
     }
 
+    // A registration check that fails (an error status, a reply that is not
+    // a truth value) shows "Status unknown", not a member without the
+    // "Active" badge.
+    void failedRegistrationCheckShowsUnknown_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QByteArray>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("unknown");
+        QTest::newRow("500") << "en" << QByteArray("500") << QByteArray("{}") << "Status unknown";
+        QTest::newRow("not a truth value fr") << "fr" << QByteArray("200") << QByteArray(R"("yes")") << "Statut inconnu";
+        QTest::newRow("500 es") << "es" << QByteArray("500") << QByteArray("{}") << "Estado desconocido";
+    }
+    void failedRegistrationCheckShowsUnknown()
+    {
+        QFETCH(QString, language);
+        QFETCH(QByteArray, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, unknown);
+        hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
+        store().setLanguage(language);
+        backend->server().setBehaviour("/api/app/isUserAuthenticated/usr-ben",
+                                       standin::Behaviour::answer(status.toInt(), body));
+        AdminFamily *page = open();
+        QVERIFY(page);
+        QCOMPARE(page->uncheckedKeys(), QStringList{"usr-ben"});
+        QCOMPARE(badgesOf(card("usr-ben")), QStringList{unknown});
+        QCOMPARE(badgesOf(card("usr-lea")), QStringList{});
+    }
+
     void administratorSeesEveryoneWithBadgesAndRights()
     {
         hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);

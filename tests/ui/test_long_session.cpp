@@ -34,11 +34,28 @@
 using hbtest::awaitTask;
 using hbtest::shown;
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define HB_SANITIZED_ALLOCATOR 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) && !defined(HB_SANITIZED_ALLOCATOR)
+#define HB_SANITIZED_ALLOCATOR 1
+#endif
+#ifdef HB_SANITIZED_ALLOCATOR
+#include <sanitizer/allocator_interface.h>
+#endif
+
 namespace {
 // Resident memory of this process, in bytes.
 qint64 residentBytes()
 {
-    // Freed memory that the allocator still holds is not growth.
+    // Freed memory that the allocator still holds is not growth. Under the
+    // address sanitizer freed blocks wait in its quarantine (256 MB by
+    // default) before they can be used again: it is drained first.
+#ifdef HB_SANITIZED_ALLOCATOR
+    __sanitizer_purge_allocator();
+#endif
     malloc_trim(0);
     QFile f(QStringLiteral("/proc/self/statm"));
     if (!f.open(QIODevice::ReadOnly))

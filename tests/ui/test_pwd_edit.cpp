@@ -563,7 +563,9 @@ private slots:
         // Saving waits for the delete to end.
         QTest::keyClick(page, Qt::Key_S, Qt::ControlModifier);
         QVERIFY(!page->isSaving());
-        backend.server().release(path);
+        // The request may reach the stand-in after the spinner shows.
+        int released = 0;
+        QTRY_VERIFY((released += backend.server().release(path)) > 0);
         QTRY_VERIFY(closed());
         QCOMPARE(closedWith(), std::optional<bool>(true));
         QVERIFY(backend.server().requestsTo(kPost).isEmpty());
