@@ -245,6 +245,7 @@ private slots:
         QCOMPARE(dialog(), d);
         QCOMPARE(d->field()->text(), QStringLiteral("Grandpa Once"));
         QCOMPARE(posts().size(), 2);
+        fx.nav->grab().save(hbtest::screenshotPath("admin_entities_unknown", "dark", "en", fx.nav->width()));
         // Trying again reads the lists first: the entry is there already.
         fx.backend->server().clearBehaviours();
         clickCentre(d->submitButton());

@@ -122,6 +122,7 @@ private slots:
         QCOMPARE(page->uncheckedKeys(), QStringList{"usr-ben"});
         QCOMPARE(badgesOf(card("usr-ben")), QStringList{unknown});
         QCOMPARE(badgesOf(card("usr-lea")), QStringList{});
+        nav->grab().save(hbtest::screenshotPath("admin_family_unchecked", "dark", language, nav->width()));
     }
 
     void administratorSeesEveryoneWithBadgesAndRights()

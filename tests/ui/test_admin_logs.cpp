@@ -301,6 +301,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         QCOMPARE(fx.notice(), QStringLiteral("No Internet connection."));
         QCOMPARE(texts(page, "emptyText"), QStringList{fx.notice()});
+        fx.nav->grab().save(hbtest::screenshotPath("admin_logs_deadline", "dark", "en", fx.nav->width()));
         fx.backend->server().clearBehaviours();
         QSignalSpy loaded(page, &AdminLogs::loaded);
         page->refresh();

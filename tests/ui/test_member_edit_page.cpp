@@ -188,6 +188,8 @@ private slots:
         QCOMPARE(personsRow(), hbtest::noticeOf(nav));
         QVERIFY(personsRow() != QStringLiteral("No people"));
         QVERIFY(!shown(QStringLiteral("editPersons")));
+        if (QByteArray(QTest::currentDataTag()) == "status 500")
+            nav->grab().save(hbtest::screenshotPath("member_edit_links_unread", "dark", "en", nav->width()));
 
         type(QStringLiteral("nameField"), QStringLiteral("Ben Martins"));
         submit();
