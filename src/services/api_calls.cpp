@@ -14,7 +14,7 @@ QCoro::Task<Outcome> call(ServiceContext ctx, Endpoint endpoint, ReplyReader rea
     // The token of this moment: a call made just after sign-in carries the
     // new one.
     const QString token = ctx.session.token ? ctx.session.token() : QString();
-    if (ctx.owned && !ctx.owner) {
+    if (ctx.ownerGone()) {
         Outcome gone;
         gone.failure = Failure::NoInternet;
         co_return gone;

@@ -39,6 +39,7 @@ struct ServiceContext {
     // the call is dropped (api::send).
     QPointer<QObject> owner;
     bool owned = false;
+    bool ownerGone() const { return owned && !owner; }
 
     QString translate(const QString &text) const { return catalogue->translate(text, session.language()); }
     // The one text of each way a call fails, for every screen: "[NO_INTERNET]"

@@ -126,7 +126,7 @@ QCoro::Task<api::ListResult<UserModel>> AppService::refreshUsers() const
     api::ListResult<UserModel> users = co_await getUsersChecked();
     if (users.ok)
         MemoryDataProvider::instance().setUsers(users.items);
-    else
+    else if (!m_ctx.ownerGone()) // a read dropped with its screen failed nowhere
         MemoryDataProvider::instance().setUsersFailed(users.message);
     co_return users;
 }

@@ -125,6 +125,23 @@ private slots:
         nav->grab().save(hbtest::screenshotPath("admin_family_unchecked", "dark", language, nav->width()));
     }
 
+    // Leaving the page while its members are read drops the read: the store
+    // keeps its members and records no failure.
+    void leavingWhileLoadingDropsTheReads()
+    {
+        hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
+        backend->server().setBehaviour("/api/app/getUsers/", standin::Behaviour::holdRoute());
+        backend->server().clearRequests();
+        auto *page = hbtest::openAlone(nav, new AdminFamily(), QSize(900, 1000));
+        QVERIFY(page->isLoading());
+        QVERIFY(backend->server().waitForRequests(2));
+        nav.reset();
+        QTest::qWait(100);
+        QCOMPARE(store().usersFailure(), QString());
+        QCOMPARE(store().users().size(), 3);
+        QCOMPARE(backend->server().release("/api/app/getUsers/"), 1);
+    }
+
     void administratorSeesEveryoneWithBadgesAndRights()
     {
         hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);

@@ -335,11 +335,15 @@ QCoro::Task<void> AdminFamily::init()
         const api::Checked<FamilyModel> family = co_await app.getFamilyChecked();
         if (family.ok() && !family.value.keyFamily.isEmpty())
             store.setCurrentFamily(family.value);
-        const api::ListResult<UserModel> users = co_await app.refreshUsers();
-        if (!family.ok() || !users.ok)
-            displayErrorMessage(family.ok() ? users.message : family.message);
+        // The reads are this page's: once it is gone they are dropped, and
+        // say nothing.
         if (!self)
             co_return;
+        const api::ListResult<UserModel> users = co_await app.refreshUsers();
+        if (!self)
+            co_return;
+        if (!family.ok() || !users.ok)
+            displayErrorMessage(family.ok() ? users.message : family.message);
         m_familyCopy = store.currentFamily().deepCopy();
         m_isAdmin = store.isCurrentUserAdmin();
         m_listedUsers.clear();
