@@ -161,6 +161,10 @@ private slots:
     void cleanupTestCase()
     {
         nav.reset();
+        // The reads that the last screens started end with them (their calls
+        // are dropped by posted events): no coroutine is left waiting at exit.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         setConnectivity(nullptr);
         SecureStore::setShared(nullptr);
     }
