@@ -391,7 +391,6 @@ QNetworkAccessManager &network()
 
 QCoro::Task<Outcome> send(Endpoint endpoint, QString token, ReplyReader read, QPointer<QObject> owner)
 {
-
     Outcome out;
     // The HTTP client removes "." and ".." segments from a path (and "%2E"
     // is the same character to it), so such a value would reach another
@@ -446,6 +445,7 @@ QCoro::Task<Outcome> send(Endpoint endpoint, QString token, ReplyReader read, QP
         } else if (endpoint.changes) {
             once = new SendOnceBody({});
         }
+        const bool sentOnce = once != nullptr;
         QNetworkAccessManager &nam = network();
         std::unique_ptr<QNetworkReply, DeleteLater> reply;
         if (once) {
@@ -537,7 +537,7 @@ QCoro::Task<Outcome> send(Endpoint endpoint, QString token, ReplyReader read, QP
         }
         if (r->error() != QNetworkReply::NoError || out.status == 0) {
             // A change that went out and got no reply may have been made.
-            out.failure = once && !nothingReachedTheService(r->error()) ? Failure::Unknown : Failure::NoInternet;
+            out.failure = sentOnce && !nothingReachedTheService(r->error()) ? Failure::Unknown : Failure::NoInternet;
             co_return out;
         }
         const QByteArray contentType = r->rawHeader("Content-Type");
