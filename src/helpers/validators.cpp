@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 // The dot before the final letters is deliberately any character, so a
@@ -25,9 +27,14 @@ bool isSpecial(QChar c)
 
 bool isValidEmail(const QString &text)
 {
-    if (!emailPattern().match(text).hasMatch())
+    if (text.size() > kMaxEmailLength || !emailPattern().match(text).hasMatch())
         return false;
     return !text.endsWith(kReservedDomain, Qt::CaseInsensitive);
+}
+
+bool hasControlCharacter(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
 }
 
 bool isValidPassword(const QString &text)

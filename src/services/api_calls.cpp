@@ -14,7 +14,12 @@ QCoro::Task<Outcome> call(ServiceContext ctx, Endpoint endpoint, ReplyReader rea
     // The token of this moment: a call made just after sign-in carries the
     // new one.
     const QString token = ctx.session.token ? ctx.session.token() : QString();
-    co_return co_await send(std::move(endpoint), token, std::move(read));
+    if (ctx.ownerGone()) {
+        Outcome gone;
+        gone.failure = Failure::NoInternet;
+        co_return gone;
+    }
+    co_return co_await send(std::move(endpoint), token, std::move(read), ctx.owner);
 }
 
 QCoro::Task<QString> text(ServiceContext ctx, Endpoint endpoint)
@@ -31,6 +36,18 @@ QCoro::Task<bool> truth(ServiceContext ctx, Endpoint endpoint)
 {
     bool value = false;
     co_await call(ctx, std::move(endpoint), [&value](Outcome &o) { value = o.json.is_boolean() && o.json.get<bool>(); });
+    co_return value;
+}
+
+QCoro::Task<std::optional<bool>> checkedTruth(ServiceContext ctx, Endpoint endpoint)
+{
+    std::optional<bool> value;
+    const Outcome o = co_await call(ctx, std::move(endpoint), [&value](Outcome &reply) {
+        if (reply.json.is_boolean())
+            value = reply.json.get<bool>();
+    });
+    if (!o.ok())
+        value.reset();
     co_return value;
 }
 

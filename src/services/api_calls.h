@@ -35,15 +35,22 @@ struct ServiceContext {
     const MessageCatalogue *catalogue = nullptr;
     Session session;
     bool testsConnectivity = true;
+    // The screen that waits for the call, if one was named: when it goes,
+    // the call is dropped (api::send).
+    QPointer<QObject> owner;
+    bool owned = false;
+    bool ownerGone() const { return owned && !owner; }
 
     QString translate(const QString &text) const { return catalogue->translate(text, session.language()); }
     // The one text of each way a call fails, for every screen: "[NO_INTERNET]"
     // when nothing reached the service (the connectivity check failed, or a
-    // socket or client error), "[SERVER_ERROR]" for any other failure.
+    // socket or client error), "[RESULT_UNKNOWN]" when a change went out and
+    // its reply was lost, "[SERVER_ERROR]" for any other failure.
     QString failureText(Failure failure) const
     {
         return translate(failure == Failure::NoInternet ? QStringLiteral("[NO_INTERNET]")
-                                                        : QStringLiteral("[SERVER_ERROR]"));
+                             : failure == Failure::Unknown ? QStringLiteral("[RESULT_UNKNOWN]")
+                                                           : QStringLiteral("[SERVER_ERROR]"));
     }
     // The translated text of the failure's key.
     QString failureMessage(const Outcome &o) const { return failureText(o.failure); }
@@ -259,5 +266,9 @@ QCoro::Task<QString> text(ServiceContext ctx, Endpoint endpoint);
 
 // A JSON boolean, or false on any failure or any other JSON value.
 QCoro::Task<bool> truth(ServiceContext ctx, Endpoint endpoint);
+
+// A JSON boolean; nullopt on any failure or any other JSON value, so that a
+// check that could not be made is not taken for "no".
+QCoro::Task<std::optional<bool>> checkedTruth(ServiceContext ctx, Endpoint endpoint);
 
 } // namespace api

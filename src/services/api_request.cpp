@@ -6,16 +6,18 @@
 #include <QCoreApplication>
 #include <QCoroFuture>
 #include <QCoroNetworkReply>
-#include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QPromise>
+#include <QRandomGenerator>
 #include <QStringDecoder>
 #include <QThreadPool>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 #if defined(__GLIBC__)
@@ -87,6 +89,78 @@ QByteArray quotedFileName(const QString &name)
     return out;
 }
 
+// The body of a request that changes something, given to the HTTP client
+// as a stream that cannot be read twice. The client sends a request again
+// by itself when its connection closes before the reply comes, also when
+// the service had already done what was asked; with a body it cannot read
+// again it fails instead (ContentReSendError), so the request goes out once.
+class SendOnceBody : public QIODevice {
+public:
+    explicit SendOnceBody(QList<QByteArray> pieces) : m_pieces(std::move(pieces))
+    {
+        for (const QByteArray &p : std::as_const(m_pieces))
+            m_size += p.size();
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    qint64 length() const { return m_size; }
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    qint64 bytesAvailable() const override { return m_size - m_read + QIODevice::bytesAvailable(); }
+    bool atEnd() const override { return m_read >= m_size; }
+
+protected:
+    qint64 readData(char *to, qint64 max) override
+    {
+        qint64 done = 0;
+        while (done < max && m_piece < m_pieces.size()) {
+            const QByteArray &p = m_pieces[m_piece];
+            const qint64 n = std::min<qint64>(max - done, p.size() - m_offset);
+            std::copy_n(p.constData() + m_offset, n, to + done);
+            done += n;
+            m_offset += n;
+            if (m_offset == p.size()) {
+                m_pieces[m_piece] = QByteArray();
+                ++m_piece;
+                m_offset = 0;
+            }
+        }
+        m_read += done;
+        return done;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QList<QByteArray> m_pieces;
+    qsizetype m_piece = 0;
+    qint64 m_offset = 0;
+    qint64 m_size = 0;
+    qint64 m_read = 0;
+};
+
+// A boundary as the HTTP client makes its own, from a secure source.
+QByteArray multipartBoundary()
+{
+    QByteArray random(24, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(random.data()), random.size() / 4);
+    return "boundary_.oOo._" + random.toBase64();
+}
+
+// Errors that leave no doubt that nothing reached the service.
+bool nothingReachedTheService(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::SslHandshakeFailedError:
+    case QNetworkReply::ProtocolUnknownError:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 Endpoint get(QString path, HeaderSet headers, QStringList params)
@@ -99,6 +173,13 @@ Endpoint get(QString path, HeaderSet headers, QStringList params)
     return e;
 }
 
+Endpoint getOnce(QString path, HeaderSet headers, QStringList params)
+{
+    Endpoint e = get(std::move(path), headers, std::move(params));
+    e.changes = true;
+    return e;
+}
+
 Endpoint post(QString path, HeaderSet headers, Json body, QStringList params)
 {
     Endpoint e;
@@ -107,6 +188,14 @@ Endpoint post(QString path, HeaderSet headers, Json body, QStringList params)
     e.params = std::move(params);
     e.headers = headers;
     e.body = std::move(body);
+    e.changes = true;
+    return e;
+}
+
+Endpoint postCheck(QString path, HeaderSet headers, Json body, QStringList params)
+{
+    Endpoint e = post(std::move(path), headers, std::move(body), std::move(params));
+    e.changes = false;
     return e;
 }
 
@@ -117,6 +206,7 @@ Endpoint upload(QString path, QByteArray bytes, QString fileName)
     e.path = std::move(path);
     e.headers = HeaderSet::Upload;
     e.file = FilePart{std::move(bytes), std::move(fileName)};
+    e.changes = true;
     return e;
 }
 
@@ -299,7 +389,7 @@ QNetworkAccessManager &network()
     return *manager;
 }
 
-QCoro::Task<Outcome> send(Endpoint endpoint, QString token, ReplyReader read)
+QCoro::Task<Outcome> send(Endpoint endpoint, QString token, ReplyReader read, QPointer<QObject> owner)
 {
     Outcome out;
     // The HTTP client removes "." and ".." segments from a path (and "%2E"
@@ -331,23 +421,41 @@ QCoro::Task<Outcome> send(Endpoint endpoint, QString token, ReplyReader read)
         // 1 for gzip and deflate) once this much has been decoded fails; below
         // that ratio the size guard and the scan bound the decoded body.
         request.setDecompressedSafetyCheckThreshold(kDecodedCheckBytes);
-        QHttpMultiPart *multipart = endpoint.file ? new QHttpMultiPart(QHttpMultiPart::FormDataType) : nullptr;
-        applyHeaders(request, endpoint.headers, token, multipart ? multipart->boundary() : QByteArray());
+        const QByteArray boundary = endpoint.file ? multipartBoundary() : QByteArray();
+        applyHeaders(request, endpoint.headers, token, boundary);
 
-        QNetworkAccessManager &nam = network();
-        std::unique_ptr<QNetworkReply, DeleteLater> reply;
-        if (multipart) {
-            QHttpPart part;
-            part.setRawHeader("Content-Disposition",
-                              "form-data; name=\"file\"; filename=\"" + quotedFileName(endpoint.file->fileName) + '"');
-            part.setRawHeader("Content-Type", "application/octet-stream");
-            part.setBody(endpoint.file->bytes);
-            multipart->append(part);
-            reply.reset(nam.post(request, multipart));
-            multipart->setParent(reply.get());
+        // A request that changes something is sent once; its body, if any,
+        // is given as a stream that cannot be read twice.
+        SendOnceBody *once = nullptr;
+        QByteArray checkBody;
+        if (endpoint.file) {
+            // The one part of the form, as the HTTP client's multipart writer
+            // lays it out.
+            once = new SendOnceBody({"--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\""
+                                         + quotedFileName(endpoint.file->fileName)
+                                         + "\"\r\nContent-Type: application/octet-stream\r\n\r\n",
+                                     endpoint.file->bytes, "\r\n--" + boundary + "--\r\n"});
         } else if (endpoint.body) {
             const std::string text = endpoint.body->dump(-1, ' ', false, Json::error_handler_t::replace);
-            reply.reset(nam.sendCustomRequest(request, endpoint.method, QByteArray(text.data(), qsizetype(text.size()))));
+            QByteArray bytes(text.data(), qsizetype(text.size()));
+            if (endpoint.changes)
+                once = new SendOnceBody({std::move(bytes)});
+            else
+                checkBody = std::move(bytes);
+        } else if (endpoint.changes) {
+            once = new SendOnceBody({});
+        }
+        const bool sentOnce = once != nullptr;
+        QNetworkAccessManager &nam = network();
+        std::unique_ptr<QNetworkReply, DeleteLater> reply;
+        if (once) {
+            // Streamed as it is: a buffered copy could be sent again.
+            request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+            request.setHeader(QNetworkRequest::ContentLengthHeader, once->length());
+            reply.reset(nam.sendCustomRequest(request, endpoint.method, once));
+            once->setParent(reply.get());
+        } else if (endpoint.body) {
+            reply.reset(nam.sendCustomRequest(request, endpoint.method, checkBody));
         } else {
             reply.reset(nam.sendCustomRequest(request, endpoint.method));
         }
@@ -396,8 +504,20 @@ QCoro::Task<Outcome> send(Endpoint endpoint, QString token, ReplyReader read)
                 }
             });
         const QMetaObject::Connection arriving = QObject::connect(r, &QNetworkReply::readyRead, r, take);
+        // The whole call ends by its deadline, however the reply comes: one
+        // that trickles a byte now and then would otherwise hold one of the
+        // few connections to the host for as long as it lasts.
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, r, [r] { r->abort(); });
+        deadline.start(std::chrono::seconds(settings.requestDeadlineSeconds));
+        // The screen that asked goes: its call is dropped (later, not inside
+        // the screen's destructor), and its connection freed.
+        if (owner)
+            QObject::connect(owner, &QObject::destroyed, r, &QNetworkReply::abort, Qt::QueuedConnection);
 
         co_await qCoro(r).waitForFinished();
+        deadline.stop();
         QObject::disconnect(progress);
         QObject::disconnect(arriving);
         if (r->error() == QNetworkReply::NoError)
@@ -416,7 +536,8 @@ QCoro::Task<Outcome> send(Endpoint endpoint, QString token, ReplyReader read)
             co_return out;
         }
         if (r->error() != QNetworkReply::NoError || out.status == 0) {
-            out.failure = Failure::NoInternet;
+            // A change that went out and got no reply may have been made.
+            out.failure = sentOnce && !nothingReachedTheService(r->error()) ? Failure::Unknown : Failure::NoInternet;
             co_return out;
         }
         const QByteArray contentType = r->rawHeader("Content-Type");

@@ -12,6 +12,8 @@
 
 #include <QByteArray>
 #include <QCoroTask>
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -52,17 +54,31 @@ struct Endpoint {
     std::optional<Json> body;     // a JSON POST
     std::optional<FilePart> file; // an upload
     Site site = Site::Api;
+    // The request changes something on the service: it is sent once (the
+    // HTTP client would send it again when its connection closes before the
+    // reply), and a lost reply ends as Failure::Unknown. Set by post, upload
+    // and getOnce.
+    bool changes = false;
 };
 
 Endpoint get(QString path, HeaderSet headers, QStringList params = {});
 Endpoint post(QString path, HeaderSet headers, Json body, QStringList params = {});
+// A POST that only reads or checks (a sign-in, a code check): it changes
+// nothing, so the HTTP client may send it again as it does a GET.
+Endpoint postCheck(QString path, HeaderSet headers, Json body, QStringList params = {});
 Endpoint upload(QString path, QByteArray bytes, QString fileName);
+// A GET that changes something (a deletion, a sending): sent once, with an
+// empty body ("Content-Length: 0") that the HTTP client cannot send again.
+// (post and upload change something too.)
+Endpoint getOnce(QString path, HeaderSet headers, QStringList params = {});
 
 // How a request ended.
 enum class Failure {
     None,        // status 200 and a JSON body
     NoInternet,  // nothing sent (no connection), a socket or HTTP-client error
     ServerError, // another status, or a body that is not JSON in its character set
+    Unknown,     // a request that changes something went out, and its reply was lost:
+                 // it may have been done (such a request is never sent twice)
 };
 
 struct Outcome {
@@ -99,8 +115,11 @@ constexpr qint64 kReleaseMemoryBytes = 8 * 1024 * 1024;
 
 // Sends the request with the header set built from `token` and reads the
 // whole reply: its JSON stays in the outcome, or is handed to `read` and
-// dropped. Never throws.
-QCoro::Task<Outcome> send(Endpoint endpoint, QString token, ReplyReader read = {});
+// dropped. The call ends as no connection when no byte comes for
+// `requestTimeoutSeconds`, when it has not ended `requestDeadlineSeconds`
+// after it was sent, and when `owner` (the screen that waits for it; null:
+// none) is destroyed: nothing is sent when it is gone already. Never throws.
+QCoro::Task<Outcome> send(Endpoint endpoint, QString token, ReplyReader read = {}, QPointer<QObject> owner = {});
 
 // Turns reply bytes into text by the character set of `contentType`
 // ("application/json" without one is UTF-8, any other type without one

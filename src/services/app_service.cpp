@@ -20,6 +20,12 @@ api::ServiceContext AppService::context()
 
 AppService::AppService() : m_ctx(context()) {}
 
+AppService::AppService(QObject *owner) : m_ctx(context())
+{
+    m_ctx.owner = owner;
+    m_ctx.owned = true;
+}
+
 QString AppService::translate(const QString &text) const
 {
     return m_ctx.translate(text);
@@ -73,5 +79,5 @@ QCoro::Task<QString> AppService::getLastDocUpdated() const
 
 QCoro::Task<ApiMessageModel> AppService::deleteDoc(const QString &keyDoc) const
 {
-    return api::action<ApiMessageModel>(m_ctx, api::get(QStringLiteral("/api/app/deleteDoc/"), OriginHeaders, {keyDoc}));
+    return api::action<ApiMessageModel>(m_ctx, api::getOnce(QStringLiteral("/api/app/deleteDoc/"), OriginHeaders, {keyDoc}));
 }

@@ -25,6 +25,10 @@
 class AppService {
 public:
     AppService();
+    // Calls that `owner` (a screen) waits for: when it is destroyed, its calls
+    // still under way are dropped and free their connection. For reads only:
+    // a change already sent is not abandoned with its screen.
+    explicit AppService(QObject *owner);
 
     // The keys of `text` replaced by their AppService texts in the UI
     // language of the session store.
@@ -76,9 +80,13 @@ public:
     QCoro::Task<api::ListResult<FilterItemModel>> refreshFilterItems() const;
     // Whether that member has registered an account; false on any failure.
     QCoro::Task<bool> isUserAuthenticated(const QString &keyUser) const;
+    // The same check; nullopt when it could not be made.
+    QCoro::Task<std::optional<bool>> isUserAuthenticatedChecked(const QString &keyUser) const;
 
     // An empty keyFilter creates the entry.
     QCoro::Task<ApiMessageModel> postFilterItem(const FilterItemModel &item) const;
+    // The same, and how the call ended (a lost reply: it may have been made).
+    QCoro::Task<api::Checked<ApiMessageModel>> postFilterItemChecked(const FilterItemModel &item) const;
     QCoro::Task<ApiMessageModel> deleteFilterItem(const QString &keyFilter) const;
     QCoro::Task<ApiMessageModel> postUserKeyPerson(const UserKeyPersonModel &link) const;
     QCoro::Task<ApiMessageModel> deleteUserKeyPerson(const QString &keyUserKeyPerson) const;
@@ -86,6 +94,9 @@ public:
     // "administrator", "isActive", then "user", whose two dates are the
     // moment of sending.
     QCoro::Task<ApiMessageModel> postUser(bool isActive, bool administrator, const UserModel &user) const;
+    // The same, and how the call ended (a lost reply: it may have been saved).
+    QCoro::Task<api::Checked<ApiMessageModel>> postUserChecked(bool isActive, bool administrator,
+                                                               const UserModel &user) const;
     // `transferDocs`: the member's documents pass to the administrator who
     // deletes the member, rather than being deleted with the member.
     QCoro::Task<ApiMessageModel> deleteUser(const QString &keyUser, bool transferDocs) const;
@@ -96,6 +107,8 @@ public:
     QCoro::Task<ApiMessageModel> changePassword(const QString &newPassword, const QString &oldPassword,
                                                 const QString &sessionSecret) const;
     QCoro::Task<ApiMessageModel> deleteAccount() const;
+    // The same, and how the call ended (a lost reply: it may have been deleted).
+    QCoro::Task<api::Checked<ApiMessageModel>> deleteAccountChecked() const;
     // The combined hash of the two new keys and the member who generated
     // them; carries the client access code along with the bearer token.
     QCoro::Task<ApiMessageModel> setInheritanceKey(const QString &inheritanceKey1, const QString &keyUser) const;

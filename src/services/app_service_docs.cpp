@@ -107,7 +107,7 @@ QCoro::Task<ApiKeyMessageModel> AppService::postDocEdit2(const DocModel &doc) co
 
 QCoro::Task<ApiMessageModel> AppService::setDocArchive(const QString &keyDoc) const
 {
-    return api::action<ApiMessageModel>(m_ctx, api::get(QStringLiteral("/api/app/setDocArchive/"), OriginHeaders, {keyDoc}));
+    return api::action<ApiMessageModel>(m_ctx, api::getOnce(QStringLiteral("/api/app/setDocArchive/"), OriginHeaders, {keyDoc}));
 }
 
 QCoro::Task<ApiMessageModel> AppService::postNewMessage(const QString &keyDoc, const QString &keyDocAI,
@@ -150,13 +150,13 @@ QCoro::Task<AIResponseModel> AppService::askDoc(const QStringList &categoriesKey
     for (const QString &k : categoriesKey)
         keys.push_back(text(k));
     body["categoriesKey"] = std::move(keys);
-    return api::action<AIResponseModel>(m_ctx, api::post(QStringLiteral("/api/app/askDoc/"), OriginHeaders, std::move(body)),
+    return api::action<AIResponseModel>(m_ctx, api::postCheck(QStringLiteral("/api/app/askDoc/"), OriginHeaders, std::move(body)),
                                         newAIResponseModel(), api::Translate::Yes);
 }
 
 QCoro::Task<ApiMessageModel> AppService::deleteChat(const QString &keyDocAskChat) const
 {
-    return api::action<ApiMessageModel>(m_ctx, api::get(QStringLiteral("/api/app/deleteChat/"), OriginHeaders, {keyDocAskChat}));
+    return api::action<ApiMessageModel>(m_ctx, api::getOnce(QStringLiteral("/api/app/deleteChat/"), OriginHeaders, {keyDocAskChat}));
 }
 
 // ---------------------------------------------------------------------------
@@ -176,7 +176,7 @@ QCoro::Task<api::Checked<TaskModel>> AppService::postTaskChecked(const TaskModel
 
 QCoro::Task<ApiMessageModel> AppService::deleteTask(const QString &keyTask) const
 {
-    return api::action<ApiMessageModel>(m_ctx, api::get(QStringLiteral("/api/app/deleteTask/"), OriginHeaders, {keyTask}));
+    return api::action<ApiMessageModel>(m_ctx, api::getOnce(QStringLiteral("/api/app/deleteTask/"), OriginHeaders, {keyTask}));
 }
 
 QCoro::Task<ApiKeyMessageModel> AppService::findAllEvents2(const QString &keyDoc) const
@@ -205,5 +205,5 @@ QCoro::Task<ApiKeyMessageModel> AppService::postPwd(const PwdModel &entry) const
 
 QCoro::Task<ApiMessageModel> AppService::deletePwd(const QString &keyPwd) const
 {
-    return api::action<ApiMessageModel>(m_ctx, api::get(QStringLiteral("/api/app/deletePwd/"), OriginHeaders, {keyPwd}));
+    return api::action<ApiMessageModel>(m_ctx, api::getOnce(QStringLiteral("/api/app/deletePwd/"), OriginHeaders, {keyPwd}));
 }

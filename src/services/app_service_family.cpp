@@ -130,7 +130,7 @@ QCoro::Task<api::ListResult<UserModel>> AppService::refreshUsers() const
     api::ListResult<UserModel> users = co_await getUsersChecked();
     if (users.ok)
         MemoryDataProvider::instance().setUsers(users.items);
-    else
+    else if (!m_ctx.ownerGone()) // a read dropped with its screen failed nowhere
         MemoryDataProvider::instance().setUsersFailed(users.message);
     co_return users;
 }
@@ -150,6 +150,11 @@ QCoro::Task<bool> AppService::isUserAuthenticated(const QString &keyUser) const
     return api::truth(m_ctx, api::get(QStringLiteral("/api/app/isUserAuthenticated/"), OriginHeaders, {keyUser}));
 }
 
+QCoro::Task<std::optional<bool>> AppService::isUserAuthenticatedChecked(const QString &keyUser) const
+{
+    return api::checkedTruth(m_ctx, api::get(QStringLiteral("/api/app/isUserAuthenticated/"), OriginHeaders, {keyUser}));
+}
+
 // ---------------------------------------------------------------------------
 // Lists, members and rights
 
@@ -158,9 +163,15 @@ QCoro::Task<ApiMessageModel> AppService::postFilterItem(const FilterItemModel &i
     return api::action<ApiMessageModel>(m_ctx, api::post(QStringLiteral("/api/app/postFilterItem/"), OriginHeaders, item.toJson()));
 }
 
+QCoro::Task<api::Checked<ApiMessageModel>> AppService::postFilterItemChecked(const FilterItemModel &item) const
+{
+    return api::checkedAction<ApiMessageModel>(m_ctx, api::post(QStringLiteral("/api/app/postFilterItem/"), OriginHeaders,
+                                                                 item.toJson()));
+}
+
 QCoro::Task<ApiMessageModel> AppService::deleteFilterItem(const QString &keyFilter) const
 {
-    return api::action<ApiMessageModel>(m_ctx, api::get(QStringLiteral("/api/app/deleteFilterItem/"), OriginHeaders, {keyFilter}));
+    return api::action<ApiMessageModel>(m_ctx, api::getOnce(QStringLiteral("/api/app/deleteFilterItem/"), OriginHeaders, {keyFilter}));
 }
 
 QCoro::Task<ApiMessageModel> AppService::postUserKeyPerson(const UserKeyPersonModel &link) const
@@ -172,10 +183,17 @@ QCoro::Task<ApiMessageModel> AppService::postUserKeyPerson(const UserKeyPersonMo
 QCoro::Task<ApiMessageModel> AppService::deleteUserKeyPerson(const QString &keyUserKeyPerson) const
 {
     return api::action<ApiMessageModel>(
-        m_ctx, api::get(QStringLiteral("/api/app/deleteUserKeyPerson/"), OriginHeaders, {keyUserKeyPerson}));
+        m_ctx, api::getOnce(QStringLiteral("/api/app/deleteUserKeyPerson/"), OriginHeaders, {keyUserKeyPerson}));
 }
 
 QCoro::Task<ApiMessageModel> AppService::postUser(bool isActive, bool administrator, const UserModel &user) const
+{
+    api::Checked<ApiMessageModel> sent = co_await postUserChecked(isActive, administrator, user);
+    co_return std::move(sent.value);
+}
+
+QCoro::Task<api::Checked<ApiMessageModel>> AppService::postUserChecked(bool isActive, bool administrator,
+                                                                     const UserModel &user) const
 {
     // Both dates are the moment of sending, not the record's.
     const DateTime now = DateTime::nowLocal();
@@ -191,19 +209,20 @@ QCoro::Task<ApiMessageModel> AppService::postUser(bool isActive, bool administra
     body["administrator"] = administrator;
     body["isActive"] = isActive;
     body["user"] = std::move(member);
-    return api::action<ApiMessageModel>(m_ctx, api::post(QStringLiteral("/api/app/postUser/"), OriginHeaders, std::move(body)));
+    return api::checkedAction<ApiMessageModel>(m_ctx,
+                                               api::post(QStringLiteral("/api/app/postUser/"), OriginHeaders, std::move(body)));
 }
 
 QCoro::Task<ApiMessageModel> AppService::deleteUser(const QString &keyUser, bool transferDocs) const
 {
     return api::action<ApiMessageModel>(
-        m_ctx, api::get(QStringLiteral("/api/app/deleteUser/"), OriginHeaders,
+        m_ctx, api::getOnce(QStringLiteral("/api/app/deleteUser/"), OriginHeaders,
                         {keyUser, transferDocs ? QStringLiteral("true") : QStringLiteral("false")}));
 }
 
 QCoro::Task<ApiMessageModel> AppService::sendInvitation(const QString &keyUser) const
 {
-    return api::action<ApiMessageModel>(m_ctx, api::get(QStringLiteral("/api/app/sendInvitation/"), OriginHeaders, {keyUser}));
+    return api::action<ApiMessageModel>(m_ctx, api::getOnce(QStringLiteral("/api/app/sendInvitation/"), OriginHeaders, {keyUser}));
 }
 
 // ---------------------------------------------------------------------------
@@ -212,13 +231,19 @@ QCoro::Task<ApiMessageModel> AppService::sendInvitation(const QString &keyUser) 
 QCoro::Task<ApiMessageModel> AppService::changePassword(const QString &newPassword, const QString &oldPassword,
                                                         const QString &sessionSecret) const
 {
-    return api::action<ApiMessageModel>(m_ctx, api::get(QStringLiteral("/api/app/changePassword/"), OriginHeaders,
+    return api::action<ApiMessageModel>(m_ctx, api::getOnce(QStringLiteral("/api/app/changePassword/"), OriginHeaders,
                                                         {sessionSecret, oldPassword, newPassword}));
 }
 
 QCoro::Task<ApiMessageModel> AppService::deleteAccount() const
 {
-    return api::action<ApiMessageModel>(m_ctx, api::get(QStringLiteral("/api/app/deleteAccount/"), OriginHeaders));
+    return api::action<ApiMessageModel>(m_ctx, api::getOnce(QStringLiteral("/api/app/deleteAccount/"), OriginHeaders));
+}
+
+QCoro::Task<api::Checked<ApiMessageModel>> AppService::deleteAccountChecked() const
+{
+    return api::checkedAction<ApiMessageModel>(m_ctx,
+                                               api::getOnce(QStringLiteral("/api/app/deleteAccount/"), OriginHeaders));
 }
 
 QCoro::Task<ApiMessageModel> AppService::setInheritanceKey(const QString &inheritanceKey1, const QString &keyUser) const
@@ -234,12 +259,12 @@ QCoro::Task<ApiMessageModel> AppService::setInheritanceKey(const QString &inheri
 
 QCoro::Task<ApiMessageModel> AppService::clearInheritanceKey() const
 {
-    return api::action<ApiMessageModel>(m_ctx, api::get(QStringLiteral("/api/app/clearInheritanceKey/"), OriginHeaders));
+    return api::action<ApiMessageModel>(m_ctx, api::getOnce(QStringLiteral("/api/app/clearInheritanceKey/"), OriginHeaders));
 }
 
 QCoro::Task<ApiMessageModel> AppService::requestFamilyExport() const
 {
-    return api::action<ApiMessageModel>(m_ctx, api::get(QStringLiteral("/api/app/requestFamilyExport/"), JsonHeaders));
+    return api::action<ApiMessageModel>(m_ctx, api::getOnce(QStringLiteral("/api/app/requestFamilyExport/"), JsonHeaders));
 }
 
 QCoro::Task<RequestFamilyZipFiles> AppService::checkRequestFamilyCode(const QString &code) const
@@ -247,7 +272,7 @@ QCoro::Task<RequestFamilyZipFiles> AppService::checkRequestFamilyCode(const QStr
     Json body = Json::object();
     body["code"] = jw::text(code.trimmed().toUpper());
     return api::action<RequestFamilyZipFiles>(
-        m_ctx, api::post(QStringLiteral("/api/app/checkRequestFamilyCode/"), JsonHeaders, std::move(body)),
+        m_ctx, api::postCheck(QStringLiteral("/api/app/checkRequestFamilyCode/"), JsonHeaders, std::move(body)),
         newRequestFamilyZipFiles());
 }
 

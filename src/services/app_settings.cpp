@@ -105,7 +105,17 @@ AppSettingsLoad loadAppSettings(const QString &filePath, const QProcessEnvironme
         {"connectivityHost", "HEARTHBOX_CONNECTIVITY_HOST", &AppSettings::connectivityHost},
     };
     std::optional<Source> sources[std::size(fields)];
-    std::optional<Source> timeout;
+    // The two durations: file key, variable, member.
+    struct Seconds {
+        const char *key;
+        const char *variable;
+        int AppSettings::*member;
+    };
+    static const Seconds durations[] = {
+        {"requestTimeout", "HEARTHBOX_REQUEST_TIMEOUT", &AppSettings::requestTimeoutSeconds},
+        {"requestDeadline", "HEARTHBOX_REQUEST_DEADLINE", &AppSettings::requestDeadlineSeconds},
+    };
+    std::optional<Source> durationSources[std::size(durations)];
 
     if (!filePath.isEmpty() && QFileInfo::exists(filePath)) {
         QSettings file(filePath, QSettings::IniFormat);
@@ -119,9 +129,12 @@ AppSettingsLoad loadAppSettings(const QString &filePath, const QProcessEnvironme
                     sources[i] = Source{file.value(key).toString(),
                                         QStringLiteral("%1 in %2").arg(key, QDir::toNativeSeparators(filePath))};
             }
-            if (file.contains(QStringLiteral("requestTimeout")))
-                timeout = Source{file.value(QStringLiteral("requestTimeout")).toString(),
-                                 QStringLiteral("requestTimeout in %1").arg(QDir::toNativeSeparators(filePath))};
+            for (size_t i = 0; i < std::size(durations); ++i) {
+                const QString key = QString::fromLatin1(durations[i].key);
+                if (file.contains(key))
+                    durationSources[i] = Source{file.value(key).toString(),
+                                                QStringLiteral("%1 in %2").arg(key, QDir::toNativeSeparators(filePath))};
+            }
         }
     }
     for (size_t i = 0; i < std::size(fields); ++i) {
@@ -129,17 +142,20 @@ AppSettingsLoad loadAppSettings(const QString &filePath, const QProcessEnvironme
         if (env.contains(variable))
             sources[i] = Source{env.value(variable), variable};
     }
-    if (env.contains(QStringLiteral("HEARTHBOX_REQUEST_TIMEOUT")))
-        timeout = Source{env.value(QStringLiteral("HEARTHBOX_REQUEST_TIMEOUT")),
-                         QStringLiteral("HEARTHBOX_REQUEST_TIMEOUT")};
-    if (timeout) {
+    for (size_t i = 0; i < std::size(durations); ++i) {
+        const QString variable = QString::fromLatin1(durations[i].variable);
+        if (env.contains(variable))
+            durationSources[i] = Source{env.value(variable), variable};
+        const std::optional<Source> &source = durationSources[i];
+        if (!source)
+            continue;
         bool ok = false;
-        const int seconds = timeout->value.trimmed().toInt(&ok);
+        const int seconds = source->value.trimmed().toInt(&ok);
         if (ok && seconds >= 1 && seconds <= 3600)
-            load.settings.requestTimeoutSeconds = seconds;
+            load.settings.*durations[i].member = seconds;
         else
             load.problems.append(
-                QStringLiteral("%1 is malformed: it must be a whole number of seconds from 1 to 3600.").arg(timeout->name));
+                QStringLiteral("%1 is malformed: it must be a whole number of seconds from 1 to 3600.").arg(source->name));
     }
 
     for (size_t i = 0; i < std::size(fields); ++i) {

@@ -8,8 +8,8 @@
 // They come from the defaults below, then the configuration file
 // "hearthbox.ini" beside the executable, then the environment variables
 // HEARTHBOX_API_BASE, HEARTHBOX_WEB_BASE, HEARTHBOX_ACCESS_CODE,
-// HEARTHBOX_CONNECTIVITY_HOST and HEARTHBOX_REQUEST_TIMEOUT, which win over
-// the file.
+// HEARTHBOX_CONNECTIVITY_HOST, HEARTHBOX_REQUEST_TIMEOUT and
+// HEARTHBOX_REQUEST_DEADLINE, which win over the file.
 
 #include <QProcessEnvironment>
 #include <QString>
@@ -29,6 +29,11 @@ struct AppSettings {
     // A request that receives no byte for this many seconds ends as no
     // connection; a transfer that keeps receiving is never cut.
     int requestTimeoutSeconds = 30;
+    // A call to the service that has not ended this many seconds after it
+    // was sent ends as no connection, even while bytes still come (a reply
+    // that trickles would otherwise hold a connection for ever). Downloads
+    // of stored files keep only the silence rule above.
+    int requestDeadlineSeconds = 300;
 
     static AppSettings defaults();
 };

@@ -73,7 +73,7 @@ QCoro::Task<ApiAuthModel> AuthService::signInEmailPwd(const QString &email, cons
     body["accessCode"] = accessCode();
     body["email"] = jw::text(email);
     body["pwd"] = jw::text(pwd);
-    return openSession(m_ctx, api::post(QStringLiteral("/api/auth/signInEmailPwd/"), GuestHeaders, std::move(body)));
+    return openSession(m_ctx, api::postCheck(QStringLiteral("/api/auth/signInEmailPwd/"), GuestHeaders, std::move(body)));
 }
 
 QCoro::Task<ApiMessageModel> AuthService::checkemail(const QString &email) const
@@ -82,7 +82,7 @@ QCoro::Task<ApiMessageModel> AuthService::checkemail(const QString &email) const
     Json body = Json::object();
     body["email"] = jw::text(email);
     body["accessCode"] = accessCode();
-    return api::action<ApiMessageModel>(m_ctx, api::post(QStringLiteral("/api/auth/checkemail/"), GuestHeaders, std::move(body)));
+    return api::action<ApiMessageModel>(m_ctx, api::postCheck(QStringLiteral("/api/auth/checkemail/"), GuestHeaders, std::move(body)));
 }
 
 QCoro::Task<ApiAuthModel> AuthService::registerAccount(const QString &defaultLanguage, const QString &email,
@@ -112,7 +112,7 @@ QCoro::Task<ApiAuthModel> AuthService::signInOTPCode(const QString &challengeKey
     body["accessCode"] = accessCode();
     body["otpcode"] = jw::text(code);
     body["appwriteToken"] = jw::text(challengeKey);
-    return openSession(m_ctx, api::post(QStringLiteral("/api/auth/signInOTPCode/"), GuestHeaders, std::move(body)));
+    return openSession(m_ctx, api::postCheck(QStringLiteral("/api/auth/signInOTPCode/"), GuestHeaders, std::move(body)));
 }
 
 QCoro::Task<ApiMessageModel> AuthService::forgotEmailPassword(const QString &email) const
@@ -132,7 +132,7 @@ QCoro::Task<ApiAuthModel> AuthService::checkInheritanceKey(const QString &inheri
     body["inheritanceKey1"] = jw::text(inheritanceKey1);
     body["inheritanceKey2"] = jw::text(inheritanceKey2);
     body["inheritanceKeyUser"] = "";
-    return openSession(m_ctx, api::post(QStringLiteral("/api/auth/checkInheritanceKey/"), GuestHeaders, std::move(body)));
+    return openSession(m_ctx, api::postCheck(QStringLiteral("/api/auth/checkInheritanceKey/"), GuestHeaders, std::move(body)));
 }
 
 // ---------------------------------------------------------------------------

@@ -482,6 +482,10 @@ const MessageCatalogue::Row appRows[] = {
      "A server error occurred. Please try again later.",
      "Une erreur est survenue sur le serveur. Veuillez réessayer plus tard.",
      "Se produjo un error en el servidor. Inténtalo de nuevo más tarde."},
+    {"[RESULT_UNKNOWN]",
+     "The connection was lost before the answer came: this may have been done. Check before trying again.",
+     "La connexion a été perdue avant la réponse : l'opération a peut-être été effectuée. Vérifiez avant de réessayer.",
+     "Se perdió la conexión antes de la respuesta: puede que la operación se haya realizado. Compruébelo antes de volver a intentarlo."},
 };
 
 const MessageCatalogue::Row authRows[] = {
@@ -661,6 +665,10 @@ const MessageCatalogue::Row authRows[] = {
      "A server error occurred. Please try again later.",
      "Une erreur est survenue sur le serveur. Veuillez réessayer plus tard.",
      "Se produjo un error en el servidor. Inténtalo de nuevo más tarde."},
+    {"[RESULT_UNKNOWN]",
+     "The connection was lost before the answer came: this may have been done. Check before trying again.",
+     "La connexion a été perdue avant la réponse : l'opération a peut-être été effectuée. Vérifiez avant de réessayer.",
+     "Se perdió la conexión antes de la respuesta: puede que la operación se haya realizado. Compruébelo antes de volver a intentarlo."},
 };
 // clang-format on
 

@@ -242,7 +242,8 @@ QCoro::Task<void> ImageWidget::init()
     QPointer<ImageWidget> self(this);
     bool refused = false;
     try {
-        const ApiKeyMessageModel reply = co_await AppService().getImageOrPdf(key);
+        // The signed link is read for this widget only: it is dropped with it.
+        const ApiKeyMessageModel reply = co_await AppService(this).getImageOrPdf(key);
         if (!self || self->m_imageKey != key || !self->isCurrent(generation))
             co_return;
         refused = reply.error;

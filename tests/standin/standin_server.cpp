@@ -8,6 +8,9 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
+#include <memory>
+
 namespace standin {
 
 namespace {
@@ -216,6 +219,22 @@ Behaviour Behaviour::delayRoute(int delayMs)
     Behaviour b;
     b.kind = Kind::Route;
     b.delayMs = delayMs;
+    return b;
+}
+
+Behaviour Behaviour::drip(Reply reply, int intervalMs)
+{
+    Behaviour b;
+    b.kind = Kind::Drip;
+    b.reply = std::move(reply);
+    b.delayMs = intervalMs;
+    return b;
+}
+
+Behaviour Behaviour::routeThenClose()
+{
+    Behaviour b;
+    b.kind = Kind::RouteThenClose;
     return b;
 }
 
@@ -477,6 +496,37 @@ void Connection::handle(RecordedRequest request)
     case Behaviour::Kind::Close:
         closeSoon();
         break;
+    case Behaviour::Kind::RouteThenClose:
+        m_server->answerByRoute(m_current);
+        closeSoon();
+        break;
+    case Behaviour::Kind::Drip: {
+        const Reply &r = b->reply;
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(r.status) + ' ' + reasonPhrase(r.status) + "\r\n";
+        if (!r.contentType.isEmpty())
+            head += "Content-Type: " + r.contentType + "\r\n";
+        head += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\nConnection: close\r\n\r\n";
+        if (m_socket) {
+            m_socket->write(head);
+            m_socket->flush();
+        }
+        // One byte per tick; the connection closes once the body is out (or
+        // when the client goes, which deletes this connection and the timer).
+        auto *tick = new QTimer(this);
+        auto sent = std::make_shared<qsizetype>(0);
+        QObject::connect(tick, &QTimer::timeout, this, [this, tick, sent, body = r.body] {
+            if (!m_socket || *sent >= body.size()) {
+                tick->stop();
+                closeSoon();
+                return;
+            }
+            m_socket->write(body.mid(*sent, 1));
+            m_socket->flush();
+            ++*sent;
+        });
+        tick->start(std::max(1, b->delayMs));
+        break;
+    }
     case Behaviour::Kind::Truncate: {
         const Reply &r = b->reply;
         QByteArray out = "HTTP/1.1 " + QByteArray::number(r.status) + ' ' + reasonPhrase(r.status) + "\r\n";

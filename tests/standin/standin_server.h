@@ -13,7 +13,8 @@
 //    `Backend` (standin_backend.cpp);
 //  - behaviours (`setBehaviour`), set by a test for one path: a fixed status,
 //    body and content type, a delay, a hold until released, a closed
-//    connection or a truncated body. A behaviour wins over a route.
+//    connection, a truncated body, a body sent a byte at a time, or a request
+//    processed whose reply is lost. A behaviour wins over a route.
 // A request that matches neither is answered 404.
 
 #include <QByteArray>
@@ -78,6 +79,8 @@ struct Behaviour {
         Close,    // close the connection without answering
         Truncate, // announce the whole body of `reply`, send half of it, close
         Route,    // answer through the route table, after `delayMs`
+        Drip,     // send the head of `reply`, then one byte of its body every `delayMs`
+        RouteThenClose, // do what the route does, then close the connection without answering
     };
     Kind kind = Kind::Answer;
     Reply reply;
@@ -90,6 +93,11 @@ struct Behaviour {
     static Behaviour close();
     static Behaviour truncate(Reply reply);
     static Behaviour delayRoute(int delayMs);
+    // A reply that never stalls long enough for a silence time-out, and
+    // takes (body size × intervalMs) to end.
+    static Behaviour drip(Reply reply, int intervalMs);
+    // The request takes effect, but its reply is lost.
+    static Behaviour routeThenClose();
 };
 
 class ServerWorker;

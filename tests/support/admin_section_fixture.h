@@ -88,6 +88,10 @@ public:
     void stop()
     {
         nav.reset();
+        // What the last screen still awaited (a dialog it showed, a read it
+        // started) ends by posted events: nothing is left waiting at exit.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         backend.reset();
         setConnectivity(nullptr);
     }

@@ -147,6 +147,40 @@ private slots:
         QVERIFY(posts().isEmpty());
     }
 
+    // A pasted value with a control character inside is refused with its
+    // message; nothing is sent.
+    void controlCharactersAreRefused_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("error");
+        const QString en = QStringLiteral("An entry cannot contain control characters (such as tabs or line breaks).");
+        QTest::newRow("NUL") << "en" << QStringLiteral("Gran") + QChar(0) + QStringLiteral("dma") << en;
+        QTest::newRow("ESC") << "en" << QStringLiteral("Grandma\x1b[31m") << en;
+        QTest::newRow("tab inside") << "en" << QStringLiteral("Grand\tma") << en;
+        QTest::newRow("DEL fr") << "fr" << QStringLiteral("Mamie\x7f")
+                                << QStringLiteral("Une entrée ne peut pas contenir de caractères de contrôle "
+                                                  "(tabulations, retours à la ligne…).");
+        QTest::newRow("U+0001 es") << "es" << QStringLiteral("Abuela\x01")
+                                   << QStringLiteral("Una entrada no puede contener caracteres de control "
+                                                     "(tabulaciones, saltos de línea…).");
+    }
+    void controlCharactersAreRefused()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, pasted);
+        QFETCH(QString, error);
+        fx.signIn(language);
+        AdminEntities *page = open();
+        EditItemDialog *d = addWith(page, QString());
+        QVERIFY(d);
+        d->field()->lineEdit()->insert(pasted);
+        clickCentre(d->submitButton());
+        QTRY_COMPARE(d->field()->errorText().value_or(QString()), error);
+        QTest::qWait(50);
+        QVERIFY(posts().isEmpty());
+    }
+
     // The same value in another list, and an entry renamed to its own value
     // in another case, are accepted.
     void acceptedValues()
@@ -197,6 +231,57 @@ private slots:
         QCOMPARE(fx.backend->server().release(kPost), 1);
         QTRY_VERIFY(!dialog());
         QVERIFY(values(page).contains(QStringLiteral("Carl")));
+    }
+
+    // The service adds the entry and the reply is lost on the way: the
+    // request went out once, the lists are read again and show the entry,
+    // and the dialog closes. When that read fails too, the dialog stays
+    // and says that the entry may have been added.
+    void lostReplyToAnAddition()
+    {
+        AdminEntities *page = open();
+        fx.backend->server().setBehaviour(kPost, standin::Behaviour::routeThenClose());
+        EditItemDialog *d = addWith(page, QStringLiteral("Grandma Once"));
+        clickCentre(d->submitButton());
+        QTRY_VERIFY(!dialog());
+        fx.backend->server().waitUntilQuiet(200);
+        QCOMPARE(posts().size(), 1);
+        QCOMPARE(values(page), (QStringList{"Ana", "Ben", "Grandma Once", "Léa"}));
+        QCOMPARE(store().filterItems().size(), 11);
+
+        fx.backend->server().setBehaviour(kList, standin::Behaviour::answer(500, "{}"));
+        d = addWith(page, QStringLiteral("Grandpa Once"));
+        clickCentre(d->submitButton());
+        QTRY_VERIFY(d->field()->errorText().value_or(QString()).startsWith(
+            QStringLiteral("The connection was lost before the answer came")));
+        QCOMPARE(dialog(), d);
+        QCOMPARE(d->field()->text(), QStringLiteral("Grandpa Once"));
+        QCOMPARE(posts().size(), 2);
+        fx.nav->grab().save(hbtest::screenshotPath("admin_entities_unknown", "dark", "en", fx.nav->width()));
+        // Trying again reads the lists first: the entry is there already.
+        fx.backend->server().clearBehaviours();
+        clickCentre(d->submitButton());
+        QTRY_COMPARE(d->field()->errorText().value_or(QString()), QStringLiteral("\"Grandpa Once\" already exists."));
+        QCOMPARE(posts().size(), 2);
+        QCOMPARE(values(page), (QStringList{"Ana", "Ben", "Grandma Once", "Grandpa Once", "Léa"}));
+    }
+
+    // An entry was added but the lists could not be read again: it is not
+    // listed yet, and adding it again reads the lists first and refuses it.
+    void retryAfterAFailedReloadAddsNothingTwice()
+    {
+        AdminEntities *page = open();
+        fx.backend->server().setBehaviour(kList, standin::Behaviour::answer(500, "{}"));
+        EditItemDialog *d = addWith(page, QStringLiteral("Dora"));
+        clickCentre(d->submitButton());
+        QTRY_VERIFY(!dialog());
+        QCOMPARE(fx.notice(), QStringLiteral("A server error occurred. Please try again later."));
+        fx.backend->server().clearBehaviours();
+        d = addWith(page, QStringLiteral("Dora"));
+        clickCentre(d->submitButton());
+        QTRY_COMPARE(d->field()->errorText().value_or(QString()), QStringLiteral("\"Dora\" already exists."));
+        QCOMPARE(posts().size(), 1);
+        QCOMPARE(values(page), (QStringList{"Ana", "Ben", "Dora", "Léa"}));
     }
 
     // A reload that fails keeps the store's lists: every tag keeps its name.

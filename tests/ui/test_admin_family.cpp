@@ -96,6 +96,54 @@ private slots:
         QCOMPARE(store().users().size(), 3);
     }
 
+    // A registration check that fails (an error status, a reply that is not
+    // a truth value) shows "Status unknown", not a member without the
+    // "Active" badge.
+    void failedRegistrationCheckShowsUnknown_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QByteArray>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("unknown");
+        QTest::newRow("500") << "en" << QByteArray("500") << QByteArray("{}") << "Status unknown";
+        QTest::newRow("not a truth value fr") << "fr" << QByteArray("200") << QByteArray(R"("yes")") << "Statut inconnu";
+        QTest::newRow("500 es") << "es" << QByteArray("500") << QByteArray("{}") << "Estado desconocido";
+    }
+    void failedRegistrationCheckShowsUnknown()
+    {
+        QFETCH(QString, language);
+        QFETCH(QByteArray, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, unknown);
+        hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
+        store().setLanguage(language);
+        backend->server().setBehaviour("/api/app/isUserAuthenticated/usr-ben",
+                                       standin::Behaviour::answer(status.toInt(), body));
+        AdminFamily *page = open();
+        QVERIFY(page);
+        QCOMPARE(page->uncheckedKeys(), QStringList{"usr-ben"});
+        QCOMPARE(badgesOf(card("usr-ben")), QStringList{unknown});
+        QCOMPARE(badgesOf(card("usr-lea")), QStringList{});
+        nav->grab().save(hbtest::screenshotPath("admin_family_unchecked", "dark", language, nav->width()));
+    }
+
+    // Leaving the page while its members are read drops the read: the store
+    // keeps its members and records no failure.
+    void leavingWhileLoadingDropsTheReads()
+    {
+        hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
+        backend->server().setBehaviour("/api/app/getUsers/", standin::Behaviour::holdRoute());
+        backend->server().clearRequests();
+        auto *page = hbtest::openAlone(nav, new AdminFamily(), QSize(900, 1000));
+        QVERIFY(page->isLoading());
+        QVERIFY(backend->server().waitForRequests(2));
+        nav.reset();
+        QTest::qWait(100);
+        QCOMPARE(store().usersFailure(), QString());
+        QCOMPARE(store().users().size(), 3);
+        QCOMPARE(backend->server().release("/api/app/getUsers/"), 1);
+    }
+
     void administratorSeesEveryoneWithBadgesAndRights()
     {
         hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);

@@ -6,6 +6,7 @@
 // selection kept, a failed load that keeps what was shown, labels and
 // screenshots.
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
@@ -15,6 +16,7 @@
 #include "app/doc/doc_detail2_page.h"
 #include "guest/guest_ui/guest_text.h"
 #include "helpers/helpers.h"
+#include "services/app_settings.h"
 #include "support/admin_section_fixture.h"
 
 using hbtest::clickCentre;
@@ -262,6 +264,49 @@ private slots:
         QCOMPARE(page->records().size(), 7);
         QCOMPARE(texts(page, "dayDate").size(), 3);
         QCOMPARE(fx.notice(), QStringLiteral("No Internet connection."));
+    }
+
+    // A log whose records trickle in a byte at a time: leaving the page
+    // drops its call, so after more visits than the client keeps connections
+    // to the service, the log is read again at once once the service is well.
+    void leftPagesFreeTheirConnections()
+    {
+        const standin::Reply slow = standin::Reply::json(standin::Json::array({std::string(100000, 'x')}));
+        fx.backend->server().setBehaviour(kLogsPath, standin::Behaviour::drip(slow, 100));
+        for (int visit = 1; visit <= 8; ++visit) {
+            AdminLogs *page = fx.open(new AdminLogs);
+            QVERIFY(page->isLoading());
+            QVERIFY(fx.backend->server().waitForRequests(visit));
+            fx.nav.reset();
+        }
+        fx.backend->server().clearBehaviours();
+        AdminLogs *page = fx.open(new AdminLogs);
+        QTRY_VERIFY(!page->isLoading());
+        QCOMPARE(page->records().size(), 7);
+    }
+
+    // A shown log whose reply never ends stops at the call's deadline: the
+    // loader goes, the page says why, and a refresh reads the log.
+    void trickleEndsAtTheDeadline()
+    {
+        const AppSettings before = appSettings();
+        const auto restore = qScopeGuard([before] { setAppSettings(before); });
+        AppSettings quick = before;
+        quick.requestDeadlineSeconds = 1;
+        setAppSettings(quick);
+        const standin::Reply slow = standin::Reply::json(standin::Json::array({std::string(100000, 'x')}));
+        fx.backend->server().setBehaviour(kLogsPath, standin::Behaviour::drip(slow, 100));
+        AdminLogs *page = fx.open(new AdminLogs);
+        QVERIFY(page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        QCOMPARE(fx.notice(), QStringLiteral("No Internet connection."));
+        QCOMPARE(texts(page, "emptyText"), QStringList{fx.notice()});
+        fx.nav->grab().save(hbtest::screenshotPath("admin_logs_deadline", "dark", "en", fx.nav->width()));
+        fx.backend->server().clearBehaviours();
+        QSignalSpy loaded(page, &AdminLogs::loaded);
+        page->refresh();
+        QTRY_COMPARE(loaded.size(), 1);
+        QCOMPARE(page->records().size(), 7);
     }
 
     // A viewed picture document: "See" today, with its thumbnail that opens

@@ -100,6 +100,9 @@ private slots:
         QTest::newRow("identical") << "Hearth-2026" << "Hearth-2026" << ""
                                    << "The new password must be different from the old one.";
         QTest::newRow("blank old only") << "" << "abcdefgh" << "Old Password is required!" << "";
+        // The new password travels in the request's path: 128 characters at most.
+        QTest::newRow("129 characters") << "Hearth-2026" << QString(129, u'a') << ""
+                                        << "Password must be at most 128 characters long.";
     }
     void fieldChecks()
     {
@@ -127,6 +130,7 @@ private slots:
         QTest::addColumn<QString>("newPassword");
         QTest::newRow("eight characters") << "abcdefgh";
         QTest::newRow("case differs") << "HEARTH-2026";
+        QTest::newRow("128 characters") << QString(128, u'a');
     }
     void boundariesReachTheService()
     {
@@ -180,7 +184,7 @@ private slots:
     void labels()
     {
         const QStringList keys = hbtest::labelCodes(ChangePwdPage::labelsEN());
-        QCOMPARE(keys.size(), 10);
+        QCOMPARE(keys.size(), 11);
         QCOMPARE(hbtest::labelCodes(ChangePwdPage::labelsFR()), keys);
         QCOMPARE(hbtest::labelCodes(ChangePwdPage::labelsES()), keys);
         store().setLanguage(QStringLiteral("de"));

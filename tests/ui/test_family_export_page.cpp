@@ -210,6 +210,19 @@ private slots:
         QTest::newRow("forbidden characters only") << "<>|" << "___";
         QTest::newRow("control characters") << QString::fromUtf8("a\tb\x01.zip") << "a_b_.zip";
         QTest::newRow("plain") << "hearthbox-export-20250305.zip" << "hearthbox-export-20250305.zip";
+        // Names beyond the 255 bytes a file system takes keep their extension.
+        QTest::newRow("5000 characters") << QString(5000, u'a') + QStringLiteral(".zip")
+                                         << QString(251, u'a') + QStringLiteral(".zip");
+        QTest::newRow("255 bytes as they are") << QString(251, u'b') + QStringLiteral(".zip")
+                                               << QString(251, u'b') + QStringLiteral(".zip");
+        QTest::newRow("two-byte characters, whole")
+            << QString(300, u'é') + QStringLiteral(".zip") << QString(125, u'é') + QStringLiteral(".zip");
+        QTest::newRow("four-byte characters, whole")
+            << QString::fromUtf8("\xF0\x9F\x98\x80").repeated(100) + QStringLiteral(".zip")
+            << QString::fromUtf8("\xF0\x9F\x98\x80").repeated(62) + QStringLiteral(".zip");
+        QTest::newRow("no extension") << QString(400, u'c') << QString(255, u'c');
+        QTest::newRow("cut after a dot") << QString(254, u'd') + QStringLiteral(".") + QString(100, u'f')
+                                         << QString(254, u'd');
     }
     void fileNames()
     {
@@ -217,6 +230,7 @@ private slots:
         QFETCH(QString, saved);
         QCOMPARE(FamilyExportPage::safeFileName(name), saved);
         QCOMPARE(downloads::plainFileName(saved), saved);
+        QVERIFY(saved.toUtf8().size() <= 255);
     }
 
     void sizes_data()

@@ -2,12 +2,14 @@
 // rounds of moving between home, the assistant, tasks and settings through
 // the frame's own navigation, opening and closing home's create menu and the
 // account sheet. After a warm-up of 20 rounds, resident memory grows by less
-// than 10 MB and the window holds as many top-level widgets and objects at
+// than 10 MB (plus the address sanitizer's quarantine in a sanitizer build)
+// and the window holds as many top-level widgets and objects at
 // the end as at the start.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -45,6 +47,20 @@ qint64 residentBytes()
         return -1;
     const QList<QByteArray> fields = f.readAll().split(' ');
     return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : -1;
+}
+
+// What the address sanitizer keeps of freed memory before it can be used
+// again (its quarantine: quarantine_size_mb in ASAN_OPTIONS, 256 MB unless
+// set), resident all the same; 0 without the sanitizer.
+qint64 sanitizerQuarantineBytes()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(HB_SANITIZED)
+    static const QRegularExpression option(QStringLiteral("(?:^|[:, ])quarantine_size_mb=([0-9]+)"));
+    const QRegularExpressionMatch m = option.match(qEnvironmentVariable("ASAN_OPTIONS"));
+    return (m.hasMatch() ? m.captured(1).toLongLong() : 256) * 1024 * 1024;
+#else
+    return 0;
+#endif
 }
 
 struct Census {
@@ -145,6 +161,10 @@ private slots:
     void cleanupTestCase()
     {
         nav.reset();
+        // The reads that the last screens started end with them (their calls
+        // are dropped by posted events): no coroutine is left waiting at exit.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         setConnectivity(nullptr);
         SecureStore::setShared(nullptr);
     }
@@ -186,7 +206,9 @@ private slots:
               end.objects);
         QCOMPARE(end.topLevels, start.topLevels);
         QCOMPARE(end.objects, start.objects);
-        QVERIFY2(grown < 10 * 1024 * 1024, qPrintable(QStringLiteral("grew by %1 bytes").arg(grown)));
+        // Under the address sanitizer freed memory fills its quarantine first.
+        QVERIFY2(grown < 10 * 1024 * 1024 + sanitizerQuarantineBytes(),
+                 qPrintable(QStringLiteral("grew by %1 bytes").arg(grown)));
     }
 };
 

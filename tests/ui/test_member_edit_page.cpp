@@ -41,6 +41,8 @@ private:
 };
 } // namespace
 
+Q_DECLARE_METATYPE(standin::Behaviour)
+
 class TestMemberEditPage : public hbtest::AdminScreenTest {
     Q_OBJECT
 
@@ -166,6 +168,150 @@ private slots:
                  QStringLiteral("The member was saved, but not all of their people restrictions could be saved."));
     }
 
+    // Ben's links could not be read when his editor opened (an error status,
+    // a reply that is not a list, a dropped connection): the page says why
+    // instead of "No people", offers no picker, and his save sends no link
+    // call, so both stored links stay.
+    void unreadLinksAreLeftAsStored_data()
+    {
+        QTest::addColumn<standin::Behaviour>("failure");
+        QTest::newRow("status 500") << standin::Behaviour::answer(500, "{}");
+        QTest::newRow("not a list") << standin::Behaviour::answer(200, R"({"keyUserKeyPerson":"x"})");
+        QTest::newRow("closed") << standin::Behaviour::close();
+    }
+    void unreadLinksAreLeftAsStored()
+    {
+        QFETCH(standin::Behaviour, failure);
+        hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
+        backend->server().setBehaviour("/api/app/getUserKeyPersons/", failure);
+        MemberEditPage *page = open(QStringLiteral("usr-ben"));
+        QVERIFY(page);
+        backend->server().clearBehaviours();
+        QVERIFY(!page->linksRead());
+        QVERIFY(!hbtest::noticeOf(nav).isEmpty());
+        QCOMPARE(personsRow(), hbtest::noticeOf(nav));
+        QVERIFY(personsRow() != QStringLiteral("No people"));
+        QVERIFY(!shown(QStringLiteral("editPersons")));
+        if (QByteArray(QTest::currentDataTag()) == "status 500")
+            nav->grab().save(hbtest::screenshotPath("member_edit_links_unread", "dark", "en", nav->width()));
+
+        type(QStringLiteral("nameField"), QStringLiteral("Ben Martins"));
+        submit();
+        QTRY_VERIFY(qobject_cast<AdminPage *>(nav->top()));
+        QCOMPARE(saveCalls(), QStringList{"POST /api/app/postUser/"});
+        const QStringList stored = backend->withData([](standin::FamilyData &d) {
+            QStringList keys;
+            for (const Json &l : std::as_const(d.userKeyPersons))
+                if (QString::fromStdString(l.value("keyUser", "")) == u"usr-ben")
+                    keys.append(QString::fromStdString(l.value("keyUserKeyPerson", "")));
+            return keys;
+        });
+        QCOMPARE(stored, (QStringList{"ukp-ben-ben", "ukp-ben-lea"}));
+    }
+
+    // The links were read, but the read before the save fails: nothing is
+    // posted or deleted on a guess, the member is saved and told.
+    void failedRereadBeforeTheSaveSendsNoLink()
+    {
+        hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
+        MemberEditPage *page = open(QStringLiteral("usr-ben"));
+        QVERIFY(page);
+        hbtest::clickCentre(shown(QStringLiteral("editPersons")));
+        QTRY_VERIFY(qobject_cast<EditList2Page *>(nav->top()));
+        static_cast<EditList2Page *>(nav->top())->unselect(QStringLiteral("flt-person-ben"));
+        static_cast<EditList2Page *>(nav->top())->done();
+        QTRY_COMPARE(nav->top(), page);
+        backend->server().setBehaviour("/api/app/getUserKeyPersons/", standin::Behaviour::answer(500, "{}"));
+        submit();
+        QTRY_VERIFY(qobject_cast<AdminPage *>(nav->top()));
+        QCOMPARE(saveCalls(), (QStringList{"GET /api/app/getUserKeyPersons/", "POST /api/app/postUser/"}));
+        QCOMPARE(hbtest::noticeOf(nav),
+                 QStringLiteral("The member was saved, but not all of their people restrictions could be saved."));
+    }
+
+    // A registration check that fails leaves the registration unknown: no
+    // "hasn't registered" text and no invitation offered on a guess.
+    void failedRegistrationCheckOffersNoInvitation()
+    {
+        hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
+        backend->server().setBehaviour("/api/app/isUserAuthenticated/*", standin::Behaviour::answer(500, "{}"));
+        MemberEditPage *page = open(QStringLiteral("usr-lea"));
+        QVERIFY(page);
+        QCOMPARE(page->registration(), std::nullopt);
+        QVERIFY(!shown(QStringLiteral("notRegisteredText")));
+        QVERIFY(!shown(QStringLiteral("sendInvitation")));
+    }
+
+    // A new member: pasted control characters in the name, and an address
+    // longer than e-mail carries, are refused with their message and nothing
+    // is sent.
+    void refusedInputs_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("nameError");
+        QTest::addColumn<QString>("emailError");
+        const QString address = QStringLiteral("ben@demo-family.test");
+        const QString control = QStringLiteral("Your name cannot contain control characters (such as tabs or line breaks)!");
+        QTest::newRow("NUL") << "en" << QStringLiteral("Ben") + QChar(0) + QStringLiteral("Martin") << address << control
+                             << "";
+        QTest::newRow("ESC") << "en" << QStringLiteral("Ben\x1b[2J") << address << control << "";
+        QTest::newRow("DEL") << "en" << QStringLiteral("Ben\x7f") << address << control << "";
+        QTest::newRow("U+0001 fr") << "fr" << QStringLiteral("Ben\x01")
+                                   << address
+                                   << QStringLiteral("Votre nom ne peut pas contenir de caractères de contrôle "
+                                                     "(tabulations, retours à la ligne…) !")
+                                   << "";
+        QTest::newRow("U+0085 es") << "es" << QStringLiteral("Ben") + QChar(0x85) << address
+                                   << QStringLiteral("¡Tu nombre no puede contener caracteres de control "
+                                                     "(tabulaciones, saltos de línea…)!")
+                                   << "";
+        QTest::newRow("255-character address") << "en" << "Ben Martin" << QString(235, u'b') + address << ""
+                                               << "Your email is invalid!";
+        QTest::newRow("10000-character address") << "en" << "Ben Martin" << QString(10000, u'b') + address << ""
+                                                 << "Your email is invalid!";
+    }
+    void refusedInputs()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, name);
+        QFETCH(QString, email);
+        QFETCH(QString, nameError);
+        QFETCH(QString, emailError);
+        hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
+        store().setLanguage(language);
+        MemberEditPage *page = open({});
+        QVERIFY(page);
+        for (const auto &[field, text] : {std::pair{QStringLiteral("nameField"), name}, {QStringLiteral("emailField"), email}}) {
+            QLineEdit *edit = shown<GuestField>(field)->lineEdit();
+            edit->selectAll();
+            edit->insert(text); // as a paste gives it
+        }
+        submit();
+        QCOMPARE(page->nameError().value_or(QString()), nameError);
+        QCOMPARE(page->emailError().value_or(QString()), emailError);
+        QTest::qWait(50);
+        QVERIFY(saveCalls().isEmpty());
+    }
+
+    // 254 characters are an address.
+    void longestAddressIsSaved()
+    {
+        hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
+        MemberEditPage *page = open({});
+        QVERIFY(page);
+        type(QStringLiteral("nameField"), QStringLiteral("Zoé Long"));
+        const QString address = QString(234, u'b') + QStringLiteral("@demo-family.test");
+        QCOMPARE(address.size(), 254 - 3);
+        QLineEdit *edit = shown<GuestField>(QStringLiteral("emailField"))->lineEdit();
+        edit->selectAll();
+        edit->insert(QStringLiteral("bbb") + address);
+        submit();
+        QVERIFY(!page->emailError());
+        QTRY_VERIFY(qobject_cast<AdminPage *>(nav->top()));
+    }
+
     void makingAnAdministratorDropsTheLinks()
     {
         hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
@@ -225,6 +371,36 @@ private slots:
         QCOMPARE(QString::fromStdString(backend->server().requestsTo("/api/app/postFamilyLog/").first().json().value("actionName", "")),
                  QStringLiteral("[ADMIN_MSG02]: Zoé Test"));
         QCOMPARE(store().users().size(), 4);
+    }
+
+    // The service saves a new member and the reply is lost: the request
+    // went out once, the members are read again and show the new member,
+    // and the page goes on as after a save. When that read fails too, the
+    // page stays and says that the member may have been saved.
+    void lostReplyToANewMember()
+    {
+        hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
+        QVERIFY(open({}));
+        type(QStringLiteral("nameField"), QStringLiteral("Zoé Once"));
+        type(QStringLiteral("emailField"), QStringLiteral("zoe@demo-family.test"));
+        backend->server().setBehaviour("/api/app/postUser/", standin::Behaviour::routeThenClose());
+        submit();
+        QTRY_VERIFY(qobject_cast<AdminPage *>(nav->top()));
+        backend->server().waitUntilQuiet(200);
+        QCOMPARE(backend->server().requestsTo("/api/app/postUser/").size(), 1);
+        QCOMPARE(hbtest::noticeOf(nav), QString());
+
+        MemberEditPage *page = open({});
+        QVERIFY(page);
+        type(QStringLiteral("nameField"), QStringLiteral("Max Once"));
+        type(QStringLiteral("emailField"), QStringLiteral("max@demo-family.test"));
+        backend->server().setBehaviour("/api/app/getUsers/", standin::Behaviour::answer(500, "{}"));
+        QSignalSpy saved(page, &MemberEditPage::saveFinished);
+        submit();
+        QTRY_COMPARE(saved.size(), 1);
+        QCOMPARE(nav->top(), page);
+        QVERIFY(hbtest::noticeOf(nav).startsWith(QStringLiteral("The connection was lost before the answer came")));
+        QCOMPARE(backend->server().requestsTo("/api/app/postUser/").size(), 1);
     }
 
     // A member created with a person restriction: the link goes out before

@@ -388,16 +388,23 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<bool>("storeFails");
         QTest::addColumn<QString>("message");
-        QTest::newRow("English") << "en" << false << "Your account has been deleted.";
-        QTest::newRow("French") << "fr" << false << "Votre compte a été supprimé.";
+        QTest::addColumn<bool>("replyLost");
+        QTest::newRow("English") << "en" << false << "Your account has been deleted." << false;
+        QTest::newRow("French") << "fr" << false << "Votre compte a été supprimé." << false;
         QTest::newRow("the secure store fails")
-            << "en" << true << "Your account has been deleted, but some of its data could not be removed from this device.";
+            << "en" << true << "Your account has been deleted, but some of its data could not be removed from this device."
+            << false;
+        // The service deletes the family and the reply is lost: the request
+        // went out once, and the service, asked again, no longer knows the
+        // session.
+        QTest::newRow("the reply is lost") << "en" << false << "Your account has been deleted." << true;
     }
     void deletionWipesThisDevice()
     {
         QFETCH(QString, language);
         QFETCH(bool, storeFails);
         QFETCH(QString, message);
+        QFETCH(bool, replyLost);
         // A family of its own, so that the demo family stays for the other tests.
         const QString family = backend.addFamily();
         backend.addMember(family, QStringLiteral("Ana Bis"), QStringLiteral("ana.bis@demo-family.test"),
@@ -428,6 +435,8 @@ private slots:
         DeletePasswordDialog *dialog = openPasswordDialog(page);
         QVERIFY(dialog);
         secure->failing = storeFails;
+        if (replyLost)
+            backend.server().setBehaviour("/api/app/deleteAccount/", standin::Behaviour::routeThenClose());
         dialog->passwordField()->setText(QStringLiteral("Hearth-2026"));
         QTest::mouseClick(dialog->findChild<QWidget *>("confirmDelete"), Qt::LeftButton);
         QTRY_VERIFY(qobject_cast<Login2Page *>(nav->top()));
@@ -439,6 +448,7 @@ private slots:
         for (const auto &r : requests)
             paths << QString::fromLatin1(r.path());
         QVERIFY(paths.indexOf("/api/auth/signInEmailPwd/") < paths.indexOf("/api/app/deleteAccount/"));
+        QCOMPARE(paths.count("/api/app/deleteAccount/"), 1);
         QCOMPARE(store().language(), QStringLiteral("en"));
         QCOMPARE(store().dateFormat(), QStringLiteral("usa"));
         QCOMPARE(store().designIndex(), 0);

@@ -425,6 +425,92 @@ private slots:
         QCOMPARE(got, expected);
     }
 
+    // A request that changes something goes out once when its connection
+    // closes before the reply (Qt would send it again), and its failure says
+    // the result is unknown; a read may be sent again, and fails as no
+    // connection.
+    void changesAreSentOnce_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<QString>("message");
+        const QString unknown = QStringLiteral(
+            "The connection was lost before the answer came: this may have been done. Check before trying again.");
+        const QString offline = QStringLiteral("No Internet connection.");
+        QTest::newRow("post") << 0 << 1 << unknown;
+        QTest::newRow("upload") << 1 << 1 << unknown;
+        QTest::newRow("getOnce") << 2 << 1 << unknown;
+        QTest::newRow("get") << 3 << 2 << offline;
+        QTest::newRow("postCheck") << 4 << 2 << offline;
+    }
+    void changesAreSentOnce()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, requests);
+        QFETCH(QString, message);
+        server().setBehaviour("/change", Behaviour::close());
+        const Json body = {{"key", "value"}};
+        const api::Endpoint endpoints[] = {
+            api::post("/change", api::OriginHeaders, body),
+            api::upload("/change", QByteArray("file bytes"), QStringLiteral("a.pdf")),
+            api::getOnce("/change", api::OriginHeaders),
+            api::get("/change", api::OriginHeaders),
+            api::postCheck("/change", api::GuestHeaders, body),
+        };
+        const api::Checked<ApiMessageModel> m =
+            QCoro::waitFor(api::checkedAction<ApiMessageModel>(appContext(), endpoints[kind]));
+        QCOMPARE(m.value.message, message);
+        QCOMPARE(m.failure, kind <= 2 ? api::Failure::Unknown : api::Failure::NoInternet);
+        QCOMPARE(server().requestCount(), requests);
+        // A change that gets its reply is read as usual.
+        server().clearRequests();
+        server().setBehaviour("/change", Behaviour::answer(Reply::json({{"error", false}, {"message", "done"}})));
+        const ApiMessageModel ok = QCoro::waitFor(api::action<ApiMessageModel>(appContext(), endpoints[kind]));
+        QCOMPARE(ok.message, QStringLiteral("done"));
+        QCOMPARE(server().requestCount(), 1);
+        const standin::RecordedRequest r = server().requests().first();
+        if (kind == 0 || kind == 4)
+            QCOMPARE(r.body, QByteArray(R"({"key":"value"})"));
+        // A GET that changes something carries an empty body.
+        QCOMPARE(r.header("Content-Length"), kind == 3 ? QByteArray() : QByteArray::number(r.body.size()));
+    }
+
+    // A reply that trickles a byte now and then never meets the silence
+    // time-out; it ends at the call's deadline, as no connection.
+    void trickleEndsAtTheDeadline()
+    {
+        const AppSettings before = appSettings();
+        const auto restore = qScopeGuard([before] { setAppSettings(before); });
+        AppSettings quick = before;
+        quick.requestDeadlineSeconds = 1;
+        setAppSettings(quick);
+        server().setBehaviour("/drip", Behaviour::drip(Reply::json(std::string(100000, 'x')), 50));
+        const api::Checked<ApiMessageModel> m =
+            QCoro::waitFor(api::checkedAction<ApiMessageModel>(appContext(), api::get("/drip", api::OriginHeaders)));
+        QCOMPARE(m.failure, api::Failure::NoInternet);
+        QCOMPARE(m.value.message, QStringLiteral("No Internet connection."));
+    }
+
+    // A call whose owner goes is dropped and frees its connection; one whose
+    // owner is gone before it is sent is not sent.
+    void callEndsWithItsOwner()
+    {
+        server().setBehaviour("/drip", Behaviour::drip(Reply::json(std::string(100000, 'x')), 50));
+        auto owner = std::make_unique<QObject>();
+        api::ServiceContext ctx = appContext();
+        ctx.owner = owner.get();
+        ctx.owned = true;
+        auto call = api::checkedAction<ApiMessageModel>(ctx, api::get("/drip", api::OriginHeaders));
+        QVERIFY(server().waitForRequests(1));
+        owner.reset();
+        QCOMPARE(QCoro::waitFor(call).failure, api::Failure::NoInternet);
+        server().clearRequests();
+        QCOMPARE(QCoro::waitFor(api::checkedAction<ApiMessageModel>(ctx, api::get("/drip", api::OriginHeaders))).failure,
+                 api::Failure::NoInternet);
+        QTest::qWait(50);
+        QCOMPARE(server().requestCount(), 0);
+    }
+
     void textAndTruthKinds()
     {
         auto ctx = appContext();
@@ -438,6 +524,14 @@ private slots:
         QCOMPARE(QCoro::waitFor(api::text(ctx, api::get("/k", api::HeaderSet::Json))), QStringLiteral("true"));
         server().setBehaviour("/k", Behaviour::answer(Reply::json(true, 500)));
         QCOMPARE(QCoro::waitFor(api::truth(ctx, api::get("/k", api::HeaderSet::Json))), false);
+        // The checked truth tells a check that could not be made from "no".
+        QCOMPARE(QCoro::waitFor(api::checkedTruth(ctx, api::get("/k", api::HeaderSet::Json))), std::nullopt);
+        server().setBehaviour("/k", Behaviour::answer(Reply::json("false")));
+        QCOMPARE(QCoro::waitFor(api::checkedTruth(ctx, api::get("/k", api::HeaderSet::Json))), std::nullopt);
+        server().setBehaviour("/k", Behaviour::answer(Reply::json(false)));
+        QCOMPARE(QCoro::waitFor(api::checkedTruth(ctx, api::get("/k", api::HeaderSet::Json))), std::optional<bool>(false));
+        server().setBehaviour("/k", Behaviour::answer(Reply::json(true)));
+        QCOMPARE(QCoro::waitFor(api::checkedTruth(ctx, api::get("/k", api::HeaderSet::Json))), std::optional<bool>(true));
     }
 
     void hugeReplyIsAFailure()

@@ -95,6 +95,29 @@ private slots:
         QTest::newRow("host with scheme") << "HEARTHBOX_CONNECTIVITY_HOST" << "https://dns.google" << false;
         QTest::newRow("host double dot") << "HEARTHBOX_CONNECTIVITY_HOST" << "a..b" << false;
         QTest::newRow("host address") << "HEARTHBOX_CONNECTIVITY_HOST" << "1.1.1.1" << true;
+        QTest::newRow("timeout negative") << "HEARTHBOX_REQUEST_TIMEOUT" << "-5" << false;
+        QTest::newRow("timeout an hour") << "HEARTHBOX_REQUEST_TIMEOUT" << "3600" << true;
+        QTest::newRow("deadline negative") << "HEARTHBOX_REQUEST_DEADLINE" << "-5" << false;
+        QTest::newRow("deadline over an hour") << "HEARTHBOX_REQUEST_DEADLINE" << "3601" << false;
+        QTest::newRow("deadline words") << "HEARTHBOX_REQUEST_DEADLINE" << "five minutes" << false;
+        QTest::newRow("deadline one second") << "HEARTHBOX_REQUEST_DEADLINE" << "1" << true;
+    }
+
+    // The two durations from the file, the environment winning; defaults 30
+    // and 300 seconds.
+    void durations()
+    {
+        QCOMPARE(AppSettings::defaults().requestTimeoutSeconds, 30);
+        QCOMPARE(AppSettings::defaults().requestDeadlineSeconds, 300);
+        const QString path = writeFile("requestTimeout=20\nrequestDeadline=90\n");
+        AppSettingsLoad load = loadAppSettings(path, {});
+        QVERIFY(load.ok());
+        QCOMPARE(load.settings.requestTimeoutSeconds, 20);
+        QCOMPARE(load.settings.requestDeadlineSeconds, 90);
+        load = loadAppSettings(path, envOf({{"HEARTHBOX_REQUEST_DEADLINE", "600"}}));
+        QVERIFY(load.ok());
+        QCOMPARE(load.settings.requestTimeoutSeconds, 20);
+        QCOMPARE(load.settings.requestDeadlineSeconds, 600);
     }
     void malformedValues()
     {

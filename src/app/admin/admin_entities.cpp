@@ -10,6 +10,7 @@
 #include "guest/guest_ui/guest_primary_button.h"
 #include "guest/guest_ui/guest_style.h"
 #include "guest/guest_ui/guest_text.h"
+#include "helpers/validators.h"
 #include "providers/memory_data_provider.h"
 #include "providers/session_store.h"
 #include "services/app_service.h"
@@ -235,6 +236,7 @@ const QList<LabelModel> &AdminEntities::labelsEN()
         {"required_categories", "Please enter a category."},
         {"required_locations", "Please enter a location."},
         {"exists", "\"{value}\" already exists."},
+        {"control_characters", "An entry cannot contain control characters (such as tabs or line breaks)."},
         {"cancel", "Cancel"},
         {"submit", "Submit"},
     });
@@ -267,6 +269,7 @@ const QList<LabelModel> &AdminEntities::labelsFR()
         {"required_categories", "Veuillez saisir une catégorie."},
         {"required_locations", "Veuillez saisir un lieu."},
         {"exists", "« {value} » existe déjà."},
+        {"control_characters", "Une entrée ne peut pas contenir de caractères de contrôle (tabulations, retours à la ligne…)."},
         {"cancel", "Annuler"},
         {"submit", "Valider"},
     });
@@ -299,6 +302,7 @@ const QList<LabelModel> &AdminEntities::labelsES()
         {"required_categories", "Introduce una categoría."},
         {"required_locations", "Introduce un lugar."},
         {"exists", "«{value}» ya existe."},
+        {"control_characters", "Una entrada no puede contener caracteres de control (tabulaciones, saltos de línea…)."},
         {"cancel", "Cancelar"},
         {"submit", "Enviar"},
     });
@@ -407,7 +411,7 @@ QCoro::Task<void> AdminEntities::init()
     // Lists that the session could not read are read again here.
     if (!store().filterItemsFailure().isEmpty() && co_await reloadFilterItems() && self)
         readLists();
-    api::ListResult<UserKeyPersonModel> links = co_await AppService().getUserKeyPersonsChecked();
+    api::ListResult<UserKeyPersonModel> links = co_await AppService(this).getUserKeyPersonsChecked();
     if (!self)
         co_return;
     if (links.ok)
@@ -750,19 +754,65 @@ QCoro::Task<void> AdminEntities::runEditor(std::optional<FilterItemModel> item)
         self->rebuild();
 }
 
+// Whether the store's list of `type` holds `value` (any letter case) under
+// another key than `keyFilter`.
+static bool listHolds(const QString &type, const QString &value, const QString &keyFilter)
+{
+    const QString lower = value.toLower();
+    for (const FilterItemModel &other : store().filterItems())
+        if (other.type == type && other.keyFilter != keyFilter && other.value.trimmed().toLower() == lower)
+            return true;
+    return false;
+}
+
+// Whether the store holds the entry with that value: a new one under any
+// key, an edited one under its own.
+static bool isStored(const FilterItemModel &item, const QString &value)
+{
+    for (const FilterItemModel &stored : store().filterItems())
+        if (stored.type == item.type && stored.value == value
+            && (item.keyFilter.isEmpty() || stored.keyFilter == item.keyFilter))
+            return true;
+    return false;
+}
+
 QCoro::Task<std::optional<QString>> AdminEntities::saveItem(FilterItemModel item, QString value)
 {
-    // The same value in the same list, in any letter case, is refused.
-    const QString lower = value.toLower();
-    for (const FilterItemModel &other : list(item.type)) {
-        if (other.keyFilter == item.keyFilter)
-            continue;
-        if (other.value.trimmed().toLower() == lower)
-            co_return translate(QStringLiteral("exists")).replace(QStringLiteral("{value}"), value);
-    }
+    if (hasControlCharacter(value))
+        co_return translate(QStringLiteral("control_characters"));
     QPointer<AdminEntities> self(this);
+    const bool creation = item.keyFilter.isEmpty();
+    // A new entry is checked against lists that were read: after a reload
+    // that failed (a creation whose list was not read again, say), the lists
+    // are read first, so that an entry already made is not made twice.
+    if (creation && !store().filterItemsFailure().isEmpty()) {
+        const bool reread = co_await reloadFilterItems();
+        if (!self)
+            co_return std::nullopt;
+        if (!reread)
+            co_return store().filterItemsFailure();
+        readLists();
+        rebuild();
+    }
+    // The same value in the same list, in any letter case, is refused.
+    if (listHolds(item.type, value, item.keyFilter))
+        co_return translate(QStringLiteral("exists")).replace(QStringLiteral("{value}"), value);
     item.value = value;
-    const ApiMessageModel reply = co_await AppService().postFilterItem(item);
+    const api::Checked<ApiMessageModel> sent = co_await AppService().postFilterItemChecked(item);
+    const ApiMessageModel &reply = sent.value;
+    if (sent.failure == api::Failure::Unknown) {
+        // The entry may have been made: the lists are read again, and show
+        // whether it was, before a retry is offered.
+        const bool reread = co_await reloadFilterItems();
+        if (self && reread) {
+            self->readLists();
+            self->rebuild();
+            emit self->ready();
+        }
+        if (reread && isStored(item, value))
+            co_return std::nullopt;
+        co_return reply.message;
+    }
     if (reply.error)
         co_return reply.message.isEmpty() ? QStringLiteral("—") : reply.message;
     const bool reloaded = co_await reloadFilterItems();

@@ -218,6 +218,7 @@ const QList<LabelModel> &AdminFamily::labelsEN()
         {"administrator", "Administrator"},
         {"disabled", "Disabled"},
         {"actif", "Active"},
+        {"registration_unknown", "Status unknown"},
         {"edit", "Edit"},
         {"delete_member_title", "Delete Member"},
         {"delete_member_message",
@@ -250,6 +251,7 @@ const QList<LabelModel> &AdminFamily::labelsFR()
         {"administrator", "Administrateur"},
         {"disabled", "Désactivé"},
         {"actif", "Actif"},
+        {"registration_unknown", "Statut inconnu"},
         {"edit", "Modifier"},
         {"delete_member_title", "Supprimer le membre"},
         {"delete_member_message",
@@ -282,6 +284,7 @@ const QList<LabelModel> &AdminFamily::labelsES()
         {"administrator", "Administrador"},
         {"disabled", "Desactivado"},
         {"actif", "Activo"},
+        {"registration_unknown", "Estado desconocido"},
         {"edit", "Editar"},
         {"delete_member_title", "Eliminar miembro"},
         {"delete_member_message",
@@ -349,18 +352,22 @@ QCoro::Task<void> AdminFamily::init()
 {
     QPointer<AdminFamily> self(this);
     try {
-        AppService app;
+        AppService app(this);
         MemoryDataProvider &store = familyStore();
         // A family or members that could not be read leave the store's in
         // place; the page says why instead of listing no one.
         const api::Checked<FamilyModel> family = co_await app.getFamilyChecked();
         if (family.ok() && !family.value.keyFamily.isEmpty())
             store.setCurrentFamily(family.value);
-        const api::ListResult<UserModel> users = co_await app.refreshUsers();
-        if (!family.ok() || !users.ok)
-            displayErrorMessage(family.ok() ? users.message : family.message);
+        // The reads are this page's: once it is gone they are dropped, and
+        // say nothing.
         if (!self)
             co_return;
+        const api::ListResult<UserModel> users = co_await app.refreshUsers();
+        if (!self)
+            co_return;
+        if (!family.ok() || !users.ok)
+            displayErrorMessage(family.ok() ? users.message : family.message);
         m_familyCopy = store.currentFamily().deepCopy();
         m_isAdmin = store.isCurrentUserAdmin();
         m_listedUsers.clear();
@@ -370,21 +377,28 @@ QCoro::Task<void> AdminFamily::init()
                 m_listedUsers.append(user);
         }
         // Every registration check is under way before the first is awaited.
-        std::vector<QCoro::Task<bool>> checks;
+        std::vector<QCoro::Task<std::optional<bool>>> checks;
         QStringList keys;
         for (const UserModel &u : std::as_const(m_listedUsers)) {
             keys.append(u.keyUser);
-            checks.push_back(app.isUserAuthenticated(u.keyUser));
+            checks.push_back(app.isUserAuthenticatedChecked(u.keyUser));
         }
-        QList<bool> answers;
-        for (QCoro::Task<bool> &check : checks)
+        QList<std::optional<bool>> answers;
+        for (QCoro::Task<std::optional<bool>> &check : checks)
             answers.append(co_await check);
         if (!self)
             co_return;
+        // A check that could not be made is shown as such, not as "not
+        // registered".
         m_registeredKeys.clear();
-        for (qsizetype i = 0; i < keys.size(); ++i)
-            if (answers.value(i))
+        m_uncheckedKeys.clear();
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            const std::optional<bool> answer = answers.value(i);
+            if (!answer)
+                m_uncheckedKeys.append(keys[i]);
+            else if (*answer)
                 m_registeredKeys.append(keys[i]);
+        }
         // A check that failed shows the set-up offer rather than claiming
         // a second factor this page cannot confirm.
         const OtpFactorStatus otp = co_await AuthService().checkCodeOTPGoogle();
@@ -735,6 +749,8 @@ QWidget *AdminFamily::memberCard(const UserModel &user, bool own)
         badge(QStringLiteral("disabled"), pal.error);
     if (own || m_registeredKeys.contains(user.keyUser))
         badge(QStringLiteral("actif"), adminActiveGreen(pal));
+    else if (m_uncheckedKeys.contains(user.keyUser))
+        badge(QStringLiteral("registration_unknown"), pal.textMuted);
     badges->addStretch(1);
     texts->addSpacing(4);
     texts->addLayout(badges);

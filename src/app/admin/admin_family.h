@@ -31,6 +31,7 @@ public:
     bool otpEnabled() const { return m_otpEnabled; }
     const QList<UserModel> &listedUsers() const { return m_listedUsers; }
     const QStringList &registeredKeys() const { return m_registeredKeys; }
+    const QStringList &uncheckedKeys() const { return m_uncheckedKeys; }
     // Some member other than the signed-in one is an active administrator.
     bool otherAdminExists() const;
     // Whether the viewer may edit or delete that member's record.
@@ -86,6 +87,8 @@ private:
     FamilyModel m_familyCopy;
     QList<UserModel> m_listedUsers;
     QStringList m_registeredKeys;
+    // Members whose registration could not be checked.
+    QStringList m_uncheckedKeys;
     QVBoxLayout *m_root;
     QPointer<QWidget> m_view;
     QPointer<QWidget> m_overlay;

@@ -334,7 +334,7 @@ QCoro::Task<void> AdminLogs::load()
     QPointer<AdminLogs> self(this);
     api::ListResult<FamilyLogModel> result;
     try {
-        result = co_await AppService().getFamilyLogsChecked();
+        result = co_await AppService(this).getFamilyLogsChecked();
     } catch (const std::exception &e) {
         result.ok = false;
         result.message = QString::fromUtf8(e.what());

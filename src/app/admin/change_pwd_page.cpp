@@ -31,6 +31,7 @@ const QList<LabelModel> &ChangePwdPage::labelsEN()
         {"old_password_required_error", "Old Password is required!"},
         {"new_password_required_error", "New Password is required!"},
         {"new_password_length_error", "Password must be at least 8 characters long."},
+        {"new_password_max_length_error", "Password must be at most 128 characters long."},
         {"same_password_error", "The new password must be different from the old one."},
         {"password_changed_success", "Your Password has been changed."},
     });
@@ -49,6 +50,7 @@ const QList<LabelModel> &ChangePwdPage::labelsFR()
         {"old_password_required_error", "L'ancien mot de passe est obligatoire !"},
         {"new_password_required_error", "Le nouveau mot de passe est obligatoire !"},
         {"new_password_length_error", "Le mot de passe doit contenir au moins 8 caractères."},
+        {"new_password_max_length_error", "Le mot de passe doit contenir au plus 128 caractères."},
         {"same_password_error", "Le nouveau mot de passe doit être différent de l'ancien."},
         {"password_changed_success", "Votre mot de passe a été changé."},
     });
@@ -67,6 +69,7 @@ const QList<LabelModel> &ChangePwdPage::labelsES()
         {"old_password_required_error", "¡La contraseña anterior es obligatoria!"},
         {"new_password_required_error", "¡La nueva contraseña es obligatoria!"},
         {"new_password_length_error", "La contraseña debe tener al menos 8 caracteres."},
+        {"new_password_max_length_error", "La contraseña debe tener como máximo 128 caracteres."},
         {"same_password_error", "La nueva contraseña debe ser distinta de la anterior."},
         {"password_changed_success", "Tu contraseña ha sido cambiada."},
     });
@@ -200,6 +203,8 @@ void ChangePwdPage::submit()
         m_newError = translate(QStringLiteral("new_password_required_error"));
     else if (m_newText.size() < minimumLength)
         m_newError = translate(QStringLiteral("new_password_length_error"));
+    else if (m_newText.size() > maximumLength)
+        m_newError = translate(QStringLiteral("new_password_max_length_error"));
     else if (m_newText == m_oldText)
         m_newError = translate(QStringLiteral("same_password_error"));
     showErrors();

@@ -20,6 +20,11 @@ class ChangePwdPage : public Page {
 public:
     static constexpr int columnMaxWidth = 520;
     static constexpr int minimumLength = 8;
+    // The new password travels as a segment of the request's path (with the
+    // old one and the session secret): 128 characters, at most 1,152 once
+    // percent-encoded, keep the whole address far below the 8 KiB that
+    // servers take for a request line.
+    static constexpr int maximumLength = 128;
 
     explicit ChangePwdPage(QWidget *parent = nullptr);
     ~ChangePwdPage() override;

@@ -173,7 +173,36 @@ QString FamilyExportPage::safeFileName(const QString &name)
     }();
     if (devices.contains(s.section(u'.', 0, 0).trimmed().toUpper()))
         s.prepend(u'_');
+    s = shortenedFileName(s);
     return downloads::plainFileName(s) == s ? s : fallback;
+}
+
+QString FamilyExportPage::shortenedFileName(const QString &name)
+{
+    // File systems take a name of at most 255 bytes (in UTF-8 on Linux and
+    // macOS; Windows counts 255 UTF-16 units, never more than the bytes).
+    constexpr qsizetype maxBytes = 255;
+    if (name.toUtf8().size() <= maxBytes)
+        return name;
+    // A short extension is kept; the stem gives way, whole characters at a time.
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString extension = dot > 0 && name.size() - dot <= 16 ? name.mid(dot) : QString();
+    QString stem = name.left(name.size() - extension.size());
+    qsizetype room = maxBytes - extension.toUtf8().size();
+    QString kept;
+    for (qsizetype i = 0; i < stem.size();) {
+        const qsizetype width = stem.at(i).isHighSurrogate() && i + 1 < stem.size() ? 2 : 1;
+        const qsizetype bytes = stem.mid(i, width).toUtf8().size();
+        if (bytes > room)
+            break;
+        kept += stem.mid(i, width);
+        room -= bytes;
+        i += width;
+    }
+    // Windows drops final dots and blanks.
+    while (!kept.isEmpty() && (kept.endsWith(u'.') || kept.back().isSpace()))
+        kept.chop(1);
+    return kept + extension;
 }
 
 QString FamilyExportPage::size(qint64 bytes)

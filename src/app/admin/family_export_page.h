@@ -49,8 +49,12 @@ public:
     // \ / : * ? " < > | and control characters become "_", final dots and
     // blanks go, surrounding blanks are trimmed, a Windows device name gets
     // "_" in front, and an empty result (or "." or "..") becomes
-    // "Hearthbox_export.zip".
+    // "Hearthbox_export.zip"; a name longer than a file system takes is
+    // shortened (shortenedFileName).
     static QString safeFileName(const QString &name);
+    // `name` cut to 255 bytes of UTF-8, whole characters, keeping a short
+    // extension (16 characters at most, its dot included).
+    static QString shortenedFileName(const QString &name);
     // bytes in MiB with one decimal below 10 MiB, none from there on, and
     // " MB" (" Mo" in French).
     static QString size(qint64 bytes);

@@ -190,20 +190,30 @@ QCoro::Task<void> MemberEditPage::init()
     QPointer<MemberEditPage> self(this);
     const QString keyUser = m_user.keyUser;
     try {
-        AppService app;
+        AppService app(this);
         if (!keyUser.isEmpty()) {
-            const bool registered = co_await app.isUserAuthenticated(keyUser);
+            // A check that could not be made leaves the registration unknown:
+            // no invitation is offered on a guess.
+            const std::optional<bool> registered = co_await app.isUserAuthenticatedChecked(keyUser);
             if (!self)
                 co_return;
             m_registered = registered;
         }
-        const QList<UserKeyPersonModel> links = co_await app.getUserKeyPersons();
+        // Links that could not be read are never saved over: the save
+        // would delete every stored link that the page does not hold.
+        const api::ListResult<UserKeyPersonModel> links = co_await app.getUserKeyPersonsChecked();
         if (!self)
             co_return;
         m_personLinks.clear();
-        for (const UserKeyPersonModel &link : links)
-            if (link.keyUser == keyUser)
-                m_personLinks.append(link);
+        m_linksRead = links.ok;
+        m_linksFailure = links.message;
+        if (links.ok) {
+            for (const UserKeyPersonModel &link : links.items)
+                if (link.keyUser == keyUser)
+                    m_personLinks.append(link);
+        } else {
+            displayErrorMessage(links.message);
+        }
     } catch (const std::exception &e) {
         qWarning("MemberEditPage: the member's registration or links could not be read");
         displayErrorMessage(editFailure(e));
@@ -393,6 +403,8 @@ void MemberEditPage::submit()
     m_emailError.reset();
     if (m_nameText.isEmpty())
         m_nameError = translate(QStringLiteral("name_required_error"));
+    else if (hasControlCharacter(m_nameText))
+        m_nameError = translate(QStringLiteral("name_control_error"));
     if (m_emailText.isEmpty())
         m_emailError = translate(QStringLiteral("email_required_error"));
     else if (!isValidEmail(m_emailText))
@@ -423,6 +435,9 @@ QCoro::Task<bool> MemberEditPage::savePersonLinks()
     AppService app;
     bool allSaved = true;
     const auto note = [&allSaved](const ApiMessageModel &reply) { allSaved = allSaved && !reply.error; };
+    // Links that could not be read when the page opened stay as stored.
+    if (!m_linksRead)
+        co_return true;
     const QList<UserKeyPersonModel> links = m_personLinks;
     if (m_member.admin) {
         for (const UserKeyPersonModel &link : links)
@@ -432,8 +447,13 @@ QCoro::Task<bool> MemberEditPage::savePersonLinks()
     }
     const QString keyUser = m_user.keyUser;
     const QString keyFamily = editStore().currentFamily().keyFamily;
+    // Without the stored links nothing is posted or deleted: a guess would
+    // add a link twice or keep one that was removed.
+    const api::ListResult<UserKeyPersonModel> read = co_await app.getUserKeyPersonsChecked();
+    if (!read.ok)
+        co_return false;
     QList<UserKeyPersonModel> stored;
-    for (const UserKeyPersonModel &link : co_await app.getUserKeyPersons())
+    for (const UserKeyPersonModel &link : read.items)
         if (link.keyUser == keyUser && link.keyFamily == keyFamily)
             stored.append(link);
     const auto hasPerson = [](const QList<UserKeyPersonModel> &list, const QString &keyPerson) {
@@ -471,7 +491,17 @@ QCoro::Task<void> MemberEditPage::runSubmit()
         const FamilyMemberModel member = m_member;
         const bool linksSaved = co_await savePersonLinks();
         AppService app;
-        const ApiMessageModel reply = co_await app.postUser(member.isActive, member.admin, user);
+        const api::Checked<ApiMessageModel> sent = co_await app.postUserChecked(member.isActive, member.admin, user);
+        ApiMessageModel reply = sent.value;
+        if (sent.failure == api::Failure::Unknown) {
+            // The member may have been saved: the members say whether, before
+            // a retry is offered (which is then an update of the same key).
+            const api::ListResult<UserModel> users = co_await app.getUsersChecked();
+            for (const UserModel &u : users.items)
+                if (users.ok && u.name == user.name && u.email == user.email
+                    && (user.keyUser.isEmpty() || u.keyUser == user.keyUser))
+                    reply.error = false;
+        }
         if (!reply.error) {
             MemoryDataProvider &store = editStore();
             // A reread that fails keeps the store's family and members.
@@ -635,7 +665,7 @@ QWidget *MemberEditPage::buildColumn()
     cards->setContentsMargins(side, 18, side, 28);
     cards->setSpacing(14);
     cards->addWidget(profileCard());
-    if (!isNew() && !m_registered)
+    if (!isNew() && m_registered == false)
         cards->addWidget(invitationCard());
     if (!isNew())
         cards->addWidget(personalInfoCard());
@@ -883,17 +913,23 @@ QWidget *MemberEditPage::accessCard()
         auto *people = new QHBoxLayout;
         people->setSpacing(8);
         people->addWidget(new GuestTintedIcon(adminIcon(QStringLiteral("people")), 18, pal.accent));
-        const QString count = m_personLinks.isEmpty()
+        // Links that could not be read show why, and cannot be edited.
+        const QString count = !m_linksRead ? m_linksFailure
+            : m_personLinks.isEmpty()
             ? translate(QStringLiteral("no_persons"))
             : QString::number(m_personLinks.size()) + QStringLiteral(" ") + translate(QStringLiteral("persons"));
-        QLabel *countLabel = guestTextLabel(count, guestFont(14, 600), pal.text);
+        QLabel *countLabel = guestTextLabel(count, guestFont(14, 600), m_linksRead ? pal.text : pal.error);
         countLabel->setObjectName(QStringLiteral("personsCount"));
+        countLabel->setWordWrap(true);
         people->addWidget(countLabel, 1);
-        const QString editText = translate(QStringLiteral("edit"));
-        auto *edit = new GuestLinkButton(pal, editText, [this] { editPersons(); }, adminIcon(QStringLiteral("edit")), true);
-        edit->setObjectName(QStringLiteral("editPersons"));
-        edit->setAccessibleName(editText);
-        people->addWidget(edit);
+        if (m_linksRead) {
+            const QString editText = translate(QStringLiteral("edit"));
+            auto *edit =
+                new GuestLinkButton(pal, editText, [this] { editPersons(); }, adminIcon(QStringLiteral("edit")), true);
+            edit->setObjectName(QStringLiteral("editPersons"));
+            edit->setAccessibleName(editText);
+            people->addWidget(edit);
+        }
         infoCol->addLayout(people);
         if (!m_personLinks.isEmpty()) {
             const DesignModel &design = guestDesign();

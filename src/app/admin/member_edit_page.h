@@ -37,7 +37,12 @@ public:
     bool isUploadingAvatar() const { return m_uploadingAvatar; }
     bool isSendingInvitation() const { return m_sendingInvitation; }
     bool viewerIsAdmin() const { return m_viewerIsAdmin; }
-    bool isRegistered() const { return m_registered; }
+    // Whether the member has signed in once; nullopt when it could not be
+    // checked.
+    std::optional<bool> registration() const { return m_registered; }
+    bool isRegistered() const { return m_registered.value_or(false); }
+    // False when the person links could not be read: the save leaves them.
+    bool linksRead() const { return m_linksRead; }
     bool isNew() const { return m_user.keyUser.isEmpty(); }
     bool isMe() const;
     const UserModel &user() const { return m_user; }
@@ -107,7 +112,11 @@ private:
     bool m_uploadingAvatar = false;
     bool m_sendingInvitation = false;
     bool m_viewerIsAdmin = false;
-    bool m_registered = false;
+    // Unknown while not read or when the check failed.
+    std::optional<bool> m_registered;
+    // False when the links could not be read; m_linksFailure says why.
+    bool m_linksRead = true;
+    QString m_linksFailure;
     UserModel m_user;
     FamilyMemberModel m_member;
     QList<FamilyMemberModel> m_members;

@@ -567,7 +567,16 @@ QCoro::Task<void> SettingsPage::doDeleteAccount()
     QPointer<SettingsPage> self(this);
     m_deleting = true;
     rebuild();
-    const ApiMessageModel answer = co_await AppService().deleteAccount();
+    AppService app;
+    const api::Checked<ApiMessageModel> sent = co_await app.deleteAccountChecked();
+    ApiMessageModel answer = sent.value;
+    if (sent.failure == api::Failure::Unknown) {
+        // The reply was lost: the service says whether the family is still
+        // there (a session it refuses) before a retry is offered.
+        const api::Checked<FamilyModel> family = co_await app.getFamilyChecked();
+        if (family.ok() && family.value.keyFamily.isEmpty())
+            answer.error = false;
+    }
     if (answer.error) {
         displayErrorMessage(answer.message);
         if (self) {
