@@ -44,6 +44,9 @@ QCoro::Task<QString> sendContactForm(api::ServiceContext ctx, api::Endpoint endp
     // outage as on every other call, not the socket's own words.
     if (o.failure == api::Failure::NoInternet)
         co_return QStringLiteral("error_no_internet");
+    // The message went out and its answer was lost: it may have arrived.
+    if (o.failure == api::Failure::Unknown)
+        co_return QStringLiteral("result_unknown");
     co_return o.errorText;
 }
 

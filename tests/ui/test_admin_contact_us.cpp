@@ -140,12 +140,20 @@ private slots:
         QTest::newRow("500") << true << false << "en"
                              << "Your message could not be sent. Please try again. (statusCode: 500)" << 1;
         // The outage reads as on every other screen, in the session's
-        // language; a service that does not answer is one too.
+        // language.
         QTest::newRow("no connection") << false << false << "en" << "No Internet connection." << 0;
-        // (-1: sent, how many times is the HTTP client's matter)
-        QTest::newRow("service down") << true << true << "en" << "No Internet connection." << -1;
-        QTest::newRow("service down, fr") << true << true << "fr" << "Pas de connexion Internet." << -1;
-        QTest::newRow("service down, es") << true << true << "es" << "Sin conexión a Internet." << -1;
+        QTest::newRow("no connection, fr") << false << false << "fr" << "Pas de connexion Internet." << 0;
+        QTest::newRow("no connection, es") << false << false << "es" << "Sin conexión a Internet." << 0;
+        // The connection closes once the message went out: it is sent once
+        // and may have arrived.
+        QTest::newRow("answer lost") << true << true << "en"
+                                     << "The connection was lost before the answer came: this may have been done. "
+                                        "Check before trying again."
+                                     << 1;
+        QTest::newRow("answer lost, fr") << true << true << "fr"
+                                         << "La connexion a été perdue avant la réponse : l'opération a peut-être été "
+                                            "effectuée. Vérifiez avant de réessayer."
+                                         << 1;
     }
     void failures()
     {
@@ -162,10 +170,7 @@ private slots:
         type(page, QStringLiteral("Help"));
         clickCentre(page->submitButton());
         QTRY_COMPARE(fx.notice(), text);
-        if (requests >= 0)
-            QCOMPARE(sent().size(), requests);
-        else
-            QVERIFY(!sent().isEmpty());
+        QCOMPARE(sent().size(), requests);
         QCOMPARE(page->messageField()->text(), QStringLiteral("Help"));
         QVERIFY(!page->isSending());
         QVERIFY(!page->submitButton()->isBusy());

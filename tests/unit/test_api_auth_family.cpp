@@ -540,11 +540,19 @@ private slots:
         QCOMPARE(awaitTask(AppService().contactUsWeb(form)), QStringLiteral("error_no_internet"));
         QCOMPARE(server().requestCount(), 0);
 
-        // No answer at all (the service unreachable) is an outage as on
-        // every other call, not the socket's own words.
+        // A service out of reach is an outage as on every other call, not
+        // the socket's own words.
         online->setConnected(true);
-        server().setBehaviour("/api/app/ContactUsWeb/", Behaviour::close());
+        pointAt(QStringLiteral("http://127.0.0.1:1"));
         QCOMPARE(awaitTask(AppService().contactUsWeb(form)), QStringLiteral("error_no_internet"));
+        pointAt(backend->baseUrl());
+
+        // The message went out and the connection closed before an answer:
+        // it may have arrived, and it is not sent a second time.
+        server().clearRequests();
+        server().setBehaviour("/api/app/ContactUsWeb/", Behaviour::close());
+        QCOMPARE(awaitTask(AppService().contactUsWeb(form)), QStringLiteral("result_unknown"));
+        QCOMPARE(server().requestCount(), 1);
     }
 
     void activityRecordIsNotAwaited()

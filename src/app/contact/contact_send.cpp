@@ -30,6 +30,8 @@ QCoro::Task<ContactResult> sendContact(ContactUsModel &record)
         co_return ContactResult{ContactOutcome::sent, {}};
     if (text == QLatin1String("error_no_internet"))
         co_return ContactResult{ContactOutcome::noInternet, {}};
+    if (text == QLatin1String("result_unknown"))
+        co_return ContactResult{ContactOutcome::unknown, {}};
     co_return ContactResult{ContactOutcome::failed, text};
 }
 
@@ -38,6 +40,8 @@ void showContactFailure(const ContactResult &result, const std::function<QString
     // The one outage text of every screen, in the session's language.
     if (result.outcome == ContactOutcome::noInternet)
         displayErrorMessage(AppService().translate(QStringLiteral("[NO_INTERNET]")));
+    else if (result.outcome == ContactOutcome::unknown)
+        displayErrorMessage(AppService().translate(QStringLiteral("[RESULT_UNKNOWN]")));
     else
         displayErrorMessage(t(QStringLiteral("error_send_failed")) + QStringLiteral(" (") + result.detail
                             + QStringLiteral(")"));

@@ -14,7 +14,8 @@
 ContactUsModel contactRecord(const QString &topic);
 
 // How a sending ended.
-enum class ContactOutcome { sent, noInternet, failed };
+// `unknown`: the message went out and its answer was lost.
+enum class ContactOutcome { sent, noInternet, unknown, failed };
 
 struct ContactResult {
     ContactOutcome outcome = ContactOutcome::failed;
@@ -26,6 +27,7 @@ struct ContactResult {
 // whose detail is its text.
 QCoro::Task<ContactResult> sendContact(ContactUsModel &record);
 
-// The notice of a failed sending: the outage text every screen shows, or
+// The notice of a failed sending: the outage text every screen shows, the
+// lost-answer text every screen shows, or
 // "error_send_failed" (looked up with `t`) followed by the detail in parentheses.
 void showContactFailure(const ContactResult &result, const std::function<QString(const QString &)> &t);
