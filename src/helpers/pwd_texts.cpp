@@ -32,7 +32,7 @@ const Row kRows[] = {
      "Cajas fuertes, alarmas, portones, candados y cajas de llaves"},
     {"Secure note", "Note sécurisée", "Nota segura"},
     {"Anything else, like instructions for your loved ones", "Tout le reste, comme des instructions pour vos proches",
-     "Cualquier otra cosa, como instrucciones para sus seres queridos"},
+     "Cualquier otra cosa, como instrucciones para tus seres queridos"},
     // Field labels.
     {"Website or app", "Site web ou application", "Sitio web o aplicación"},
     {"Username", "Nom d'utilisateur", "Nombre de usuario"},
@@ -87,7 +87,7 @@ const Row kRows[] = {
      "ex. l'adresse de la page de connexion, ou le nom de l'application",
      "p. ej., la dirección de la página de inicio de sesión o el nombre de la aplicación"},
     {"e.g. the address of your bank's sign-in page", "ex. l'adresse de la page de connexion de votre banque",
-     "p. ej., la dirección de la página de inicio de sesión de su banco"},
+     "p. ej., la dirección de la página de inicio de sesión de tu banco"},
     {"The login you use to sign in", "L'identifiant que vous utilisez pour vous connecter",
      "El identificador que usa para iniciar sesión"},
     {"The username you use to sign in", "Le nom d'utilisateur que vous utilisez pour vous connecter",
@@ -136,7 +136,7 @@ const Row kRows[] = {
      "p. ej., Introducir el código y luego #, esperar 10 segundos"},
     {"e.g. ADT, with account number", "ex. ADT, avec le numéro de contrat", "p. ej., ADT, con el número de cuenta"},
     {"e.g. Instructions for my family", "ex. Instructions pour ma famille", "p. ej., Instrucciones para mi familia"},
-    {"Only you can read this note", "Vous seul pouvez lire cette note", "Solo usted puede leer esta nota"},
+    {"Only you can read this note", "Vous seul pouvez lire cette note", "Solo tú puedes leer esta nota"},
     // Select options.
     {"Other", "Autre", "Otro"},
     {"Checking", "Compte courant", "Cuenta corriente"},

@@ -1,11 +1,25 @@
 #pragma once
 
 // Whether a label shows its whole text: the height its wrapped lines need at
-// the width it was given, against the height it was given.
+// the width it was given, against the height it was given. And, for a whole
+// window, every shown text that is cut: labels and text blocks that need more
+// room than they have or than their parents leave them, words broken across
+// lines, field hints wider than their box, and texts that painting shortened
+// with an ellipsis (those come from a recorder that the test program itself
+// provides, see textCuts()).
 
+#include <QAbstractScrollArea>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPicture>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QRegularExpression>
 #include <QString>
+#include <QStyle>
 #include <QTest>
+
+#include "guest/guest_ui/guest_text.h"
 
 namespace hbtest {
 // The rows of a fitting test: 1,280 and 800 px wide, each in English,
@@ -34,5 +48,198 @@ inline QString labelCut(const QLabel *label)
         .arg(needed.height())
         .arg(box.width())
         .arg(box.height());
+}
+
+// ---- the whole-window check ----
+
+// Texts shortened with an ellipsis while painting or laying out. A test
+// program that checks windows with textCuts() defines the recorder's hook
+// (it replaces QFontMetrics::elidedText and QFontMetricsF::elidedText for
+// that program, see test_text_fit_everywhere.cpp); elsewhere nothing is
+// recorded and only the widget checks run.
+struct Elision {
+    QPointer<QWidget> widget; // the widget painting, or null outside painting
+    QString full;
+    QString shown;
+};
+struct ElisionRecord {
+    bool on = false;
+    QWidget *painting = nullptr;
+    QList<Elision> cuts;
+    // A text laid out again whole after it had been cut (a layout pass at a
+    // width that went) is no longer cut.
+    void note(const QString &full, const QString &shown)
+    {
+        if (!on || full.isEmpty())
+            return;
+        const bool cut = shown != full;
+        if (!painting) {
+            for (qsizetype i = cuts.size() - 1; i >= 0; --i)
+                if (!cuts[i].widget && cuts[i].full == full)
+                    cuts.removeAt(i);
+        }
+        if (cut)
+            cuts.append({painting, full, shown});
+    }
+};
+inline ElisionRecord &elisionRecord()
+{
+    static ElisionRecord record;
+    return record;
+}
+
+// A widget's path for messages: class and object names up to the window.
+inline QString widgetPath(const QWidget *w)
+{
+    QStringList parts;
+    for (int depth = 0; w && depth < 4; w = w->parentWidget(), ++depth)
+        parts.prepend(w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
+                                                : QStringLiteral("%1#%2").arg(QString::fromLatin1(
+                                                                                  w->metaObject()->className()),
+                                                                              w->objectName()));
+    return parts.join(QLatin1Char('/'));
+}
+
+// The part of `w` that its parents leave visible, in its own coordinates.
+// The walk stops at `root`, at a window and at a scrolling viewport: what a
+// viewport hides can be scrolled into view.
+inline QRect visiblePart(const QWidget *w, const QWidget *root)
+{
+    QRect r = w->rect();
+    QPoint offset(0, 0);
+    const QWidget *child = w;
+    for (const QWidget *p = w->parentWidget(); p && !child->isWindow(); p = p->parentWidget()) {
+        const auto *area = qobject_cast<const QAbstractScrollArea *>(p->parentWidget());
+        if (area && area->viewport() == p)
+            break;
+        offset += child->pos();
+        r &= p->rect().translated(-offset);
+        if (p == root)
+            break;
+        child = p;
+    }
+    return r;
+}
+
+inline bool showsOnScreen(const QWidget *w, const QWidget *root)
+{
+    if (!w->isVisible() || !w->isVisibleTo(root) || w->width() <= 0 || w->height() <= 0)
+        return false;
+    return !visiblePart(w, root).isEmpty();
+}
+
+// The longest word of `text` that does not fit `width` in `fm`, else "".
+inline QString brokenWord(const QString &text, const QFontMetricsF &fm, qreal width)
+{
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    for (const QString &word : text.split(space, Qt::SkipEmptyParts))
+        if (fm.horizontalAdvance(word) > width + 0.5)
+            return word;
+    return {};
+}
+
+// Where a text of `needed` size shows in `box` laid out with `align`: does
+// what the parents leave visible (`shown`) hold it? 1 px of slack.
+inline bool holds(const QRect &shown, const QRect &box, QSize needed, Qt::Alignment align)
+{
+    needed = needed.boundedTo(box.size().expandedTo(needed));
+    const QRect text = QStyle::alignedRect(Qt::LeftToRight, align, needed, box);
+    return shown.adjusted(-1, -1, 1, 1).contains(text);
+}
+
+// Every shown text of the window `root` that is cut, one line each: what it
+// is, its text and what it needs. Widgets whose path contains one of
+// `allowed` (a class or object name) may elide.
+inline QStringList textCuts(QWidget *root, const QStringList &allowed = {})
+{
+    QStringList out;
+    const auto isAllowed = [&](const QString &path) {
+        for (const QString &a : allowed)
+            if (path.contains(a))
+                return true;
+        return false;
+    };
+    const auto report = [&](const QWidget *w, const QString &what) {
+        const QString path = widgetPath(w);
+        if (!isAllowed(path))
+            out.append(QStringLiteral("%1: %2").arg(path, what));
+    };
+
+    ElisionRecord &record = elisionRecord();
+    const QList<Elision> laidOut = record.cuts; // cuts made outside painting so far
+    record.cuts.clear();
+
+    QList<QWidget *> all = root->findChildren<QWidget *>();
+    all.prepend(root);
+    for (QWidget *w : std::as_const(all)) {
+        if (!showsOnScreen(w, root))
+            continue;
+        const QRect shown = visiblePart(w, root);
+        if (const auto *label = qobject_cast<QLabel *>(w); label && !label->text().isEmpty()) {
+            const QString cut = labelCut(label);
+            if (!cut.isEmpty()) {
+                report(w, QStringLiteral("label cut: ") + cut);
+            } else {
+                const QRect box = label->contentsRect();
+                const int flags = (label->wordWrap() ? int(Qt::TextWordWrap) : 0) | int(label->alignment());
+                const QSize needed =
+                    label->fontMetrics().boundingRect(QRect(0, 0, box.width(), 100000), flags, label->text()).size();
+                if (!holds(shown, box, needed, label->alignment()))
+                    report(w, QStringLiteral("label clipped by its parents: \"%1\"").arg(label->text()));
+            }
+            if (label->wordWrap()) {
+                const QString word = brokenWord(label->text(), QFontMetricsF(label->font()), label->contentsRect().width());
+                if (!word.isEmpty())
+                    report(w, QStringLiteral("word broken across lines: \"%1\" in \"%2\"").arg(word, label->text()));
+            }
+        } else if (const auto *text = qobject_cast<GuestText *>(w); text && !text->text().isEmpty()) {
+            const int needH = text->heightForWidth(text->width());
+            const int needW = std::min(text->width(), text->sizeHint().width() - 1);
+            if (text->isElided())
+                report(w, QStringLiteral("text cut after %1 lines: \"%2\"").arg(text->shownLines()).arg(text->text()));
+            else if (needH > text->height() + 1)
+                report(w, QStringLiteral("text cut: \"%1\" needs %2 px high, given %3")
+                              .arg(text->text())
+                              .arg(needH)
+                              .arg(text->height()));
+            else if (shown.width() + 1 < needW || shown.top() > 1 || shown.bottom() + 2 < std::min(needH, text->height()))
+                report(w, QStringLiteral("text clipped by its parents: \"%1\"").arg(text->text()));
+            const QString word = brokenWord(text->text(), QFontMetricsF(text->textFont()), text->width());
+            if (!word.isEmpty())
+                report(w, QStringLiteral("word broken across lines: \"%1\" in \"%2\"").arg(word, text->text()));
+        } else if (const auto *line = qobject_cast<QLineEdit *>(w); line && line->text().isEmpty()
+                                                                    && !line->placeholderText().isEmpty()) {
+            const int room = line->contentsRect().width() - 4;
+            if (QFontMetrics(line->font()).horizontalAdvance(line->placeholderText()) > room)
+                report(w, QStringLiteral("hint cut: \"%1\"").arg(line->placeholderText()));
+        } else if (const auto *edit = qobject_cast<QPlainTextEdit *>(w); edit && edit->toPlainText().isEmpty()
+                                                                         && !edit->placeholderText().isEmpty()) {
+            const QRect box = edit->viewport()->rect().adjusted(4, 4, -4, 0);
+            const QRect needed = QFontMetrics(edit->font()).boundingRect(box, Qt::TextWordWrap, edit->placeholderText());
+            if (needed.height() > box.height())
+                report(w, QStringLiteral("hint cut: \"%1\"").arg(edit->placeholderText()));
+        }
+
+        // What painting this widget alone cuts with an ellipsis.
+        record.painting = w;
+        QPicture picture;
+        w->render(&picture, QPoint(), QRegion(), QWidget::RenderFlags());
+        record.painting = nullptr;
+    }
+    for (const Elision &e : std::as_const(record.cuts))
+        if (e.widget)
+            report(e.widget, QStringLiteral("painted with an ellipsis: \"%1\" as \"%2\"").arg(e.full, e.shown));
+    for (const Elision &e : laidOut) {
+        // Cut while laying out: reported when its shortened form is what a
+        // shown label says.
+        for (QWidget *w : std::as_const(all)) {
+            const auto *label = qobject_cast<QLabel *>(w);
+            if (label && label->text() == e.shown && showsOnScreen(w, root))
+                report(w, QStringLiteral("laid out with an ellipsis: \"%1\" as \"%2\"").arg(e.full, e.shown));
+        }
+    }
+    record.cuts.clear();
+    out.removeDuplicates();
+    return out;
 }
 } // namespace hbtest

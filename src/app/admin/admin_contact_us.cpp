@@ -73,7 +73,7 @@ const QList<LabelModel> &AdminContactUs::labelsES()
         {"hint_your_message", "Describe tu pregunta o problema con la mayor precisión posible..."},
         {"help_response_time", "Solemos responder en 1 o 2 días laborables."},
         {"button_submit", "Enviar"},
-        {"error_field_required", "* es obligatorio"},
+        {"error_field_required", "¡* es obligatorio!"},
         {"error_no_internet", "Sin conexión a Internet."},
         {"error_send_failed", "No se pudo enviar tu mensaje. Inténtalo de nuevo."},
         {"message_sent", "¡Gracias! Tu mensaje ha sido enviado."},

@@ -3,6 +3,7 @@
 #include "app/admin/admin_widgets.h"
 #include "app/dashboard/dashboard2_page.h"
 #include "app/pwd/pwd_widgets.h"
+#include "guest/guest_ui/guest_button_row.h"
 #include "guest/guest_ui/guest_card.h"
 #include "guest/guest_ui/guest_controls.h"
 #include "guest/guest_ui/guest_fields.h"
@@ -828,8 +829,7 @@ EditItemDialog::EditItemDialog(const GuestPalette &palette, const QString &title
     m_field->setText(initialValue);
     col->addWidget(m_field);
 
-    auto *row = new QHBoxLayout;
-    row->setSpacing(10);
+    auto *row = new GuestButtonRow(10);
     auto *cancelButton =
         new GuestSecondaryButton(palette, adminIcon(QStringLiteral("close")), cancelLabel, [this] { cancel(); });
     cancelButton->setObjectName(QStringLiteral("cancelButton"));
@@ -838,8 +838,8 @@ EditItemDialog::EditItemDialog(const GuestPalette &palette, const QString &title
     m_submit->setObjectName(QStringLiteral("submitButton"));
     m_submit->setAccessibleName(submitLabel);
     m_submit->setButtonIcon(adminIcon(QStringLiteral("check")));
-    row->addWidget(cancelButton, 1);
-    row->addWidget(m_submit, 1);
+    row->addButton(cancelButton, 1);
+    row->addButton(m_submit, 0);
     col->addLayout(row);
     m_field->editor()->setFocus();
 }

@@ -6,6 +6,7 @@
 #include "app/login/login2_page.h"
 #include "app/twofactor/disable_otp2_page.h"
 #include "app/twofactor/otp_code2_page.h"
+#include "guest/guest_ui/guest_button_row.h"
 #include "guest/guest_ui/guest_ambient.h"
 #include "guest/guest_ui/guest_fields.h"
 #include "guest/guest_ui/guest_palette.h"
@@ -130,8 +131,7 @@ public:
         m_box->passPointerThrough();
         col->addWidget(m_box);
 
-        auto *buttons = new QHBoxLayout;
-        buttons->setSpacing(10);
+        auto *buttons = new GuestButtonRow(10);
         const QString cancelText = AdminFamily::translate(QStringLiteral("cancel"));
         auto *cancel = new GuestSecondaryButton(pal, QIcon(), cancelText, [this] {
             if (Navigator *n = Navigator::of(this))
@@ -148,8 +148,8 @@ public:
         confirm->setAccessibleName(deleteText);
         confirm->setColor(pal.error);
         confirm->setTextColor(QColor(Qt::white));
-        buttons->addWidget(cancel, 1);
-        buttons->addWidget(confirm, 1);
+        buttons->addButton(cancel, 1);
+        buttons->addButton(confirm, 0);
         col->addSpacing(4);
         col->addLayout(buttons);
         refreshHint();

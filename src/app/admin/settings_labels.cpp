@@ -63,7 +63,7 @@ const QList<LabelModel> &SettingsPage::labelsEN()
 const QList<LabelModel> &SettingsPage::labelsFR()
 {
     static const QList<LabelModel> rows = labelRows({
-        {"settings", "Paramètres"},
+        {"settings", "Réglages"},
         {"language", "Langue"},
         {"english", "Anglais"},
         {"spanish", "Espagnol"},
@@ -95,7 +95,7 @@ const QList<LabelModel> &SettingsPage::labelsFR()
          "données — documents, photos, PDF et mots de passe de chaque membre — sont effacées définitivement. Rien ne "
          "pourra être récupéré."},
         {"export_first",
-         "Vous voulez en garder une copie ? Demandez d'abord un export de la famille (Paramètres › Exporter les "
+         "Vous voulez en garder une copie\u00A0? Demandez d'abord un export de la famille (Réglages › Exporter les "
          "données de la famille)."},
         {"password", "Mot de passe"},
         {"wrong_password", "Mot de passe incorrect."},

@@ -1,6 +1,7 @@
 #include "app/admin/settings_widgets.h"
 
 #include "app/admin/settings_page.h"
+#include "guest/guest_ui/guest_button_row.h"
 #include "guest/guest_ui/guest_fields.h"
 #include "guest/guest_ui/guest_primary_button.h"
 #include "guest/guest_ui/guest_style.h"
@@ -250,8 +251,7 @@ DeletePasswordDialog::DeletePasswordDialog(const GuestPalette &palette, QString 
     m_password->setObjectName(QStringLiteral("password"));
     col->addWidget(m_password);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(12);
+    auto *buttons = new GuestButtonRow(12);
     m_cancel = new GuestSecondaryButton(palette, QIcon(), t("cancel"), [self] {
         if (self && !self->m_checking)
             if (Navigator *nav = Navigator::of(self))
@@ -267,8 +267,8 @@ DeletePasswordDialog::DeletePasswordDialog(const GuestPalette &palette, QString 
     m_confirm->setAccessibleName(t("delete_account_short"));
     m_confirm->setColor(palette.error);
     m_confirm->setTextColor(QColor(Qt::white));
-    buttons->addWidget(m_cancel, 1);
-    buttons->addWidget(m_confirm, 1);
+    buttons->addButton(m_cancel, 1);
+    buttons->addButton(m_confirm, 0);
     col->addLayout(buttons);
 }
 

@@ -97,7 +97,7 @@ const QList<LabelModel> &Ask2Page::labelsFR()
         {"document", "Document"},
         {"none", "Aucune"},
         {"your_conversations", "Conversations"},
-        {"search_conversations", "Chercher une conversation"},
+        {"search_conversations", "Rechercher"},
         {"clear_search", "Effacer la recherche"},
         {"no_conversation_yet", "Aucune conversation pour l'instant"},
         {"today", "Aujourd'hui"},
@@ -125,27 +125,27 @@ const QList<LabelModel> &Ask2Page::labelsES()
         {"no_categories", "Ninguna categoría contiene documentos todavía."},
         {"title", "Preguntar a la IA"},
         {"private_ai", "IA privada"},
-        {"welcome_title", "¿Qué le gustaría saber?"},
+        {"welcome_title", "¿Qué te gustaría saber?"},
         {"no_internet_access", "La IA de Hearthbox no tiene acceso a Internet. Solo usa los documentos personales que "
-                               "usted le proporciona directamente."},
-        {"ask_questions_desc", "Puede hacer cualquier pregunta sobre sus documentos. Procure que sus preguntas sean lo "
+                               "tú le proporcionas directamente."},
+        {"ask_questions_desc", "Puedes hacer cualquier pregunta sobre tus documentos. Procura que tus preguntas sean lo "
                                "más claras posible."},
         {"suggestion_1", "¿Cuáles de mis documentos caducan este año?"},
         {"suggestion_2", "Resume mi documento más reciente"},
         {"suggestion_3", "¿Qué contratos de seguro tenemos?"},
-        {"ask_label", "Haga una pregunta sobre sus documentos…"},
-        {"composer_hint", "IA privada: solo responde a partir de los documentos de su familia."},
+        {"ask_label", "Haz una pregunta sobre tus documentos…"},
+        {"composer_hint", "IA privada: solo responde a partir de los documentos de tu familia."},
         {"send", "Enviar"},
         {"voice", "Preguntar por voz"},
         {"not_available_windows", "No disponible en Windows"},
         {"mic_not_implemented", "El uso del micrófono aún no está disponible en Windows."},
-        {"enable_mic_title", "¡Active el acceso al micrófono!"},
+        {"enable_mic_title", "¡Activa el acceso al micrófono!"},
         {"enable_mic_message", "Para usar las funciones de voz de esta aplicación se necesita acceso al micrófono.\n\n"
-                               "Active el permiso del micrófono en los ajustes de su dispositivo:\n\n1. Abra Ajustes en "
-                               "su dispositivo Android\n2. Vaya a Aplicaciones\n3. Seleccione Hearthbox\n4. Toque "
-                               "Permisos\n5. Active el Micrófono\n"},
+                               "Activa el permiso del micrófono en los ajustes de tu dispositivo:\n\n1. Abre Ajustes en "
+                               "tu dispositivo Android\n2. Ve a Aplicaciones\n3. Selecciona Hearthbox\n4. Toca "
+                               "Permisos\n5. Activa el Micrófono\n"},
         {"conversation_from", "Conversación de Hearthbox:\n\n"},
-        {"you", "Usted: "},
+        {"you", "Tú: "},
         {"assistant", "Asistente: "},
         {"history", "Historial"},
         {"new_conversation", "Nueva conversación"},
@@ -162,13 +162,13 @@ const QList<LabelModel> &Ask2Page::labelsES()
         {"last_7_days", "Últimos 7 días"},
         {"older", "Anteriores"},
         {"delete_conversation_title", "Eliminar conversación"},
-        {"delete_conversation_msg", "¿Desea eliminar esta conversación?"},
+        {"delete_conversation_msg", "¿Quieres eliminar esta conversación?"},
         {"delete_all_chats", "Eliminar todas mis conversaciones"},
         {"sources", "Fuentes"},
         {"sources_hint", "Documentos que la IA usó para responder en esta conversación."},
         {"all_documents", "Todos los documentos"},
         {"filter_title", "Buscar en"},
-        {"filter_desc", "Puede aplicar filtros para que su asistente de IA busque solo en las categorías elegidas.\nPuede "
+        {"filter_desc", "Puedes aplicar filtros para que tu asistente de IA busque solo en las categorías elegidas.\nPuedes "
                         "elegir varias categorías."},
         {"cancel", "Cancelar"},
         {"submit", "Aplicar"},

@@ -1,5 +1,6 @@
 #include "app/pwd/pwd_widgets.h"
 
+#include "guest/guest_ui/guest_button_row.h"
 #include "guest/guest_ui/guest_palette.h"
 #include "guest/guest_ui/guest_primary_button.h"
 #include "guest/guest_ui/guest_style.h"
@@ -246,8 +247,7 @@ PwdQuestion::PwdQuestion(const GuestPalette &palette, const QString &title, cons
     body->setObjectName(QStringLiteral("questionText"));
     col->addWidget(body);
     col->addSpacing(12);
-    auto *row = new QHBoxLayout;
-    row->setSpacing(10);
+    auto *row = new GuestButtonRow(10);
     auto *cancel = new GuestSecondaryButton(palette, QIcon(), cancelLabel, [this] {
         if (Navigator *nav = Navigator::of(this))
             nav->pop(false);
@@ -262,7 +262,7 @@ PwdQuestion::PwdQuestion(const GuestPalette &palette, const QString &title, cons
     confirm->setAccessibleName(confirmLabel);
     confirm->setColor(palette.error);
     confirm->setTextColor(QColor(Qt::white));
-    row->addWidget(cancel, 1);
-    row->addWidget(confirm, 1);
+    row->addButton(cancel, 1);
+    row->addButton(confirm, 0);
     col->addLayout(row);
 }
