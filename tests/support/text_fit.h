@@ -17,6 +17,8 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStyle>
+#include <QTextDocument>
+#include <QtMath>
 #include <QTest>
 
 #include "guest/guest_ui/guest_text.h"
@@ -34,12 +36,36 @@ inline void addWidthLanguageRows()
                 << width << QString::fromLatin1(language);
 }
 
+// The size a label's text needs within the width of its box: rich text as
+// the label lays it out (a document without margins), plain text by its
+// font's metrics.
+inline bool isRich(const QLabel *label)
+{
+    return label->textFormat() == Qt::RichText
+           || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+}
+inline QSize labelNeeds(const QLabel *label)
+{
+    const QRect box = label->contentsRect();
+    if (isRich(label)) {
+        QTextDocument doc;
+        doc.setDefaultFont(label->font());
+        doc.setDocumentMargin(0);
+        doc.setHtml(label->text());
+        if (label->wordWrap())
+            doc.setTextWidth(box.width());
+        return QSize(qCeil(label->wordWrap() ? std::min<qreal>(doc.idealWidth(), box.width()) : doc.idealWidth()),
+                     qCeil(doc.size().height()));
+    }
+    const int flags = (label->wordWrap() ? int(Qt::TextWordWrap) : 0) | int(label->alignment() & Qt::AlignHorizontal_Mask);
+    return label->fontMetrics().boundingRect(QRect(0, 0, box.width(), 100000), flags, label->text()).size();
+}
+
 // "" when the label's text stands whole; otherwise what it needs and has.
 inline QString labelCut(const QLabel *label)
 {
     const QRect box = label->contentsRect();
-    const int flags = (label->wordWrap() ? int(Qt::TextWordWrap) : 0) | int(label->alignment() & Qt::AlignHorizontal_Mask);
-    const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, box.width(), 100000), flags, label->text());
+    const QSize needed = labelNeeds(label);
     if (needed.height() <= box.height() && needed.width() <= box.width())
         return {};
     return QStringLiteral("\"%1\" needs %2 x %3, given %4 x %5")
@@ -180,14 +206,10 @@ inline QStringList textCuts(QWidget *root, const QStringList &allowed = {})
             if (!cut.isEmpty()) {
                 report(w, QStringLiteral("label cut: ") + cut);
             } else {
-                const QRect box = label->contentsRect();
-                const int flags = (label->wordWrap() ? int(Qt::TextWordWrap) : 0) | int(label->alignment());
-                const QSize needed =
-                    label->fontMetrics().boundingRect(QRect(0, 0, box.width(), 100000), flags, label->text()).size();
-                if (!holds(shown, box, needed, label->alignment()))
+                if (!holds(shown, label->contentsRect(), labelNeeds(label), label->alignment()))
                     report(w, QStringLiteral("label clipped by its parents: \"%1\"").arg(label->text()));
             }
-            if (label->wordWrap()) {
+            if (label->wordWrap() && !isRich(label)) {
                 const QString word = brokenWord(label->text(), QFontMetricsF(label->font()), label->contentsRect().width());
                 if (!word.isEmpty())
                     report(w, QStringLiteral("word broken across lines: \"%1\" in \"%2\"").arg(word, label->text()));
@@ -220,7 +242,11 @@ inline QStringList textCuts(QWidget *root, const QStringList &allowed = {})
                 report(w, QStringLiteral("hint cut: \"%1\"").arg(edit->placeholderText()));
         }
 
-        // What painting this widget alone cuts with an ellipsis.
+        // What painting this widget alone cuts with an ellipsis. Backdrops
+        // and pages (more than a third of the window) draw no text of their
+        // own and are slow to paint.
+        if (3 * qint64(w->width()) * w->height() > qint64(root->width()) * root->height())
+            continue;
         record.painting = w;
         QPicture picture;
         w->render(&picture, QPoint(), QRegion(), QWidget::RenderFlags());

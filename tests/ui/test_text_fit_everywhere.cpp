@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QScrollArea>
 #include <QTest>
 
 #include <dlfcn.h>
@@ -19,19 +20,38 @@
 #include <cstring>
 
 #include "app/admin/admin_entities.h"
+#include "app/admin/change_pwd_page.h"
+#include "app/admin/key_setup2_page.h"
 #include "app/admin/admin_page.h"
 #include "app/admin/family_export_page.h"
 #include "app/admin/member_edit_page.h"
 #include "app/admin/settings_page.h"
 #include "app/admin/settings_widgets.h"
 #include "app/ask/ask2_page.h"
+#include "app/dashboard/dashboard2_page.h"
+#include "app/doc/doc_detail2_page.h"
+#include "app/doc/docs_new2_page.h"
+#include "app/events/analyze_doc_event2_page.h"
+#include "app/lock/lock_page.h"
+#include "app/login/login2_page.h"
+#include "app/onboarding/onboarding2_page.h"
+#include "app/pwd/pwd_edit2_page.h"
+#include "app/shell/app_shell.h"
+#include "app/start/no_connection_page.h"
+#include "app/tasks/task_detail2_page.h"
+#include "app/tasks/task_new2_page.h"
+#include "app/tasks/tasks2_page.h"
+#include "app/twofactor/otp_code2_page.h"
 #include "app/contact/contact_us2_page.h"
 #include "app/pwd/pwd_export.h"
 #include "app/start/my_app.h"
 #include "guest/guest_ui/guest_fields.h"
 #include "guest/guest_ui/guest_primary_button.h"
 #include "models/pwd_model.h"
+#include "services/app_lock_service.h"
 #include "services/storage_service.h"
+#include "support/scripted_device_authenticator.h"
+#include "ui_base/ui_helpers.h"
 #include "support/admin_screen_driving.h"
 #include "support/test_paths.h"
 #include "support/text_fit.h"
@@ -93,6 +113,11 @@ const QStringList kMayElide{
     // windows (one line cut with an ellipsis; the filter at most 160 px).
     QStringLiteral("QWidget#chatHeader/QLabel#title"),
     QStringLiteral("AskFilterButton"),
+    // A vault type's description: at most two lines on its card of fixed height.
+    QStringLiteral("GuestText#typeDescription"),
+    // The member's name and e-mail address on the frame's account tile, each
+    // on one line.
+    QStringLiteral("GuestTappable#accountTile"),
 };
 } // namespace
 
@@ -111,7 +136,8 @@ class TestTextFitEverywhere : public hbtest::AdminScreenTest {
         QFETCH(QSize, windowSize);
         language = lang;
         size = windowSize;
-        hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
+        MemoryDataProvider::resetForTests();
+        hbtest::signInHome(*backend, hbtest::stamp | hbtest::tasks | hbtest::favorites);
         store().setLanguage(language);
         hbtest::elisionRecord().cuts.clear();
         hbtest::elisionRecord().on = true;
@@ -213,8 +239,21 @@ private slots:
     void settingsDialogs()
     {
         startRow();
+        // The app lock on, so that its delays show.
+        AppLockService::resetForTests();
+        AppLockService::instance().setAuthenticator(std::make_shared<ScriptedDeviceAuthenticator>());
+        secure->entries.insert(QStringLiteral("sf_applock_") + store().currentUser().keyUser, QStringLiteral("1"));
         openPage(new AdminPage(QStringLiteral("settings")));
+        QTRY_VERIFY(shownNamed(QStringLiteral("delay_0")));
         look(QStringLiteral("settings"));
+        // Scrolled down to the lock's delays, for the screenshot.
+        QWidget *delays = shownNamed(QStringLiteral("delayGrid"));
+        for (QWidget *w = delays; w; w = w->parentWidget())
+            if (auto *area = qobject_cast<QScrollArea *>(w)) {
+                area->ensureWidgetVisible(delays, 0, 80);
+                break;
+            }
+        look(QStringLiteral("settings_lock"));
         click(shownNamed(QStringLiteral("exportRequest")));
         QTRY_VERIFY(qobject_cast<ConfirmMessageWidget *>(nav->top()));
         look(QStringLiteral("settings_export_confirm"));
@@ -226,8 +265,16 @@ private slots:
         QTRY_VERIFY(qobject_cast<DeletePasswordDialog *>(nav->top()));
         look(QStringLiteral("settings_delete_password"));
         closeTop();
+        secure->entries.remove(QStringLiteral("sf_applock_") + store().currentUser().keyUser);
+        AppLockService::resetForTests();
         openPage(new FamilyExportPage);
         look(QStringLiteral("family_export"));
+        openPage(new Page);
+        nav->push(new ChangePwdPage, Transition::none());
+        look(QStringLiteral("change_password"));
+        openPage(new Page);
+        nav->push(new KeySetup2Page, Transition::none());
+        look(QStringLiteral("key_setup"));
         verdict();
     }
 
@@ -318,6 +365,94 @@ private slots:
         click(nav->top()->findChild<QWidget *>(QStringLiteral("exportSubmit")));
         look(QStringLiteral("pwd_export_wrong"));
         closeTop();
+        verdict();
+    }
+
+    // The screens before sign-in: introduction, sign-in, the code check, no
+    // connection, the lock.
+    void guestScreens_data() { rows(); }
+    void guestScreens()
+    {
+        startRow();
+        openPage(new Onboarding2Page);
+        look(QStringLiteral("onboarding"));
+        openPage(new Login2Page(true));
+        look(QStringLiteral("sign_in"));
+        openPage(new Login2Page(false));
+        look(QStringLiteral("sign_up"));
+        openPage(new OtpCode2Page(QStringLiteral("login")));
+        look(QStringLiteral("otp_code"));
+        openPage(new NoConnectionPage);
+        look(QStringLiteral("no_connection"));
+        openPage(new LockPage([] {}));
+        look(QStringLiteral("lock"));
+        verdict();
+    }
+
+    // Home with its two tabs, the account sheet and a notice.
+    void home_data() { rows(); }
+    void home()
+    {
+        startRow();
+        auto *page = openPage(new Dashboard2Page(QStringList()));
+        QTRY_VERIFY(page->isReady());
+        look(QStringLiteral("home_documents"));
+        page->setTab(1);
+        look(QStringLiteral("home_passwords"));
+        DetachedStarter{"TextFit"}(showAppAccountSheet(page, {}), "account sheet");
+        QTRY_VERIFY(nav->depth() > 1);
+        look(QStringLiteral("account_sheet"));
+        closeTop();
+        displayErrorMessage(store().language() == u"fr" ? QStringLiteral("Impossible d'enregistrer le document.")
+                                                         : QStringLiteral("The document could not be saved."));
+        look(QStringLiteral("notice"));
+        verdict();
+    }
+
+    // A document, a new document and the event wizard.
+    void documents_data() { rows(); }
+    void documents()
+    {
+        startRow();
+        const DocModel doc = store().docs().first();
+        openPage(new Page);
+        nav->push(new DocDetail2Page(doc.keyDoc, false), Transition::none());
+        look(QStringLiteral("doc_detail"));
+        openPage(new Page);
+        nav->push(new DocsNew2Page(), Transition::none());
+        look(QStringLiteral("doc_new"));
+        openPage(new Page);
+        nav->push(new AnalyzeDocEvent2Page(doc), Transition::none());
+        look(QStringLiteral("event_wizard"));
+        verdict();
+    }
+
+    // The task list, a new task and a task's detail.
+    void tasks_data() { rows(); }
+    void tasks()
+    {
+        startRow();
+        openPage(new Tasks2Page());
+        look(QStringLiteral("tasks"));
+        openPage(new Page);
+        nav->push(new TaskNew2Page(newTaskEventItemModel(), store().docs().first()), Transition::none());
+        look(QStringLiteral("task_new"));
+        if (!store().tasks().isEmpty()) {
+            openPage(new Page);
+            nav->push(new TaskDetail2Page(store().tasks().first()), Transition::none());
+            look(QStringLiteral("task_detail"));
+        }
+        verdict();
+    }
+
+    // The vault's editor (without a personal key on the device: its locked card).
+    void vault_data() { rows(); }
+    void vault()
+    {
+        startRow();
+        openPage(new Page);
+        nav->push(new PwdEdit2Page(), Transition::none());
+        look(QStringLiteral("vault_new"));
         verdict();
     }
 };

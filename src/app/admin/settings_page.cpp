@@ -308,7 +308,7 @@ QWidget *SettingsPage::appLock()
                 settingsTasks(setLockDelay(minutes), "lock delay");
             });
             tile->setObjectName(QStringLiteral("delay_%1").arg(minutes));
-            tile->setContent(SettingsTile::centredLabel(st(d.label), minutes == m_lockDelay));
+            tile->setCentredLabel(st(d.label), minutes == m_lockDelay);
             grid->add(tile);
         }
         col->addWidget(grid);

@@ -36,6 +36,9 @@ public:
     void setContent(std::pair<Content, QString> content) { setContent(content.first, content.second); }
     bool isSelected() const { return m_selected; }
     QSize sizeHint() const override { return QSize(120, m_height); }
+    // With a wrapped label: taller than its height when the label needs it.
+    bool hasHeightForWidth() const override { return !m_wrapped.isEmpty(); }
+    int heightForWidth(int width) const override;
 
     // A flag (30, corners of 4) and a label on one line, cut with an ellipsis.
     static std::pair<Content, QString> flagAndLabel(const QIcon &flag, const QString &label);
@@ -43,17 +46,24 @@ public:
     static std::pair<Content, QString> titleAndLine(const QString &title, const QString &line);
     // A design's preview, 64 high, in its own colours, with its label under it.
     static std::pair<Content, QString> designPreview(const DesignModel &design, const QString &label);
-    // A centred label, bolder when `strong`.
-    static std::pair<Content, QString> centredLabel(const QString &label, bool strong);
+    // A centred label, bolder when `strong`; a long one goes on to further
+    // lines and the tile grows for them.
+    void setCentredLabel(const QString &label, bool strong);
 
 protected:
     QPainterPath shape() const override;
     void paintEvent(QPaintEvent *) override;
 
 private:
+    static QFont labelFont(bool strong);
+    static constexpr int labelPadH = 12;
+    static constexpr int labelPadV = 6;
+
     bool m_selected;
     int m_height;
     Content m_content;
+    QString m_wrapped;
+    bool m_strong = false;
 };
 
 // Tiles in rows: `columns` columns, fewer while a tile would be narrower than
@@ -73,7 +83,8 @@ protected:
     void place() override;
 
 private:
-    int rowHeight() const;
+    // The tallest tile at the tile width `tileWidth`.
+    int rowHeight(qreal tileWidth) const;
     int m_minTile;
     int m_columns;
 };

@@ -124,7 +124,7 @@ const QList<LabelModel> &AnalyzeDocEvent2Page::labelsES()
         {"step", "Paso"},
         {"step_doc", "Documento"},
         {"step_analyze", "Análisis"},
-        {"step_job", "Procesamiento"},
+        {"step_job", "Proceso"},
         {"step_select", "Selección"},
         {"close", "Cerrar"},
         {"select_doc_first", "Primero, elige tu documento"},
