@@ -109,7 +109,7 @@ const Row kRows[] = {
     {"Online banking login", "Identifiant de la banque en ligne", "Usuario de la banca en línea"},
     {"Extra code, security answers or device key", "Code supplémentaire, réponses de sécurité ou clé d'appareil",
      "Código adicional, respuestas de seguridad o clave de dispositivo"},
-    {"US: 9 digits. Canada: transit + institution", "États-Unis : 9 chiffres. Canada : transit + institution",
+    {"US: 9 digits. Canada: transit + institution", "États-Unis\u00A0: 9 chiffres. Canada\u00A0: transit + institution",
      "EE. UU.: 9 dígitos. Canadá: tránsito + institución"},
     {"Only for foreign accounts", "Uniquement pour les comptes à l'étranger", "Solo para cuentas en el extranjero"},
     {"e.g. iPhone 16 Pro, Dell XPS 13", "ex. iPhone 16 Pro, Dell XPS 13", "p. ej., iPhone 16 Pro, Dell XPS 13"},

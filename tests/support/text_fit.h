@@ -18,10 +18,14 @@
 #include <QString>
 #include <QStyle>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QtMath>
 #include <QTest>
 
+#include <algorithm>
+
 #include "guest/guest_ui/guest_text.h"
+#include "widgets/common_widgets.h"
 
 namespace hbtest {
 // The rows of a fitting test: 1,280 and 800 px wide, each in English,
@@ -164,6 +168,31 @@ inline QString brokenWord(const QString &text, const QFontMetricsF &fm, qreal wi
     return {};
 }
 
+// Whether `text` wrapped at `width` in `font` leaves a punctuation mark
+// alone on a line (the "?" of a French title after a breakable space).
+inline bool orphansMark(const QString &text, const QFont &font, qreal width)
+{
+    if (width <= 0)
+        return false;
+    QString laid = text;
+    laid.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(laid, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    bool orphan = false;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        const QString shown = laid.mid(line.textStart(), line.textLength()).trimmed();
+        if (line.textStart() > 0 && !shown.isEmpty()
+            && std::all_of(shown.begin(), shown.end(), [](QChar c) { return c.isPunct() || c.isSpace(); }))
+            orphan = true;
+    }
+    layout.endLayout();
+    return orphan;
+}
+
 // Where a text of `needed` size shows in `box` laid out with `align`: does
 // what the parents leave visible (`shown`) hold it? 1 px of slack.
 inline bool holds(const QRect &shown, const QRect &box, QSize needed, Qt::Alignment align)
@@ -209,6 +238,9 @@ inline QStringList textCuts(QWidget *root, const QStringList &allowed = {})
                 if (!holds(shown, label->contentsRect(), labelNeeds(label), label->alignment()))
                     report(w, QStringLiteral("label clipped by its parents: \"%1\"").arg(label->text()));
             }
+            if (label->wordWrap() && !isRich(label)
+                && orphansMark(label->text(), label->font(), label->contentsRect().width()))
+                report(w, QStringLiteral("a mark alone on a line: \"%1\"").arg(label->text()));
             if (label->wordWrap() && !isRich(label)) {
                 const QString word = brokenWord(label->text(), QFontMetricsF(label->font()), label->contentsRect().width());
                 if (!word.isEmpty())
@@ -226,9 +258,16 @@ inline QStringList textCuts(QWidget *root, const QStringList &allowed = {})
                               .arg(text->height()));
             else if (shown.width() + 1 < needW || shown.top() > 1 || shown.bottom() + 2 < std::min(needH, text->height()))
                 report(w, QStringLiteral("text clipped by its parents: \"%1\"").arg(text->text()));
+            if (orphansMark(text->text(), text->textFont(), text->width()))
+                report(w, QStringLiteral("a mark alone on a line: \"%1\"").arg(text->text()));
             const QString word = brokenWord(text->text(), QFontMetricsF(text->textFont()), text->width());
             if (!word.isEmpty())
                 report(w, QStringLiteral("word broken across lines: \"%1\" in \"%2\"").arg(word, text->text()));
+        } else if (const auto *block = qobject_cast<TextBlockWidget *>(w); block && !block->text().isEmpty()) {
+            if (orphansMark(block->text(), block->textFont(), block->width()))
+                report(w, QStringLiteral("a mark alone on a line: \"%1\"").arg(block->text()));
+            if (block->heightForWidth(block->width()) > block->height() + 1)
+                report(w, QStringLiteral("text cut: \"%1\"").arg(block->text()));
         } else if (const auto *line = qobject_cast<QLineEdit *>(w); line && line->text().isEmpty()
                                                                     && !line->placeholderText().isEmpty()) {
             const int room = line->contentsRect().width() - 4;

@@ -2,8 +2,11 @@
 // English, French and Spanish, at 1,280 x 720 and at the window's minimum
 // size, and every shown text checked (labels, text blocks, buttons, tiles,
 // pills, titles, field hints): none cut with an ellipsis, clipped by its
-// box or its parents, or broken inside a word. Each row lists every cut it
-// finds, by screen, language, size and text.
+// box or its parents, broken inside a word, or leaving a punctuation mark
+// alone on a line. Each row lists every cut it finds, by screen, language,
+// size and text. HB_FIT_PROBE=WxH runs the rows of the smaller size at
+// another size instead, to find the narrowest size the layouts take
+// (MyApp::minimumWindowSize).
 //
 // This program replaces QFontMetrics::elidedText and
 // QFontMetricsF::elidedText with versions that call Qt's own and note every
@@ -113,6 +116,8 @@ const QStringList kMayElide{
     // windows (one line cut with an ellipsis; the filter at most 160 px).
     QStringLiteral("QWidget#chatHeader/QLabel#title"),
     QStringLiteral("AskFilterButton"),
+    // The language tiles on narrow windows (one line cut with an ellipsis).
+    QStringLiteral("SettingsTile#language_"),
     // A vault type's description: at most two lines on its card of fixed height.
     QStringLiteral("GuestText#typeDescription"),
     // The member's name and e-mail address on the frame's account tile, each

@@ -264,7 +264,7 @@ const QList<LabelModel> &AdminFamily::labelsFR()
         {"cancel", "Annuler"},
         {"delete", "Supprimer"},
         {"otp_already_enabled", "L'authentification à deux facteurs est déjà activée."},
-        {"otp_disable_confirm", "Voulez-vous vraiment désactiver l'authentification à deux facteurs ?"},
+        {"otp_disable_confirm", "Voulez-vous vraiment désactiver l'authentification à deux facteurs\u00A0?"},
         {"otp_disable", "Désactiver l'authentification à deux facteurs"},
         {"otp_setup", "Configurer l'authentification à deux facteurs"},
         {"remove", "Retirer"},

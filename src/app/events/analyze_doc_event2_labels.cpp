@@ -79,7 +79,7 @@ const QList<LabelModel> &AnalyzeDocEvent2Page::labelsFR()
         {"n_images", "{n} image(s)"},
         {"n_pdfs", "{n} PDF"},
         {"n_pages", "{n} pages"},
-        {"will_be_analyzed", "Comment voulez-vous la créer ?"},
+        {"will_be_analyzed", "Comment voulez-vous la créer\u00A0?"},
         {"analyze_sub", "Laissez l'IA tout trouver dans ce document, ou créez une tâche vous-même."},
         {"published_date", "Publié le"},
         {"categories", "Catégories"},

@@ -42,7 +42,7 @@ const QList<LabelModel> &pwdEditLabelsFR()
     static const QList<LabelModel> rows = labelRows({
         {"title_new", "Nouveau mot de passe"},
         {"title_edit", "Modifier le mot de passe"},
-        {"choose_type", "Que voulez-vous enregistrer ?"},
+        {"choose_type", "Que voulez-vous enregistrer\u00A0?"},
         {"change_type", "Changer de type"},
         {"encrypted_field", "Chiffré avec votre clé personnelle"},
         {"save", "Enregistrer"},
@@ -50,7 +50,7 @@ const QList<LabelModel> &pwdEditLabelsFR()
         {"save_error", "Impossible d'enregistrer. Vérifiez votre connexion et réessayez."},
         {"encrypt_error", "Impossible de chiffrer avec votre clé personnelle. Rien n'a été enregistré."},
         {"delete", "Supprimer"},
-        {"delete_title", "Supprimer ce mot de passe ?"},
+        {"delete_title", "Supprimer ce mot de passe\u00A0?"},
         {"delete_text", "Il sera supprimé définitivement. Cette action est irréversible."},
         {"deleted", "Mot de passe supprimé"},
         {"delete_error", "Impossible de supprimer. Vérifiez votre connexion et réessayez."},
@@ -62,7 +62,7 @@ const QList<LabelModel> &pwdEditLabelsFR()
     }) + pwdFieldActionLabels(PwdLanguage::fr) + labelRows({
         {"generate", "Générer un mot de passe fort"},
     }) + pwdLockedLabels(PwdLanguage::fr) + labelRows({
-        {"discard_title", "Quitter sans enregistrer ?"},
+        {"discard_title", "Quitter sans enregistrer\u00A0?"},
         {"discard_text", "Ce que vous avez saisi sera perdu."},
         {"keep_editing", "Continuer la saisie"},
         {"discard", "Quitter"},

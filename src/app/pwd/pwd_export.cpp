@@ -61,12 +61,12 @@ const QList<LabelModel> &pwdExportLabelsFR()
     static const QList<LabelModel> rows = labelRows({
         {"export_title", "Exporter vos mots de passe"},
         {"export_text",
-         "Deux fichiers seront créés : un fichier CSV que vous pouvez importer dans un autre gestionnaire de mots "
-         "de passe (Bitwarden, 1Password, Chrome…) et une page lisible. Vos mots de passe y seront en clair : "
+         "Deux fichiers seront créés\u00A0: un fichier CSV que vous pouvez importer dans un autre gestionnaire de mots "
+         "de passe (Bitwarden, 1Password, Chrome…) et une page lisible. Vos mots de passe y seront en clair\u00A0: "
          "conservez ces fichiers en lieu sûr et supprimez-les quand vous n'en avez plus besoin."},
         {"export_phrase", "Saisissez votre phrase secrète pour confirmer."},
         {"secret_phrase", "Phrase secrète"},
-        {"phrase_incorrect", "La phrase secrète est incorrecte !"},
+        {"phrase_incorrect", "La phrase secrète est incorrecte\u00A0!"},
         {"export_btn", "Exporter"},
         {"cancel", "Annuler"},
         {"export_done", "Vos mots de passe ont été exportés dans votre dossier Téléchargements."},
