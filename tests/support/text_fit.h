@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QString>
 #include <QStyle>
 #include <QTextDocument>
@@ -162,6 +163,8 @@ inline bool showsOnScreen(const QWidget *w, const QWidget *root)
 inline QString brokenWord(const QString &text, const QFontMetricsF &fm, qreal width)
 {
     static const QRegularExpression space(QStringLiteral("\\s+"));
+    if (fm.horizontalAdvance(text) <= width + 0.5)
+        return {};
     for (const QString &word : text.split(space, Qt::SkipEmptyParts))
         if (fm.horizontalAdvance(word) > width + 0.5)
             return word;
@@ -172,7 +175,9 @@ inline QString brokenWord(const QString &text, const QFontMetricsF &fm, qreal wi
 // alone on a line (the "?" of a French title after a breakable space).
 inline bool orphansMark(const QString &text, const QFont &font, qreal width)
 {
-    if (width <= 0)
+    // Only a mark after a breakable space can be left alone.
+    static const QRegularExpression loose(QStringLiteral("\\s[?!:;\u00BB]"));
+    if (width <= 0 || !text.contains(loose))
         return false;
     QString laid = text;
     laid.replace(QLatin1Char('\n'), QChar::LineSeparator);
@@ -285,6 +290,12 @@ inline QStringList textCuts(QWidget *root, const QStringList &allowed = {})
         // and pages (more than a third of the window) draw no text of their
         // own and are slow to paint.
         if (3 * qint64(w->width()) * w->height() > qint64(root->width()) * root->height())
+            continue;
+        // Nor do bare containers, rules and scroll bars; labels and text
+        // blocks were measured above.
+        const QMetaObject *type = w->metaObject();
+        if (type == &QWidget::staticMetaObject || type == &QFrame::staticMetaObject || qobject_cast<QLabel *>(w)
+            || qobject_cast<GuestText *>(w) || qobject_cast<QScrollBar *>(w) || qobject_cast<QAbstractScrollArea *>(w))
             continue;
         record.painting = w;
         QPicture picture;

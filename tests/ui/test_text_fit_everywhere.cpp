@@ -40,6 +40,7 @@
 #include "app/onboarding/onboarding2_page.h"
 #include "app/pwd/pwd_edit2_page.h"
 #include "app/shell/app_shell.h"
+#include "app/start/maintenance_page.h"
 #include "app/start/no_connection_page.h"
 #include "app/tasks/task_detail2_page.h"
 #include "app/tasks/task_new2_page.h"
@@ -149,8 +150,8 @@ class TestTextFitEverywhere : public hbtest::AdminScreenTest {
     }
     void settle()
     {
-        for (int i = 0; i < 2; ++i) {
-            QTest::qWait(20);
+        for (int i = 0; i < 3; ++i) {
+            QTest::qWait(5);
             nav->finishAnimations();
             hbtest::settleReplaced();
         }
@@ -166,8 +167,10 @@ class TestTextFitEverywhere : public hbtest::AdminScreenTest {
                               .arg(size.width())
                               .arg(size.height())
                               .arg(cut));
+        // Light compression: hundreds of screenshots are written.
         nav->grab().save(hbtest::screenshotPath(QStringLiteral("fit_%1_%2").arg(screen).arg(size.height()),
-                                                hbtest::designName(store().designIndex()), language, size.width()));
+                                                hbtest::designName(store().designIndex()), language, size.width()),
+                         "PNG", 85);
     }
     // Every cut of the row on a line of its own, then the row fails.
     void verdict()
@@ -249,7 +252,7 @@ private slots:
         AppLockService::instance().setAuthenticator(std::make_shared<ScriptedDeviceAuthenticator>());
         secure->entries.insert(QStringLiteral("sf_applock_") + store().currentUser().keyUser, QStringLiteral("1"));
         openPage(new AdminPage(QStringLiteral("settings")));
-        QTRY_VERIFY(shownNamed(QStringLiteral("delay_0")));
+        QVERIFY(QTest::qWaitFor([&] { return shownNamed(QStringLiteral("delay_0")); }));
         look(QStringLiteral("settings"));
         // Scrolled down to the lock's delays, for the screenshot.
         QWidget *delays = shownNamed(QStringLiteral("delayGrid"));
@@ -260,14 +263,14 @@ private slots:
             }
         look(QStringLiteral("settings_lock"));
         click(shownNamed(QStringLiteral("exportRequest")));
-        QTRY_VERIFY(qobject_cast<ConfirmMessageWidget *>(nav->top()));
+        QVERIFY(QTest::qWaitFor([&] { return qobject_cast<ConfirmMessageWidget *>(nav->top()); }));
         look(QStringLiteral("settings_export_confirm"));
         closeTop();
         click(shownNamed(QStringLiteral("deleteAccount")));
-        QTRY_VERIFY(qobject_cast<ConfirmMessageWidget *>(nav->top()));
+        QVERIFY(QTest::qWaitFor([&] { return qobject_cast<ConfirmMessageWidget *>(nav->top()); }));
         look(QStringLiteral("settings_delete_confirm"));
         click(qobject_cast<ConfirmMessageWidget *>(nav->top())->confirmButton());
-        QTRY_VERIFY(qobject_cast<DeletePasswordDialog *>(nav->top()));
+        QVERIFY(QTest::qWaitFor([&] { return qobject_cast<DeletePasswordDialog *>(nav->top()); }));
         look(QStringLiteral("settings_delete_password"));
         closeTop();
         secure->entries.remove(QStringLiteral("sf_applock_") + store().currentUser().keyUser);
@@ -302,7 +305,9 @@ private slots:
         openPage(new AdminPage(QStringLiteral("lists")));
         settle();
         click(shownNamed(QStringLiteral("addButton")));
-        QTRY_VERIFY(nav->top() && nav->top()->objectName() == QLatin1String("editItemDialog"));
+        QVERIFY(QTest::qWaitFor([&] {
+            return nav->top() && nav->top()->objectName() == QLatin1String("editItemDialog");
+        }));
         look(QStringLiteral("list_editor"));
         closeTop();
         // The question of an entry that nothing uses.
@@ -312,7 +317,9 @@ private slots:
                 bin = w;
         QVERIFY(bin);
         click(bin);
-        QTRY_VERIFY(nav->top() && nav->top()->objectName() == QLatin1String("deleteQuestion"));
+        QVERIFY(QTest::qWaitFor([&] {
+            return nav->top() && nav->top()->objectName() == QLatin1String("deleteQuestion");
+        }));
         look(QStringLiteral("list_delete"));
         closeTop();
         verdict();
@@ -329,7 +336,7 @@ private slots:
             const FamilyMemberModel member = key.isEmpty() ? newFamilyMemberModel() : store().getFamilyMember(key);
             auto *page = new MemberEditPage(user, member);
             nav->push(page, Transition::none());
-            QTRY_VERIFY(!page->isLoading());
+            QVERIFY(QTest::qWaitFor([&] { return !page->isLoading(); }));
             look(key.isEmpty() ? QStringLiteral("member_new") : QStringLiteral("member_ben"));
         }
         verdict();
@@ -344,7 +351,7 @@ private slots:
         nav->push(new ContactUs2Page, Transition::none());
         look(QStringLiteral("contact"));
         auto *ask = openPage(new Ask2Page);
-        QTRY_VERIFY(!ask->isLoadingChats());
+        QVERIFY(QTest::qWaitFor([&] { return !ask->isLoadingChats(); }));
         look(QStringLiteral("ask"));
         verdict();
     }
@@ -361,7 +368,9 @@ private slots:
                                QStringLiteral("mTiy/W3LlpMwwzWogQI4Umdc8yb4tGlc04EyMAZ3jBU="));
         auto *screen = openPage(new Page);
         DetachedStarter{"TextFit"}(pwdExportFlow(screen, {newPwdModel()}), "export");
-        QTRY_VERIFY(nav->top() && nav->top()->objectName() == QLatin1String("exportPhraseDialog"));
+        QVERIFY(QTest::qWaitFor([&] {
+            return nav->top() && nav->top()->objectName() == QLatin1String("exportPhraseDialog");
+        }));
         look(QStringLiteral("pwd_export"));
         auto *field = nav->top()->findChild<GuestPasswordField *>(QStringLiteral("exportPhrase"));
         QVERIFY(field);
@@ -400,12 +409,12 @@ private slots:
     {
         startRow();
         auto *page = openPage(new Dashboard2Page(QStringList()));
-        QTRY_VERIFY(page->isReady());
+        QVERIFY(QTest::qWaitFor([&] { return page->isReady(); }));
         look(QStringLiteral("home_documents"));
         page->setTab(1);
         look(QStringLiteral("home_passwords"));
         DetachedStarter{"TextFit"}(showAppAccountSheet(page, {}), "account sheet");
-        QTRY_VERIFY(nav->depth() > 1);
+        QVERIFY(QTest::qWaitFor([&] { return nav->depth() > 1; }));
         look(QStringLiteral("account_sheet"));
         closeTop();
         displayErrorMessage(store().language() == u"fr" ? QStringLiteral("Impossible d'enregistrer le document.")
@@ -447,6 +456,52 @@ private slots:
             nav->push(new TaskDetail2Page(store().tasks().first()), Transition::none());
             look(QStringLiteral("task_detail"));
         }
+        verdict();
+    }
+
+    // The filter sheets of home, the tasks and the assistant; the family
+    // page's deletion of a member; the update screen.
+    void sheetsAndMore_data() { rows(); }
+    void sheetsAndMore()
+    {
+        startRow();
+        auto *home = openPage(new Dashboard2Page(QStringList()));
+        QVERIFY(QTest::qWaitFor([&] { return home->isReady(); }));
+        if (QWidget *filters = shownNamed(QStringLiteral("filtersChip"))) {
+            click(filters);
+            QVERIFY(QTest::qWaitFor([&] { return nav->depth() > 1; }));
+            look(QStringLiteral("home_filter_sheet"));
+            closeTop();
+        }
+        openPage(new Tasks2Page());
+        click(shownNamed(QStringLiteral("filterButton")));
+        QVERIFY(QTest::qWaitFor([&] { return nav->depth() > 1; }));
+        look(QStringLiteral("tasks_filter_sheet"));
+        closeTop();
+        auto *ask = openPage(new Ask2Page);
+        QVERIFY(QTest::qWaitFor([&] { return !ask->isLoadingChats(); }));
+        click(shownNamed(QStringLiteral("filterButton")));
+        QVERIFY(QTest::qWaitFor([&] { return nav->depth() > 1; }));
+        look(QStringLiteral("ask_filter_sheet"));
+        closeTop();
+        openPage(new AdminPage(QStringLiteral("family")));
+        QWidget *ben = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (ben = shownNamed(QStringLiteral("card_usr-ben"))) != nullptr; }));
+        QWidget *bin = nullptr;
+        for (QWidget *w : ben->findChildren<QWidget *>(QStringLiteral("delete")))
+            if (w->isVisible())
+                bin = w;
+        QVERIFY(bin);
+        click(bin);
+        QVERIFY(QTest::qWaitFor([&] { return nav->depth() > 1; }));
+        look(QStringLiteral("family_delete_member"));
+        closeTop();
+        ApiVersionModel version = getVersionModelEmpty();
+        version.version = QStringLiteral("2.4.0");
+        version.needToUpgrade = true;
+        version.messages = {QStringLiteral("Faster search"), QStringLiteral("A new look for the vault")};
+        openPage(new MaintenancePage(version));
+        look(QStringLiteral("update"));
         verdict();
     }
 
