@@ -39,6 +39,7 @@
 #include "app/login/login2_page.h"
 #include "app/onboarding/onboarding2_page.h"
 #include "app/pwd/pwd_edit2_page.h"
+#include "app/pwd/pwd_view2_page.h"
 #include "app/shell/app_shell.h"
 #include "app/start/maintenance_page.h"
 #include "app/start/no_connection_page.h"
@@ -420,6 +421,11 @@ private slots:
         displayErrorMessage(store().language() == u"fr" ? QStringLiteral("Impossible d'enregistrer le document.")
                                                          : QStringLiteral("The document could not be saved."));
         look(QStringLiteral("notice"));
+        // The offer to lock the app, as sign-in makes it.
+        DetachedStarter{"TextFit"}([]() -> QCoro::Task<void> { co_await showAppLockOffer(); }(), "lock offer");
+        QVERIFY(QTest::qWaitFor([&] { return nav->depth() > 1; }));
+        look(QStringLiteral("lock_offer"));
+        closeTop();
         verdict();
     }
 
@@ -513,6 +519,12 @@ private slots:
         openPage(new Page);
         nav->push(new PwdEdit2Page(), Transition::none());
         look(QStringLiteral("vault_new"));
+        PwdModel entry = newPwdModel();
+        entry.keyPwdType = QStringLiteral("website");
+        entry.lstValues = {LabelModel{QStringLiteral("name"), QStringLiteral("Energy")}};
+        openPage(new Page);
+        nav->push(new PwdView2Page(entry), Transition::none());
+        look(QStringLiteral("vault_view"));
         verdict();
     }
 };
