@@ -11,7 +11,7 @@
 #include <QAbstractScrollArea>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPicture>
+#include <QPaintEngine>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpression>
@@ -24,6 +24,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <climits>
 
 #include "guest/guest_ui/guest_text.h"
 #include "widgets/common_widgets.h"
@@ -118,6 +119,65 @@ inline ElisionRecord &elisionRecord()
     static ElisionRecord record;
     return record;
 }
+
+// Painting that goes nowhere: a widget painted on it runs its whole paint
+// code (and so cuts its texts as it would on screen) at no drawing cost.
+class NullPaintEngine : public QPaintEngine {
+public:
+    NullPaintEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice *) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState &) override {}
+    void drawRects(const QRectF *, int) override {}
+    void drawLines(const QLineF *, int) override {}
+    void drawEllipse(const QRectF &) override {}
+    void drawPath(const QPainterPath &) override {}
+    void drawPoints(const QPointF *, int) override {}
+    void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+    void drawTextItem(const QPointF &, const QTextItem &) override {}
+    void drawTiledPixmap(const QRectF &, const QPixmap &, const QPointF &) override {}
+    void drawImage(const QRectF &, const QImage &, const QRectF &, Qt::ImageConversionFlags) override {}
+    Type type() const override { return QPaintEngine::User; }
+};
+class NullPaintDevice : public QPaintDevice {
+public:
+    explicit NullPaintDevice(QSize size) : m_size(size) {}
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return m_size.width();
+        case PdmHeight:
+            return m_size.height();
+        case PdmWidthMM:
+            return qRound(m_size.width() * 25.4 / 96);
+        case PdmHeightMM:
+            return qRound(m_size.height() * 25.4 / 96);
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDepth:
+            return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(QPaintDevice::devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    QSize m_size;
+    mutable NullPaintEngine m_engine;
+};
 
 // A widget's path for messages: class and object names up to the window.
 inline QString widgetPath(const QWidget *w)
@@ -286,20 +346,16 @@ inline QStringList textCuts(QWidget *root, const QStringList &allowed = {})
                 report(w, QStringLiteral("hint cut: \"%1\"").arg(edit->placeholderText()));
         }
 
-        // What painting this widget alone cuts with an ellipsis. Backdrops
-        // and pages (more than a third of the window) draw no text of their
-        // own and are slow to paint.
-        if (3 * qint64(w->width()) * w->height() > qint64(root->width()) * root->height())
-            continue;
-        // Nor do bare containers, rules and scroll bars; labels and text
+        // What painting this widget alone cuts with an ellipsis. Bare
+        // containers, rules and scroll bars paint no text; labels and text
         // blocks were measured above.
         const QMetaObject *type = w->metaObject();
         if (type == &QWidget::staticMetaObject || type == &QFrame::staticMetaObject || qobject_cast<QLabel *>(w)
             || qobject_cast<GuestText *>(w) || qobject_cast<QScrollBar *>(w) || qobject_cast<QAbstractScrollArea *>(w))
             continue;
         record.painting = w;
-        QPicture picture;
-        w->render(&picture, QPoint(), QRegion(), QWidget::RenderFlags());
+        NullPaintDevice nowhere(w->size());
+        w->render(&nowhere, QPoint(), QRegion(), QWidget::RenderFlags());
         record.painting = nullptr;
     }
     for (const Elision &e : std::as_const(record.cuts))

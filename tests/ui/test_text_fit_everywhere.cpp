@@ -404,7 +404,8 @@ private slots:
         verdict();
     }
 
-    // Home with its two tabs, the account sheet and a notice.
+    // Home with its two tabs, its filter sheet, the account sheet, a notice
+    // and the offer to lock the app.
     void home_data() { rows(); }
     void home()
     {
@@ -412,6 +413,10 @@ private slots:
         auto *page = openPage(new Dashboard2Page(QStringList()));
         QVERIFY(QTest::qWaitFor([&] { return page->isReady(); }));
         look(QStringLiteral("home_documents"));
+        click(shownNamed(QStringLiteral("filtersChip")));
+        QVERIFY(QTest::qWaitFor([&] { return nav->depth() > 1; }));
+        look(QStringLiteral("home_filter_sheet"));
+        closeTop();
         page->setTab(1);
         look(QStringLiteral("home_passwords"));
         DetachedStarter{"TextFit"}(showAppAccountSheet(page, {}), "account sheet");
@@ -465,20 +470,12 @@ private slots:
         verdict();
     }
 
-    // The filter sheets of home, the tasks and the assistant; the family
+    // The filter sheets of the tasks and the assistant; the family
     // page's deletion of a member; the update screen.
     void sheetsAndMore_data() { rows(); }
     void sheetsAndMore()
     {
         startRow();
-        auto *home = openPage(new Dashboard2Page(QStringList()));
-        QVERIFY(QTest::qWaitFor([&] { return home->isReady(); }));
-        if (QWidget *filters = shownNamed(QStringLiteral("filtersChip"))) {
-            click(filters);
-            QVERIFY(QTest::qWaitFor([&] { return nav->depth() > 1; }));
-            look(QStringLiteral("home_filter_sheet"));
-            closeTop();
-        }
         openPage(new Tasks2Page());
         click(shownNamed(QStringLiteral("filterButton")));
         QVERIFY(QTest::qWaitFor([&] { return nav->depth() > 1; }));
