@@ -33,7 +33,11 @@
 #include "app/ask/ask2_page.h"
 #include "app/dashboard/dashboard2_page.h"
 #include "app/doc/doc_detail2_page.h"
+#include "app/doc/doc_messages2_page.h"
 #include "app/doc/docs_new2_page.h"
+#include "app/doc/edit_list2_page.h"
+#include "app/doc/sensible_data2_page.h"
+#include "app/doc/text_editor2_page.h"
 #include "app/events/analyze_doc_event2_page.h"
 #include "app/lock/lock_page.h"
 #include "app/login/login2_page.h"
@@ -46,6 +50,7 @@
 #include "app/tasks/task_detail2_page.h"
 #include "app/tasks/task_new2_page.h"
 #include "app/tasks/tasks2_page.h"
+#include "app/twofactor/disable_otp2_page.h"
 #include "app/twofactor/otp_code2_page.h"
 #include "app/contact/contact_us2_page.h"
 #include "app/pwd/pwd_export.h"
@@ -118,6 +123,8 @@ const QStringList kMayElide{
     // windows (one line cut with an ellipsis; the filter at most 160 px).
     QStringLiteral("QWidget#chatHeader/QLabel#title"),
     QStringLiteral("AskFilterButton"),
+    // An editor's title, on one line.
+    QStringLiteral("EditorTopBar#topBar/QLabel#title"),
     // The language tiles on narrow windows (one line cut with an ellipsis).
     QStringLiteral("SettingsTile#language_"),
     // A vault type's description: at most two lines on its card of fixed height.
@@ -401,6 +408,8 @@ private slots:
         look(QStringLiteral("no_connection"));
         openPage(new LockPage([] {}));
         look(QStringLiteral("lock"));
+        openPage(new DisableOTP2Page);
+        look(QStringLiteral("disable_second_factor"));
         verdict();
     }
 
@@ -449,6 +458,21 @@ private slots:
         openPage(new Page);
         nav->push(new AnalyzeDocEvent2Page(doc), Transition::none());
         look(QStringLiteral("event_wizard"));
+        // The document's editors: notes, a long text, its sensitive data and
+        // the pickers of its lists.
+        openPage(new Page);
+        nav->push(new DocMessages2Page(doc), Transition::none());
+        look(QStringLiteral("doc_notes"));
+        openPage(new Page);
+        nav->push(new TextEditor2Page(QStringLiteral("Full text"), QString(), {}), Transition::none());
+        look(QStringLiteral("text_editor"));
+        openPage(new Page);
+        nav->push(new SensibleData2Page(doc, {}), Transition::none());
+        look(QStringLiteral("sensitive_data"));
+        openPage(new Page);
+        nav->push(new EditList2Page(QStringLiteral("People"), {}, QStringLiteral("persons"), 0xFF84C1FF, 0xD3000000),
+                  Transition::none());
+        look(QStringLiteral("list_picker"));
         verdict();
     }
 
