@@ -26,6 +26,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "guest/guest_ui/guest_controls.h"
+#include "guest/guest_ui/guest_style.h"
 #include "guest/guest_ui/guest_text.h"
 #include "widgets/common_widgets.h"
 
@@ -328,6 +330,14 @@ inline QStringList textCuts(QWidget *root, const QStringList &allowed = {})
             const QString word = brokenWord(text->text(), QFontMetricsF(text->textFont()), text->width());
             if (!word.isEmpty())
                 report(w, QStringLiteral("word broken across lines: \"%1\" in \"%2\"").arg(word, text->text()));
+        } else if (const auto *secondary = qobject_cast<GuestSecondaryButton *>(w);
+                   secondary && !secondary->text().isEmpty()) {
+            // Its label wraps within the button: side paddings of 18, and
+            // the icon (20) and its gap (10) when it has one.
+            const qreal room = secondary->width() - 2 * 18 - (secondary->icon().isNull() ? 0 : 30);
+            const QString word = brokenWord(secondary->text(), QFontMetricsF(guestFont(15, 600)), room);
+            if (!word.isEmpty())
+                report(w, QStringLiteral("word broken across lines: \"%1\" in \"%2\"").arg(word, secondary->text()));
         } else if (const auto *block = qobject_cast<TextBlockWidget *>(w); block && !block->text().isEmpty()) {
             if (orphansMark(block->text(), block->textFont(), block->width()))
                 report(w, QStringLiteral("a mark alone on a line: \"%1\"").arg(block->text()));
