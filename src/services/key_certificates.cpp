@@ -133,11 +133,11 @@ const QList<LabelModel> &Pdf::labelsES()
         {"issued_to", "Emitido a"},
         {"issued_on", "Emitido el"},
         {"security_key", "Clave de seguridad: 128 bits"},
-        {"type_key", "Escriba esta clave si no se puede escanear el código QR:"},
+        {"type_key", "Escribe esta clave si no se puede escanear el código QR:"},
         {"secret_phrase", "FRASE SECRETA"},
-        {"recover_info", "Para recuperar sus campos en otro dispositivo: escanee el código QR (o escriba la clave), "
-                         "DESPUÉS introduzca la frase secreta. Ambas son necesarias."},
-        {"keep_safe", "Guarde este certificado en un lugar seguro. Quien lo tenga puede leer sus campos cifrados."},
+        {"recover_info", "Para recuperar tus campos en otro dispositivo: escanea el código QR (o escribe la clave), "
+                         "DESPUÉS introduce la frase secreta. Ambas son necesarias."},
+        {"keep_safe", "Guarda este certificado en un lugar seguro. Quien lo tenga puede leer tus campos cifrados."},
         {"seal_top", "SEGURO"},
         {"seal_bottom", "CLAVE"},
     });
@@ -246,13 +246,13 @@ const QList<LabelModel> &InheritanceKeyPdf::labelsES()
         {"key", "Clave"},
         {"issued_on", "Emitido el"},
         {"inheritance_key", "Clave de herencia: 128 bits"},
-        {"type_key", "Escriba esta clave si no se puede escanear el código QR:"},
+        {"type_key", "Escribe esta clave si no se puede escanear el código QR:"},
         {"one_of_two", "Esta es una de las dos claves de herencia. Debe combinarse con la segunda clave, en poder "
                        "de otra persona de confianza, para abrir el acceso a la cuenta de Hearthbox. Una sola "
                        "clave no da ningún acceso."},
-        {"keep_safe", "Guarde este certificado en un lugar seguro (caja fuerte, abogado, familiar de confianza). "
-                      "Nunca guarde las dos claves juntas."},
-        {"download_app", "Descargue la aplicación: "},
+        {"keep_safe", "Guarda este certificado en un lugar seguro (caja fuerte, abogado, familiar de confianza). "
+                      "Nunca guardes las dos claves juntas."},
+        {"download_app", "Descarga la aplicación: "},
         {"seal_top", "LEGADO"},
         {"seal_bottom", "CLAVE"},
     });

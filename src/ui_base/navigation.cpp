@@ -163,16 +163,16 @@ public:
 
     std::function<void(double dy)> onDrag;
     std::function<void(double speed)> onDragEnd;
-    // The content asked for another size (an error line appeared under a field).
+    // The content asked for another size (a message line came or went).
     std::function<void()> onContentResized;
 
 protected:
     bool event(QEvent *e) override
     {
-        const bool taken = QWidget::event(e);
+        const bool done = QWidget::event(e);
         if (e->type() == QEvent::LayoutRequest && onContentResized)
             onContentResized();
-        return taken;
+        return done;
     }
     void paintEvent(QPaintEvent *) override
     {
@@ -287,8 +287,12 @@ public:
             };
         }
         m_card->setParent(this);
-        // A card grows (or shrinks) with what it holds.
-        m_card->onContentResized = [this] { placeCard(); };
+        // A card sized to its content follows it: a message line that
+        // appears makes the dialog taller instead of clipping its last text.
+        m_card->onContentResized = [this] {
+            if (!m_closing)
+                placeCard();
+        };
         m_anim.setEasingCurve(QEasingCurve::OutCubic);
         QObject::connect(&m_anim, &QVariantAnimation::valueChanged, this,
                          [this](const QVariant &v) { setProgress(v.toDouble()); });
@@ -335,7 +339,21 @@ public:
         if (m_kind == Kind::Dialog) {
             const int maxW = std::max(0, std::min(m_dialog.maxWidth, W - 80));
             const int minW = std::min(280, maxW);
-            const int w = std::clamp(std::max(m_card->sizeHint().width(), m_card->minimumWidth()), minW, maxW);
+            int w = std::clamp(std::max(m_card->sizeHint().width(), m_card->minimumWidth()), minW, maxW);
+            // Wrapped texts take the width they need up to the maximum: the
+            // narrowest width at which the card is as short as at its widest.
+            if (w < maxW && m_card->hasHeightForWidth()) {
+                const int shortest = m_card->heightForWidth(maxW);
+                if (m_card->heightForWidth(w) > shortest) {
+                    int narrow = w; // taller than the shortest
+                    int wide = maxW; // as short as it gets
+                    while (wide - narrow > 4) {
+                        const int mid = (narrow + wide) / 2;
+                        (m_card->heightForWidth(mid) > shortest ? narrow : wide) = mid;
+                    }
+                    w = wide;
+                }
+            }
             const int h = std::min(std::max(preferredHeight(m_card, w), m_card->minimumHeight()), std::max(0, H - 48));
             m_card->setGeometry((W - w) / 2, (H - h) / 2, w, h);
         } else {

@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include "guest/guest_ui/guest_button_row.h"
 #include "guest/guest_ui/guest_controls.h"
 #include "guest/guest_ui/guest_primary_button.h"
 #include "guest/guest_ui/guest_style.h"
@@ -149,6 +150,12 @@ ConfirmMessageWidget::ConfirmMessageWidget(const QString &title, const QString &
     m_cancel = new GuestSecondaryButton(m_palette, widgetIcon(QStringLiteral("close")), translate(QStringLiteral("cancel")),
                                         [this] { cancel(); });
     m_buttons = new QWidget;
+    m_buttonRow = new GuestButtonRow(12, m_buttons);
+    m_buttonRow->addButton(m_cancel, 1);
+    m_buttonRow->addButton(m_confirm, 0);
+    QSizePolicy rowPolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    rowPolicy.setHeightForWidth(true);
+    m_buttons->setSizePolicy(rowPolicy);
     m_cardLayout->addWidget(m_buttons);
 
     auto *row = new QHBoxLayout;
@@ -192,33 +199,12 @@ void ConfirmMessageWidget::arrange()
     m_cardLayout->setContentsMargins(pad, pad, pad, pad);
     m_card->setFixedWidth(qMax(200, qMin(cardMaxWidth, w - 2 * margin)));
 
-    if (m_arranged && compact == m_compact)
-        return;
     m_arranged = true;
     m_compact = compact;
-    delete m_buttons->layout();
-    QBoxLayout *layout;
-    if (compact) {
-        layout = new QVBoxLayout(m_buttons);
-        layout->setSpacing(10);
-        layout->addWidget(m_confirm);
-        layout->addWidget(m_cancel);
-    } else {
-        layout = new QHBoxLayout(m_buttons);
-        layout->setSpacing(12);
-        layout->addWidget(m_cancel, 1);
-        layout->addWidget(m_confirm, 1);
-        // Equal widths whatever the labels.
-        m_cancel->setSizePolicy(QSizePolicy::Ignored, m_cancel->sizePolicy().verticalPolicy());
-        m_confirm->setSizePolicy(QSizePolicy::Ignored, m_confirm->sizePolicy().verticalPolicy());
-    }
-    if (compact) {
-        QSizePolicy sp(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        sp.setHeightForWidth(true);
-        m_cancel->setSizePolicy(sp);
-        m_confirm->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-    layout->setContentsMargins(0, 0, 0, 0);
+    // Side by side and equally wide while both labels fit whole, else the
+    // confirmation above the cancel button; always stacked when compact.
+    m_buttonRow->setAlwaysStacked(compact);
+    m_buttonRow->setSpacing(compact ? 10 : 12);
 }
 
 void ConfirmMessageWidget::paintEvent(QPaintEvent *)

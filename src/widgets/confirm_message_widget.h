@@ -17,6 +17,7 @@
 
 class GuestPrimaryButton;
 class GuestSecondaryButton;
+class GuestButtonRow;
 class QBoxLayout;
 class QLabel;
 class QScrollArea;
@@ -75,6 +76,7 @@ private:
     TextBlockWidget *m_title;
     TextBlockWidget *m_message;
     QWidget *m_buttons;
+    GuestButtonRow *m_buttonRow;
     GuestPrimaryButton *m_confirm;
     GuestSecondaryButton *m_cancel;
 };

@@ -111,7 +111,7 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("error");
         QTest::newRow("duplicate en") << "en" << " ANA " << "\"ANA\" already exists.";
-        QTest::newRow("duplicate fr") << "fr" << "ana" << "« ana » existe déjà.";
+        QTest::newRow("duplicate fr") << "fr" << "ana" << "«\u00A0ana\u00A0» existe déjà.";
         QTest::newRow("duplicate es") << "es" << "LÉA  " << "«LÉA» ya existe.";
         QTest::newRow("blanks") << "en" << "   " << "Please enter a person.";
         QTest::newRow("blanks fr") << "fr" << " " << "Veuillez saisir une personne.";
@@ -560,7 +560,7 @@ private slots:
         QCOMPARE(AdminEntities::getName(QStringLiteral("other")), QStringLiteral("other"));
         QCOMPARE(AdminEntities::translate(QStringLiteral("new_other")), QStringLiteral("Error: new_other"));
         store().setLanguage(QStringLiteral("fr"));
-        QCOMPARE(AdminEntities::translate(QStringLiteral("delete_confirm")), QStringLiteral("Voulez-vous supprimer « {value} » ?"));
+        QCOMPARE(AdminEntities::translate(QStringLiteral("delete_confirm")), QStringLiteral("Voulez-vous supprimer «\u00A0{value}\u00A0»\u00A0?"));
         store().setLanguage(QStringLiteral("de"));
         QCOMPARE(AdminEntities::translate(QStringLiteral("add")), QStringLiteral("Error: add"));
     }

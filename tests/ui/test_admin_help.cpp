@@ -252,7 +252,7 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("first");
         QTest::newRow("en") << u"en"_qs << u"Need help?"_qs << u"Help"_qs << u"How does it work?"_qs;
-        QTest::newRow("fr") << u"fr"_qs << u"Besoin d'aide ?"_qs << u"Aide"_qs << u"Comment ça marche ?"_qs;
+        QTest::newRow("fr") << u"fr"_qs << u"Besoin d'aide ?"_qs << u"Aide"_qs << u"Comment ça marche\u00A0?"_qs;
         QTest::newRow("es") << u"es"_qs << u"¿Necesitas ayuda?"_qs << u"Ayuda"_qs << u"¿Cómo funciona?"_qs;
     }
     void helpLinkOpensOneTopic()

@@ -17,6 +17,7 @@
 #include "guest/guest_ui/guest_text.h"
 #include "helpers/helpers.h"
 #include "services/app_settings.h"
+#include "models/design_model.h"
 #include "support/admin_section_fixture.h"
 
 using hbtest::clickCentre;
@@ -122,6 +123,30 @@ private slots:
         store().setDateFormat(QStringLiteral("eu"));
         page = open();
         QCOMPARE(texts(page, "dayDate"), (QStringList{"01/03/2026", "28/02/2026", "27/02/2026"}));
+    }
+
+    void rowLinesAsLightAsTheDayRule_data()
+    {
+        QTest::addColumn<int>("design");
+        for (int design = 0; design < designs().size(); ++design)
+            QTest::newRow(qPrintable(designs()[design].name)) << design;
+    }
+    // The lines between a day's rows are the line colour, as the day's
+    // heading rule is, in every design.
+    void rowLinesAsLightAsTheDayRule()
+    {
+        QFETCH(int, design);
+        store().setDesignIndex(design);
+        AdminLogs *page = open();
+        int lines = 0;
+        for (QWidget *card : page->findChildren<QWidget *>(QStringLiteral("dayCard")))
+            for (QFrame *rule : card->findChildren<QFrame *>())
+                if (rule->height() == 1 && rule->autoFillBackground()) {
+                    QCOMPARE(rule->palette().color(QPalette::Window), guestPalette().line);
+                    ++lines;
+                }
+        QVERIFY(lines > 0);
+        store().setDesignIndex(0);
     }
 
     void chipsFilter()

@@ -416,16 +416,21 @@ private slots:
     {
         QTest::addColumn<int>("width");
         QTest::addColumn<bool>("wide");
-        QTest::newRow("599") << 599 << false;
-        QTest::newRow("600") << 600 << true;
+        // The two options side by side only while the analysis button's label
+        // fits whole in its box.
+        QTest::addColumn<bool>("sideBySide");
+        QTest::newRow("599") << 599 << false << false;
+        QTest::newRow("600") << 600 << true << false;
+        QTest::newRow("900") << 900 << true << true;
     }
     void narrowWidthStacksAndHidesNames()
     {
         QFETCH(int, width);
         QFETCH(bool, wide);
+        QFETCH(bool, sideBySide);
         AnalyzeDocEvent2Page *page = open(store().getDoc(QStringLiteral("doc-002")), width);
         QCOMPARE(shown<EventStepper>(page, QStringLiteral("stepper"))->showsNames(), wide);
-        QCOMPARE(shown(page, QStringLiteral("aiBox"))->y() == shown(page, QStringLiteral("manualBox"))->y(), wide);
+        QCOMPARE(shown(page, QStringLiteral("aiBox"))->y() == shown(page, QStringLiteral("manualBox"))->y(), sideBySide);
         QCOMPARE(shown(page, QStringLiteral("thumbnail"))->width(), wide ? 96 : 76);
         shot(QStringLiteral("step2_analysis"));
     }

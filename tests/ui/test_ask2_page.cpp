@@ -18,7 +18,9 @@
 #include "app/shell/app_shell.h"
 #include "guest/guest_ui/guest_fields.h"
 #include "guest/guest_ui/guest_labels.h"
+#include "guest/guest_ui/guest_palette.h"
 #include "guest/guest_ui/guest_primary_button.h"
+#include "models/design_model.h"
 #include "providers/memory_data_provider.h"
 #include "services/app_service.h"
 #include "services/app_settings.h"
@@ -664,6 +666,35 @@ private slots:
         shot(QStringLiteral("ask2_texts"), width);
     }
 
+    void deleteAllInTheErrorColour_data()
+    {
+        QTest::addColumn<int>("design");
+        for (int design = 0; design < designs().size(); ++design)
+            QTest::newRow(qPrintable(designs()[design].name)) << design;
+    }
+    // "Delete all my conversations" reads in the design's error colour, its
+    // text as well as its icon, in every design.
+    void deleteAllInTheErrorColour()
+    {
+        QFETCH(int, design);
+        store().setDesignIndex(design);
+        storeChats({storedChat("c-lease", "When does the lease end?", 2, "It ends in May. [ID: 9bc]")});
+        Ask2Page *page = open(1280, {}, 720);
+        auto *deleteAll = shown<QLabel>(page, "deleteAllLabel");
+        QVERIFY(deleteAll);
+        QCOMPARE(deleteAll->palette().color(deleteAll->foregroundRole()), guestPalette().error);
+        // As painted: the text's darkest (light designs) or brightest (dark
+        // designs) pixels are the error colour.
+        const QImage shot = deleteAll->grab().toImage();
+        const QColor error = guestPalette().error;
+        bool found = false;
+        for (int y = 0; y < shot.height() && !found; ++y)
+            for (int x = 0; x < shot.width() && !found; ++x)
+                found = shot.pixelColor(x, y).rgb() == error.rgb();
+        QVERIFY(found);
+        store().setDesignIndex(0);
+    }
+
     // ---- categories ----
 
     void categorySheetCountsSelectsAndApplies()
@@ -753,7 +784,7 @@ private slots:
         QCOMPARE(Ask2Page::t("copy"), guestT("copy"));
         Ask2Page *page = open(1280);
         shot("ask2_welcome", 1280);
-        QCOMPARE(shown<QLabel>(page, "welcomeTitle")->text(), QStringLiteral("Que souhaitez-vous savoir ?"));
+        QCOMPARE(shown<QLabel>(page, "welcomeTitle")->text(), QStringLiteral("Que souhaitez-vous savoir\u00A0?"));
     }
 };
 

@@ -161,7 +161,7 @@ private slots:
         type(page->messageField(), QStringLiteral(" Bonjour "));
         click(child(page, QStringLiteral("submit")));
         QTRY_VERIFY(page->isSent());
-        QCOMPARE(notice(), QStringLiteral("Merci ! Votre message a bien été envoyé."));
+        QCOMPARE(notice(), QStringLiteral("Merci\u00A0! Votre message a bien été envoyé."));
         const auto sent = backend.server().requestsTo(kContactPath);
         QCOMPARE(sent.size(), 1);
         const Json body = sent[0].json();

@@ -586,7 +586,7 @@ private slots:
         QTRY_COMPARE(store().language(), QStringLiteral("fr"));
         QTRY_VERIFY(!qobject_cast<SettingsPage *>(nav->top()));
         QTRY_VERIFY(shown(settings(), "language_en"));
-        QCOMPARE(shown<QLabel>(settings(), "title")->text(), QStringLiteral("Paramètres"));
+        QCOMPARE(shown<QLabel>(settings(), "title")->text(), QStringLiteral("Réglages"));
         click(settings(), "language_en");
         QTRY_COMPARE(store().language(), QStringLiteral("en"));
         QTRY_VERIFY(!qobject_cast<SettingsPage *>(nav->top()));

@@ -770,7 +770,7 @@ private slots:
         QTest::newRow("en") << "en" << QStringList{"Google Authenticator", "Microsoft Authenticator"}
                             << "Scan (easiest): point your app's camera at this QR code.";
         QTest::newRow("fr") << "fr" << QStringList{"Google Authenticator", "Microsoft Authenticator"}
-                            << "Scanner (le plus simple) : pointez l'appareil photo de l'application vers ce QR code.";
+                            << "Scanner (le plus simple)\u00A0: pointez l'appareil photo de l'application vers ce QR code.";
         QTest::newRow("es") << "es" << QStringList{"Google Authenticator", "Microsoft Authenticator"}
                             << "Escanear (lo más fácil): apunta la cámara de la aplicación a este código QR.";
     }

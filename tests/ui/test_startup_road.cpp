@@ -330,6 +330,10 @@ private slots:
         // The window is the application's.
         QCOMPARE(app->window()->windowTitle(), constants::appName);
         QCOMPARE(app->window()->depth(), 1);
+        // It cannot be made smaller than the size every screen fits in.
+        QCOMPARE(app->window()->minimumSize(), MyApp::minimumWindowSize);
+        app->window()->resize(320, 240);
+        QCOMPARE(app->window()->size(), MyApp::minimumWindowSize);
     }
 
     void storedSettingsWithoutASession_data()

@@ -483,7 +483,8 @@ private slots:
             QVERIFY(doc->y() > status->y());
             QVERIFY(doc->y() < history->y());
         }
-        QCOMPARE(mainButton(page)->width(), width < 600 ? 220 : 260);
+        // Its usual width, or what its label needs when that is more.
+        QCOMPARE(mainButton(page)->width(), std::max(width < 600 ? 220 : 260, mainButton(page)->sizeHint().width()));
         nav->grab().save(hbtest::screenshotPath("task_detail_layout", "dark", "en", width));
     }
 

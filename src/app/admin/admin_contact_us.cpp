@@ -42,8 +42,8 @@ const QList<LabelModel> &AdminContactUs::labelsFR()
 {
     static const QList<LabelModel> rows = labelRows({
         {"title_contact_us", "Nous contacter"},
-        {"help_intro", "Besoin d'aide, une question ou une suggestion ? Écrivez-nous, nous serons ravis de vous aider."},
-        {"help_reasons", "Un avis ou un bug à signaler ? Votre nom, votre e-mail et les informations de votre famille "
+        {"help_intro", "Besoin d'aide, une question ou une suggestion\u00A0? Écrivez-nous, nous serons ravis de vous aider."},
+        {"help_reasons", "Un avis ou un bug à signaler\u00A0? Votre nom, votre e-mail et les informations de votre famille "
                          "sont joints automatiquement à votre message."},
         {"label_your_name", "Votre nom"},
         {"label_your_email", "Votre e-mail"},
@@ -51,10 +51,10 @@ const QList<LabelModel> &AdminContactUs::labelsFR()
         {"hint_your_message", "Décrivez votre question ou votre problème aussi précisément que possible..."},
         {"help_response_time", "Nous répondons généralement sous 1 à 2 jours ouvrés."},
         {"button_submit", "Envoyer"},
-        {"error_field_required", "* est obligatoire !"},
+        {"error_field_required", "* est obligatoire\u00A0!"},
         {"error_no_internet", "Pas de connexion Internet."},
         {"error_send_failed", "Votre message n'a pas pu être envoyé. Veuillez réessayer."},
-        {"message_sent", "Merci ! Votre message a bien été envoyé."},
+        {"message_sent", "Merci\u00A0! Votre message a bien été envoyé."},
     });
     return rows;
 }
@@ -73,7 +73,7 @@ const QList<LabelModel> &AdminContactUs::labelsES()
         {"hint_your_message", "Describe tu pregunta o problema con la mayor precisión posible..."},
         {"help_response_time", "Solemos responder en 1 o 2 días laborables."},
         {"button_submit", "Enviar"},
-        {"error_field_required", "* es obligatorio"},
+        {"error_field_required", "¡* es obligatorio!"},
         {"error_no_internet", "Sin conexión a Internet."},
         {"error_send_failed", "No se pudo enviar tu mensaje. Inténtalo de nuevo."},
         {"message_sent", "¡Gracias! Tu mensaje ha sido enviado."},

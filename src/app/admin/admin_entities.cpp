@@ -3,6 +3,7 @@
 #include "app/admin/admin_widgets.h"
 #include "app/dashboard/dashboard2_page.h"
 #include "app/pwd/pwd_widgets.h"
+#include "guest/guest_ui/guest_button_row.h"
 #include "guest/guest_ui/guest_card.h"
 #include "guest/guest_ui/guest_controls.h"
 #include "guest/guest_ui/guest_fields.h"
@@ -254,11 +255,11 @@ const QList<LabelModel> &AdminEntities::labelsFR()
         {"add", "Ajouter"},
         {"view_linked_docs", "Voir les documents liés"},
         {"view_linked_users", "Voir les utilisateurs liés"},
-        {"users_associated", "Utilisateurs associés à cette personne dans les paramètres de la famille :"},
+        {"users_associated", "Utilisateurs associés à cette personne dans les paramètres de la famille\u00A0:"},
         {"user_not_found", "Utilisateur introuvable"},
         {"delete", "Supprimer"},
-        {"delete_confirm", "Voulez-vous supprimer « {value} » ?"},
-        {"cannot_delete", "Suppression impossible : utilisé par des documents ou des membres."},
+        {"delete_confirm", "Voulez-vous supprimer «\u00A0{value}\u00A0»\u00A0?"},
+        {"cannot_delete", "Suppression impossible\u00A0: utilisé par des documents ou des membres."},
         {"new_persons", "Nouvelle personne"},
         {"new_categories", "Nouvelle catégorie"},
         {"new_locations", "Nouveau lieu"},
@@ -268,7 +269,7 @@ const QList<LabelModel> &AdminEntities::labelsFR()
         {"required_persons", "Veuillez saisir une personne."},
         {"required_categories", "Veuillez saisir une catégorie."},
         {"required_locations", "Veuillez saisir un lieu."},
-        {"exists", "« {value} » existe déjà."},
+        {"exists", "«\u00A0{value}\u00A0» existe déjà."},
         {"control_characters", "Une entrée ne peut pas contenir de caractères de contrôle (tabulations, retours à la ligne…)."},
         {"cancel", "Annuler"},
         {"submit", "Valider"},
@@ -902,8 +903,7 @@ EditItemDialog::EditItemDialog(const GuestPalette &palette, const QString &title
     m_field->setText(initialValue);
     col->addWidget(m_field);
 
-    auto *row = new QHBoxLayout;
-    row->setSpacing(10);
+    auto *row = new GuestButtonRow(10);
     auto *cancelButton =
         new GuestSecondaryButton(palette, adminIcon(QStringLiteral("close")), cancelLabel, [this] { cancel(); });
     cancelButton->setObjectName(QStringLiteral("cancelButton"));
@@ -912,8 +912,8 @@ EditItemDialog::EditItemDialog(const GuestPalette &palette, const QString &title
     m_submit->setObjectName(QStringLiteral("submitButton"));
     m_submit->setAccessibleName(submitLabel);
     m_submit->setButtonIcon(adminIcon(QStringLiteral("check")));
-    row->addWidget(cancelButton, 1);
-    row->addWidget(m_submit, 1);
+    row->addButton(cancelButton, 1);
+    row->addButton(m_submit, 0);
     col->addLayout(row);
     // The dialog opens with the keys going to the field: the navigator
     // gives the focus to a content that names where its keys go.

@@ -6,6 +6,7 @@
 #include "app/login/login2_page.h"
 #include "app/twofactor/disable_otp2_page.h"
 #include "app/twofactor/otp_code2_page.h"
+#include "guest/guest_ui/guest_button_row.h"
 #include "guest/guest_ui/guest_ambient.h"
 #include "guest/guest_ui/guest_fields.h"
 #include "guest/guest_ui/guest_palette.h"
@@ -132,8 +133,7 @@ public:
         m_box->passPointerThrough();
         col->addWidget(m_box);
 
-        auto *buttons = new QHBoxLayout;
-        buttons->setSpacing(10);
+        auto *buttons = new GuestButtonRow(10);
         const QString cancelText = AdminFamily::translate(QStringLiteral("cancel"));
         auto *cancel = new GuestSecondaryButton(pal, QIcon(), cancelText, [this] {
             if (Navigator *n = Navigator::of(this))
@@ -150,8 +150,8 @@ public:
         confirm->setAccessibleName(deleteText);
         confirm->setColor(pal.error);
         confirm->setTextColor(QColor(Qt::white));
-        buttons->addWidget(cancel, 1);
-        buttons->addWidget(confirm, 1);
+        buttons->addButton(cancel, 1);
+        buttons->addButton(confirm, 0);
         col->addSpacing(4);
         col->addLayout(buttons);
         refreshHint();
@@ -268,7 +268,7 @@ const QList<LabelModel> &AdminFamily::labelsFR()
         {"cancel", "Annuler"},
         {"delete", "Supprimer"},
         {"otp_already_enabled", "L'authentification à deux facteurs est déjà activée."},
-        {"otp_disable_confirm", "Voulez-vous vraiment désactiver l'authentification à deux facteurs ?"},
+        {"otp_disable_confirm", "Voulez-vous vraiment désactiver l'authentification à deux facteurs\u00A0?"},
         {"otp_disable", "Désactiver l'authentification à deux facteurs"},
         {"otp_setup", "Configurer l'authentification à deux facteurs"},
         {"remove", "Retirer"},

@@ -142,100 +142,100 @@ const QList<LabelModel> &AdminHelp::labelsFR()
         {"chip_inh", "Héritage"},
         {"imp_title", "Importer des documents depuis votre cloud"},
         {"imp_intro", "Ajoutez des PDF et des images depuis Google Drive, OneDrive, iCloud ou votre appareil. Les "
-                      "étapes dépendent de votre appareil : le vôtre est affiché en premier."},
+                      "étapes dépendent de votre appareil\u00A0: le vôtre est affiché en premier."},
         {"win_title", "Windows"},
-        {"win_1", "Sur la page « Nouveau document », cliquez sur la zone en pointillés (ou glissez-y vos fichiers). "
+        {"win_1", "Sur la page «\u00A0Nouveau document\u00A0», cliquez sur la zone en pointillés (ou glissez-y vos fichiers). "
                   "L'explorateur de fichiers s'ouvre."},
-        {"win_2", "OneDrive est intégré à Windows : ouvrez-le dans le volet gauche de l'explorateur (il porte le nom "
-                  "de votre compte, par ex. « OneDrive - Personnel »)."},
-        {"win_3", "Google Drive : installez « Google Drive pour ordinateur » et connectez-vous. Votre Drive apparaît "
-                  "alors comme un lecteur (par exemple G:) sous « Ce PC »."},
+        {"win_2", "OneDrive est intégré à Windows\u00A0: ouvrez-le dans le volet gauche de l'explorateur (il porte le nom "
+                  "de votre compte, par ex. «\u00A0OneDrive - Personnel\u00A0»)."},
+        {"win_3", "Google Drive\u00A0: installez «\u00A0Google Drive pour ordinateur\u00A0» et connectez-vous. Votre Drive apparaît "
+                  "alors comme un lecteur (par exemple G:) sous «\u00A0Ce PC\u00A0»."},
         {"win_3_link", "Télécharger Google Drive pour ordinateur"},
-        {"win_4", "Sélectionnez un ou plusieurs fichiers, puis cliquez sur « Ouvrir ». Les fichiers stockés "
-                  "uniquement en ligne sont téléchargés automatiquement : cela peut prendre quelques secondes."},
-        {"win_tip", "Dropbox et les autres applications de cloud fonctionnent de la même façon une fois installées : "
+        {"win_4", "Sélectionnez un ou plusieurs fichiers, puis cliquez sur «\u00A0Ouvrir\u00A0». Les fichiers stockés "
+                  "uniquement en ligne sont téléchargés automatiquement\u00A0: cela peut prendre quelques secondes."},
+        {"win_tip", "Dropbox et les autres applications de cloud fonctionnent de la même façon une fois installées\u00A0: "
                     "leur dossier apparaît dans l'explorateur."},
         {"mac_title", "Mac"},
-        {"mac_1", "Sur la page « Nouveau document », cliquez sur la zone en pointillés (ou glissez-y vos fichiers). "
+        {"mac_1", "Sur la page «\u00A0Nouveau document\u00A0», cliquez sur la zone en pointillés (ou glissez-y vos fichiers). "
                   "La fenêtre du Finder s'ouvre."},
-        {"mac_2", "iCloud Drive est intégré à votre Mac : choisissez-le dans la barre latérale du Finder."},
-        {"mac_3", "Google Drive : installez « Google Drive pour ordinateur » et connectez-vous. Votre Drive apparaît "
-                  "alors sous « Emplacements » dans la barre latérale du Finder."},
+        {"mac_2", "iCloud Drive est intégré à votre Mac\u00A0: choisissez-le dans la barre latérale du Finder."},
+        {"mac_3", "Google Drive\u00A0: installez «\u00A0Google Drive pour ordinateur\u00A0» et connectez-vous. Votre Drive apparaît "
+                  "alors sous «\u00A0Emplacements\u00A0» dans la barre latérale du Finder."},
         {"mac_3_link", "Télécharger Google Drive pour ordinateur"},
-        {"mac_4", "OneDrive : installez l'application OneDrive et connectez-vous. Son dossier apparaît alors dans la "
+        {"mac_4", "OneDrive\u00A0: installez l'application OneDrive et connectez-vous. Son dossier apparaît alors dans la "
                   "barre latérale du Finder."},
         {"mac_4_link", "Télécharger OneDrive"},
-        {"mac_tip", "Sélectionnez plusieurs fichiers en maintenant la touche Commande, puis cliquez sur « Ouvrir »."},
+        {"mac_tip", "Sélectionnez plusieurs fichiers en maintenant la touche Commande, puis cliquez sur «\u00A0Ouvrir\u00A0»."},
         {"and_title", "Android"},
-        {"and_1", "Sur la page « Nouveau document », touchez la zone en pointillés. Le sélecteur de fichiers de votre "
+        {"and_1", "Sur la page «\u00A0Nouveau document\u00A0», touchez la zone en pointillés. Le sélecteur de fichiers de votre "
                   "téléphone s'ouvre."},
-        {"and_2", "Ouvrez le menu du sélecteur (☰) et choisissez où se trouvent vos fichiers : Drive, OneDrive ou la "
+        {"and_2", "Ouvrez le menu du sélecteur (☰) et choisissez où se trouvent vos fichiers\u00A0: Drive, OneDrive ou la "
                   "mémoire du téléphone."},
-        {"and_3", "Un cloud absent de la liste a besoin de son application : installez-la depuis le Play Store, "
+        {"and_3", "Un cloud absent de la liste a besoin de son application\u00A0: installez-la depuis le Play Store, "
                   "connectez-vous, puis rouvrez le sélecteur."},
         {"and_4", "Touchez un fichier, ou maintenez le doigt dessus pour en sélectionner plusieurs, puis confirmez "
-                  "avec « Sélectionner »."},
-        {"and_tip", "Les fichiers stockés uniquement en ligne sont téléchargés quand vous les choisissez : en réseau "
+                  "avec «\u00A0Sélectionner\u00A0»."},
+        {"and_tip", "Les fichiers stockés uniquement en ligne sont téléchargés quand vous les choisissez\u00A0: en réseau "
                     "mobile, cela peut prendre un moment."},
         {"ios_title", "iPhone / iPad"},
-        {"ios_1", "Sur la page « Nouveau document », touchez la zone en pointillés, puis « Parcourir ». L'app "
+        {"ios_1", "Sur la page «\u00A0Nouveau document\u00A0», touchez la zone en pointillés, puis «\u00A0Parcourir\u00A0». L'app "
                   "Fichiers s'ouvre."},
-        {"ios_2", "iCloud Drive est disponible tout de suite : choisissez-le sous « Emplacements »."},
-        {"ios_3", "Google Drive et OneDrive : installez leur app depuis l'App Store et connectez-vous ; ils "
-                  "apparaissent alors sous « Emplacements »."},
-        {"ios_4", "Touchez un fichier, ou « Sélectionner » pour en choisir plusieurs, puis touchez « Ouvrir »."},
-        {"ios_tip", "Un emplacement absent de Fichiers s'active avec « … » puis « Modifier » en haut de la liste "
-                    "« Emplacements »."},
+        {"ios_2", "iCloud Drive est disponible tout de suite\u00A0: choisissez-le sous «\u00A0Emplacements\u00A0»."},
+        {"ios_3", "Google Drive et OneDrive\u00A0: installez leur app depuis l'App Store et connectez-vous\u00A0; ils "
+                  "apparaissent alors sous «\u00A0Emplacements\u00A0»."},
+        {"ios_4", "Touchez un fichier, ou «\u00A0Sélectionner\u00A0» pour en choisir plusieurs, puis touchez «\u00A0Ouvrir\u00A0»."},
+        {"ios_tip", "Un emplacement absent de Fichiers s'active avec «\u00A0…\u00A0» puis «\u00A0Modifier\u00A0» en haut de la liste "
+                    "«\u00A0Emplacements\u00A0»."},
         {"all_title", "Bon à savoir"},
-        {"all_1", "Formats acceptés : PNG, JPEG, GIF et PDF, jusqu'à {mb} Mo par fichier."},
-        {"all_2", "Un fichier Google Docs, Sheets ou Slides doit d'abord être exporté en PDF (dans Google Drive : "
+        {"all_1", "Formats acceptés\u00A0: PNG, JPEG, GIF et PDF, jusqu'à {mb} Mo par fichier."},
+        {"all_2", "Un fichier Google Docs, Sheets ou Slides doit d'abord être exporté en PDF (dans Google Drive\u00A0: "
                   "Fichier → Télécharger → PDF)."},
         {"pk_title", "Votre clé personnelle"},
         {"pk_intro", "Votre clé personnelle protège les données sensibles que vous écrivez dans vos documents, pour "
                      "que vous seul puissiez les lire."},
-        {"pk_what_h", "À quoi sert-elle ?"},
-        {"pk_what_1", "Certains détails de vos documents sont privés : numéros de compte, codes, notes personnelles. "
+        {"pk_what_h", "À quoi sert-elle\u00A0?"},
+        {"pk_what_1", "Certains détails de vos documents sont privés\u00A0: numéros de compte, codes, notes personnelles. "
                       "Écrits comme données sensibles, ils sont chiffrés sur votre appareil avant d'être enregistrés."},
-        {"pk_what_2", "Votre clé personnelle est faite de deux éléments : une clé de sécurité unique créée par votre "
+        {"pk_what_2", "Votre clé personnelle est faite de deux éléments\u00A0: une clé de sécurité unique créée par votre "
                       "appareil, et une phrase secrète que vous choisissez. Ils ne sont jamais envoyés à nos "
-                      "serveurs : ils restent avec vous."},
+                      "serveurs\u00A0: ils restent avec vous."},
         {"pk_what_3", "Elle ne sert pas à se connecter. Chaque membre de la famille crée sa propre clé, et seule la "
                       "personne qui l'a créée peut lire ses propres données sensibles."},
         {"pk_create_h", "Créer votre clé (première fois)"},
         {"pk_create_1", "Ouvrez les paramètres, puis la page de la clé personnelle."},
-        {"pk_create_2", "Gardez la phrase secrète proposée ou tapez la vôtre : choisissez-en une dont vous vous "
+        {"pk_create_2", "Gardez la phrase secrète proposée ou tapez la vôtre\u00A0: choisissez-en une dont vous vous "
                         "souviendrez."},
-        {"pk_create_3", "Touchez « Créer votre clé personnelle ». Votre appareil crée votre clé de sécurité."},
+        {"pk_create_3", "Touchez «\u00A0Créer votre clé personnelle\u00A0». Votre appareil crée votre clé de sécurité."},
         {"pk_create_4", "Votre clé de sécurité et votre phrase secrète ne sont affichées qu'une seule fois. "
-                        "Copiez-les, ou touchez « Générer votre PDF » et gardez ce PDF en lieu sûr, comme un document "
+                        "Copiez-les, ou touchez «\u00A0Générer votre PDF\u00A0» et gardez ce PDF en lieu sûr, comme un document "
                         "important."},
-        {"pk_create_5", "Touchez « Fermer » : votre clé est active sur cet appareil et vos données sensibles sont "
+        {"pk_create_5", "Touchez «\u00A0Fermer\u00A0»\u00A0: votre clé est active sur cet appareil et vos données sensibles sont "
                         "chiffrées avec elle."},
         {"pk_create_warn_1", "Toute personne qui a votre PDF peut ouvrir vos informations protégées. Gardez-le "
                              "privé."},
-        {"pk_create_warn_2", "Nous ne pouvons pas récupérer votre clé : elle n'est jamais stockée sur nos serveurs. "
+        {"pk_create_warn_2", "Nous ne pouvons pas récupérer votre clé\u00A0: elle n'est jamais stockée sur nos serveurs. "
                              "Sans votre PDF (ou votre copie de la clé et de la phrase), vous ne pourriez plus lire "
                              "vos données sensibles."},
         {"pk_other_h", "Utiliser votre clé sur un autre appareil"},
-        {"pk_other_1", "Sur l'autre appareil, ouvrez la page de la clé personnelle et touchez « Importer vos clés "
-                       "générées auparavant »."},
+        {"pk_other_1", "Sur l'autre appareil, ouvrez la page de la clé personnelle et touchez «\u00A0Importer vos clés "
+                       "générées auparavant\u00A0»."},
         {"pk_other_2", "Collez votre clé de sécurité (les groupes de lettres et de chiffres imprimés sur votre PDF, ou "
                        "le contenu de son code QR commençant par SF1:)."},
         {"pk_other_3", "Saisissez votre phrase secrète. Les deux sont obligatoires."},
-        {"pk_other_4", "Touchez « Enregistrer » : vos données sensibles sont maintenant lisibles sur cet appareil "
+        {"pk_other_4", "Touchez «\u00A0Enregistrer\u00A0»\u00A0: vos données sensibles sont maintenant lisibles sur cet appareil "
                        "aussi."},
         {"pk_other_tip", "Sur un appareil qui n'est pas le vôtre, supprimez votre clé une fois terminé."},
         {"pk_manage_h", "Réimprimer ou supprimer votre clé"},
-        {"pk_manage_1", "Réimprimer : saisissez votre phrase secrète sur la page de la clé personnelle, puis touchez "
-                        "« Réimprimer votre certificat en PDF »."},
-        {"pk_manage_2", "Supprimer : touchez « Supprimer vos deux clés de cet appareil » en bas de la page. La clé "
+        {"pk_manage_1", "Réimprimer\u00A0: saisissez votre phrase secrète sur la page de la clé personnelle, puis touchez "
+                        "«\u00A0Réimprimer votre certificat en PDF\u00A0»."},
+        {"pk_manage_2", "Supprimer\u00A0: touchez «\u00A0Supprimer vos deux clés de cet appareil\u00A0» en bas de la page. La clé "
                         "n'est retirée que de cet appareil."},
         {"pk_manage_warn", "Si vous supprimez votre clé sans avoir de PDF ni de copie, vos données sensibles ne "
                            "peuvent plus être lues, par personne."},
         {"inh_title", "Clés d'héritage"},
         {"inh_intro", "Permettez à deux personnes de confiance d'ouvrir votre espace familial s'il vous arrive quelque "
                       "chose. Aucune des deux ne peut le faire seule."},
-        {"inh_what_h", "Comment ça marche ?"},
+        {"inh_what_h", "Comment ça marche\u00A0?"},
         {"inh_what_1", "Vous générez deux clés différentes et en remettez une à chacune de deux personnes de "
                        "confiance (par exemple un membre de la famille et un notaire)."},
         {"inh_what_2", "Ce n'est que lorsque les deux personnes saisissent ensemble leur clé que votre compte et vos "
@@ -244,28 +244,28 @@ const QList<LabelModel> &AdminHelp::labelsFR()
                        "d'héritage."},
         {"inh_setup_h", "La mettre en place (administrateur)"},
         {"inh_setup_1", "Ouvrez les paramètres, puis la page des clés d'héritage."},
-        {"inh_setup_2", "Touchez « Générer les clés ». La clé 1 et la clé 2 s'affichent à l'écran."},
-        {"inh_setup_3", "Imprimez tout de suite les deux certificats avec « Imprimer le premier certificat » et "
-                        "« Imprimer le second certificat »."},
+        {"inh_setup_2", "Touchez «\u00A0Générer les clés\u00A0». La clé 1 et la clé 2 s'affichent à l'écran."},
+        {"inh_setup_3", "Imprimez tout de suite les deux certificats avec «\u00A0Imprimer le premier certificat\u00A0» et "
+                        "«\u00A0Imprimer le second certificat\u00A0»."},
         {"inh_setup_4", "Remettez chaque certificat à une personne de confiance différente, qui le garde en lieu "
                         "sûr."},
         {"inh_setup_tip", "Chaque certificat porte une clé, écrite en clair et sous forme de code QR."},
         {"inh_setup_warn_1", "Ne remettez jamais les deux certificats à la même personne."},
-        {"inh_setup_warn_2", "Les clés ne s'affichent que sur cette page et ne sont jamais stockées : une fois la page "
+        {"inh_setup_warn_2", "Les clés ne s'affichent que sur cette page et ne sont jamais stockées\u00A0: une fois la page "
                              "quittée, elles ne peuvent plus être affichées ni imprimées."},
         {"inh_use_h", "Le moment venu (les deux personnes)"},
-        {"inh_use_1", "Sur l'écran de connexion, choisissez « Se connecter avec les clés d'héritage »."},
+        {"inh_use_1", "Sur l'écran de connexion, choisissez «\u00A0Se connecter avec les clés d'héritage\u00A0»."},
         {"inh_use_2", "Saisissez la clé du premier certificat et celle du second. Les deux clés doivent être "
                       "différentes."},
-        {"inh_use_3", "Validez : l'espace familial s'ouvre avec le compte de l'administrateur qui a généré les "
+        {"inh_use_3", "Validez\u00A0: l'espace familial s'ouvre avec le compte de l'administrateur qui a généré les "
                       "clés."},
         {"inh_use_tip_1", "Les clés peuvent être saisies avec ou sans tirets, ou collées depuis le contenu du code QR "
                           "(commençant par SF1:)."},
         {"inh_use_tip_2", "Les données sensibles protégées par la clé personnelle d'un membre restent illisibles, "
                           "sauf si la personne détient aussi la clé personnelle de ce membre."},
         {"inh_change_h", "Changer ou révoquer les clés"},
-        {"inh_change_1", "Vous pouvez supprimer les clés à tout moment avec le bouton rouge « Supprimer les "
-                         "certificats » (administrateur qui les a générées). Les anciens certificats cessent alors de "
+        {"inh_change_1", "Vous pouvez supprimer les clés à tout moment avec le bouton rouge «\u00A0Supprimer les "
+                         "certificats\u00A0» (administrateur qui les a générées). Les anciens certificats cessent alors de "
                          "fonctionner."},
         {"inh_change_2", "Pour remplacer des certificats perdus, supprimez les clés, puis générez et imprimez une "
                          "nouvelle paire."},

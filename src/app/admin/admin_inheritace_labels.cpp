@@ -57,13 +57,13 @@ const QList<LabelModel> &AdminInheritacePage::labelsFR()
                   "Personne ne peut accéder seul à vos données."},
         {"keys_not_generated", "Vos clés n'ont pas été générées."},
         {"keys_generated", "Vos clés ont été générées."},
-        {"generated_by", "Générées par : "},
+        {"generated_by", "Générées par\u00A0: "},
         {"print_first", "Imprimer le premier certificat"},
         {"print_second", "Imprimer le second certificat"},
         {"delete_certificate", "Supprimer les certificats"},
         {"delete", "Supprimer"},
-        {"delete_keys_title", "Supprimer vos clés !"},
-        {"delete_keys_message", "Voulez-vous supprimer vos clés ?"},
+        {"delete_keys_title", "Supprimer vos clés\u00A0!"},
+        {"delete_keys_message", "Voulez-vous supprimer vos clés\u00A0?"},
         {"key_1", "Clé 1"},
         {"key_2", "Clé 2"},
         {"key_1_of_2", "Clé 1 sur 2"},
@@ -73,11 +73,11 @@ const QList<LabelModel> &AdminInheritacePage::labelsFR()
         {"steps", "1. Vous générez deux clés uniques.\n2. Vous remettez en toute sécurité une clé à chaque personne "
                   "de confiance.\n3. En cas d'urgence, les deux personnes doivent combiner leurs clés.\n4. Ce n'est "
                   "qu'alors que l'accès à votre compte et à vos documents peut être accordé."},
-        {"security_notes", "Remarques de sécurité importantes :\n• Ne donnez jamais les deux clés à la même "
+        {"security_notes", "Remarques de sécurité importantes\u00A0:\n• Ne donnez jamais les deux clés à la même "
                            "personne.\n• Conservez les clés en lieu sûr (coffre-fort, notaire, membre de la famille de "
                            "confiance).\n• Cette fonctionnalité est une protection numérique et ne remplace pas un "
                            "testament.\n• Vous pouvez régénérer ou révoquer les clés à tout moment."},
-        {"key_empty", "La clé d'héritage est vide !"},
+        {"key_empty", "La clé d'héritage est vide\u00A0!"},
         {"pdf_in_downloads", "Votre certificat PDF est dans votre dossier Téléchargements."},
         {"pdf_in_documents", "Votre certificat PDF est dans votre dossier Documents."},
         {"pdf_not_opened", "Le certificat n'a pas pu être ouvert."},

@@ -69,18 +69,18 @@ const QList<LabelModel> &AdminKeyPage::labelsFR()
          "Vous pouvez protéger vos données sensibles pour que vous seul puissiez les lire.\nQuand vous activez la "
          "protection, votre appareil crée une clé unique et vous demande de choisir une phrase secrète.\nCe sont ces "
          "deux éléments qui verrouillent vos informations.\nIls ne nous sont jamais envoyés, ne sont jamais stockés "
-         "sur nos serveurs et ne sont jamais partagés : ils restent avec vous.\nC'est ce qui rend cette protection si "
-         "sûre : vous êtes la seule personne à pouvoir déverrouiller vos données sensibles.\nPour que vous ne perdiez "
+         "sur nos serveurs et ne sont jamais partagés\u00A0: ils restent avec vous.\nC'est ce qui rend cette protection si "
+         "sûre\u00A0: vous êtes la seule personne à pouvoir déverrouiller vos données sensibles.\nPour que vous ne perdiez "
          "jamais l'accès, votre appareil crée un PDF de récupération.\nIl contient tout ce qu'il faut pour installer "
-         "votre clé sur vos autres appareils : téléphone, tablette ou ordinateur.\nConservez ce PDF en lieu sûr, "
+         "votre clé sur vos autres appareils\u00A0: téléphone, tablette ou ordinateur.\nConservez ce PDF en lieu sûr, "
          "comme un document important, car quiconque le possède peut ouvrir vos informations protégées."},
         {"no_keys", "Aucune clé générée pour l'instant"},
         {"secret_phrase", "Phrase secrète"},
         {"new_phrase_tooltip", "Proposer une nouvelle phrase secrète"},
         {"phrase_examples", "Voici quelques exemples de phrases secrètes, mais vous pouvez créer la vôtre."},
         {"create_key", "Créer votre clé personnelle"},
-        {"phrase_required", "La phrase secrète est obligatoire !"},
-        {"phrase_incorrect", "La phrase secrète est incorrecte !"},
+        {"phrase_required", "La phrase secrète est obligatoire\u00A0!"},
+        {"phrase_incorrect", "La phrase secrète est incorrecte\u00A0!"},
         {"or", "OU"},
         {"import_keys", "Importer vos clés générées auparavant"},
         {"each_member", "Chaque membre de la famille peut créer sa propre clé, et seule la personne qui l'a créée "
@@ -92,7 +92,7 @@ const QList<LabelModel> &AdminKeyPage::labelsFR()
         {"copied", "Copié !"},
         {"keys_shown_once",
          "Voici vos deux clés, qui ne seront affichées que cette fois-ci.\nVous pouvez maintenant chiffrer vos "
-         "données sensibles en toute sécurité.\nVous avez deux possibilités : les copier et les ranger en lieu sûr, "
+         "données sensibles en toute sécurité.\nVous avez deux possibilités\u00A0: les copier et les ranger en lieu sûr, "
          "ou générer un PDF et le conserver en lieu sûr.\nSi vous voulez utiliser un autre appareil, vos clés vous "
          "seront demandées.\nCes deux clés sont enregistrées dans le trousseau de cet appareil et ne vous seront plus "
          "demandées."},
@@ -106,18 +106,18 @@ const QList<LabelModel> &AdminKeyPage::labelsFR()
         {"reprint_info", "Pour réimprimer votre certificat, saisissez simplement votre phrase secrète."},
         {"reprint_pdf", "Réimprimer votre certificat en PDF"},
         {"delete", "Supprimer"},
-        {"delete_keys_title", "Supprimer vos deux clés !"},
-        {"delete_keys_message", "Voulez-vous vraiment supprimer vos clés de cet appareil ?"},
+        {"delete_keys_title", "Supprimer vos deux clés\u00A0!"},
+        {"delete_keys_message", "Voulez-vous vraiment supprimer vos clés de cet appareil\u00A0?"},
         {"delete_keys_link", "Supprimer vos deux clés de cet appareil."},
         {"import_title", "Importer votre clé personnelle"},
         {"import_intro",
          "Importez votre clé personnelle à partir de vos clés enregistrées.\nScannez le code QR de votre fichier PDF, "
-         "ou copiez-collez-les,\npuis ajoutez votre clé de sécurité et votre phrase secrète : les deux sont "
+         "ou copiez-collez-les,\npuis ajoutez votre clé de sécurité et votre phrase secrète\u00A0: les deux sont "
          "obligatoires.\nVous pourrez ainsi voir vos données sensibles sur cet appareil.\nSi cet appareil n'est pas "
          "le vôtre, n'oubliez pas d'en supprimer votre clé."},
         {"save_on_device", "Enregistrer vos clés sur cet appareil."},
         {"save", "Enregistrer"},
-        {"key_required", "Votre clé de sécurité est obligatoire !"},
+        {"key_required", "Votre clé de sécurité est obligatoire\u00A0!"},
         {"key_invalid", "Code QR / clé non valide."},
     });
     return rows;

@@ -500,7 +500,7 @@ QWidget *AdminLogs::buildContent()
         cl->setSpacing(0);
         for (qsizetype k = i; k < j; ++k) {
             if (k > i)
-                cl->addWidget(guestRule(guestcolor::withOpacity(m_palette.line, 0.7)));
+                cl->addWidget(guestRule(m_palette.line)); // as light as the day's heading rule
             cl->addWidget(listItem(shown[k]));
         }
         dl->addWidget(card);

@@ -146,7 +146,7 @@ const QList<LabelModel> &AdminPage::labelsFR()
         {"d_settings", "Langue, format de date, thème et couleurs, suppression du compte"},
         {"d_yourkey", "La clé qui chiffre vos données sensibles"},
         {"d_family", "Invitez et gérez les membres de votre famille"},
-        {"d_inheritance", "Clés d'héritage : garder l'accès au coffre familial après votre départ"},
+        {"d_inheritance", "Clés d'héritage\u00A0: garder l'accès au coffre familial après votre départ"},
         {"d_lists", "Personnes, catégories et lieux qui servent à classer les documents"},
         {"d_help", "Guides et réponses aux questions fréquentes"},
         {"d_contactus", "Écrire à l'équipe Hearthbox"},

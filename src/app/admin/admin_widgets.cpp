@@ -1,5 +1,7 @@
 #include "app/admin/admin_widgets.h"
 
+#include <algorithm>
+
 #include "guest/guest_ui/guest_fields.h"
 #include "guest/guest_ui/guest_labels.h"
 #include "guest/guest_ui/guest_style.h"
@@ -136,10 +138,14 @@ AdminPill::AdminPill(const QString &text, const QColor &color, const QIcon &icon
         row->addWidget(new GuestTintedIcon(icon, compact ? 13 : 16, color));
     if (compact) {
         auto *label = new GuestText(text, guestFont(12, 700), color);
-        label->setMaxLines(1);
+        label->setObjectName(QStringLiteral("pillText"));
+        label->setMaxLines(2);
         row->addWidget(label);
-        // A long role name is cut rather than widening its card.
-        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+        // A long role name goes on to a second line rather than widening its
+        // card; only a third line would be cut.
+        QSizePolicy policy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
     } else {
         // One line: the pill is as wide as its text.
         QLabel *label = guestTextLabel(text, guestFont(13, 600), color);
@@ -167,7 +173,9 @@ void AdminPill::paintEvent(QPaintEvent *)
     p.setPen(QPen(line, 1));
     p.setBrush(fill);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+    // Round ends on one line; on two, the corners of a one-line pill.
+    const qreal radius = std::min<qreal>(r.height() / 2, 11);
+    p.drawRoundedRect(r, radius, radius);
 }
 
 // ------------------------------------------------------------------ icon square
@@ -378,8 +386,10 @@ QWidget *adminTopBar(const GuestPalette &palette, const QString &title, QWidget 
     row->addWidget(back);
     QLabel *label = guestTextLabel(title, guestFont(18, 700), palette.text);
     label->setObjectName(QStringLiteral("title"));
-    label->setWordWrap(false);
+    // A title longer than the bar goes on to a second line rather than
+    // being cut.
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setMinimumWidth(80);
     row->addWidget(label, 1);
     if (trailing)
         row->addWidget(trailing);

@@ -47,8 +47,8 @@ const QList<LabelModel> &ChangePwdPage::labelsFR()
         {"submit", "Valider"},
         {"relogin_required", "Pour changer votre mot de passe, vous devez d'abord vous reconnecter avec votre mot de "
                              "passe actuel ou un code envoyé par e-mail."},
-        {"old_password_required_error", "L'ancien mot de passe est obligatoire !"},
-        {"new_password_required_error", "Le nouveau mot de passe est obligatoire !"},
+        {"old_password_required_error", "L'ancien mot de passe est obligatoire\u00A0!"},
+        {"new_password_required_error", "Le nouveau mot de passe est obligatoire\u00A0!"},
         {"new_password_length_error", "Le mot de passe doit contenir au moins 8 caractères."},
         {"new_password_max_length_error", "Le mot de passe doit contenir au plus 128 caractères."},
         {"same_password_error", "Le nouveau mot de passe doit être différent de l'ancien."},

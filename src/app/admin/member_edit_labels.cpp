@@ -76,17 +76,17 @@ const QList<LabelModel> &MemberEditPage::labelsFR()
         {"email_label", "E-mail"},
         {"email_info_text", "Cet e-mail servira à se connecter à l'application Hearthbox."},
         {"admin_checkbox", "Administrateur"},
-        {"admin_info_text", "Un non-administrateur a moins de droits et ne peut pas gérer cette application ; il peut "
+        {"admin_info_text", "Un non-administrateur a moins de droits et ne peut pas gérer cette application\u00A0; il peut "
                             "seulement créer de nouveaux documents."},
         {"active_member_checkbox", "Membre actif"},
         {"not_registered_text", "{name} ne s'est pas encore inscrit sur Hearthbox."},
         {"send_invitation_button", "Envoyer un nouvel e-mail d'invitation."},
         {"send_invitation_mesage", "Un e-mail vient d'être envoyé à [x]."},
         {"submit_button", "Valider"},
-        {"name_required_error", "Votre nom est obligatoire !"},
-        {"name_control_error", "Votre nom ne peut pas contenir de caractères de contrôle (tabulations, retours à la ligne…) !"},
-        {"email_required_error", "Votre e-mail est obligatoire !"},
-        {"email_invalid_error", "Votre e-mail n'est pas valide !"},
+        {"name_required_error", "Votre nom est obligatoire\u00A0!"},
+        {"name_control_error", "Votre nom ne peut pas contenir de caractères de contrôle (tabulations, retours à la ligne…)\u00A0!"},
+        {"email_required_error", "Votre e-mail est obligatoire\u00A0!"},
+        {"email_invalid_error", "Votre e-mail n'est pas valide\u00A0!"},
         {"one_admin_required_error", "Votre famille doit avoir au moins un administrateur."},
         {"one_active_member_required_error", "Votre famille doit avoir au moins un membre actif."},
         {"persons_not_saved",
@@ -102,17 +102,17 @@ const QList<LabelModel> &MemberEditPage::labelsFR()
          "Le système Hearthbox reconnaîtra automatiquement grâce à l'e-mail qu'il fait partie de votre famille."},
         {"add_member_panel_msg4", "C'est très simple."},
         {"personal_info_title", "Informations personnelles"},
-        {"info_label", "Infos : "},
+        {"info_label", "Infos\u00A0: "},
         {"no_info_yet", "Pas encore d'informations"},
         {"edit_personal_info", "Modifier les informations personnelles"},
         {"personal_info_text",
          "Ces informations personnelles permettront à notre serveur d'IA de vous répondre plus précisément.\nPour "
          "votre entière sécurité, notre serveur ne peut accéder à rien d'autre qu'à vos propres documents.\n"
-         "Informations utiles : votre nom, vos enfants, votre lieu de résidence…"},
+         "Informations utiles\u00A0: votre nom, vos enfants, votre lieu de résidence…"},
         {"no_persons", "Aucune personne"},
         {"persons", "Personnes"},
         {"msg001", "Les administrateurs ont accès à tous les documents, sauf bien sûr ceux marqués comme privés."},
-        {"msg002", "Pour les non-administrateurs : \nSi aucune personne n'est choisie, l'accès est donné à tous les "
+        {"msg002", "Pour les non-administrateurs\u00A0: \nSi aucune personne n'est choisie, l'accès est donné à tous les "
                    "documents. \nSi des personnes sont choisies, l'accès est limité aux documents associés à ces "
                    "personnes."},
     });

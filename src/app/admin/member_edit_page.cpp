@@ -1,5 +1,7 @@
 #include "app/admin/member_edit_page.h"
 
+#include <algorithm>
+
 #include "app/admin/admin_page.h"
 #include "app/admin/admin_widgets.h"
 #include "app/admin/change_pwd_page.h"
@@ -579,7 +581,8 @@ QWidget *MemberEditPage::topBar()
     GuestPrimaryButton *submit = nullptr;
     if (!m_loading) {
         submit = submitButton(QStringLiteral("submitTop"));
-        submit->setFixedWidth(isCompact() ? 130 : 170);
+        // As wide as its label needs, at least the bar's usual width.
+        submit->setFixedWidth(std::max(isCompact() ? 130 : 170, submit->sizeHint().width()));
     }
     return adminTopBar(guestPalette(), title(), this, submit);
 }

@@ -63,7 +63,7 @@ const QList<LabelModel> &SettingsPage::labelsEN()
 const QList<LabelModel> &SettingsPage::labelsFR()
 {
     static const QList<LabelModel> rows = labelRows({
-        {"settings", "Paramètres"},
+        {"settings", "Réglages"},
         {"language", "Langue"},
         {"english", "Anglais"},
         {"spanish", "Espagnol"},
@@ -75,7 +75,7 @@ const QList<LabelModel> &SettingsPage::labelsFR()
         {"export_family", "Exporter les données de la famille"},
         {"export_family_info", "Recevez tous les documents et informations de la famille sous forme de fichiers "
                                "ZIP. Les données sensibles et les mots de passe ne sont pas inclus."},
-        {"export_confirm_title", "Exporter les données de la famille ?"},
+        {"export_confirm_title", "Exporter les données de la famille\u00A0?"},
         {"export_confirm_message",
          "La préparation de l'export peut prendre jusqu'à 24 heures. Vous recevrez un e-mail confirmant votre "
          "demande, puis un second e-mail avec un code. Saisissez ce code dans l'application pour télécharger les "
@@ -84,18 +84,18 @@ const QList<LabelModel> &SettingsPage::labelsFR()
         {"export_requested", "Export demandé. Consultez vos e-mails."},
         {"have_code", "J'ai reçu mon code"},
         {"delete_account_info",
-         "Supprime définitivement toute la famille : tous les membres, documents, mots de passe et tâches."},
-        {"delete_account_title", "Supprimer définitivement le compte familial ?"},
+         "Supprime définitivement toute la famille\u00A0: tous les membres, documents, mots de passe et tâches."},
+        {"delete_account_title", "Supprimer définitivement le compte familial\u00A0?"},
         {"delete_account_message",
          "Cette action est définitive. Votre famille sera supprimée avec tous ses membres, documents, mots de passe "
-         "et tâches. Plus aucun membre ne pourra se connecter. Voulez-vous vraiment continuer ?"},
+         "et tâches. Plus aucun membre ne pourra se connecter. Voulez-vous vraiment continuer\u00A0?"},
         {"important_message_title", "Confirmez avec votre mot de passe"},
         {"important_message",
          "Dernière étape. Votre compte familial et tous ses membres sont fermés immédiatement. Ensuite, toutes les "
          "données — documents, photos, PDF et mots de passe de chaque membre — sont effacées définitivement. Rien ne "
          "pourra être récupéré."},
         {"export_first",
-         "Vous voulez en garder une copie ? Demandez d'abord un export de la famille (Paramètres › Exporter les "
+         "Vous voulez en garder une copie\u00A0? Demandez d'abord un export de la famille (Réglages › Exporter les "
          "données de la famille)."},
         {"password", "Mot de passe"},
         {"wrong_password", "Mot de passe incorrect."},
@@ -104,7 +104,7 @@ const QList<LabelModel> &SettingsPage::labelsFR()
         {"app_lock_desc", "Demander la biométrie (Face ID, empreinte digitale, Windows Hello) ou le code de "
                           "l'appareil pour ouvrir Hearthbox."},
         {"app_lock_unavailable",
-         "Indisponible : aucune biométrie ni aucun code d'appareil n'est configuré sur cet appareil."},
+         "Indisponible\u00A0: aucune biométrie ni aucun code d'appareil n'est configuré sur cet appareil."},
         {"app_lock_delay", "Verrouiller après"},
         {"delay_now", "Immédiatement"},
         {"delay_5", "5 minutes"},

@@ -317,7 +317,7 @@ QWidget *SettingsPage::appLock()
             const int minutes = d.minutes;
             SettingsTile *tile = this->tile(QStringLiteral("delay_%1").arg(minutes), minutes == m_lockDelay, 48,
                                             [this, minutes] { settingsTasks(setLockDelay(minutes), "lock delay"); });
-            tile->setContent(SettingsTile::centredLabel(st(d.label), minutes == m_lockDelay));
+            tile->setCentredLabel(st(d.label), minutes == m_lockDelay);
             grid->add(tile);
         }
         col->addWidget(grid);

@@ -1,6 +1,7 @@
 #include "app/admin/settings_widgets.h"
 
 #include "app/admin/settings_page.h"
+#include "guest/guest_ui/guest_button_row.h"
 #include "guest/guest_ui/guest_fields.h"
 #include "guest/guest_ui/guest_primary_button.h"
 #include "guest/guest_ui/guest_style.h"
@@ -264,15 +265,33 @@ std::pair<SettingsTile::Content, QString> SettingsTile::designPreview(const Desi
             label};
 }
 
-std::pair<SettingsTile::Content, QString> SettingsTile::centredLabel(const QString &label, bool strong)
+QFont SettingsTile::labelFont(bool strong)
 {
-    return {[label, strong](QPainter &p, const QRectF &r, const GuestPalette &palette) {
-                const QFont font = guestFont(13.5, strong ? 700 : 500);
-                p.setFont(font);
-                p.setPen(palette.text);
-                p.drawText(r, Qt::AlignCenter, QFontMetricsF(font).elidedText(label, Qt::ElideRight, r.width()));
-            },
-            label};
+    return guestFont(13.5, strong ? 700 : 500);
+}
+
+void SettingsTile::setCentredLabel(const QString &label, bool strong)
+{
+    m_wrapped = label;
+    m_strong = strong;
+    setContent([label, strong](QPainter &p, const QRectF &r, const GuestPalette &palette) {
+        p.setFont(labelFont(strong));
+        p.setPen(palette.text);
+        // The tile's own padding, a little less above and below.
+        const QRectF box = r.adjusted(0, labelPadV - 8, 0, 8 - labelPadV);
+        p.drawText(box, Qt::AlignCenter | Qt::TextWordWrap, label);
+    }, label);
+    updateGeometry();
+}
+
+int SettingsTile::heightForWidth(int width) const
+{
+    if (m_wrapped.isEmpty())
+        return m_height;
+    const int room = std::max(1, width - 2 - 2 * labelPadH);
+    const QRect needed =
+        QFontMetrics(labelFont(m_strong)).boundingRect(QRect(0, 0, room, 100000), Qt::AlignCenter | Qt::TextWordWrap, m_wrapped);
+    return std::max(m_height, needed.height() + 2 + 2 * labelPadV);
 }
 
 // ---- grid ----
@@ -284,11 +303,11 @@ SettingsGrid::SettingsGrid(int minTile, int columns, QWidget *parent)
 
 int SettingsGrid::columns() const { return SettingsPage::gridColumns(width(), m_minTile, m_columns); }
 
-int SettingsGrid::rowHeight() const
+int SettingsGrid::rowHeight(qreal tileWidth) const
 {
     int h = 0;
     for (QWidget *tile : m_items)
-        h = std::max(h, tile->sizeHint().height());
+        h = std::max(h, tile->hasHeightForWidth() ? tile->heightForWidth(int(tileWidth)) : tile->sizeHint().height());
     return h;
 }
 
@@ -296,18 +315,19 @@ int SettingsGrid::heightForWidth(int width) const
 {
     const int n = SettingsPage::gridColumns(width, m_minTile, m_columns);
     const int rows = (int(m_items.size()) + n - 1) / n;
-    return rows <= 0 ? 0 : rows * rowHeight() + (rows - 1) * kGap;
+    const qreal w = (width - kGap * (n - 1.0)) / n;
+    return rows <= 0 ? 0 : rows * rowHeight(w) + (rows - 1) * kGap;
 }
 
 QSize SettingsGrid::sizeHint() const { return QSize(m_minTile, heightForWidth(m_minTile)); }
 
-QSize SettingsGrid::minimumSizeHint() const { return QSize(std::min(m_minTile, 100), rowHeight()); }
+QSize SettingsGrid::minimumSizeHint() const { return QSize(std::min(m_minTile, 100), rowHeight(m_minTile)); }
 
 void SettingsGrid::place()
 {
     const int n = columns();
     const qreal w = (width() - kGap * (n - 1.0)) / n;
-    const int h = rowHeight();
+    const int h = rowHeight(w);
     for (int i = 0; i < m_items.size(); ++i) {
         const int row = i / n;
         const int col = i % n;
@@ -359,8 +379,7 @@ DeletePasswordDialog::DeletePasswordDialog(const GuestPalette &palette, QString 
     // The dialog opens with the keys going to the password.
     setFocusProxy(m_password);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(12);
+    auto *buttons = new GuestButtonRow(12);
     m_cancel = new GuestSecondaryButton(palette, QIcon(), t("cancel"), [self] {
         if (self && !self->m_checking)
             if (Navigator *nav = Navigator::of(self))
@@ -376,8 +395,8 @@ DeletePasswordDialog::DeletePasswordDialog(const GuestPalette &palette, QString 
     m_confirm->setAccessibleName(t("delete_account_short"));
     m_confirm->setColor(palette.error);
     m_confirm->setTextColor(QColor(Qt::white));
-    buttons->addWidget(m_cancel, 1);
-    buttons->addWidget(m_confirm, 1);
+    buttons->addButton(m_cancel, 1);
+    buttons->addButton(m_confirm, 0);
     col->addLayout(buttons);
 }
 

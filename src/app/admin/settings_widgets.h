@@ -44,6 +44,9 @@ public:
     void setContent(std::pair<Content, QString> content) { setContent(content.first, content.second); }
     bool isSelected() const { return m_selected; }
     QSize sizeHint() const override { return QSize(120, m_height); }
+    // With a wrapped label: taller than its height when the label needs it.
+    bool hasHeightForWidth() const override { return !m_wrapped.isEmpty(); }
+    int heightForWidth(int width) const override;
 
     static constexpr int changeMs = 160;
     // How chosen the tile looks: 0 not chosen, 1 chosen, between while it
@@ -61,8 +64,9 @@ public:
     static std::pair<Content, QString> titleAndLine(const QString &title, const QString &line);
     // A design's preview, 64 high, in its own colours, with its label under it.
     static std::pair<Content, QString> designPreview(const DesignModel &design, const QString &label);
-    // A centred label, bolder when `strong`.
-    static std::pair<Content, QString> centredLabel(const QString &label, bool strong);
+    // A centred label, bolder when `strong`; a long one goes on to further
+    // lines and the tile grows for them.
+    void setCentredLabel(const QString &label, bool strong);
 
 protected:
     QPainterPath shape() const override;
@@ -76,6 +80,9 @@ private:
     // Starts, or ends at once, the change towards the tile's own look.
     void follow();
     void finishChange();
+    static QFont labelFont(bool strong);
+    static constexpr int labelPadH = 12;
+    static constexpr int labelPadV = 6;
 
     bool m_selected;
     int m_height;
@@ -83,6 +90,8 @@ private:
     qreal m_look;
     QVariantAnimation *m_change = nullptr;
     QPointer<QWidget> m_window;
+    QString m_wrapped;
+    bool m_strong = false;
 };
 
 // Tiles in rows: `columns` columns, fewer while a tile would be narrower than
@@ -102,7 +111,8 @@ protected:
     void place() override;
 
 private:
-    int rowHeight() const;
+    // The tallest tile at the tile width `tileWidth`.
+    int rowHeight(qreal tileWidth) const;
     int m_minTile;
     int m_columns;
 };

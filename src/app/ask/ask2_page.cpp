@@ -190,6 +190,7 @@ void Ask2Page::build()
     cc->setSpacing(0);
     m_headerBox = new QWidget;
     m_headerBox->setObjectName(QStringLiteral("chatHeader"));
+    m_headerBox->installEventFilter(this);
     m_headerRow = new QHBoxLayout(m_headerBox);
     m_headerRow->setContentsMargins(16, 10, 16, 10);
     m_headerRow->setSpacing(8);
@@ -388,9 +389,36 @@ void Ask2Page::refreshHeader()
         iconButton("edit", "new_conversation", "newChatHeaderButton", [this] { newChat(); });
     if (!m_messages.isEmpty())
         iconButton("share", "share", "shareButton", [this] { share(); });
-    // The title gives way first on narrow bodies.
-    const int room = qMax(40, m_bodyWidth - 360);
-    title->setText(QFontMetrics(title->font()).elidedText(t("title"), Qt::ElideRight, room));
+    m_title = title;
+    fitTitle();
+}
+
+void Ask2Page::fitTitle()
+{
+    if (!m_title || !m_headerBox || m_headerBox->width() <= 0)
+        return;
+    // The title gives way first on narrow bodies: it takes what the pill,
+    // the filter and the buttons leave.
+    const QMargins margins = m_headerRow->contentsMargins();
+    int others = margins.left() + margins.right();
+    int parts = 0;
+    for (int i = 0; i < m_headerRow->count(); ++i) {
+        QLayoutItem *item = m_headerRow->itemAt(i);
+        if (item->widget() == m_title || item->spacerItem())
+            continue;
+        others += item->sizeHint().width();
+        ++parts;
+    }
+    others += parts * m_headerRow->spacing();
+    const int room = qMax(40, m_headerBox->width() - others);
+    m_title->setText(QFontMetrics(m_title->font()).elidedText(t("title"), Qt::ElideRight, room));
+}
+
+bool Ask2Page::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_headerBox && event->type() == QEvent::Resize)
+        fitTitle();
+    return Page::eventFilter(watched, event);
 }
 
 void Ask2Page::refreshMessages()

@@ -22,6 +22,7 @@
 
 #include <memory>
 
+class QLabel;
 class AppShell;
 class AskComposer;
 class AskConversationsPanel;
@@ -111,6 +112,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     friend class AskBody;
@@ -118,6 +120,8 @@ private:
     void rebuild();
     void bodyResized(int width);
     void refreshHeader();
+    // The title cut to the room the header's other parts leave it.
+    void fitTitle();
     void refreshMessages();
     void refreshSources();
     void refreshHistory();
@@ -152,6 +156,7 @@ private:
     QVBoxLayout *m_sourcesList = nullptr;
     QHBoxLayout *m_headerRow = nullptr;
     QWidget *m_headerBox = nullptr;
+    QPointer<QLabel> m_title;
     QScrollArea *m_scroll = nullptr;
     QWidget *m_welcome = nullptr;
     AskComposer *m_composer = nullptr;

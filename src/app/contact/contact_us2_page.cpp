@@ -55,7 +55,7 @@ const QList<LabelModel> &contactLabelsFR()
 {
     static const QList<LabelModel> rows = labelRows({
         {"title_contact_us", "Nous contacter"},
-        {"help_intro", "Besoin d'aide, une question ou une suggestion ? Écrivez-nous, même si vous n'avez pas encore de "
+        {"help_intro", "Besoin d'aide, une question ou une suggestion\u00A0? Écrivez-nous, même si vous n'avez pas encore de "
                        "compte."},
         {"label_your_name", "Votre nom"},
         {"label_your_email", "Votre e-mail"},
@@ -64,11 +64,11 @@ const QList<LabelModel> &contactLabelsFR()
         {"help_email_reply", "Nous vous répondrons à cette adresse."},
         {"help_response_time", "Nous répondons généralement sous 1 à 2 jours ouvrés."},
         {"button_submit", "Envoyer"},
-        {"error_field_required", "* est obligatoire !"},
-        {"error_email_invalid", "Votre e-mail n'est pas valide !"},
+        {"error_field_required", "* est obligatoire\u00A0!"},
+        {"error_email_invalid", "Votre e-mail n'est pas valide\u00A0!"},
         {"error_no_internet", "Pas de connexion Internet."},
         {"error_send_failed", "Votre message n'a pas pu être envoyé. Veuillez réessayer."},
-        {"message_sent", "Merci ! Votre message a bien été envoyé."},
+        {"message_sent", "Merci\u00A0! Votre message a bien été envoyé."},
         {"hero_contact_title", "Nous sommes là pour vous aider."},
         {"point_signin", "Problèmes de connexion ou d'inscription"},
         {"point_feedback", "Un avis ou un bug à signaler"},

@@ -126,12 +126,12 @@ const QList<LabelModel> &Dashboard2Page::labelsFR()
         {"processing", "Analyse en cours…"},
         {"processing_hint", "L'IA analyse votre document. Cela peut prendre quelques instants."},
         {"empty_title", "Votre coffre familial est prêt"},
-        {"empty_text", "Ajoutez votre premier document : une photo, un scan ou un PDF. L'IA le classe pour vous."},
+        {"empty_text", "Ajoutez votre premier document\u00A0: une photo, un scan ou un PDF. L'IA le classe pour vous."},
         {"add_first", "Ajouter un document"},
         {"no_results_title", "Aucun document trouvé"},
         {"no_results_text", "Essayez une autre recherche ou effacez vos filtres."},
         {"untitled", "Document"},
-        {"private_doc", "Privé : vous seul pouvez le voir"},
+        {"private_doc", "Privé\u00A0: vous seul pouvez le voir"},
         {"encrypted_doc", "Chiffré avec votre clé personnelle"},
         {"filter_title", "Filtrer les documents"},
         {"reset", "Réinitialiser"},
@@ -160,9 +160,9 @@ const QList<LabelModel> &Dashboard2Page::labelsFR()
         {"pwd_sec3_text", "Un PDF de récupération vous permet d'installer votre clé sur vos autres appareils. "
                           "Conservez-le en lieu sûr."},
         {"pwd_create_key", "Créer ma clé personnelle"},
-        {"pwd_have_key", "Vous avez déjà une clé sur un autre appareil ? Vous pourrez l'importer à l'écran suivant."},
+        {"pwd_have_key", "Vous avez déjà une clé sur un autre appareil\u00A0? Vous pourrez l'importer à l'écran suivant."},
         {"pwd_empty_title", "Aucun mot de passe pour l'instant"},
-        {"pwd_empty_text", "Touchez le bouton + pour ajouter votre premier mot de passe : un site web, une carte "
+        {"pwd_empty_text", "Touchez le bouton + pour ajouter votre premier mot de passe\u00A0: un site web, une carte "
                            "bancaire, un code Wi-Fi…"},
         {"pwd_add", "Ajouter un mot de passe"},
         {"create", "Nouveau"},

@@ -81,14 +81,14 @@ const QList<LabelModel> &DocDetail2Page::labelsFR()
         {"people", "Personnes"},
         {"date", "Date"},
         {"edit", "Modifier"},
-        {"delete_document_title", "Supprimer ce document !"},
+        {"delete_document_title", "Supprimer ce document\u00A0!"},
         {"delete_document_message",
-         "Voulez-vous supprimer ce document,\nou préférez-vous l'archiver ?\n\nLa suppression du document est "
+         "Voulez-vous supprimer ce document,\nou préférez-vous l'archiver\u00A0?\n\nLa suppression du document est "
          "définitive et irréversible."},
         {"empty_text", "—"},
-        {"archive_document_title", "Archiver ce document !"},
+        {"archive_document_title", "Archiver ce document\u00A0!"},
         {"archive_document_message",
-         "Voulez-vous archiver ce document ?\n\nLe document sera archivé et retiré de la vue principale, mais restera "
+         "Voulez-vous archiver ce document\u00A0?\n\nLe document sera archivé et retiré de la vue principale, mais restera "
          "accessible dans la section des archives."},
         {"archive_this_document", "Archiver ce document"},
         {"delete_this_document", "Supprimer ce document"},
@@ -102,7 +102,7 @@ const QList<LabelModel> &DocDetail2Page::labelsFR()
         {"see_sensitive", "Afficher les données sensibles"},
         {"hide_sensitive", "Masquer"},
         {"encrypted_by", "Ce texte a été chiffré par {name} et n'est visible que par cette personne."},
-        {"unable_decrypt", "Impossible de déchiffrer : soit il n'y a pas de clé, soit vos clés sont incorrectes."},
+        {"unable_decrypt", "Impossible de déchiffrer\u00A0: soit il n'y a pas de clé, soit vos clés sont incorrectes."},
         {"added", "Ajouté le"},
         {"by", "par"},
         {"ai_analysis", "Analyse IA"},

@@ -602,6 +602,8 @@ EditorTopBar::EditorTopBar(const GuestPalette &palette, const Options &options, 
     m_title->setText(options.title);
     m_title->setAccessibleName(options.title);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_fullTitle = options.title;
+    m_title->installEventFilter(this);
     titles->addWidget(m_title);
     m_changeLine = new EditorChangeLine(palette);
     m_changeLine->setObjectName(QStringLiteral("changeLine"));
@@ -627,6 +629,13 @@ EditorTopBar::EditorTopBar(const GuestPalette &palette, const Options &options, 
         row->addSpacing(6);
     }
     row->addWidget(m_done);
+}
+
+bool EditorTopBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_title && event->type() == QEvent::Resize)
+        m_title->setText(QFontMetrics(m_title->font()).elidedText(m_fullTitle, Qt::ElideRight, m_title->width()));
+    return QWidget::eventFilter(watched, event);
 }
 
 void EditorTopBar::addTo(QVBoxLayout *column)

@@ -232,8 +232,13 @@ public:
     EditorIconButton *clearButton() const { return m_clear; }
     EditorDoneButton *doneButton() const { return m_done; }
 
+protected:
+    // The title on one line, cut with an ellipsis to the width it gets.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     GuestPalette m_palette;
+    QString m_fullTitle;
     QLabel *m_title = nullptr;
     EditorChangeLine *m_changeLine = nullptr;
     EditorIconButton *m_undo = nullptr;

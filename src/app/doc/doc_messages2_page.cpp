@@ -484,7 +484,12 @@ QWidget *DocMessages2Page::body()
                                     Qt::AlignHCenter);
         hint->setObjectName(QStringLiteral("noNotesHint"));
         hint->setMaximumWidth(420);
-        col->addWidget(hint, 0, Qt::AlignHCenter);
+        // Centred and as wide as it may be, its lines wrapping within it.
+        auto *hintRow = new QHBoxLayout;
+        hintRow->addStretch(1);
+        hintRow->addWidget(hint, 100);
+        hintRow->addStretch(1);
+        col->addLayout(hintRow);
         col->addStretch(2);
         return empty;
     }

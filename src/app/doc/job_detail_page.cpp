@@ -743,7 +743,7 @@ const QList<LabelModel> &JobDetailPage::labelsFR()
         {"steps", "Étapes : "},
         {"status", "Statut : "},
         {"start", "Début : "},
-        {"end", "Fin : "},
+        {"end", "Fin\u00A0: "},
         {"progress", "Progression"},
         {"n_steps", "{n} étapes"},
         {"cancel", "ANNULER"},

@@ -235,7 +235,7 @@ const QList<LabelModel> &SensibleData2Page::labelsFR()
         {"locked_safe", "Vos données chiffrées sont intactes : rien ne peut être modifié tant qu'elles ne peuvent pas être déchiffrées."},
         {"microphone", "Dicter"},
         {"enable_mic_title", "Activez l'accès au microphone"},
-        {"enable_mic_message", "Pour utiliser les fonctionnalités vocales de cette application, l'accès au microphone est nécessaire.\n\nVeuillez autoriser le microphone dans les paramètres de votre appareil :\n\n1. Ouvrez les Paramètres de votre appareil Android\n2. Allez dans Applications\n3. Sélectionnez Hearthbox\n4. Appuyez sur Autorisations\n5. Activez le Microphone"},
+        {"enable_mic_message", "Pour utiliser les fonctionnalités vocales de cette application, l'accès au microphone est nécessaire.\n\nVeuillez autoriser le microphone dans les paramètres de votre appareil\u00A0:\n\n1. Ouvrez les Paramètres de votre appareil Android\n2. Allez dans Applications\n3. Sélectionnez Hearthbox\n4. Appuyez sur Autorisations\n5. Activez le Microphone"},
         {"enable_mic_message_ios", "Pour utiliser les fonctionnalités vocales de cette application, l'accès au microphone et à la reconnaissance vocale est nécessaire.\n\n1. Ouvrez les Réglages de votre iPhone\n2. Faites défiler et sélectionnez Hearthbox\n3. Activez Microphone et Reconnaissance vocale"},
         {"discard_title", "Abandonner vos modifications ?"},
         {"discard_text", "Vous avez des modifications non validées. Elles seront perdues."},

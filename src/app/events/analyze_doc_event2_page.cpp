@@ -320,6 +320,17 @@ bool AnalyzeDocEvent2Page::narrow() const
     return width() < wideFrom;
 }
 
+bool AnalyzeDocEvent2Page::optionsStacked() const
+{
+    if (narrow())
+        return true;
+    // Side by side only while each box holds its button's label whole.
+    GuestPrimaryButton probe(guestPalette(), t(QStringLiteral("analyze_button")), {});
+    probe.setButtonIcon(eventIcon(QStringLiteral("sparkles")));
+    const int column = std::min(width(), contentMaxWidth) - 2 * 24;
+    return (column - 12) / 2 - 2 * 16 < probe.sizeHint().width();
+}
+
 bool AnalyzeDocEvent2Page::canPop() const
 {
     return !m_busy && (m_step == 0 || (m_step == 1 && m_given));
@@ -491,7 +502,7 @@ void AnalyzeDocEvent2Page::setKeyword(const QString &value)
 void AnalyzeDocEvent2Page::resizeEvent(QResizeEvent *event)
 {
     Page::resizeEvent(event);
-    if (narrow() != m_builtNarrow)
+    if (narrow() != m_builtNarrow || (m_step == 1 && optionsStacked() != m_builtStacked))
         refresh(m_step != 2);
 }
 
@@ -503,6 +514,7 @@ void AnalyzeDocEvent2Page::refresh(bool content)
     setPalette(pal);
     const int margin = narrow() ? 12 : 24;
     m_builtNarrow = narrow();
+    m_builtStacked = optionsStacked();
 
     // The bars are cheap: they are made again every time.
     auto replace = [this](QWidget *&slot, QWidget *next) {
@@ -849,7 +861,7 @@ QWidget *AnalyzeDocEvent2Page::analyzeStep(const GuestPalette &palette)
         }
         return box;
     };
-    QBoxLayout *options = narrow() ? static_cast<QBoxLayout *>(new QVBoxLayout) : new QHBoxLayout;
+    QBoxLayout *options = optionsStacked() ? static_cast<QBoxLayout *>(new QVBoxLayout) : new QHBoxLayout;
     options->setSpacing(12);
     options->addWidget(option(true), 1);
     options->addWidget(option(false), 1);

@@ -111,6 +111,8 @@ private:
     void fail(const QString &message);
 
     bool narrow() const;
+    // Whether the analysis step's two options stand one above the other.
+    bool optionsStacked() const;
     // Builds the bars again; the step content only when `content` is set or
     // what it shows changed (the job view of step 2 stays while it can).
     void refresh(bool content = true);
@@ -154,4 +156,5 @@ private:
     QPointer<QVariantAnimation> m_fade;
     ContentKey m_shown;
     bool m_builtNarrow = false; // the width rule of the last build
+    bool m_builtStacked = false; // the analysis step's options one above the other
 };

@@ -79,10 +79,10 @@ const QList<LabelModel> &loginLabelsEN()
 const QList<LabelModel> &loginLabelsFR()
 {
     static const QList<LabelModel> rows = labelRows({
-        {"error_field_required", "* est obligatoire !"},
-        {"error_email_invalid", "Votre e-mail n'est pas valide !"},
+        {"error_field_required", "* est obligatoire\u00A0!"},
+        {"error_email_invalid", "Votre e-mail n'est pas valide\u00A0!"},
         {"error_account_not_found", "Aucun compte trouvé"},
-        {"error_account_email", "Le mot de passe ou l'e-mail n'est pas valide !"},
+        {"error_account_email", "Le mot de passe ou l'e-mail n'est pas valide\u00A0!"},
         {"error_password_invalid",
          "Votre mot de passe doit contenir au moins 8 caractères, dont au moins une majuscule, une minuscule, un "
          "chiffre et un caractère spécial."},
@@ -93,9 +93,9 @@ const QList<LabelModel> &loginLabelsFR()
         {"label_your_name", "Votre nom"},
         {"label_your_email", "Votre e-mail"},
         {"button_submit", "Envoyer"},
-        {"error_account_exists_for_email_prefix", "Un compte existe déjà pour cet e-mail : "},
+        {"error_account_exists_for_email_prefix", "Un compte existe déjà pour cet e-mail\u00A0: "},
         {"error_read_family_from_cloud", "Erreur lors de la lecture de votre famille dans le cloud."},
-        {"link_forgot_password_query", "Mot de passe oublié ?"},
+        {"link_forgot_password_query", "Mot de passe oublié\u00A0?"},
         {"title_forgot_password_page", "Mot de passe oublié"},
         {"success_password_reset_email_sent", "E-mail de réinitialisation du mot de passe envoyé"},
         {"language_code_english_default", "fr"},
@@ -107,13 +107,13 @@ const QList<LabelModel> &loginLabelsFR()
          "Pour vous connecter, utilisez votre mot de passe ou demandez un code de vérification à 6 chiffres envoyé à "
          "votre e-mail."},
         {"button_receive_otp_email", "Recevoir un code de vérification par e-mail"},
-        {"message_otp_email_sent_prefix", "Un e-mail a été envoyé à : "},
+        {"message_otp_email_sent_prefix", "Un e-mail a été envoyé à\u00A0: "},
         {"title_verify_email", "Vérifiez votre e-mail"},
         {"info_otp_sent_instruction",
          "Nous avons envoyé un code à 6 chiffres à votre e-mail.\nSaisissez-le ci-dessous pour confirmer votre compte."},
         {"button_verify_account", "Vérifier le compte"},
         {"error_otp_length", "Le code doit comporter 6 chiffres."},
-        {"link_didnt_receive_code", "Vous n'avez pas reçu le code ?"},
+        {"link_didnt_receive_code", "Vous n'avez pas reçu le code\u00A0?"},
         {"info_otp_delay_instruction",
          "Votre code peut mettre jusqu'à une minute pour arriver.\nVérifiez votre dossier de courrier indésirable si "
          "vous ne le voyez pas dans votre boîte de réception."},
@@ -129,18 +129,18 @@ const QList<LabelModel> &loginLabelsFR()
          "Saisissez les deux clés d'héritage imprimées sur les deux certificats.\nLes deux clés sont obligatoires."},
         {"label_inheritance_key_1", "Clé d'héritage 1"},
         {"label_inheritance_key_2", "Clé d'héritage 2"},
-        {"error_inheritance_key_invalid", "Clé non valide : elle doit contenir 32 caractères (0-9, A-F)."},
+        {"error_inheritance_key_invalid", "Clé non valide\u00A0: elle doit contenir 32 caractères (0-9, A-F)."},
         {"error_inheritance_keys_same", "Les deux clés doivent être différentes."},
         {"error_inheritance_check", "Impossible de vérifier les clés d'héritage."},
         {"info_inheritance_concept",
-         "Comment ça marche ?\nLe titulaire du compte a créé deux clés d'héritage et a confié chacune à une personne de "
-         "confiance différente.\nUne clé seule n'ouvre rien : seules les deux clés ensemble donnent accès au compte "
+         "Comment ça marche\u00A0?\nLe titulaire du compte a créé deux clés d'héritage et a confié chacune à une personne de "
+         "confiance différente.\nUne clé seule n'ouvre rien\u00A0: seules les deux clés ensemble donnent accès au compte "
          "familial et à ses documents, par exemple après le décès du titulaire."},
         {"loading_msg1", "Création de votre compte ..."},
         {"loading_msg2", "Connexion en cours ..."},
         {"hero_title", "Les documents de votre famille. Privés par conception."},
         {"hero_subtitle",
-         "Un coffre-fort familial chiffré avec une IA vraiment privée : sans accès à Internet, jamais entraînée sur vos "
+         "Un coffre-fort familial chiffré avec une IA vraiment privée\u00A0: sans accès à Internet, jamais entraînée sur vos "
          "documents, jamais partagée."},
         {"hero_tagline", "Le coffre-fort familial privé"},
         {"hero_point_1", "Données sensibles chiffrées, vous seul détenez la clé"},

@@ -407,15 +407,15 @@ const QList<LabelModel> &onboardingLabelsFR()
         {"have_account", "J'ai déjà un compte"},
         {"title1", "Protégez l'essentiel"},
         {"description1",
-         "Tous vos documents importants : actes de naissance, testaments, passeports, dossiers médicaux et plus "
+         "Tous vos documents importants\u00A0: actes de naissance, testaments, passeports, dossiers médicaux et plus "
          "encore, chiffrés et partagés uniquement avec votre famille.\nVos données les plus sensibles peuvent aussi "
-         "être chiffrées de bout en bout avec votre clé personnelle : vous seul pouvez les lire, ni nous, ni même "
+         "être chiffrées de bout en bout avec votre clé personnelle\u00A0: vous seul pouvez les lire, ni nous, ni même "
          "l'IA."},
         {"title2", "Votre IA personnelle et privée"},
         {"description2",
          "Une IA vraiment privée qui ne voit que les documents de votre famille.\nAucun accès à Internet, aucune "
          "donnée extérieure. Vos documents ne servent jamais à entraîner un modèle d'IA et ne sont jamais vendus ni "
-         "partagés.\nPosez-lui n'importe quelle question sur n'importe quel document : résumés, explications, "
+         "partagés.\nPosez-lui n'importe quelle question sur n'importe quel document\u00A0: résumés, explications, "
          "recherches, comparaisons… elle répond en quelques secondes."},
         {"title3", "L'héritage de votre famille, protégé pour toujours"},
         {"description3",

@@ -1,6 +1,7 @@
 #include "app/pwd/pwd_export.h"
 
 #include "app/pwd/pwd_widgets.h"
+#include "guest/guest_ui/guest_button_row.h"
 #include "guest/guest_ui/guest_fields.h"
 #include "guest/guest_ui/guest_palette.h"
 #include "guest/guest_ui/guest_primary_button.h"
@@ -60,12 +61,12 @@ const QList<LabelModel> &pwdExportLabelsFR()
     static const QList<LabelModel> rows = labelRows({
         {"export_title", "Exporter vos mots de passe"},
         {"export_text",
-         "Deux fichiers seront créés : un fichier CSV que vous pouvez importer dans un autre gestionnaire de mots "
-         "de passe (Bitwarden, 1Password, Chrome…) et une page lisible. Vos mots de passe y seront en clair : "
+         "Deux fichiers seront créés\u00A0: un fichier CSV que vous pouvez importer dans un autre gestionnaire de mots "
+         "de passe (Bitwarden, 1Password, Chrome…) et une page lisible. Vos mots de passe y seront en clair\u00A0: "
          "conservez ces fichiers en lieu sûr et supprimez-les quand vous n'en avez plus besoin."},
         {"export_phrase", "Saisissez votre phrase secrète pour confirmer."},
         {"secret_phrase", "Phrase secrète"},
-        {"phrase_incorrect", "La phrase secrète est incorrecte !"},
+        {"phrase_incorrect", "La phrase secrète est incorrecte\u00A0!"},
         {"export_btn", "Exporter"},
         {"cancel", "Annuler"},
         {"export_done", "Vos mots de passe ont été exportés dans votre dossier Téléchargements."},
@@ -82,23 +83,23 @@ const QList<LabelModel> &pwdExportLabelsFR()
 const QList<LabelModel> &pwdExportLabelsES()
 {
     static const QList<LabelModel> rows = labelRows({
-        {"export_title", "Exportar sus contraseñas"},
+        {"export_title", "Exportar tus contraseñas"},
         {"export_text",
-         "Se crearán dos archivos: un archivo CSV que puede importar en otro gestor de contraseñas (Bitwarden, "
-         "1Password, Chrome…) y una página legible. Sus contraseñas estarán en texto claro: guarde estos archivos "
-         "en un lugar seguro y elimínelos cuando ya no los necesite."},
-        {"export_phrase", "Introduzca su frase secreta para confirmar."},
+         "Se crearán dos archivos: un archivo CSV que puedes importar en otro gestor de contraseñas (Bitwarden, "
+         "1Password, Chrome…) y una página legible. Tus contraseñas estarán en texto claro: guarda estos archivos "
+         "en un lugar seguro y elimínalos cuando ya no los necesites."},
+        {"export_phrase", "Introduce tu frase secreta para confirmar."},
         {"secret_phrase", "Frase secreta"},
         {"phrase_incorrect", "¡La frase secreta es incorrecta!"},
         {"export_btn", "Exportar"},
         {"cancel", "Cancelar"},
-        {"export_done", "Sus contraseñas se han exportado a su carpeta de Descargas."},
-        {"export_done_documents", "Sus contraseñas se han exportado a su carpeta de Documentos."},
+        {"export_done", "Tus contraseñas se han exportado a tu carpeta de Descargas."},
+        {"export_done_documents", "Tus contraseñas se han exportado a tu carpeta de Documentos."},
         {"export_unreadable", "{n} contraseña(s) no se pudieron leer en este dispositivo y no se exportaron."},
-        {"export_error", "No se pudieron exportar sus contraseñas."},
+        {"export_error", "No se pudieron exportar tus contraseñas."},
         {"html_title", "Mis contraseñas"},
         {"html_exported", "Exportado el {date}"},
-        {"html_warning", "Este archivo contiene sus contraseñas en texto claro. Guárdelo en un lugar seguro."},
+        {"html_warning", "Este archivo contiene tus contraseñas en texto claro. Guárdalo en un lugar seguro."},
     });
     return rows;
 }
@@ -322,8 +323,7 @@ public:
         m_field->setObjectName(QStringLiteral("exportPhrase"));
         m_field->field()->editor()->setAccessibleName(pwdExportT(QStringLiteral("secret_phrase")));
         col->addWidget(m_field);
-        auto *row = new QHBoxLayout;
-        row->setSpacing(10);
+        auto *row = new GuestButtonRow(10);
         const QString cancelLabel = pwdExportT(QStringLiteral("cancel"));
         auto *cancel = new GuestSecondaryButton(palette, QIcon(), cancelLabel, [this] {
             if (Navigator *nav = Navigator::of(this))
@@ -335,8 +335,8 @@ public:
         m_submit = new GuestPrimaryButton(palette, exportLabel, [this] { submit(); }, this);
         m_submit->setObjectName(QStringLiteral("exportSubmit"));
         m_submit->setAccessibleName(exportLabel);
-        row->addWidget(cancel, 1);
-        row->addWidget(m_submit, 1);
+        row->addButton(cancel, 1);
+        row->addButton(m_submit, 0);
         col->addLayout(row);
     }
 

@@ -72,12 +72,12 @@ QList<LabelModel> pwdLockedLabels(PwdLanguage language)
         return labelRows({
             {"nokey_title", "Se requiere la clave personal"},
             {"nokey_text",
-             "Sus contraseñas están cifradas con su clave personal. Créela o impórtela en este dispositivo para "
+             "Tus contraseñas están cifradas con tu clave personal. Créala o impórtala en este dispositivo para "
              "continuar."},
             {"setup_key", "Configurar mi clave"},
             {"wrongkey_title", "Esta contraseña no se puede leer en este dispositivo"},
             {"wrongkey_text",
-             "La clave de este dispositivo no es la que se usó para cifrarla. Restaure la clave original para verla o "
+             "La clave de este dispositivo no es la que se usó para cifrarla. Restaura la clave original para verla o "
              "editarla. No se ha cambiado nada."},
         });
     case PwdLanguage::en:

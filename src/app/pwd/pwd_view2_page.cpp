@@ -78,13 +78,13 @@ const QList<LabelModel> &pwdViewLabelsES()
         {"send_email", "Enviar un correo"},
         {"updated", "Actualizado el {date}"},
         {"wifi_qr", "Código QR del Wi-Fi"},
-        {"wifi_qr_hint", "Escanéelo con la cámara de un teléfono para unirse a esta red."},
-        {"wifi_qr_warning", "Cualquiera que escanee este código puede unirse a su red."},
+        {"wifi_qr_hint", "Escanéalo con la cámara de un teléfono para unirte a esta red."},
+        {"wifi_qr_warning", "Cualquiera que escanee este código puede unirse a tu red."},
         {"close", "Cerrar"},
     }) + pwdFieldActionLabels(PwdLanguage::es) + pwdLockedLabels(PwdLanguage::es) + labelRows({
         {"add_favorite", "Añadir a favoritos"},
         {"remove_favorite", "Quitar de favoritos"},
-        {"favorite_error", "No se pudo actualizar el favorito. Compruebe su conexión e inténtelo de nuevo."},
+        {"favorite_error", "No se pudo actualizar el favorito. Comprueba tu conexión e inténtalo de nuevo."},
         {"hidden_value", "Oculto"},
     });
     return rows;

@@ -1,5 +1,8 @@
 #include "app/pwd/pwd_widgets.h"
 
+#include <algorithm>
+
+#include "guest/guest_ui/guest_button_row.h"
 #include "guest/guest_ui/guest_palette.h"
 #include "guest/guest_ui/guest_primary_button.h"
 #include "guest/guest_ui/guest_style.h"
@@ -57,9 +60,12 @@ PwdTypeCard::PwdTypeCard(const GuestPalette &palette, const PwdType &type, std::
     setFixedHeight(cardHeight);
     setMinimumWidth(120);
     m_name = new GuestText(name, guestFont(15.5, 700), palette.text, 1.25, this);
-    m_name->setMaxLines(1);
+    m_name->setObjectName(QStringLiteral("typeName"));
+    // A name too long for one line takes a second one.
+    m_name->setMaxLines(2);
     m_name->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_description = new GuestText(description, guestFont(13, 500), palette.textMuted, 1.3, this);
+    m_description->setObjectName(QStringLiteral("typeDescription"));
     m_description->setMaxLines(2);
     m_description->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
@@ -78,7 +84,12 @@ void PwdTypeCard::resizeEvent(QResizeEvent *)
     const int nameH = m_name->heightForWidth(w);
     m_name->setGeometry(kCardPad, y, w, nameH);
     y += nameH + 4;
-    m_description->setGeometry(kCardPad, y, w, qMin(m_description->heightForWidth(w), height() - y - 8));
+    // The description takes the lines left under the name, two at most,
+    // the last cut with an ellipsis.
+    const int room = height() - y - 8;
+    const int line = std::max(1, m_description->minimumSizeHint().height());
+    m_description->setMaxLines(std::clamp(room / line, 1, 2));
+    m_description->setGeometry(kCardPad, y, w, qMin(m_description->heightForWidth(w), room));
 }
 
 void PwdTypeCard::paintEvent(QPaintEvent *)
@@ -248,8 +259,7 @@ PwdQuestion::PwdQuestion(const GuestPalette &palette, const QString &title, cons
     body->setObjectName(QStringLiteral("questionText"));
     col->addWidget(body);
     col->addSpacing(12);
-    auto *row = new QHBoxLayout;
-    row->setSpacing(10);
+    auto *row = new GuestButtonRow(10);
     auto *cancel = new GuestSecondaryButton(palette, QIcon(), cancelLabel, [this] {
         if (Navigator *nav = Navigator::of(this))
             nav->pop(false);
@@ -264,7 +274,7 @@ PwdQuestion::PwdQuestion(const GuestPalette &palette, const QString &title, cons
     confirm->setAccessibleName(confirmLabel);
     confirm->setColor(palette.error);
     confirm->setTextColor(QColor(Qt::white));
-    row->addWidget(cancel, 1);
-    row->addWidget(confirm, 1);
+    row->addButton(cancel, 1);
+    row->addButton(confirm, 0);
     col->addLayout(row);
 }

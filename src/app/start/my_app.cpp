@@ -70,6 +70,7 @@ MyApp::MyApp(StartupServices services)
     m_window = std::make_unique<Navigator>();
     m_window->setWindowTitle(constants::appName);
     m_window->resize(1280, 720);
+    m_window->setMinimumSize(minimumWindowSize);
 
     AppLockService &lock = AppLockService::instance();
     if (services.clock)

@@ -7,6 +7,7 @@
 #include "app/start/app_initializer.h"
 
 #include <QPalette>
+#include <QSize>
 
 #include <memory>
 
@@ -15,6 +16,9 @@ class Navigator;
 class MyApp {
 public:
     static inline const QColor seedColor = QColor::fromRgba(0xFF03A9F4);
+    // The smallest window in which every screen shows its texts whole (the
+    // text-fit test opens each screen at this size).
+    static constexpr QSize minimumWindowSize{640, 520};
 
     // Builds the window, hidden: the start-up splash shows it once the road
     // has chosen the first screen. The road starts with the event loop.

@@ -100,7 +100,7 @@ const QList<LabelModel> &TaskDetail2Page::labelsFR()
         {"n_pdfs", "{n} PDF"},
         {"categories", "Catégories"},
         {"location", "Lieux"},
-        {"delete_task_title", "Supprimer cette tâche ?"},
+        {"delete_task_title", "Supprimer cette tâche\u00A0?"},
         {"delete_task_message", "La tâche et son historique seront définitivement supprimés."},
         {"delete_error", "La tâche n'a pas pu être supprimée."},
     }) + taskStatusLabelsFR();

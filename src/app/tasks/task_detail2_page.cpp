@@ -1,5 +1,7 @@
 #include "app/tasks/task_detail2_page.h"
 
+#include <algorithm>
+
 #include "app/doc/doc_detail2_page.h"
 #include "app/doc/doc_editor_kit.h"
 #include "app/tasks/task_edit_page.h"
@@ -252,8 +254,14 @@ void TaskDetail2Page::placeCards()
     m_rightScroll->setVisible(m_twoColumns);
     if (m_shortcut)
         m_shortcut->setVisible(!m_compact);
+    fitMainButton();
+}
+
+void TaskDetail2Page::fitMainButton()
+{
+    // Its usual width, or what its label needs when that is more.
     if (m_main)
-        m_main->setFixedWidth(m_compact ? 220 : 260);
+        m_main->setFixedWidth(std::max(m_compact ? 220 : 260, m_main->sizeHint().width()));
 }
 
 void TaskDetail2Page::resizeEvent(QResizeEvent *e)
@@ -482,6 +490,7 @@ void TaskDetail2Page::refreshStatusCard()
     m_main->setAccessibleName(m_newStatus != own
                                   ? t("change_to").replace(QStringLiteral("{status}"), t(m_newStatus))
                                   : t("add_comment"));
+    fitMainButton();
     m_main->setBusy(m_submitting);
     m_main->setEnabled(!m_submitting && !m_deleting);
     m_comment->setReadOnly(m_submitting);

@@ -83,6 +83,7 @@ private:
     void snack(const QString &text, bool error = false);
     void rebuildTask();      // hero, history and document cards
     void refreshStatusCard();
+    void fitMainButton();
     void refreshBar();
     void placeCards();
     QWidget *buildHero();

@@ -87,29 +87,29 @@ const QList<LabelModel> &otpLabelsFR()
         {"enable_2fa", "Activer la double authentification"},
         {"skip", "Plus tard"},
         {"dont_ask", "Ne plus me demander"},
-        {"step1_title", "Étape 1 sur 3 : Installez une application"},
+        {"step1_title", "Étape 1 sur 3\u00A0: Installez une application"},
         {"step1_text",
-         "Il vous faut une application « authenticator » gratuite sur votre téléphone.\nElle génère les codes de "
-         "sécurité pour vous.\nNous vous conseillons l'une de celles-ci :\nGoogle Authenticator : gratuite, sur l'App "
-         "Store et Google Play\nMicrosoft Authenticator : gratuite, sur l'App Store et Google Play\nInstallez-en une, "
+         "Il vous faut une application «\u00A0authenticator\u00A0» gratuite sur votre téléphone.\nElle génère les codes de "
+         "sécurité pour vous.\nNous vous conseillons l'une de celles-ci\u00A0:\nGoogle Authenticator\u00A0: gratuite, sur l'App "
+         "Store et Google Play\nMicrosoft Authenticator\u00A0: gratuite, sur l'App Store et Google Play\nInstallez-en une, "
          "puis touchez Suivant."},
         {"next", "Suivant"},
         {"otp_create_error",
          "Un problème est survenu lors de la création de votre code 2FA. Réessayez plus tard ou contactez "
          "l'administrateur."},
-        {"step2_title", "Étape 2 sur 3 : Connectez votre application"},
+        {"step2_title", "Étape 2 sur 3\u00A0: Connectez votre application"},
         {"step2_text",
-         "Ouvrez votre application d'authentification et ajoutez un nouveau compte.\nOption A : Scanner (le plus "
-         "simple) : pointez l'appareil photo de l'application vers ce QR code.\nOption B : Saisir la clé : si vous ne "
-         "pouvez pas scanner, ajoutez le compte à la main et saisissez cette clé :\n"},
+         "Ouvrez votre application d'authentification et ajoutez un nouveau compte.\nOption A\u00A0: Scanner (le plus "
+         "simple)\u00A0: pointez l'appareil photo de l'application vers ce QR code.\nOption B\u00A0: Saisir la clé\u00A0: si vous ne "
+         "pouvez pas scanner, ajoutez le compte à la main et saisissez cette clé\u00A0:\n"},
         {"copied", "Copié !"},
         {"once_added", "Une fois le compte ajouté, l'application affiche un code à 6 chiffres qui change toutes les "
                        "30 secondes."},
-        {"step3_title", "Étape 3 sur 3 : Enregistrez vos codes de secours"},
+        {"step3_title", "Étape 3 sur 3\u00A0: Enregistrez vos codes de secours"},
         {"backup_text",
          "Lisez ceci attentivement.\nSi vous perdez votre téléphone ou supprimez l'application, ces codes de secours "
          "sont le seul moyen de revenir dans votre compte.\nChaque code ne fonctionne qu'une fois.\nGardez-les en lieu "
-         "sûr : notez-les, ou enregistrez-les dans un gestionnaire de mots de passe.\nNe les gardez pas uniquement sur "
+         "sûr\u00A0: notez-les, ou enregistrez-les dans un gestionnaire de mots de passe.\nNe les gardez pas uniquement sur "
          "ce téléphone.\n\u26A0\uFE0F Nous ne pourrons plus afficher ces codes.\nSi vous les perdez en même temps que "
          "votre téléphone, vous risquez de ne plus pouvoir accéder à votre compte."},
         {"check_code", "Vérifier votre code"},
@@ -117,9 +117,9 @@ const QList<LabelModel> &otpLabelsFR()
         {"open_app_enter_code", "Ouvrez votre application d'authentification et saisissez le code affiché pour "
                                 "Hearthbox."},
         {"verify_code", "Vérifier le code"},
-        {"need_6_digits", "Un code à 6 chiffres est requis !"},
+        {"need_6_digits", "Un code à 6 chiffres est requis\u00A0!"},
         {"session_not_kept",
-         "Vous êtes connecté, mais cet appareil n'a pas pu garder votre session : il vous faudra vous reconnecter "
+         "Vous êtes connecté, mais cet appareil n'a pas pu garder votre session\u00A0: il vous faudra vous reconnecter "
          "au prochain démarrage."},
         {"use_recovery_link", "Utiliser un code de récupération"},
         {"logout", "Se déconnecter"},
@@ -265,7 +265,7 @@ const QList<LabelModel> &disableOtpLabelsFR()
     static const QList<LabelModel> rows = labelRows({
         {"disable_title", "Désactiver la double authentification"},
         {"disabling_title", "Désactivation de la double authentification"},
-        {"warning", "Attention !"},
+        {"warning", "Attention\u00A0!"},
         {"disable_text",
          "Désactiver la double authentification rendra votre compte moins sûr.\nVos codes de récupération ne seront "
          "plus valables."},
@@ -274,9 +274,9 @@ const QList<LabelModel> &disableOtpLabelsFR()
          "Pour confirmer la désactivation de la 2FA, saisissez le code à 6 chiffres affiché par votre application "
          "d'authentification."},
         {"disable_button", "Désactiver la 2FA"},
-        {"need_6_digits", "Un code à 6 chiffres est requis !"},
+        {"need_6_digits", "Un code à 6 chiffres est requis\u00A0!"},
         {"flag_not_cleared",
-         "La double authentification est désactivée, mais cet appareil n'a pas pu l'enregistrer : la proposition "
+         "La double authentification est désactivée, mais cet appareil n'a pas pu l'enregistrer\u00A0: la proposition "
          "de la configurer pourrait ne pas s'afficher à votre prochaine connexion."},
         {"cancel", "Annuler"},
         {"new_code_in", "Nouveau code dans {n} s"},

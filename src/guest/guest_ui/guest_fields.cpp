@@ -610,10 +610,11 @@ protected:
             if (m_field->isMultiLine()) {
                 const QFontMetricsF textFm(m_field->editor()->font());
                 const QFontMetricsF fm(font);
-                // Sit on the first line's baseline.
-                const qreal baseline = er.top() + textFm.ascent();
-                const QString shown = fm.elidedText(m_field->m_options.hint, Qt::ElideRight, er.width());
-                p.drawText(QPointF(er.left(), baseline), shown);
+                // The first line sits on the text's first baseline; a long
+                // hint wraps within the box rather than being cut.
+                const qreal top = er.top() + textFm.ascent() - fm.ascent();
+                const QRectF box(er.left(), top, er.width(), er.bottom() - top);
+                p.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_field->m_options.hint);
             } else {
                 er.adjust(2, 0, 0, 0); // the line input's own inner margin
                 const QString shown =

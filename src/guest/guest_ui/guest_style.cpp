@@ -503,5 +503,8 @@ QLabel *guestTextLabel(const QString &text, const QFont &font, const QColor &col
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, color);
     label->setPalette(pal);
+    // Its own colour wherever it stands: inside a button a label would take
+    // the button's text role, which the colour above does not set.
+    label->setForegroundRole(QPalette::WindowText);
     return label;
 }
