@@ -484,8 +484,8 @@ const MessageCatalogue::Row appRows[] = {
      "Se produjo un error en el servidor. Inténtalo de nuevo más tarde."},
     {"[RESULT_UNKNOWN]",
      "The connection was lost before the answer came: this may have been done. Check before trying again.",
-     "La connexion a été perdue avant la réponse : l'opération a peut-être été effectuée. Vérifiez avant de réessayer.",
-     "Se perdió la conexión antes de la respuesta: puede que la operación se haya realizado. Compruébelo antes de volver a intentarlo."},
+     "La connexion a été perdue avant la réponse\u00A0: l'opération a peut-être été effectuée. Vérifiez avant de réessayer.",
+     "Se perdió la conexión antes de la respuesta: puede que la operación se haya realizado. Compruébalo antes de volver a intentarlo."},
 };
 
 const MessageCatalogue::Row authRows[] = {
@@ -667,8 +667,8 @@ const MessageCatalogue::Row authRows[] = {
      "Se produjo un error en el servidor. Inténtalo de nuevo más tarde."},
     {"[RESULT_UNKNOWN]",
      "The connection was lost before the answer came: this may have been done. Check before trying again.",
-     "La connexion a été perdue avant la réponse : l'opération a peut-être été effectuée. Vérifiez avant de réessayer.",
-     "Se perdió la conexión antes de la respuesta: puede que la operación se haya realizado. Compruébelo antes de volver a intentarlo."},
+     "La connexion a été perdue avant la réponse\u00A0: l'opération a peut-être été effectuée. Vérifiez avant de réessayer.",
+     "Se perdió la conexión antes de la respuesta: puede que la operación se haya realizado. Compruébalo antes de volver a intentarlo."},
 };
 // clang-format on
 

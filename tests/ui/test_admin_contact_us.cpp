@@ -151,7 +151,7 @@ private slots:
                                         "Check before trying again."
                                      << 1;
         QTest::newRow("answer lost, fr") << true << true << "fr"
-                                         << "La connexion a été perdue avant la réponse : l'opération a peut-être été "
+                                         << "La connexion a été perdue avant la réponse\u00A0: l'opération a peut-être été "
                                             "effectuée. Vérifiez avant de réessayer."
                                          << 1;
     }

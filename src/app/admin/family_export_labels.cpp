@@ -44,7 +44,7 @@ const QList<LabelModel> &FamilyExportPage::labelsFR()
         {"download_error", "Le téléchargement a échoué. Veuillez réessayer."},
         {"paste", "Coller"},
         {"back", "Retour"},
-        {"leave_title", "Arrêter le téléchargement ?"},
+        {"leave_title", "Arrêter le téléchargement\u00A0?"},
         {"leave_message", "{file} est encore en cours de téléchargement. Si vous partez maintenant, le téléchargement s'arrête et rien n'est enregistré."},
         {"keep_downloading", "Continuer le téléchargement"},
         {"stop_and_leave", "Arrêter et partir"},
