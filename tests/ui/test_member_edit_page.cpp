@@ -261,7 +261,7 @@ private slots:
         QTest::newRow("U+0001 fr") << "fr" << QStringLiteral("Ben\x01")
                                    << address
                                    << QStringLiteral("Votre nom ne peut pas contenir de caractères de contrôle "
-                                                     "(tabulations, retours à la ligne…) !")
+                                                     "(tabulations, retours à la ligne…)\u00A0!")
                                    << "";
         QTest::newRow("U+0085 es") << "es" << QStringLiteral("Ben") + QChar(0x85) << address
                                    << QStringLiteral("¡Tu nombre no puede contener caracteres de control "
