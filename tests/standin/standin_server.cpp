@@ -606,10 +606,18 @@ void Server::stop()
 {
     if (!m_thread)
         return;
-    QMetaObject::invokeMethod(m_worker, [this] { m_worker->shutdown(); }, Qt::BlockingQueuedConnection);
+    // The worker and what it made (server, connections, sockets) belong to
+    // the server's thread and end there: deleted later, at the latest when
+    // the thread finishes, never from this thread.
+    QMetaObject::invokeMethod(
+        m_worker,
+        [this] {
+            m_worker->shutdown();
+            m_worker->deleteLater();
+        },
+        Qt::BlockingQueuedConnection);
     m_thread->quit();
     m_thread->wait();
-    delete m_worker;
     m_worker = nullptr;
     m_thread.reset();
     m_port = 0;
