@@ -54,6 +54,8 @@ MemoryDataProvider &store()
 
 const QString kNoConnection = QStringLiteral("No Internet connection.");
 const QString kServerError = QStringLiteral("A server error occurred. Please try again later.");
+const QString kResultUnknown = QStringLiteral(
+    "The connection was lost before the answer came: this may have been done. Check before trying again.");
 
 void settle()
 {
@@ -466,8 +468,14 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         shot(action, how);
-        // The same outage reads the same on every screen.
-        QCOMPARE(told.text, offline ? kNoConnection : kServerError);
+        // The same outage reads the same on every screen. A service that
+        // stopped may have closed a connection the client still keeps: a
+        // change sent over it cannot be told from one whose answer was lost
+        // (and is not sent again), so it reads as a result that is not known.
+        if (how == QLatin1String("stopped") && told.text == kResultUnknown)
+            QCOMPARE(told.sent, 0);
+        else
+            QCOMPARE(told.text, offline ? kNoConnection : kServerError);
         // A screen reader hears it: an alert reads the message in its name
         // or text.
         QVERIFY2(hbtest::alertReads(nav.get(), told.text),
