@@ -11,6 +11,7 @@
 #include "guest/guest_ui/guest_palette.h"
 #include "models/design_model.h"
 #include "support/guest_screen_driving.h"
+#include "support/pending_work.h"
 #include "support/signed_in_home.h"
 #include "support/test_paths.h"
 #include "ui_base/delay.h"
@@ -89,9 +90,8 @@ public:
     {
         nav.reset();
         // What the last screen still awaited (a dialog it showed, a read it
-        // started) ends by posted events: nothing is left waiting at exit.
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
+        // started) ends while the stand-in still runs.
+        endPendingWork();
         backend.reset();
         setConnectivity(nullptr);
     }

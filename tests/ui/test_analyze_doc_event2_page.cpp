@@ -24,6 +24,7 @@
 #include "services/connectivity.h"
 #include "standin/standin_backend.h"
 #include "support/await_task.h"
+#include "support/pending_work.h"
 #include "support/test_paths.h"
 #include "ui_base/delay.h"
 #include "ui_base/motion.h"
@@ -206,6 +207,7 @@ private slots:
     void cleanup()
     {
         nav.reset();
+        hbtest::endPendingWork();
         Delay::setManualForTests(false);
     }
     void cleanupTestCase() { setConnectivity(nullptr); }

@@ -31,6 +31,7 @@
 #include "standin/standin_backend.h"
 #include "support/await_task.h"
 #include "support/memory_secure_store.h"
+#include "support/pending_work.h"
 #include "support/signed_in_home.h"
 #include "support/test_paths.h"
 #include "support/widget_find.h"
@@ -140,7 +141,11 @@ private slots:
         Motion::refresh();
         hbtest::signInHome(backend, hbtest::stamp | hbtest::tasks);
     }
-    void cleanup() { nav.reset(); }
+    void cleanup()
+    {
+        nav.reset();
+        hbtest::endPendingWork();
+    }
     void cleanupTestCase()
     {
         Motion::setPreference(nullptr);

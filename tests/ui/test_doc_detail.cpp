@@ -37,6 +37,7 @@
 #include "standin/standin_json.h"
 #include "support/await_task.h"
 #include "support/memory_secure_store.h"
+#include "support/pending_work.h"
 #include "support/signed_in_home.h"
 #include "support/test_paths.h"
 #include "support/widget_find.h"
@@ -234,7 +235,11 @@ private slots:
         clipboard->value.clear();
         hbtest::signInHome(backend, hbtest::favorites);
     }
-    void cleanup() { nav.reset(); }
+    void cleanup()
+    {
+        nav.reset();
+        hbtest::endPendingWork();
+    }
     void cleanupTestCase()
     {
         setConnectivity(nullptr);

@@ -32,6 +32,7 @@
 #include "standin/standin_backend.h"
 #include "support/await_task.h"
 #include "support/memory_secure_store.h"
+#include "support/pending_work.h"
 #include "support/signed_in_home.h"
 #include "support/test_paths.h"
 #include "support/widget_find.h"
@@ -191,7 +192,11 @@ private slots:
         Dashboard2Page::setUpdateIntervalMs(0);
         hbtest::signInHome(backend, hbtest::stamp | hbtest::favorites);
     }
-    void cleanup() { nav.reset(); }
+    void cleanup()
+    {
+        nav.reset();
+        hbtest::endPendingWork();
+    }
     void cleanupTestCase()
     {
         setConnectivity(nullptr);

@@ -7,6 +7,7 @@
 
 #include "app/doc/image_reorder_page.h"
 #include "support/doc_editor_fixture.h"
+#include "support/pending_work.h"
 
 using namespace editorfixture;
 
@@ -95,7 +96,11 @@ class TestImageReorderPage : public QObject {
 private slots:
     void initTestCase() { QVERIFY(env.start()); }
     void init() { QVERIFY(env.signIn()); }
-    void cleanup() { nav.reset(); }
+    void cleanup()
+    {
+        nav.reset();
+        hbtest::endPendingWork();
+    }
     void cleanupTestCase() { env.stop(); }
 
     void onReorder_data()

@@ -20,6 +20,7 @@
 #include "standin/standin_backend.h"
 #include "support/accessible_walk.h"
 #include "support/await_task.h"
+#include "support/pending_work.h"
 #include "support/test_paths.h"
 #include "ui_base/delay.h"
 #include "ui_base/motion.h"
@@ -174,6 +175,7 @@ private slots:
     void cleanup()
     {
         nav.reset();
+        hbtest::endPendingWork();
         Delay::setManualForTests(false);
         JobDetailPage::setPollTimingForTests(0, 0);
     }

@@ -26,6 +26,7 @@
 #include "standin/standin_backend.h"
 #include "support/await_task.h"
 #include "support/memory_secure_store.h"
+#include "support/pending_work.h"
 #include "support/signed_in_home.h"
 #include "support/test_paths.h"
 #include "support/widget_find.h"
@@ -161,10 +162,8 @@ private slots:
     void cleanupTestCase()
     {
         nav.reset();
-        // The reads that the last screens started end with them (their calls
-        // are dropped by posted events): no coroutine is left waiting at exit.
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
+        // The reads that the last screens started end with them.
+        hbtest::endPendingWork();
         setConnectivity(nullptr);
         SecureStore::setShared(nullptr);
     }

@@ -425,7 +425,8 @@ void PwdEdit2Page::refreshRow(const QString &key)
     if (!old || !field || !m_rowsLayout)
         return;
     QWidget *fresh = buildRow(*field);
-    m_rowsLayout->replaceWidget(old, fresh);
+    // The layout hands back the old row's item: it is ours to delete.
+    delete m_rowsLayout->replaceWidget(old, fresh);
     m_rows.insert(key, fresh);
     old->hide();
     old->deleteLater();
