@@ -381,12 +381,35 @@ void releaseFreedMemory()
 qint64 maxReplyBytes() { return g_maxReplyBytes; }
 void setMaxReplyBytes(qint64 bytes) { g_maxReplyBytes = bytes; }
 
+namespace {
+QPointer<QNetworkAccessManager> g_network;
+
+// Ends the manager while the application object still stands. The manager
+// runs its connections on a thread of its own, and ending it stops and
+// joins that thread. Left to the application's children, it would end
+// after the application has reset its instance: an event delivered on that
+// thread meanwhile (a connection the server closed) would meet no
+// application and crash the program at exit. Its requests still under way
+// are dropped with it, unfinished: the calls that wait for them are not
+// resumed while the program ends. A request body is read on this thread
+// only (Qt's thread receives copies), so it goes with its reply.
+void endNetwork()
+{
+    delete g_network.data();
+}
+} // namespace
+
 QNetworkAccessManager &network()
 {
-    static QPointer<QNetworkAccessManager> manager;
-    if (!manager)
-        manager = new QNetworkAccessManager(QCoreApplication::instance());
-    return *manager;
+    if (!g_network) {
+        QCoreApplication *application = QCoreApplication::instance();
+        g_network = new QNetworkAccessManager(application);
+        // The routines run in the application's destructor, before it lets
+        // go of its instance; each application object has its own list.
+        if (application)
+            qAddPostRoutine(endNetwork);
+    }
+    return *g_network;
 }
 
 QCoro::Task<Outcome> send(Endpoint endpoint, QString token, ReplyReader read, QPointer<QObject> owner)

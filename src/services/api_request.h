@@ -146,8 +146,10 @@ void setMaxReplyBytes(qint64 bytes);
 // system (glibc keeps it for the process otherwise).
 void releaseFreedMemory();
 
-// The network access of the run (created on first use, owned by the
-// application object).
+// The network access of the run: created on first use, owned by the
+// application object, and ended (its thread joined, its unfinished requests
+// dropped) while the application object is being destroyed, before it lets
+// go of its instance.
 QNetworkAccessManager &network();
 
 } // namespace api
