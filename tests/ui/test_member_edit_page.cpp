@@ -495,7 +495,10 @@ private slots:
         hbtest::settleReplaced();
         QVERIFY(!shown(QStringLiteral("cameraButton"))->isEnabled());
         QVERIFY(shown(QStringLiteral("avatarVeil")));
-        backend->server().release("/api/app/postImage/");
+        // Released once it is held: on a loaded machine the upload can reach
+        // the stand-in after the button is off.
+        QTRY_VERIFY(!backend->server().requestsTo("/api/app/postImage/").isEmpty());
+        QCOMPARE(backend->server().release("/api/app/postImage/"), 1);
         QTRY_COMPARE(uploaded.size(), 1);
         hbtest::settleReplaced();
         QVERIFY(shown(QStringLiteral("cameraButton"))->isEnabled());
