@@ -336,7 +336,12 @@ void AdminFamily::refreshFromStore()
 {
     if (m_loading)
         return;
-    MemoryDataProvider &store = familyStore();
+    takeMembers(familyStore());
+    redraw();
+}
+
+void AdminFamily::takeMembers(MemoryDataProvider &store)
+{
     m_familyCopy = store.currentFamily().deepCopy();
     m_isAdmin = store.isCurrentUserAdmin();
     m_listedUsers.clear();
@@ -345,7 +350,6 @@ void AdminFamily::refreshFromStore()
         if (!user.keyUser.isEmpty())
             m_listedUsers.append(user);
     }
-    redraw();
 }
 
 QCoro::Task<void> AdminFamily::init()
@@ -368,14 +372,7 @@ QCoro::Task<void> AdminFamily::init()
             co_return;
         if (!family.ok() || !users.ok)
             displayErrorMessage(family.ok() ? users.message : family.message);
-        m_familyCopy = store.currentFamily().deepCopy();
-        m_isAdmin = store.isCurrentUserAdmin();
-        m_listedUsers.clear();
-        for (const FamilyMemberModel &m : std::as_const(m_familyCopy.members)) {
-            UserModel user = store.getUser(m.keyUser);
-            if (!user.keyUser.isEmpty())
-                m_listedUsers.append(user);
-        }
+        takeMembers(store);
         // Every registration check is under way before the first is awaited.
         std::vector<QCoro::Task<std::optional<bool>>> checks;
         QStringList keys;

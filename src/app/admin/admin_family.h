@@ -15,6 +15,8 @@
 #include <QCoroTask>
 #include <QPointer>
 
+class MemoryDataProvider;
+
 class QVBoxLayout;
 
 class AdminFamily : public Page {
@@ -77,6 +79,8 @@ private:
     // The cards drawn again from the store's family and users, as they stand
     // after a save or a deletion that ended elsewhere.
     void refreshFromStore();
+    // The family, the viewer's role and the listed members, as the store has them.
+    void takeMembers(MemoryDataProvider &store);
     QWidget *memberCard(const UserModel &user, bool own);
     QWidget *otpRow();
 
