@@ -1,10 +1,14 @@
 // hearthbox-standin: the stand-in backend as a program of its own.
 //
 //   hearthbox-standin [--port N] [--demo] [--demo-tasks N] [--job-step-ms N]
+//                     [--fail PATH=KIND[@SECONDS]]...
 
 #include "standin/standin_backend.h"
 
 #include <QCoreApplication>
+#include <QTimer>
+
+#include <optional>
 
 #include <cstdio>
 
@@ -16,7 +20,48 @@ const char *const usage =
     "  --demo     seed a demo family\n"
     "  --demo-tasks N  also give the demo family N generated tasks (at most 100000)\n"
     "  --job-step-ms N  how long each step of a document or event job takes (default 1500)\n"
+    "  --fail PATH=KIND[@SECONDS]  from SECONDS after the start (default 0), answer requests to PATH\n"
+    "             with KIND: close (no answer), 500, drip (one byte a second), hold (never),\n"
+    "             slow (answered as usual after two seconds); a PATH ending in \"*\" is a prefix\n"
     "  --help     show this text\n";
+
+// A failure to play on one path, from a moment on (--fail).
+struct PlannedFailure {
+    QByteArray path;
+    standin::Behaviour behaviour;
+    int afterMs = 0;
+};
+
+std::optional<PlannedFailure> plannedFailure(const QString &text)
+{
+    const qsizetype eq = text.indexOf(QLatin1Char('='));
+    if (eq <= 0 || !text.startsWith(QLatin1Char('/')))
+        return std::nullopt;
+    PlannedFailure out;
+    out.path = text.left(eq).toUtf8();
+    QString kind = text.mid(eq + 1);
+    if (const qsizetype at = kind.indexOf(QLatin1Char('@')); at >= 0) {
+        bool ok = false;
+        const uint seconds = kind.mid(at + 1).toUInt(&ok);
+        if (!ok || seconds > 3600)
+            return std::nullopt;
+        out.afterMs = int(seconds) * 1000;
+        kind.truncate(at);
+    }
+    if (kind == QLatin1String("close"))
+        out.behaviour = standin::Behaviour::close();
+    else if (kind == QLatin1String("500"))
+        out.behaviour = standin::Behaviour::answer(500, "{}");
+    else if (kind == QLatin1String("drip"))
+        out.behaviour = standin::Behaviour::drip(standin::Reply::raw(200, QByteArray(100000, ' '), "application/json"), 1000);
+    else if (kind == QLatin1String("slow"))
+        out.behaviour = standin::Behaviour::delayRoute(2000);
+    else if (kind == QLatin1String("hold"))
+        out.behaviour = standin::Behaviour::hold();
+    else
+        return std::nullopt;
+    return out;
+}
 
 // A key's bytes as upper-case hexadecimal in groups of four joined by "-".
 QString readableKey(const QByteArray &key)
@@ -39,6 +84,7 @@ int main(int argc, char *argv[])
     bool demo = false;
     qint64 jobStepMs = -1;
     int generatedTasks = 0;
+    QList<PlannedFailure> failures;
     const QStringList args = QCoreApplication::arguments();
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString &a = args[i];
@@ -72,6 +118,15 @@ int main(int argc, char *argv[])
             }
             jobStepMs = qint64(value);
             ++i;
+        } else if (a == QLatin1String("--fail")) {
+            const std::optional<PlannedFailure> failure =
+                i + 1 < args.size() ? plannedFailure(args[i + 1]) : std::nullopt;
+            if (!failure) {
+                std::fprintf(stderr, "hearthbox-standin: --fail needs PATH=KIND[@SECONDS]\n%s", usage);
+                return 2;
+            }
+            failures.append(*failure);
+            ++i;
         } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             std::fputs(usage, stdout);
             return 0;
@@ -92,6 +147,12 @@ int main(int argc, char *argv[])
         backend.seedGeneratedTasks(generatedTasks);
     if (jobStepMs >= 0)
         backend.setJobStepMs(jobStepMs);
+    for (const PlannedFailure &failure : std::as_const(failures))
+        QTimer::singleShot(failure.afterMs, &app, [&backend, failure] {
+            backend.server().setBehaviour(failure.path, failure.behaviour);
+            std::printf("now failing %s\n", failure.path.constData());
+            std::fflush(stdout);
+        });
     std::printf("hearthbox-standin listening on %s\n", qPrintable(backend.baseUrl()));
     std::printf("  HEARTHBOX_API_BASE=%s\n  HEARTHBOX_WEB_BASE=%s\n  HEARTHBOX_CONNECTIVITY_HOST=localhost\n",
                 qPrintable(backend.baseUrl()), qPrintable(backend.baseUrl()));

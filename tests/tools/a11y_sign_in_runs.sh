@@ -23,7 +23,7 @@ here="$PWD"
 if [ "${1:-}" = "--one-run" ]; then
     # Inside the private D-Bus session and the virtual display.
     scratch="$2"; steps="$3"
-    "$here/$build/tests/standin/hearthbox-standin" --demo >"$scratch/standin.log" 2>&1 &
+    "$here/$build/tests/standin/hearthbox-standin" --demo ${HB_STANDIN_ARGS:-} >"$scratch/standin.log" 2>&1 &
     standin=$!
     base=""
     for _ in $(seq 1 100); do

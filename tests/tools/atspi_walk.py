@@ -33,6 +33,9 @@ def find_app(name):
     return None
 
 
+THOROUGH = False
+
+
 def walk(root, limit=20000):
     """Every node under root as (node, role, name, showing); iterative, so a
     deep tree cannot exhaust Python's stack."""
@@ -47,6 +50,26 @@ def walk(root, limit=20000):
             showing = states.contains(pyatspi.STATE_SHOWING)
             node.description  # read as a reader would
             count = node.childCount
+            if THOROUGH:
+                # A review cursor or a checker reads more of each node.
+                node.getIndexInParent()
+                node.getRelationSet()
+                node.getAttributes()
+                try:
+                    node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+                except NotImplementedError:
+                    pass
+                try:
+                    action = node.queryAction()
+                    for i in range(action.nActions):
+                        action.getName(i)
+                except NotImplementedError:
+                    pass
+                try:
+                    text = node.queryText()
+                    text.getText(0, -1)
+                except NotImplementedError:
+                    pass
         except Exception:
             continue  # gone between two calls: readers see that too
         out.append((node, role, name, showing))
@@ -74,6 +97,14 @@ def act(node, what):
         time.sleep(0.2)
         subprocess.run(["xdotool", "type", "--delay", "15", what[5:]], check=True)
         return True
+    if what.startswith("wheel:"):
+        # The wheel turned up over the control, NOTCHES times (pull to refresh).
+        ext = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        subprocess.run(["xdotool", "mousemove", str(ext.x + ext.width // 2), str(ext.y + ext.height // 2)], check=True)
+        for _ in range(int(what[6:])):
+            subprocess.run(["xdotool", "click", "4"], check=True)
+            time.sleep(0.03)
+        return True
     raise ValueError(what)
 
 
@@ -95,10 +126,22 @@ def main():
     p.add_argument("--seconds", type=float, default=60)
     p.add_argument("--interval", type=float, default=0.25)
     p.add_argument("--dump", action="store_true", help="print the showing named nodes of each walk")
-    p.add_argument("--steps", help="a file of TAB-separated lines: role, name, press | type:TEXT")
+    p.add_argument("--thorough", action="store_true",
+                   help="read each node's index, relations, attributes, extents, actions and text too")
+    p.add_argument("--listen", action="store_true",
+                   help="listen to object, focus and window events, as a screen reader does (the application then sends them)")
+    p.add_argument("--steps", help="a file of TAB-separated lines: role, name, press | type:TEXT | wheel:N")
     args = p.parse_args()
 
     steps = read_steps(args.steps) if args.steps else []
+    global THOROUGH
+    THOROUGH = args.thorough
+    if args.listen:
+        heard = [0]
+
+        def hear(event):
+            heard[0] += 1
+        pyatspi.Registry.registerEventListener(hear, "object:", "focus:", "window:")
     app = None
     start = time.monotonic()
     while app is None and time.monotonic() - start < 30:
