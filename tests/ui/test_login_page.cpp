@@ -495,10 +495,14 @@ private slots:
         QTest::addColumn<bool>("authenticator");
         QTest::addColumn<QByteArray>("statusFailure"); // "", "500" or "close"
         QTest::addColumn<int>("statusChecks");
-        QTest::newRow("not declined on this device") << false << false << QByteArray() << 0;
-        QTest::newRow("authenticator, offer declined") << true << true << QByteArray() << 1;
-        QTest::newRow("status check: server error") << true << false << QByteArray("500") << 1;
-        QTest::newRow("status check: no connection") << true << false << QByteArray("close") << 1;
+        // A status that could not be checked is told, not taken for "none".
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("not declined on this device") << false << false << QByteArray() << 0 << QString();
+        QTest::newRow("authenticator, offer declined") << true << true << QByteArray() << 1 << QString();
+        QTest::newRow("status check: server error")
+            << true << false << QByteArray("500") << 1 << QStringLiteral("A server error occurred. Please try again later.");
+        QTest::newRow("status check: no connection")
+            << true << false << QByteArray("close") << 1 << QStringLiteral("No Internet connection.");
     }
     void secondFactorComesFirst()
     {
@@ -506,6 +510,7 @@ private slots:
         QFETCH(bool, authenticator);
         QFETCH(QByteArray, statusFailure);
         QFETCH(int, statusChecks);
+        QFETCH(QString, reason);
         if (declined)
             declineOfferOnThisDevice(QStringLiteral("usr-ben"));
         if (authenticator)
@@ -523,6 +528,9 @@ private slots:
         // again once when the connection closes unanswered.
         auto *otp = static_cast<OtpCode2Page *>(nav->top());
         QTRY_VERIFY(otp->step() != OtpCode2Page::Step::loading);
+        QCOMPARE(otp->step(), statusFailure.isEmpty() && !authenticator ? OtpCode2Page::Step::ask
+                                                                        : OtpCode2Page::Step::check);
+        QCOMPARE(notice(), reason);
         if (statusChecks == 0)
             QCOMPARE(backend.server().requestsTo(kStatusPath).size(), 1);
         else
