@@ -121,7 +121,11 @@ class TestLoginPage : public QObject {
             line = p->field()->lineEdit();
         QVERIFY(line);
         line->clear();
-        QTest::keyClicks(line, text);
+        // A long text comes in at once, as a paste gives it.
+        if (text.size() > 200)
+            line->insert(text);
+        else
+            QTest::keyClicks(line, text);
     }
     static void click(Login2Page *page, const QString &name)
     {
@@ -672,6 +676,11 @@ private slots:
         QTest::newRow("invalid address, no special character")
             << "Zoe" << "zoe.new-family.test" << "Maison2026" << "" << "Your email is invalid!" << weak << "";
         QTest::newRow("too short") << "Zoe" << "zoe@new-family.test" << "Ma-2026" << "" << "" << weak << "";
+        const QString nameTooLong = QStringLiteral("Your name cannot be longer than 100 characters!");
+        QTest::newRow("101-character name") << QString(101, u'Z') << "zoe@new-family.test" << "Maison-2026!"
+                                            << nameTooLong << "" << "" << "";
+        QTest::newRow("10000-character name") << QString(10000, u'Z') << "zoe@new-family.test" << "Maison-2026!"
+                                              << nameTooLong << "" << "" << "";
         QTest::newRow("existing account") << "Ana" << kAna << "Maison-2026!" << "" << "" << ""
                                           << "An account already exists for this email: " + kAna;
     }
