@@ -37,6 +37,16 @@ bool hasControlCharacter(const QString &text)
     return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
 }
 
+bool isNameTooLong(const QString &text)
+{
+    if (text.size() <= kMaxNameLength)
+        return false;
+    if (text.size() > 2 * kMaxNameLength)
+        return true;
+    const auto points = std::count_if(text.cbegin(), text.cend(), [](QChar c) { return !c.isLowSurrogate(); });
+    return points > kMaxNameLength;
+}
+
 bool isValidPassword(const QString &text)
 {
     if (text.size() < 8)

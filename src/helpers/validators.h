@@ -13,6 +13,16 @@ bool isValidEmail(const QString &text);
 // list values refuse them.
 bool hasControlCharacter(const QString &text);
 
+// A member's name or a value of the family's lists (persons, categories,
+// locations) has at most this many characters. The forms refuse a longer
+// text with a message under the field rather than cut it without a word.
+constexpr qsizetype kMaxNameLength = 100;
+
+// Whether `text` holds more than kMaxNameLength characters, counted as
+// Unicode code points (a letter outside the Basic Multilingual Plane is one
+// character, not two UTF-16 units).
+bool isNameTooLong(const QString &text);
+
 // An e-mail address has at most this many characters (RFC 5321's path limit
 // of 256 less the two angle brackets); isValidEmail refuses a longer one.
 constexpr qsizetype kMaxEmailLength = 254;

@@ -16,12 +16,16 @@ Json accessCode()
     return jw::text(appSettings().accessCode);
 }
 
-QCoro::Task<OtpFactorStatus> factorStatus(api::ServiceContext ctx, api::Endpoint endpoint)
+QCoro::Task<api::Checked<OtpFactorStatus>> factorStatus(api::ServiceContext ctx, api::Endpoint endpoint)
 {
-    const api::Outcome o = co_await api::call(ctx, std::move(endpoint));
-    if (!o.ok() || !o.json.is_boolean())
-        co_return OtpFactorStatus::Failed;
-    co_return o.json.get<bool>() ? OtpFactorStatus::SetUp : OtpFactorStatus::NotSetUp;
+    api::Outcome o = co_await api::call(ctx, std::move(endpoint));
+    // A reply that is not a truth value says nothing either.
+    if (o.ok() && !o.json.is_boolean())
+        o.failure = api::Failure::ServerError;
+    if (!o.ok())
+        co_return api::Checked<OtpFactorStatus>{OtpFactorStatus::Failed, o.failure, ctx.failureMessage(o)};
+    co_return api::Checked<OtpFactorStatus>{o.json.get<bool>() ? OtpFactorStatus::SetUp : OtpFactorStatus::NotSetUp,
+                                            api::Failure::None, {}};
 }
 
 } // namespace
@@ -176,6 +180,12 @@ QCoro::Task<api::Checked<ApiMessageModel>> AuthService::deleteCodeOTPGoogleCheck
 }
 
 QCoro::Task<OtpFactorStatus> AuthService::checkCodeOTPGoogle() const
+{
+    const api::Checked<OtpFactorStatus> checked = co_await checkCodeOTPGoogleChecked();
+    co_return checked.value;
+}
+
+QCoro::Task<api::Checked<OtpFactorStatus>> AuthService::checkCodeOTPGoogleChecked() const
 {
     // No trailing "/"; the one AuthService call that tests connectivity.
     return factorStatus(contextTestingConnectivity(), api::get(QStringLiteral("/api/auth/checkCodeOTPGoogle"), OriginHeaders));

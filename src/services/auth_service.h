@@ -15,9 +15,10 @@
 
 // Whether the signed-in member has an authenticator second factor. A check
 // that failed (no connection, a status other than 200, a reply that is not a
-// JSON boolean) says nothing: callers take Failed as SetUp, so that a member
-// with an authenticator never gets past the second factor because this one
-// call failed.
+// JSON boolean) says nothing: it is never taken for NotSetUp. The sign-in
+// takes it as SetUp, so that a member with an authenticator never gets past
+// the second factor because this one call failed; the family page shows the
+// state as unknown.
 enum class OtpFactorStatus { SetUp, NotSetUp, Failed };
 
 class AuthService {
@@ -71,6 +72,9 @@ public:
     QCoro::Task<api::Checked<ApiMessageModel>> deleteCodeOTPGoogleChecked(const QString &code) const;
     // Tests connectivity first.
     QCoro::Task<OtpFactorStatus> checkCodeOTPGoogle() const;
+    // The same, with the reason of a failed check: the translated
+    // "[NO_INTERNET]" or "[SERVER_ERROR]" (value Failed).
+    QCoro::Task<api::Checked<OtpFactorStatus>> checkCodeOTPGoogleChecked() const;
 
     // How the calls of this service read the session and translate (no
     // connectivity test).

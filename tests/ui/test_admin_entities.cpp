@@ -181,6 +181,60 @@ private slots:
         QVERIFY(posts().isEmpty());
     }
 
+    // A value longer than 100 characters (code points), pasted into a new
+    // entry or a renamed one, is refused with its message and kept as typed;
+    // nothing is sent. 100 characters are saved whole.
+    void overlongValuesAreRefused_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("existing"); // empty: a new entry, else the entry renamed
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("error"); // empty: saved
+        const QString en = QStringLiteral("An entry cannot be longer than 100 characters.");
+        const QString gothic = QString::fromUcs4(U"\U00010330");
+        QTest::newRow("new, 10000 characters") << "en" << QString() << QString(10000, u'G') << en;
+        QTest::newRow("new, 101 characters fr") << "fr" << QString() << QString(101, u'G')
+                                                << QStringLiteral("Une entrée ne peut pas dépasser 100 caractères.");
+        QTest::newRow("renamed, 10000 characters es") << "es" << QStringLiteral("Ben") << QString(10000, u'G')
+                                                      << QStringLiteral("Una entrada no puede tener más de 100 caracteres.");
+        QTest::newRow("new, 101 letters of two units") << "en" << QString() << gothic.repeated(101) << en;
+        QTest::newRow("new, 100 letters of two units") << "en" << QString() << gothic.repeated(100) << QString();
+        QTest::newRow("renamed, 100 characters") << "en" << QStringLiteral("Ben") << QString(100, u'G') << QString();
+    }
+    void overlongValuesAreRefused()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, existing);
+        QFETCH(QString, pasted);
+        QFETCH(QString, error);
+        fx.signIn(language);
+        AdminEntities *page = open();
+        EditItemDialog *d = nullptr;
+        if (existing.isEmpty()) {
+            d = addWith(page, QString());
+        } else {
+            clickCentre(action(page, existing, "edit"));
+            QTRY_VERIFY(d = dialog());
+            d->field()->lineEdit()->selectAll();
+        }
+        QVERIFY(d);
+        d->field()->lineEdit()->insert(pasted); // as a paste gives it
+        clickCentre(d->submitButton());
+        if (error.isEmpty()) {
+            QTRY_VERIFY(!dialog());
+            QCOMPARE(posts().size(), 1);
+            QCOMPARE(QString::fromStdString(posts()[0].json()["value"].get<std::string>()), pasted);
+            QTRY_VERIFY(values(page).contains(pasted));
+            return;
+        }
+        QTRY_COMPARE(d->field()->errorText().value_or(QString()), error);
+        QCOMPARE(d->field()->text(), pasted);
+        QVERIFY(!d->isSaving());
+        QTest::qWait(50);
+        QVERIFY(posts().isEmpty());
+        fx.nav->grab().save(hbtest::screenshotPath("admin_entities_too_long", "dark", language, fx.nav->width()));
+    }
+
     // The same value in another list, and an entry renamed to its own value
     // in another case, are accepted.
     void acceptedValues()

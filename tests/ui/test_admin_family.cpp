@@ -6,6 +6,7 @@
 // and screenshots.
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -17,6 +18,7 @@
 #include "guest/guest_ui/guest_fields.h"
 #include "guest/guest_ui/guest_text.h"
 #include "services/app_lock_service.h"
+#include "services/app_settings.h"
 #include "guest/guest_ui/guest_primary_button.h"
 #include "services/share_service.h"
 #include "services/storage_service.h"
@@ -454,13 +456,12 @@ private slots:
     void secondFactorRow()
     {
         hbtest::signInMember(*backend, hbtest::benEmail);
-        backend->server().setBehaviour("/api/auth/checkCodeOTPGoogle", standin::Behaviour::answer(500, "{}"));
         AdminFamily *page = open();
         QVERIFY(page);
-        // A check that failed counts as off: the set-up is offered.
-        QVERIFY(!page->otpEnabled());
+        // No authenticator: the set-up is offered.
+        QCOMPARE(page->otpStatus(), OtpFactorStatus::NotSetUp);
         QVERIFY(hbtest::shownChild(nav.get(), QStringLiteral("otpSetup"), page));
-        backend->server().clearBehaviours();
+        QVERIFY(!hbtest::shownChild(nav.get(), QStringLiteral("otpUnknownText"), page));
         backend->withData([](standin::FamilyData &d) { d.accounts["usr-ben"].totpSecret = "12345678901234567890"; });
         page = open();
         QVERIFY(page->otpEnabled());
@@ -472,6 +473,85 @@ private slots:
         QTRY_VERIFY(qobject_cast<ConfirmMessageWidget *>(nav->top()));
         hbtest::clickCentre(static_cast<ConfirmMessageWidget *>(nav->top())->cancelButton());
         QTRY_COMPARE(nav->top(), page);
+    }
+
+    // A second-factor check that fails (an error status, a connection closed
+    // unanswered, a reply that is not a truth value, a reply that trickles
+    // past the deadline) claims neither an authenticator nor its absence: no
+    // set-up offer, no removal, the state told as unknown and the reason in
+    // a notice; "Try again" checks again and shows what the service says.
+    void failedSecondFactorCheckIsUnknown_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QByteArray>("failure");
+        QTest::addColumn<QString>("unknown");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("500") << "en" << QByteArray("500")
+                             << "The two-factor authentication status could not be checked."
+                             << "A server error occurred. Please try again later.";
+        QTest::newRow("closed unanswered fr") << "fr" << QByteArray("close")
+                                              << "L'état de l'authentification à deux facteurs n'a pas pu être vérifié."
+                                              << "Pas de connexion Internet.";
+        QTest::newRow("not a truth value es") << "es" << QByteArray("string")
+                                              << "No se pudo comprobar el estado de la autenticación de dos factores."
+                                              << "Se produjo un error en el servidor. Inténtalo de nuevo más tarde.";
+        QTest::newRow("trickle past the deadline") << "en" << QByteArray("drip")
+                                                   << "The two-factor authentication status could not be checked."
+                                                   << "No Internet connection.";
+    }
+    void failedSecondFactorCheckIsUnknown()
+    {
+        QFETCH(QString, language);
+        QFETCH(QByteArray, failure);
+        QFETCH(QString, unknown);
+        QFETCH(QString, reason);
+        const AppSettings before = appSettings();
+        const auto restore = qScopeGuard([before] { setAppSettings(before); });
+        hbtest::signInMember(*backend, hbtest::benEmail);
+        store().setLanguage(language);
+        const QByteArray path = "/api/auth/checkCodeOTPGoogle";
+        if (failure == "500") {
+            backend->server().setBehaviour(path, standin::Behaviour::answer(500, "false"));
+        } else if (failure == "close") {
+            backend->server().setBehaviour(path, standin::Behaviour::close());
+        } else if (failure == "string") {
+            backend->server().setBehaviour(path, standin::Behaviour::answer(200, R"("false")"));
+        } else {
+            AppSettings quick = before;
+            quick.requestDeadlineSeconds = 1;
+            setAppSettings(quick);
+            backend->server().setBehaviour(path, standin::Behaviour::drip(standin::Reply::raw(200, "false     ", "application/json"), 400));
+        }
+        AdminFamily *page = open();
+        QVERIFY(page);
+        QCOMPARE(page->otpStatus(), OtpFactorStatus::Failed);
+        QVERIFY(!page->otpEnabled());
+        QVERIFY(!hbtest::shownChild(nav.get(), QStringLiteral("otpSetup"), page));
+        QVERIFY(!hbtest::shownChild(nav.get(), QStringLiteral("otpDisable"), page));
+        QLabel *text = hbtest::shownChild<QLabel>(nav.get(), QStringLiteral("otpUnknownText"), page);
+        QVERIFY(text);
+        QCOMPARE(text->text(), unknown);
+        QCOMPARE(hbtest::noticeOf(nav), reason);
+        nav->grab().save(hbtest::screenshotPath("admin_family_otp_unknown", "dark", language, nav->width()));
+
+        // Checked again while the service still fails: the same state, the
+        // reason again.
+        QWidget *retry = hbtest::shownChild(nav.get(), QStringLiteral("otpRetry"), page);
+        QVERIFY(retry);
+        const qsizetype checks = backend->server().requestsTo(path).size();
+        hbtest::clickCentre(retry);
+        QTRY_VERIFY_WITH_TIMEOUT(backend->server().requestsTo(path).size() > checks, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isCheckingOtp(), 20000);
+        QCOMPARE(page->otpStatus(), OtpFactorStatus::Failed);
+        QVERIFY(hbtest::shownChild(nav.get(), QStringLiteral("otpUnknownText"), page));
+        QVERIFY(!hbtest::shownChild(nav.get(), QStringLiteral("otpSetup"), page));
+
+        // Once the service answers, the row shows what it says.
+        backend->server().clearBehaviours();
+        hbtest::clickCentre(hbtest::shownChild(nav.get(), QStringLiteral("otpRetry"), page));
+        QTRY_VERIFY_WITH_TIMEOUT(hbtest::shownChild(nav.get(), QStringLiteral("otpSetup"), page), 20000);
+        QCOMPARE(page->otpStatus(), OtpFactorStatus::NotSetUp);
+        QVERIFY(!hbtest::shownChild(nav.get(), QStringLiteral("otpUnknownText"), page));
     }
 
     // Without a connection the members the session holds stay listed (an
@@ -489,7 +569,11 @@ private slots:
         QVERIFY(card("usr-ben"));
         QCOMPARE(store().users().size(), members);
         QCOMPARE(store().usersFailure(), QStringLiteral("No Internet connection."));
+        // Nor is the second factor claimed to be off.
         QVERIFY(!page->otpEnabled());
+        QCOMPARE(page->otpStatus(), OtpFactorStatus::Failed);
+        QVERIFY(!hbtest::shownChild(nav.get(), QStringLiteral("otpSetup"), page));
+        QVERIFY(hbtest::shownChild(nav.get(), QStringLiteral("otpUnknownText"), page));
     }
 
     void labels()

@@ -317,6 +317,61 @@ private slots:
         QVERIFY(!page->notice());
     }
 
+    // A value longer than a list holds (100 characters, counted in code
+    // points), pasted and sent by Enter, "+" or the create tile, is refused
+    // with the reason and left as typed; nothing is posted. 100 characters
+    // are created whole.
+    void overlongValueIsRefused_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("how"); // "enter", "plus" or "tile"
+        QTest::addColumn<QString>("notice"); // empty: created
+        const QString gothic = QString::fromUcs4(U"\U00010330");
+        const QString en = QStringLiteral("An entry cannot be longer than 100 characters.");
+        QTest::newRow("10000 characters, Enter") << "en" << QString(10000, u'M') << "enter" << en;
+        QTest::newRow("101 characters, plus fr")
+            << "fr" << QString(101, u'M') << "plus" << QStringLiteral("Une entrée ne peut pas dépasser 100 caractères.");
+        QTest::newRow("101 letters of two units, tile es")
+            << "es" << gothic.repeated(101) << "tile" << QStringLiteral("Una entrada no puede tener más de 100 caracteres.");
+        QTest::newRow("100 letters of two units, Enter") << "en" << gothic.repeated(100) << "enter" << QString();
+    }
+    void overlongValueIsRefused()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, pasted);
+        QFETCH(QString, how);
+        QFETCH(QString, notice);
+        store().setLanguage(language);
+        const qsizetype before = store().filterItems().size();
+        EditList2Page *page = open(QStringLiteral("persons"), {});
+        page->searchField()->setFocus();
+        page->searchField()->insert(pasted); // as a paste gives it
+        settle();
+        if (how == u"enter")
+            QTest::keyClick(page->searchField(), Qt::Key_Return);
+        else
+            QTest::mouseClick(shown(page, how == u"plus" ? QStringLiteral("plus") : QStringLiteral("createTile")),
+                              Qt::LeftButton);
+        QTRY_VERIFY(!page->isBusy());
+        if (notice.isEmpty()) {
+            QCOMPARE(page->selected().size(), 1);
+            QCOMPARE(store().filterItems().last().value, pasted);
+            QCOMPARE(env.backend.server().requestsTo(kPostPath).size(), 1);
+            return;
+        }
+        QCOMPARE(page->notice().value_or(QString()), notice);
+        QLabel *shownNotice = shown<QLabel>(page, QStringLiteral("notice"));
+        QVERIFY(shownNotice);
+        QCOMPARE(shownNotice->text(), notice);
+        QCOMPARE(page->searchField()->text(), pasted);
+        QVERIFY(page->selected().isEmpty());
+        QCOMPARE(store().filterItems().size(), before);
+        QTest::qWait(50);
+        QCOMPARE(env.backend.server().requestsTo(kPostPath).size(), 0);
+        screenshot(nav.get(), QStringLiteral("EditList2Page-too-long"));
+    }
+
     void escWhileCreatingLeavesAtOnce()
     {
         env.backend.server().setBehaviour(kPostPath, standin::Behaviour::holdRoute());
@@ -417,7 +472,7 @@ private slots:
     void labelTablesMatch()
     {
         const auto &en = EditList2Page::labelsEN();
-        QCOMPARE(en.size(), 33);
+        QCOMPARE(en.size(), 34);
         for (const auto *table : {&EditList2Page::labelsFR(), &EditList2Page::labelsES()}) {
             QCOMPARE(table->size(), en.size());
             for (qsizetype i = 0; i < en.size(); ++i)

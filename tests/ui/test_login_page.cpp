@@ -121,7 +121,11 @@ class TestLoginPage : public QObject {
             line = p->field()->lineEdit();
         QVERIFY(line);
         line->clear();
-        QTest::keyClicks(line, text);
+        // A long text comes in at once, as a paste gives it.
+        if (text.size() > 200)
+            line->insert(text);
+        else
+            QTest::keyClicks(line, text);
     }
     static void click(Login2Page *page, const QString &name)
     {
@@ -495,10 +499,14 @@ private slots:
         QTest::addColumn<bool>("authenticator");
         QTest::addColumn<QByteArray>("statusFailure"); // "", "500" or "close"
         QTest::addColumn<int>("statusChecks");
-        QTest::newRow("not declined on this device") << false << false << QByteArray() << 0;
-        QTest::newRow("authenticator, offer declined") << true << true << QByteArray() << 1;
-        QTest::newRow("status check: server error") << true << false << QByteArray("500") << 1;
-        QTest::newRow("status check: no connection") << true << false << QByteArray("close") << 1;
+        // A status that could not be checked is told, not taken for "none".
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("not declined on this device") << false << false << QByteArray() << 0 << QString();
+        QTest::newRow("authenticator, offer declined") << true << true << QByteArray() << 1 << QString();
+        QTest::newRow("status check: server error")
+            << true << false << QByteArray("500") << 1 << QStringLiteral("A server error occurred. Please try again later.");
+        QTest::newRow("status check: no connection")
+            << true << false << QByteArray("close") << 1 << QStringLiteral("No Internet connection.");
     }
     void secondFactorComesFirst()
     {
@@ -506,6 +514,7 @@ private slots:
         QFETCH(bool, authenticator);
         QFETCH(QByteArray, statusFailure);
         QFETCH(int, statusChecks);
+        QFETCH(QString, reason);
         if (declined)
             declineOfferOnThisDevice(QStringLiteral("usr-ben"));
         if (authenticator)
@@ -523,6 +532,9 @@ private slots:
         // again once when the connection closes unanswered.
         auto *otp = static_cast<OtpCode2Page *>(nav->top());
         QTRY_VERIFY(otp->step() != OtpCode2Page::Step::loading);
+        QCOMPARE(otp->step(), statusFailure.isEmpty() && !authenticator ? OtpCode2Page::Step::ask
+                                                                        : OtpCode2Page::Step::check);
+        QCOMPARE(notice(), reason);
         if (statusChecks == 0)
             QCOMPARE(backend.server().requestsTo(kStatusPath).size(), 1);
         else
@@ -664,6 +676,11 @@ private slots:
         QTest::newRow("invalid address, no special character")
             << "Zoe" << "zoe.new-family.test" << "Maison2026" << "" << "Your email is invalid!" << weak << "";
         QTest::newRow("too short") << "Zoe" << "zoe@new-family.test" << "Ma-2026" << "" << "" << weak << "";
+        const QString nameTooLong = QStringLiteral("Your name cannot be longer than 100 characters!");
+        QTest::newRow("101-character name") << QString(101, u'Z') << "zoe@new-family.test" << "Maison-2026!"
+                                            << nameTooLong << "" << "" << "";
+        QTest::newRow("10000-character name") << QString(10000, u'Z') << "zoe@new-family.test" << "Maison-2026!"
+                                              << nameTooLong << "" << "" << "";
         QTest::newRow("existing account") << "Ana" << kAna << "Maison-2026!" << "" << "" << ""
                                           << "An account already exists for this email: " + kAna;
     }

@@ -267,6 +267,15 @@ private slots:
                                    << QStringLiteral("¡Tu nombre no puede contener caracteres de control "
                                                      "(tabulaciones, saltos de línea…)!")
                                    << "";
+        // A name is refused past 100 characters, in code points.
+        const QString gothic = QString::fromUcs4(U"\U00010330");
+        QTest::newRow("10000-character name") << "en" << QString(10000, u'B') << address
+                                              << "Your name cannot be longer than 100 characters!" << "";
+        QTest::newRow("101 letters of two units fr") << "fr" << gothic.repeated(101) << address
+                                                     << QStringLiteral("Votre nom ne peut pas dépasser 100 caractères\u00A0!")
+                                                     << "";
+        QTest::newRow("101-character name es") << "es" << QString(101, u'B') << address
+                                               << "¡Tu nombre no puede tener más de 100 caracteres!" << "";
         QTest::newRow("255-character address") << "en" << "Ben Martin" << QString(235, u'b') + address << ""
                                                << "Your email is invalid!";
         QTest::newRow("10000-character address") << "en" << "Ben Martin" << QString(10000, u'b') + address << ""
@@ -310,6 +319,27 @@ private slots:
         submit();
         QVERIFY(!page->emailError());
         QTRY_VERIFY(qobject_cast<AdminPage *>(nav->top()));
+    }
+
+    // A name of 100 characters (the last one of two UTF-16 units) is saved
+    // whole.
+    void longestNameIsSaved()
+    {
+        hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
+        MemberEditPage *page = open({});
+        QVERIFY(page);
+        const QString name = QStringLiteral("Zoé ") + QString(95, u'x') + QString::fromUcs4(U"\U00010330");
+        QCOMPARE(name.size(), 101);
+        QLineEdit *edit = shown<GuestField>(QStringLiteral("nameField"))->lineEdit();
+        edit->selectAll();
+        edit->insert(name);
+        type(QStringLiteral("emailField"), QStringLiteral("zoe@demo-family.test"));
+        submit();
+        QVERIFY(!page->nameError());
+        QTRY_VERIFY(qobject_cast<AdminPage *>(nav->top()));
+        const Json user = backend->server().requestsTo("/api/app/postUser/").first().json().value("user", Json::object());
+        QCOMPARE(QString::fromStdString(user.value("name", "")), name);
+        QTRY_VERIFY(!backend->server().requestsTo("/api/app/postFamilyLog/").isEmpty()); // not left in flight
     }
 
     void makingAnAdministratorDropsTheLinks()

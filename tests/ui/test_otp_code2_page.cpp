@@ -203,18 +203,25 @@ private slots:
     void entryFollowsTheStatus_data()
     {
         QTest::addColumn<bool>("authenticator");
-        QTest::addColumn<QByteArray>("failure"); // "", "500" or "close"
+        QTest::addColumn<QByteArray>("failure"); // "", "500", "close" or "string"
         QTest::addColumn<int>("step");
-        QTest::newRow("not set up: the offer") << false << QByteArray() << int(Step::ask);
-        QTest::newRow("set up: the code check") << true << QByteArray() << int(Step::check);
-        QTest::newRow("status 500: the code check") << false << QByteArray("500") << int(Step::check);
-        QTest::newRow("no answer: the code check") << false << QByteArray("close") << int(Step::check);
+        // A check that failed says why; one that was answered says nothing.
+        QTest::addColumn<QString>("notice");
+        const QString serverError = QStringLiteral("A server error occurred. Please try again later.");
+        QTest::newRow("not set up: the offer") << false << QByteArray() << int(Step::ask) << QString();
+        QTest::newRow("set up: the code check") << true << QByteArray() << int(Step::check) << QString();
+        QTest::newRow("status 500: the code check") << false << QByteArray("500") << int(Step::check) << serverError;
+        QTest::newRow("no answer: the code check")
+            << false << QByteArray("close") << int(Step::check) << QStringLiteral("No Internet connection.");
+        QTest::newRow("not a truth value: the code check")
+            << false << QByteArray("string") << int(Step::check) << serverError;
     }
     void entryFollowsTheStatus()
     {
         QFETCH(bool, authenticator);
         QFETCH(QByteArray, failure);
         QFETCH(int, step);
+        QFETCH(QString, notice);
         // The member declined the offer on this device: the flag changes
         // nothing here.
         secure->entries[QStringLiteral("needtwoauth_usr-ana")] = QStringLiteral("YES");
@@ -224,11 +231,14 @@ private slots:
             backend.server().setBehaviour(kStatusPath, standin::Behaviour::answer(500, "false"));
         else if (failure == "close")
             backend.server().setBehaviour(kStatusPath, standin::Behaviour::close());
+        else if (failure == "string")
+            backend.server().setBehaviour(kStatusPath, standin::Behaviour::answer(200, R"("false")"));
         OtpCode2Page *page = open();
         QCOMPARE(page->step(), Step::loading);
         QVERIFY(child(page, QStringLiteral("loader")));
         QTRY_COMPARE(int(page->step()), step);
         QVERIFY(!page->isBusy());
+        QCOMPARE(this->notice(), notice);
         if (step == int(Step::check)) {
             // No road to "Skip for now" from the code check.
             QVERIFY(!child(page, QStringLiteral("skip")));

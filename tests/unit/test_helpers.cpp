@@ -220,6 +220,30 @@ private slots:
         QCOMPARE(::isValidEmail(text), valid);
     }
 
+    // Characters are code points: a letter outside the Basic Multilingual
+    // Plane (two UTF-16 units) counts once.
+    void isNameTooLong_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("tooLong");
+        const QString gothic = QString::fromUcs4(U"\U00010330"); // one letter, two UTF-16 units
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("100 letters") << QString(100, u'a') << false;
+        QTest::newRow("101 letters") << QString(101, u'a') << true;
+        QTest::newRow("10000 letters") << QString(10000, u'a') << true;
+        QTest::newRow("100 accented letters") << QString(100, QChar(0xE9)) << false;
+        QTest::newRow("100 letters of two units") << gothic.repeated(100) << false;
+        QTest::newRow("101 letters of two units") << gothic.repeated(101) << true;
+        QTest::newRow("99 letters and one of two units") << QString(99, u'a') + gothic << false;
+    }
+
+    void isNameTooLong()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, tooLong);
+        QCOMPARE(::isNameTooLong(text), tooLong);
+    }
+
     void isValidPassword_data()
     {
         QTest::addColumn<QString>("text");

@@ -238,6 +238,7 @@ const QList<LabelModel> &AdminEntities::labelsEN()
         {"required_locations", "Please enter a location."},
         {"exists", "\"{value}\" already exists."},
         {"control_characters", "An entry cannot contain control characters (such as tabs or line breaks)."},
+        {"too_long", "An entry cannot be longer than {max} characters."},
         {"cancel", "Cancel"},
         {"submit", "Submit"},
     });
@@ -271,6 +272,7 @@ const QList<LabelModel> &AdminEntities::labelsFR()
         {"required_locations", "Veuillez saisir un lieu."},
         {"exists", "«\u00A0{value}\u00A0» existe déjà."},
         {"control_characters", "Une entrée ne peut pas contenir de caractères de contrôle (tabulations, retours à la ligne…)."},
+        {"too_long", "Une entrée ne peut pas dépasser {max} caractères."},
         {"cancel", "Annuler"},
         {"submit", "Valider"},
     });
@@ -304,6 +306,7 @@ const QList<LabelModel> &AdminEntities::labelsES()
         {"required_locations", "Introduce un lugar."},
         {"exists", "«{value}» ya existe."},
         {"control_characters", "Una entrada no puede contener caracteres de control (tabulaciones, saltos de línea…)."},
+        {"too_long", "Una entrada no puede tener más de {max} caracteres."},
         {"cancel", "Cancelar"},
         {"submit", "Enviar"},
     });
@@ -781,6 +784,8 @@ QCoro::Task<std::optional<QString>> AdminEntities::saveItem(FilterItemModel item
 {
     if (hasControlCharacter(value))
         co_return translate(QStringLiteral("control_characters"));
+    if (isNameTooLong(value))
+        co_return translate(QStringLiteral("too_long")).replace(QStringLiteral("{max}"), QString::number(kMaxNameLength));
     QPointer<AdminEntities> self(this);
     const bool creation = item.keyFilter.isEmpty();
     // A new entry is checked against lists that were read: after a reload

@@ -238,6 +238,8 @@ const QList<LabelModel> &AdminFamily::labelsEN()
         {"otp_disable_confirm", "Are you sure you want to disable two-factor authentication?"},
         {"otp_disable", "Disable Two-Factor Authentication"},
         {"otp_setup", "Set Up Two-Factor Authentication"},
+        {"otp_unknown", "The two-factor authentication status could not be checked."},
+        {"otp_retry", "Try again"},
         {"remove", "Remove"},
     });
     return rows;
@@ -271,6 +273,8 @@ const QList<LabelModel> &AdminFamily::labelsFR()
         {"otp_disable_confirm", "Voulez-vous vraiment désactiver l'authentification à deux facteurs\u00A0?"},
         {"otp_disable", "Désactiver l'authentification à deux facteurs"},
         {"otp_setup", "Configurer l'authentification à deux facteurs"},
+        {"otp_unknown", "L'état de l'authentification à deux facteurs n'a pas pu être vérifié."},
+        {"otp_retry", "Réessayer"},
         {"remove", "Retirer"},
     });
     return rows;
@@ -304,6 +308,8 @@ const QList<LabelModel> &AdminFamily::labelsES()
         {"otp_disable_confirm", "¿Seguro que quieres desactivar la autenticación de dos factores?"},
         {"otp_disable", "Desactivar la autenticación de dos factores"},
         {"otp_setup", "Configurar la autenticación de dos factores"},
+        {"otp_unknown", "No se pudo comprobar el estado de la autenticación de dos factores."},
+        {"otp_retry", "Reintentar"},
         {"remove", "Quitar"},
     });
     return rows;
@@ -370,8 +376,11 @@ QCoro::Task<void> AdminFamily::init()
         const api::ListResult<UserModel> users = co_await app.refreshUsers();
         if (!self)
             co_return;
-        if (!family.ok() || !users.ok)
-            displayErrorMessage(family.ok() ? users.message : family.message);
+        QString shownFailure;
+        if (!family.ok() || !users.ok) {
+            shownFailure = family.ok() ? users.message : family.message;
+            displayErrorMessage(shownFailure);
+        }
         takeMembers(store);
         // Every registration check is under way before the first is awaited.
         std::vector<QCoro::Task<std::optional<bool>>> checks;
@@ -396,12 +405,15 @@ QCoro::Task<void> AdminFamily::init()
             else if (*answer)
                 m_registeredKeys.append(keys[i]);
         }
-        // A check that failed shows the set-up offer rather than claiming
-        // a second factor this page cannot confirm.
-        const OtpFactorStatus otp = co_await AuthService().checkCodeOTPGoogle();
+        // A check that failed claims neither a second factor nor its
+        // absence: the row says the state is unknown, and a notice why
+        // (unless the family's read has just given the same reason).
+        const api::Checked<OtpFactorStatus> otp = co_await AuthService().checkCodeOTPGoogleChecked();
         if (!self)
             co_return;
-        m_otpEnabled = otp == OtpFactorStatus::SetUp;
+        m_otp = otp.value;
+        if (!otp.ok() && otp.message != shownFailure)
+            displayErrorMessage(otp.message);
     } catch (const std::exception &e) {
         qWarning("AdminFamily: the family could not be loaded");
         displayErrorMessage(familyFailure(e));
@@ -619,6 +631,33 @@ QCoro::Task<void> AdminFamily::runDisableOtp()
     navigator->replaceAll(new DisableOTP2Page(), Transition::fade(1000));
 }
 
+void AdminFamily::checkOtpAgain()
+{
+    runCheckOtp();
+}
+
+QCoro::Task<void> AdminFamily::runCheckOtp()
+{
+    if (m_loading || m_otpChecking)
+        co_return;
+    QPointer<AdminFamily> self(this);
+    m_otpChecking = true;
+    api::Checked<OtpFactorStatus> otp{OtpFactorStatus::Failed, api::Failure::ServerError, {}};
+    try {
+        otp = co_await AuthService().checkCodeOTPGoogleChecked();
+    } catch (const std::exception &e) {
+        qWarning("AdminFamily: the second factor could not be checked");
+        otp.message = familyFailure(e);
+    }
+    if (!self)
+        co_return;
+    m_otpChecking = false;
+    m_otp = otp.value;
+    if (!otp.ok())
+        displayErrorMessage(otp.message);
+    redraw();
+}
+
 void AdminFamily::setUpOtp()
 {
     if (Navigator *nav = Navigator::of(this))
@@ -787,7 +826,7 @@ QWidget *AdminFamily::otpRow()
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    if (m_otpEnabled) {
+    if (m_otp == OtpFactorStatus::SetUp) {
         const QColor green = adminActiveGreen(pal);
         row->addWidget(new GuestTintedIcon(adminIcon(QStringLiteral("verified_user")), 20, green), 0, Qt::AlignVCenter);
         QLabel *text = guestTextLabel(translate(QStringLiteral("otp_already_enabled")), guestFont(14, 600), pal.text);
@@ -798,6 +837,18 @@ QWidget *AdminFamily::otpRow()
         link->setObjectName(QStringLiteral("otpDisable"));
         link->setAccessibleName(label);
         row->addWidget(link, 0, Qt::AlignVCenter);
+    } else if (m_otp == OtpFactorStatus::Failed) {
+        row->addWidget(new GuestTintedIcon(adminIcon(QStringLiteral("help")), 20, pal.textMuted), 0, Qt::AlignVCenter);
+        const QString unknown = translate(QStringLiteral("otp_unknown"));
+        QLabel *text = guestTextLabel(unknown, guestFont(14, 600), pal.textMuted);
+        text->setObjectName(QStringLiteral("otpUnknownText"));
+        text->setWordWrap(true);
+        row->addWidget(text, 1);
+        const QString label = translate(QStringLiteral("otp_retry"));
+        auto *retry = new GuestLinkButton(pal, label, [this] { checkOtpAgain(); }, QIcon(), true);
+        retry->setObjectName(QStringLiteral("otpRetry"));
+        retry->setAccessibleName(label);
+        row->addWidget(retry, 0, Qt::AlignVCenter);
     } else {
         const QString label = translate(QStringLiteral("otp_setup"));
         auto *setup = new GuestSecondaryButton(pal, adminIcon(QStringLiteral("qr_code")), label, [this] { setUpOtp(); });

@@ -5,10 +5,12 @@
 // delete members (choosing whether a deleted member's documents pass to
 // them); every member edits their own record and deletes their own account
 // within the rights rules; the own card turns the authenticator second
-// factor on or off.
+// factor on or off, or, when its state could not be checked, says so and
+// checks again.
 
 #include "models/family_models.h"
 #include "models/label_model.h"
+#include "services/auth_service.h"
 #include "ui_base/navigation.h"
 #include "ui_base/queued_call.h"
 
@@ -30,7 +32,11 @@ public:
     bool isLoading() const { return m_loading; }
     bool isBusy() const { return m_busy; }
     bool isAdmin() const { return m_isAdmin; }
-    bool otpEnabled() const { return m_otpEnabled; }
+    bool otpEnabled() const { return m_otp == OtpFactorStatus::SetUp; }
+    // Failed while the second factor could not be checked: neither its
+    // set-up nor its removal is offered then, only a new check.
+    OtpFactorStatus otpStatus() const { return m_otp; }
+    bool isCheckingOtp() const { return m_otpChecking; }
     const QList<UserModel> &listedUsers() const { return m_listedUsers; }
     const QStringList &registeredKeys() const { return m_registeredKeys; }
     const QStringList &uncheckedKeys() const { return m_uncheckedKeys; }
@@ -47,6 +53,7 @@ public:
     void deleteMe(const UserModel &user);
     void disableOtp();
     void setUpOtp();
+    void checkOtpAgain();
 
     // The label tables (the same keys in the same order) and the lookup: the
     // table of the session's language; a miss or another language gives
@@ -71,6 +78,7 @@ private:
     QCoro::Task<void> runDeleteMember(UserModel user);
     QCoro::Task<void> runDeleteMe(UserModel user);
     QCoro::Task<void> runDisableOtp();
+    QCoro::Task<void> runCheckOtp();
     // The delete dialog: the transfer box's state, or none when cancelled.
     QCoro::Task<std::optional<bool>> askDeleteMember(const UserModel &user);
     void setBusy(bool busy);
@@ -87,7 +95,8 @@ private:
     bool m_loading = true;
     bool m_busy = false;
     bool m_isAdmin = false;
-    bool m_otpEnabled = false;
+    OtpFactorStatus m_otp = OtpFactorStatus::Failed;
+    bool m_otpChecking = false;
     FamilyModel m_familyCopy;
     QList<UserModel> m_listedUsers;
     QStringList m_registeredKeys;

@@ -407,6 +407,8 @@ void MemberEditPage::submit()
         m_nameError = translate(QStringLiteral("name_required_error"));
     else if (hasControlCharacter(m_nameText))
         m_nameError = translate(QStringLiteral("name_control_error"));
+    else if (isNameTooLong(m_nameText))
+        m_nameError = translate(QStringLiteral("name_length_error")).replace(QStringLiteral("{max}"), QString::number(kMaxNameLength));
     if (m_emailText.isEmpty())
         m_emailError = translate(QStringLiteral("email_required_error"));
     else if (!isValidEmail(m_emailText))

@@ -7,6 +7,7 @@
 #include "guest/guest_ui/guest_palette.h"
 #include "guest/guest_ui/guest_style.h"
 #include "helpers/helpers.h"
+#include "helpers/validators.h"
 #include "providers/memory_data_provider.h"
 #include "services/app_service.h"
 #include "widgets/app_spinner.h"
@@ -272,6 +273,7 @@ const QList<LabelModel> &EditList2Page::labelsEN()
         {"already_selected_persons", "{value} is already selected."},
         {"already_selected_categories", "{value} is already selected."},
         {"already_selected_locations", "{value} is already selected."},
+        {"too_long", "An entry cannot be longer than {max} characters."},
         {"none_available_persons", "All the people of your family are selected."},
         {"none_available_categories", "All your categories are selected."},
         {"none_available_locations", "All your locations are selected."},
@@ -312,6 +314,7 @@ const QList<LabelModel> &EditList2Page::labelsFR()
         {"already_selected_persons", "{value} est déjà sélectionnée."},
         {"already_selected_categories", "{value} est déjà sélectionnée."},
         {"already_selected_locations", "{value} est déjà sélectionné."},
+        {"too_long", "Une entrée ne peut pas dépasser {max} caractères."},
         {"none_available_persons", "Toutes les personnes de votre famille sont sélectionnées."},
         {"none_available_categories", "Toutes vos catégories sont sélectionnées."},
         {"none_available_locations", "Tous vos lieux sont sélectionnés."},
@@ -352,6 +355,7 @@ const QList<LabelModel> &EditList2Page::labelsES()
         {"already_selected_persons", "{value} ya está seleccionada."},
         {"already_selected_categories", "{value} ya está seleccionada."},
         {"already_selected_locations", "{value} ya está seleccionada."},
+        {"too_long", "Una entrada no puede tener más de {max} caracteres."},
         {"none_available_persons", "Todas las personas de tu familia están seleccionadas."},
         {"none_available_categories", "Todas tus categorías están seleccionadas."},
         {"none_available_locations", "Todas tus ubicaciones están seleccionadas."},
@@ -652,6 +656,13 @@ void EditList2Page::create(const QString &value)
 {
     if (m_busy)
         return;
+    // A value longer than a list holds is refused with the reason, the
+    // search text left as typed.
+    if (isNameTooLong(value)) {
+        m_notice = t(QStringLiteral("too_long")).replace(QStringLiteral("{max}"), QString::number(kMaxNameLength));
+        refresh();
+        return;
+    }
     runCreate(value);
 }
 

@@ -8,6 +8,7 @@ const QList<LabelModel> &loginLabelsEN()
     static const QList<LabelModel> rows = labelRows({
         {"error_field_required", "* is required!"},
         {"error_email_invalid", "Your email is invalid!"},
+        {"error_name_too_long", "Your name cannot be longer than {max} characters!"},
         {"error_account_not_found", "No account found"},
         {"error_account_email", "Password or email is invalid!"},
         {"error_password_invalid",
@@ -81,6 +82,7 @@ const QList<LabelModel> &loginLabelsFR()
     static const QList<LabelModel> rows = labelRows({
         {"error_field_required", "* est obligatoire\u00A0!"},
         {"error_email_invalid", "Votre e-mail n'est pas valide\u00A0!"},
+        {"error_name_too_long", "Votre nom ne peut pas dépasser {max} caractères\u00A0!"},
         {"error_account_not_found", "Aucun compte trouvé"},
         {"error_account_email", "Le mot de passe ou l'e-mail n'est pas valide\u00A0!"},
         {"error_password_invalid",
@@ -157,6 +159,7 @@ const QList<LabelModel> &loginLabelsES()
     static const QList<LabelModel> rows = labelRows({
         {"error_field_required", "* es obligatorio"},
         {"error_email_invalid", "Tu correo electrónico no es válido"},
+        {"error_name_too_long", "Tu nombre no puede tener más de {max} caracteres"},
         {"error_account_not_found", "No se encontró ninguna cuenta"},
         {"error_account_email", "La contraseña o el correo electrónico no son válidos"},
         {"error_password_invalid",

@@ -224,8 +224,11 @@ QCoro::Task<void> Login2Page::runSubmitRegister()
     if (isBusy() || m_checking)
         co_return;
     QPointer<Login2Page> self(this);
-    m_regName.error = m_regName.text.isEmpty() ? std::optional<QString>(t(QStringLiteral("error_field_required")))
-                                               : std::nullopt;
+    m_regName.error = std::nullopt;
+    if (m_regName.text.isEmpty())
+        m_regName.error = t(QStringLiteral("error_field_required"));
+    else if (isNameTooLong(m_regName.text))
+        m_regName.error = t(QStringLiteral("error_name_too_long")).replace(QStringLiteral("{max}"), QString::number(kMaxNameLength));
     m_regEmail.error = emailError(m_regEmail.text);
     m_regPassword.error = passwordError(m_regPassword.text);
     if (m_regNameField)

@@ -153,11 +153,13 @@ QCoro::Task<void> OtpCode2Page::init()
     Step next = Step::check;
     try {
         // A check that failed leads to the code check, never to the offer
-        // (and its "Skip for now").
-        const OtpFactorStatus status = co_await AuthService().checkCodeOTPGoogle();
+        // (and its "Skip for now"), and says why it could not be made.
+        const api::Checked<OtpFactorStatus> status = co_await AuthService().checkCodeOTPGoogleChecked();
         if (!self)
             co_return;
-        next = status == OtpFactorStatus::NotSetUp ? Step::ask : Step::check;
+        next = status.value == OtpFactorStatus::NotSetUp ? Step::ask : Step::check;
+        if (!status.ok())
+            displayErrorMessage(status.message);
     } catch (const std::exception &e) {
         if (!self)
             co_return;
