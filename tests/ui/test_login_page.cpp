@@ -1,7 +1,8 @@
 // The sign-in screen against the stand-in backend: the password and e-mail
 // code sign-ins up to home, the session opening (the data in the session
 // store, the session kept in the secure store only on the road home, the
-// second factor first for the members who need it), validation, the
+// second factor first for the members who need it, documents or tasks that
+// could not be read told at home), validation, the
 // no-connection and failed-request texts, the code view's paste and length
 // rules, back handling, a reply that arrives after the screen closed, the
 // registration up to the second-factor offer, the password-reset request,
