@@ -694,7 +694,7 @@ private slots:
     void labelTablesMatch()
     {
         const QList<LabelModel> &en = Dashboard2Page::labelsEN();
-        QCOMPARE(en.size(), 79);
+        QCOMPARE(en.size(), 80);
         for (const QList<LabelModel> *other : {&Dashboard2Page::labelsFR(), &Dashboard2Page::labelsES()}) {
             QCOMPARE(other->size(), en.size());
             for (int i = 0; i < en.size(); ++i) {
