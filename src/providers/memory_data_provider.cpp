@@ -125,6 +125,13 @@ void MemoryDataProvider::setFilterItemsFailed(const QString &reason)
 void MemoryDataProvider::setDocs(QList<DocModel> docs)
 {
     m_docs = std::move(docs);
+    m_docsFailure.clear();
+    emit docsChanged();
+}
+
+void MemoryDataProvider::setDocsFailed(const QString &reason)
+{
+    m_docsFailure = reason;
     emit docsChanged();
 }
 
@@ -143,6 +150,13 @@ void MemoryDataProvider::setNewDocsAvailable(bool value)
 void MemoryDataProvider::setTaks(QList<TaskModel> tasks)
 {
     m_tasks = std::move(tasks);
+    m_tasksFailure.clear();
+    emit tasksChanged();
+}
+
+void MemoryDataProvider::setTasksFailed(const QString &reason)
+{
+    m_tasksFailure = reason;
     emit tasksChanged();
 }
 
@@ -150,6 +164,14 @@ void MemoryDataProvider::setFavorites(QList<DocUserFavoriteModel> favorites)
 {
     m_favorites = std::move(favorites);
     emit favoritesChanged();
+}
+
+QString MemoryDataProvider::loadFailure() const
+{
+    for (const QString *reason : {&m_usersFailure, &m_filterItemsFailure, &m_docsFailure, &m_tasksFailure})
+        if (!reason->isEmpty())
+            return *reason;
+    return QString();
 }
 
 UserModel MemoryDataProvider::getUser(const QString &keyUser) const
@@ -250,8 +272,10 @@ void MemoryDataProvider::clearSession()
     m_filterItemsFailure.clear();
     emit filterItemsChanged();
     m_docs.clear();
+    m_docsFailure.clear();
     emit docsChanged();
     m_tasks.clear();
+    m_tasksFailure.clear();
     emit tasksChanged();
     m_favorites.clear();
     emit favoritesChanged();

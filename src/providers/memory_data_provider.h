@@ -68,6 +68,15 @@ public:
     const QString &usersFailure() const { return m_usersFailure; }
     const QString &filterItemsFailure() const { return m_filterItemsFailure; }
     const QList<DocModel> &docs() const { return m_docs; }
+    // Why the last load of the documents, or of the tasks, failed; empty
+    // once one has loaded. The list held is then not known to be the
+    // family's: home says why rather than show an empty vault, and the task
+    // count is not taken from it.
+    const QString &docsFailure() const { return m_docsFailure; }
+    const QString &tasksFailure() const { return m_tasksFailure; }
+    // The first of those four reasons (members, lists, documents, tasks);
+    // empty when every one loaded. What a sign-in tells on its way home.
+    QString loadFailure() const;
     const QString &lastDocUpdated() const { return m_lastDocUpdated; }
     bool newDocsAvailable() const { return m_newDocsAvailable; }
     const QList<TaskModel> &tasks() const { return m_tasks; }
@@ -95,6 +104,9 @@ public:
     void setLastDocUpdated(const QString &value);
     void setNewDocsAvailable(bool value);
     void setTaks(QList<TaskModel> tasks);
+    // As for the members: the list held stays and its signal tells.
+    void setDocsFailed(const QString &reason);
+    void setTasksFailed(const QString &reason);
     void setFavorites(QList<DocUserFavoriteModel> favorites);
 
     // The first user with that key, else an empty UserModel.
@@ -167,8 +179,10 @@ private:
     QString m_usersFailure;
     QString m_filterItemsFailure;
     QList<DocModel> m_docs;
+    QString m_docsFailure;
     QString m_lastDocUpdated;
     bool m_newDocsAvailable = false;
     QList<TaskModel> m_tasks;
+    QString m_tasksFailure;
     QList<DocUserFavoriteModel> m_favorites;
 };

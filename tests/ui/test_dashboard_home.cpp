@@ -408,6 +408,48 @@ private slots:
         QVERIFY(nav->noticeWidget());
         QCOMPARE(nav->noticeWidget()->accessibleDescription(),
                  QStringLiteral("A server error occurred. Please try again later."));
+        // The documents held still show, counted.
+        QTRY_VERIFY(shown(page, "docGrid"));
+        QVERIFY(!shown(page, "docsLoadError"));
+        QCOMPARE(shown<QLabel>(page, "heroCount")->text(),
+                 QStringLiteral("%1 documents in your family vault").arg(store().docs().size()));
+    }
+
+    // A reload that fails is no news of an empty vault: a vault that was
+    // empty at its last read shows the failure and a way to read it again in
+    // place of the empty vault, and the hero counts nothing.
+    void aFailedReloadNeverCallsTheVaultEmpty_data()
+    {
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("server error") << false << "A server error occurred. Please try again later.";
+        QTest::newRow("connection closed") << true << "No Internet connection.";
+    }
+    void aFailedReloadNeverCallsTheVaultEmpty()
+    {
+        QFETCH(bool, closed);
+        QFETCH(QString, notice);
+        store().setDocs({});
+        Dashboard2Page *page = open();
+        QVERIFY(shown(page, "emptyVault"));
+        backend.server().setBehaviour("/api/app/getDocs/", closed ? standin::Behaviour::close()
+                                                                   : standin::Behaviour::answer(500, "{}"));
+        awaitTask(page->reload());
+        QVERIFY(nav->noticeWidget());
+        QCOMPARE(nav->noticeWidget()->accessibleDescription(), notice);
+        QTRY_VERIFY(shown(page, "docsLoadError"));
+        QVERIFY(!shown(page, "emptyVault"));
+        QCOMPARE(shown<QLabel>(page, "heroCount")->text(), QStringLiteral("Unable to load your documents."));
+
+        backend.server().clearBehaviours();
+        QWidget *reload = shown(page, "docsReload");
+        QVERIFY(reload);
+        QTest::mouseClick(reload, Qt::LeftButton);
+        QTRY_VERIFY(!page->isReloading());
+        QTRY_VERIFY(shown(page, "docGrid"));
+        QVERIFY(!shown(page, "docsLoadError"));
+        QCOMPARE(shown<QLabel>(page, "heroCount")->text(),
+                 QStringLiteral("%1 documents in your family vault").arg(store().docs().size()));
     }
 
     void pullingDownAtTheTopReloads()
@@ -652,7 +694,7 @@ private slots:
     void labelTablesMatch()
     {
         const QList<LabelModel> &en = Dashboard2Page::labelsEN();
-        QCOMPARE(en.size(), 79);
+        QCOMPARE(en.size(), 80);
         for (const QList<LabelModel> *other : {&Dashboard2Page::labelsFR(), &Dashboard2Page::labelsES()}) {
             QCOMPARE(other->size(), en.size());
             for (int i = 0; i < en.size(); ++i) {

@@ -1,12 +1,15 @@
 // The sign-in screen against the stand-in backend: the password and e-mail
 // code sign-ins up to home, the session opening (the data in the session
 // store, the session kept in the secure store only on the road home, the
-// second factor first for the members who need it), validation, the
+// second factor first for the members who need it, documents or tasks that
+// could not be read told at home), validation, the
 // no-connection and failed-request texts, the code view's paste and length
 // rules, back handling, a reply that arrives after the screen closed, the
 // registration up to the second-factor offer, the password-reset request,
 // the clearing of the settings, the inheritance-key sign-in, the label
 // tables and screenshots.
+#include <QLabel>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
@@ -15,6 +18,7 @@
 
 #include "app/dashboard/dashboard2_page.h"
 #include "app/onboarding/onboarding2_page.h"
+#include "app/shell/app_shell.h"
 #include "app/login/login2_labels.h"
 #include "app/login/login2_page.h"
 #include "app/twofactor/otp_code2_page.h"
@@ -38,6 +42,7 @@
 #include "standin/standin_backend.h"
 #include "support/memory_secure_store.h"
 #include "support/scripted_device_authenticator.h"
+#include "support/accessible_walk.h"
 #include "support/await_task.h"
 #include "support/guest_screen_driving.h"
 #include "support/test_paths.h"
@@ -395,6 +400,111 @@ private slots:
         QVERIFY(!sessionKept());
         QVERIFY(loggedActions().isEmpty());
         QCOMPARE(child<GuestField>(page, QStringLiteral("email"))->text(), kAna);
+    }
+
+    // A list that the sign-in could not read (the service failing, the
+    // connection closed with no answer, a reply that trickles in until the
+    // deadline ends it) is not an empty one: the sign-in goes home and tells
+    // it with the one outage text, read out as an alert; home never calls the
+    // vault empty nor counts the documents as none, and its reload reads them
+    // again. Tasks that could not be read leave no count of open tasks.
+    void aListThatFailedAtSignInIsToldAtHome_data()
+    {
+        QTest::addColumn<bool>("documents"); // else the tasks
+        QTest::addColumn<QString>("how");
+        for (const bool documents : {true, false})
+            for (const char *how : {"server error", "closed", "trickle"})
+                QTest::newRow(qPrintable(QString::fromLatin1(documents ? "documents: " : "tasks: ") +
+                                         QString::fromLatin1(how)))
+                    << documents << QString::fromLatin1(how);
+    }
+    void aListThatFailedAtSignInIsToldAtHome()
+    {
+        QFETCH(bool, documents);
+        QFETCH(QString, how);
+        const AppSettings before = appSettings();
+        const auto restore = qScopeGuard([before] { setAppSettings(before); });
+        const QByteArray path = documents ? "/api/app/getDocs/*" : "/api/app/getTasks/*";
+        QString told = QStringLiteral("No Internet connection.");
+        if (how == QLatin1String("server error")) {
+            backend.server().setBehaviour(path, standin::Behaviour::answer(500, "{}"));
+            told = QStringLiteral("A server error occurred. Please try again later.");
+        } else if (how == QLatin1String("closed")) {
+            backend.server().setBehaviour(path, standin::Behaviour::close());
+        } else {
+            AppSettings quick = before;
+            quick.requestDeadlineSeconds = 1;
+            setAppSettings(quick);
+            const standin::Reply slow = standin::Reply::json(Json::array({std::string(100000, 'x')}));
+            backend.server().setBehaviour(path, standin::Behaviour::drip(slow, 100));
+        }
+        declineOfferOnThisDevice(QStringLiteral("usr-ana"));
+        Login2Page *page = open();
+        signInWithPassword(page, kAna, kPassword);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<Dashboard2Page *>(nav->top()), 20000);
+        auto *home = static_cast<Dashboard2Page *>(nav->top());
+        QTRY_VERIFY(!loggedActions().isEmpty()); // not left in flight for the next test
+        QTRY_COMPARE(notice(), told);
+        QVERIFY2(hbtest::alertReads(nav.get(), told), qPrintable(hbtest::shownAlerts(nav.get()).join(u';')));
+        QTRY_VERIFY(home->isReady());
+        settle();
+        const auto heroCount = [home] {
+            auto *label = hbtest::shownChild<QLabel>(home, QStringLiteral("heroCount"), home);
+            return label ? label->text() : QString();
+        };
+        const auto badge = [home] {
+            for (AppTaskBadge *b : home->findChildren<AppTaskBadge *>(QStringLiteral("taskBadge")))
+                if (b->isVisibleTo(home))
+                    return b->text();
+            return QString();
+        };
+        // The documents' reload in place of the list, else what a pull on
+        // home runs.
+        const auto retry = [&] {
+            nav->hideNotice();
+            if (documents)
+                hbtest::clickCentre(hbtest::shownChild(home, QStringLiteral("docsReload"), home));
+            else
+                hbtest::awaitTask(home->reload());
+            QTRY_VERIFY_WITH_TIMEOUT(!home->isReloading(), 20000);
+            settle();
+        };
+        // Told and shown the same after a retry that fails again.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (attempt == 1) {
+                retry();
+                QCOMPARE(hbtest::noticeOf(nav, true), told);
+            }
+            if (documents) {
+                QCOMPARE(store().docsFailure(), told);
+                QCOMPARE(heroCount(), QStringLiteral("Unable to load your documents."));
+                QVERIFY(!hbtest::shownChild(home, QStringLiteral("emptyVault"), home));
+                QVERIFY(!hbtest::shownChild(home, QStringLiteral("resultsCount"), home));
+                auto *failed = hbtest::shownChild<QLabel>(home, QStringLiteral("docsLoadErrorText"), home);
+                QVERIFY(failed);
+                QCOMPARE(failed->text(), QStringLiteral("Unable to load your documents."));
+                QVERIFY(!badge().isEmpty()); // the tasks were read
+            } else {
+                QCOMPARE(store().tasksFailure(), told);
+                QCOMPARE(badge(), QString());
+                QVERIFY(hbtest::shownChild(home, QStringLiteral("docGrid"), home));
+            }
+        }
+        nav->grab().save(hbtest::screenshotPath(documents ? "home_docs_failed_at_sign_in" : "home_tasks_failed_at_sign_in",
+                                                "dark", "en", nav->width()));
+
+        // The service answers again: home's reload reads the list.
+        backend.server().clearBehaviours();
+        retry();
+        QCOMPARE(hbtest::noticeOf(nav, true), QString());
+        QCOMPARE(store().docsFailure(), QString());
+        QCOMPARE(store().tasksFailure(), QString());
+        QVERIFY(!store().docs().isEmpty());
+        QVERIFY(!store().tasks().isEmpty());
+        QCOMPARE(heroCount(), Dashboard2Page::counted(QStringLiteral("vault_count"), int(store().docs().size())));
+        QVERIFY(!hbtest::shownChild(home, QStringLiteral("docsLoadError"), home));
+        QVERIFY(hbtest::shownChild(home, QStringLiteral("resultsCount"), home));
+        QVERIFY(!badge().isEmpty());
     }
 
     void emailCodeSignInReachesHome()

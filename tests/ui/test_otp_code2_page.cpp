@@ -512,6 +512,29 @@ private slots:
                                           "asked to sign in again at the next start."));
     }
 
+    // Documents or tasks that the sign-in could not read are told once the
+    // code screen has led home, as on the road home without it.
+    void aListTheSignInCouldNotReadIsToldAtHome_data()
+    {
+        QTest::addColumn<bool>("documents");
+        QTest::newRow("documents") << true;
+        QTest::newRow("tasks") << false;
+    }
+    void aListTheSignInCouldNotReadIsToldAtHome()
+    {
+        QFETCH(bool, documents);
+        const QString failure = QStringLiteral("A server error occurred. Please try again later.");
+        if (documents)
+            store().setDocsFailed(failure);
+        else
+            store().setTasksFailed(failure);
+        OtpCode2Page *page = openSettled();
+        QCOMPARE(page->step(), Step::ask);
+        click(page, QStringLiteral("skip"));
+        QTRY_VERIFY(qobject_cast<Dashboard2Page *>(nav->top()));
+        QTRY_COMPARE(notice(), failure);
+    }
+
     void recoveryField_data()
     {
         QTest::addColumn<QString>("typed");

@@ -199,6 +199,44 @@ private slots:
         QCOMPARE(docKeys(s), QStringList{"d1:"});
     }
 
+    // A list that failed to load keeps what was held and the reason, told
+    // by the list's signal; the next load, or a sign-out, clears the reason.
+    // The road home tells the first reason: members, lists, documents, tasks.
+    void failedLoadsKeepTheListAndTheReason()
+    {
+        MemoryDataProvider s;
+        s.setDocs({doc("d1")});
+        s.setTaks({task("t1")});
+        SignalLog log(s);
+        s.setTasksFailed("tasks failed");
+        s.setDocsFailed("documents failed");
+        QCOMPARE(log.fired(), QStringList({"docsChanged", "tasksChanged"}));
+        QCOMPARE(docKeys(s), QStringList{"d1:"});
+        QCOMPARE(s.tasks().size(), 1);
+        QCOMPARE(s.docsFailure(), QStringLiteral("documents failed"));
+        QCOMPARE(s.tasksFailure(), QStringLiteral("tasks failed"));
+        QCOMPARE(s.loadFailure(), QStringLiteral("documents failed"));
+        s.setFilterItemsFailed("lists failed");
+        QCOMPARE(s.loadFailure(), QStringLiteral("lists failed"));
+        s.setUsersFailed("members failed");
+        QCOMPARE(s.loadFailure(), QStringLiteral("members failed"));
+
+        s.setUsers({});
+        s.setFilterItems({});
+        s.setDocs({});
+        QCOMPARE(s.docsFailure(), QString());
+        QCOMPARE(s.loadFailure(), QStringLiteral("tasks failed"));
+        s.setTaks({});
+        QCOMPARE(s.tasksFailure(), QString());
+        QCOMPARE(s.loadFailure(), QString());
+
+        s.setDocsFailed("documents failed");
+        s.setTasksFailed("tasks failed");
+        s.clearSession();
+        QCOMPARE(s.docsFailure(), QString());
+        QCOMPARE(s.tasksFailure(), QString());
+    }
+
     void lookups()
     {
         MemoryDataProvider s;

@@ -500,7 +500,9 @@ void Dashboard2Page::fillHero(QWidget *panel, int documents, bool compact)
     line->setTextWraps(true);
     QLabel *count = nullptr;
     if (m_selectedTab == 0) {
-        count = whiteLabel(counted(QStringLiteral("vault_count"), documents), guestFont(15, 500), 0.88);
+        const QString text = docsLoadFailed() ? t(QStringLiteral("docs_load_error"))
+                                              : counted(QStringLiteral("vault_count"), documents);
+        count = whiteLabel(text, guestFont(15, 500), 0.88);
         line->add(count);
         line->add(heroPill(QStringLiteral("lock"), t(QStringLiteral("private_ai"))));
     } else {
@@ -622,6 +624,11 @@ QList<QWidget *> Dashboard2Page::banners(const QString &inProgress, bool newDocs
         out.append(b);
     }
     return out;
+}
+
+bool Dashboard2Page::docsLoadFailed()
+{
+    return store().docs().isEmpty() && !store().docsFailure().isEmpty();
 }
 
 bool Dashboard2Page::showsProcessingCard() const
@@ -774,12 +781,16 @@ QCoro::Task<void> Dashboard2Page::reload()
             store().takeDocStamp(co_await service.getLastDocUpdated());
         } else {
             failure = docs.message;
+            store().setDocsFailed(docs.message);
         }
         api::ListResult<TaskModel> tasks = co_await service.getTasksChecked();
-        if (tasks.ok)
+        if (tasks.ok) {
             store().setTaks(std::move(tasks.items));
-        else if (failure.isEmpty())
-            failure = tasks.message;
+        } else {
+            if (failure.isEmpty())
+                failure = tasks.message;
+            store().setTasksFailed(tasks.message);
+        }
         co_await loadFavorites();
         if (self && m_filter.archive) {
             api::ListResult<DocModel> archived = co_await service.getDocsArchivedChecked();

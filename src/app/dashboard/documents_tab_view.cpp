@@ -100,15 +100,20 @@ DocumentsTabView::DocumentsTabView(Dashboard2Page *home, bool compact, QWidget *
     const QList<DocModel> base = home->baseDocs();
     *m_results = home->results();
     const bool filtered = filter.isActive() || !home->documentQuery().isEmpty();
-    col->addWidget(padded(resultsHeader(int(m_results->size()), int(base.size()), filtered), pad));
-
     m_processing = home->showsProcessingCard();
+    // Documents that could not be read are not counted as none.
+    const bool failed = !filter.archive && !m_processing && Dashboard2Page::docsLoadFailed();
+    if (!failed)
+        col->addWidget(padded(resultsHeader(int(m_results->size()), int(base.size()), filtered), pad));
+
     const bool any = !docs.isEmpty() || filter.archive || m_processing;
     if (home->isArchiveLoading() || home->isReloading()) {
         auto *loader = new GuestOrbitLoader(palette.accent, 44);
         loader->setObjectName(QStringLiteral("documentsLoader"));
         col->addSpacing(24);
         col->addWidget(loader, 0, Qt::AlignHCenter);
+    } else if (failed) {
+        col->addWidget(padded(loadError(), pad));
     } else if (any && (!m_results->isEmpty() || m_processing)) {
         const int count = int(m_results->size()) + (m_processing ? 1 : 0);
         std::shared_ptr<QList<DocModel>> results = m_results;
@@ -384,6 +389,16 @@ QWidget *DocumentsTabView::noResults()
     clear->setAccessibleName(t("clear_all"));
     col->addWidget(clear, 0, Qt::AlignHCenter);
     return box;
+}
+
+QWidget *DocumentsTabView::loadError()
+{
+    QPointer<Dashboard2Page> home(m_home);
+    return homeTabMessage(QStringLiteral("docsLoadError"), loadErrorIcon(), t("docs_load_error"), QString(), t("reload"),
+                          QStringLiteral("docsReload"), [home] {
+                              if (home)
+                                  detachedDocumentsTab(home->reload(), "reload");
+                          });
 }
 
 QWidget *DocumentsTabView::emptyVault()

@@ -14,8 +14,10 @@ class DocGrid;
 // row, the chips row, the notices of the screen, the results header with
 // the sort menu, then a loader, the grid of cards (the placeholder card of a
 // document under analysis first), the no-results view or the empty-vault
-// view. It is built from the screen's state and rebuilt as a whole when
-// that state changes; home keeps it, hidden, while its passwords tab shows.
+// view; when the documents could not be read, the load-error view with its
+// reload in place of the header and the empty vault. It is built from the
+// screen's state and rebuilt as a whole when that state changes; home keeps
+// it, hidden, while its passwords tab shows.
 class DocumentsTabView : public QWidget {
     Q_OBJECT
 public:
@@ -32,6 +34,7 @@ private:
     QWidget *resultsHeader(int results, int total, bool filtered);
     QWidget *sortButton();
     QWidget *noResults();
+    QWidget *loadError();
     QWidget *emptyVault();
     QWidget *makeItem(int index);
 

@@ -38,7 +38,7 @@ QString tabT(const char *key)
 
 constexpr DetachedStarter detachedPasswordsTab{"Passwords tab"};
 
-// The tab's own icons (cloud_off, device_lock) beside the application's set.
+// The tab's own icons (device_lock) beside the application's set.
 QIcon tabIcon(const QString &name)
 {
     initPwdTabIcons();
@@ -96,29 +96,6 @@ protected:
 private:
     QBoxLayout *m_layout;
 };
-
-// A centred message: an icon, a title, an optional text and a link.
-QWidget *message(const QString &name, const QIcon &icon, const QString &title, const QString &text,
-                 const QString &link, const QString &linkName, std::function<void()> onLink)
-{
-    const GuestPalette palette = guestPalette();
-    auto *box = new QWidget;
-    box->setObjectName(name);
-    auto *col = new QVBoxLayout(box);
-    col->setContentsMargins(16, 40, 16, 24);
-    col->setSpacing(10);
-    col->addWidget(new GuestTintedIcon(icon, 48, palette.textMuted), 0, Qt::AlignHCenter);
-    auto *heading = guestTextLabel(title, guestFont(text.isEmpty() ? 16 : 19, 800), palette.text, Qt::AlignHCenter);
-    heading->setObjectName(name + QStringLiteral("Text"));
-    col->addWidget(heading);
-    if (!text.isEmpty())
-        col->addWidget(guestTextLabel(text, guestFont(14.5, 500), palette.textMuted, Qt::AlignHCenter));
-    auto *button = new GuestLinkButton(palette, link, std::move(onLink));
-    button->setObjectName(linkName);
-    button->setAccessibleName(link);
-    col->addWidget(button, 0, Qt::AlignHCenter);
-    return box;
-}
 
 QWidget *centred(QWidget *inner, int top = 32)
 {
@@ -364,7 +341,7 @@ QWidget *PasswordsTab::noKey(bool compact)
 QWidget *PasswordsTab::loadError()
 {
     QPointer<Dashboard2Page> home(m_home);
-    return message(QStringLiteral("pwdLoadError"), tabIcon(QStringLiteral("cloud_off")), tabT("pwd_load_error"), QString(),
+    return homeTabMessage(QStringLiteral("pwdLoadError"), loadErrorIcon(), tabT("pwd_load_error"), QString(),
                    tabT("reload"), QStringLiteral("pwdReload"), [home] {
                        if (home)
                            detachedPasswordsTab(home->refreshPasswords(), "password refresh");
@@ -518,7 +495,7 @@ QWidget *PasswordsTab::card(const PwdListItem &item)
 QWidget *PasswordsTab::noResults()
 {
     QPointer<Dashboard2Page> home(m_home);
-    return message(QStringLiteral("pwdNoResults"), docsIcon(QStringLiteral("search_off")), tabT("pwd_no_results_title"),
+    return homeTabMessage(QStringLiteral("pwdNoResults"), docsIcon(QStringLiteral("search_off")), tabT("pwd_no_results_title"),
                    tabT("no_results_text"), tabT("clear_all"), QStringLiteral("pwdClearAll"), [home] {
                        if (home)
                            home->clearPwdFilters();

@@ -27,14 +27,24 @@ QCoro::Task<QString> Login2Page::loadDataForThisSession()
     if (user.keyUser.isEmpty())
         co_return t(QStringLiteral("error_read_user_from_cloud"));
     store.setCurrentUser(user);
-    // Members or lists that could not be read do not stop the sign-in: the
-    // store keeps the reason and the screens that show them say it.
+    // Members, lists, documents or tasks that could not be read do not stop
+    // the sign-in: the store keeps the reason and the screens that show them
+    // say it (home offers to read the documents again).
     co_await app.refreshUsers();
     co_await app.refreshFilterItems();
-    store.setDocs(co_await app.getDocs());
-    // The first stamp of the run is taken over; a later sign-in compares.
-    store.checkDocStamp(co_await app.getLastDocUpdated());
-    store.setTaks(co_await app.getTasks());
+    api::ListResult<DocModel> docs = co_await app.getDocsChecked();
+    if (docs.ok) {
+        store.setDocs(std::move(docs.items));
+        // The first stamp of the run is taken over; a later sign-in compares.
+        store.checkDocStamp(co_await app.getLastDocUpdated());
+    } else {
+        store.setDocsFailed(docs.message);
+    }
+    api::ListResult<TaskModel> tasks = co_await app.getTasksChecked();
+    if (tasks.ok)
+        store.setTaks(std::move(tasks.items));
+    else
+        store.setTasksFailed(tasks.message);
     co_return QString();
 }
 
@@ -85,8 +95,8 @@ QCoro::Task<void> Login2Page::openSession(View view, QString action, QString ses
     AppService::logActivity(action, kLoginCategory);
     if (!self)
         co_return;
-    if (!store.usersFailure().isEmpty() || !store.filterItemsFailure().isEmpty())
-        displayErrorMessage(store.usersFailure().isEmpty() ? store.filterItemsFailure() : store.usersFailure());
+    if (const QString failure = store.loadFailure(); !failure.isEmpty())
+        displayErrorMessage(failure);
     else if (welcome)
         displaySuccessMessage(*welcome);
     if (Navigator *nav = Navigator::of(this))

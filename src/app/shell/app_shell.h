@@ -82,7 +82,9 @@ private:
 };
 
 // The count of open tasks on the tasks destination; it follows the store's
-// task list and current member by itself and takes no space at 0.
+// task list and current member by itself and takes no space at 0. A read of
+// the tasks that fails leaves the list held, so the count stays; with none
+// held it shows nothing, and the screen that read them tells why.
 class AppTaskBadge : public QWidget {
     Q_OBJECT
 public:

@@ -232,8 +232,12 @@ QCoro::Task<void> OtpCode2Page::runLeave()
         co_return;
     if (Navigator *nav = Navigator::of(this))
         nav->replaceAll(new Dashboard2Page({}), Transition::fade(kOtpLeaveFadeMs));
+    // What the sign-in could not read is told as on the road home without a
+    // code.
     if (notKept)
         displayErrorMessage(*notKept);
+    else
+        displayErrorMessage(store.loadFailure());
 }
 
 void OtpCode2Page::logout()
