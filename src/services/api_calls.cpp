@@ -19,7 +19,15 @@ QCoro::Task<Outcome> call(ServiceContext ctx, Endpoint endpoint, ReplyReader rea
         gone.failure = Failure::NoInternet;
         co_return gone;
     }
-    co_return co_await send(std::move(endpoint), token, std::move(read), ctx.owner);
+    const bool changes = endpoint.changes;
+    Outcome out = co_await send(std::move(endpoint), token, std::move(read), ctx.owner);
+    // A change that the service answered with 200 was most likely made, even
+    // when its body cannot be read (values of the wrong type, bytes after the
+    // JSON, a body too large): telling it as a server error would invite a
+    // retry that makes it twice.
+    if (changes && out.failure == Failure::ServerError && out.status == 200)
+        out.failure = Failure::Unknown;
+    co_return out;
 }
 
 QCoro::Task<QString> text(ServiceContext ctx, Endpoint endpoint)

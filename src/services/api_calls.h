@@ -45,22 +45,31 @@ struct ServiceContext {
     // The one text of each way a call fails, for every screen: "[NO_INTERNET]"
     // when nothing reached the service (the connectivity check failed, or a
     // socket or client error), "[RESULT_UNKNOWN]" when a change went out and
-    // its reply was lost, "[SERVER_ERROR]" for any other failure.
+    // its reply was lost or unreadable, "[SERVER_ERROR]" for any other failure.
     QString failureText(Failure failure) const
     {
         return translate(failure == Failure::NoInternet ? QStringLiteral("[NO_INTERNET]")
                              : failure == Failure::Unknown ? QStringLiteral("[RESULT_UNKNOWN]")
                                                            : QStringLiteral("[SERVER_ERROR]"));
     }
-    // The translated text of the failure's key.
-    QString failureMessage(const Outcome &o) const { return failureText(o.failure); }
+    // The translated text of the failure's key; a change answered 200 whose
+    // body could not be read is told so ("[RESULT_UNREADABLE]"), not as a
+    // lost connection.
+    QString failureMessage(const Outcome &o) const
+    {
+        if (o.failure == Failure::Unknown && o.status == 200)
+            return translate(QStringLiteral("[RESULT_UNREADABLE]"));
+        return failureText(o.failure);
+    }
 };
 
 enum class Translate { Yes, No };
 
 // Steps 1 to 5: connectivity (when the context asks for it), the token,
 // the request and the reply; `read` makes what the call returns of the JSON
-// (api::send).
+// (api::send). A request that changes something and is answered 200 with a
+// body that cannot be read (or that `read` refuses) ends as Failure::Unknown,
+// not as a server error: the change was probably made.
 QCoro::Task<Outcome> call(ServiceContext ctx, Endpoint endpoint, ReplyReader read = {});
 
 namespace detail {

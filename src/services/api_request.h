@@ -77,7 +77,8 @@ enum class Failure {
     None,        // status 200 and a JSON body
     NoInternet,  // nothing sent (no connection), a socket or HTTP-client error
     ServerError, // another status, or a body that is not JSON in its character set
-    Unknown,     // a request that changes something went out, and its reply was lost:
+    Unknown,     // a request that changes something went out, and its reply was lost
+                 // (or, through api::call, came with status 200 but could not be read):
                  // it may have been done (such a request is never sent twice)
 };
 

@@ -154,9 +154,13 @@ public:
     QCoro::Task<ApiKeyMessageModel> postDocFavorite(const DocUserFavoriteModel &favorite) const;
     // `key`: the key of the analysis job that the service starts.
     QCoro::Task<ApiKeyMessageModel> postDocNew2(const DocModel &doc) const;
+    // The same, and how the call ended (Failure::Unknown: the document may
+    // have been made).
+    QCoro::Task<api::Checked<ApiKeyMessageModel>> postDocNew2Checked(const DocModel &doc) const;
     QCoro::Task<ApiKeyMessageModel> postDocEdit2(const DocModel &doc) const;
     // Switches the document between archived and not archived.
     QCoro::Task<ApiMessageModel> setDocArchive(const QString &keyDoc) const;
+    QCoro::Task<api::Checked<ApiMessageModel>> setDocArchiveChecked(const QString &keyDoc) const;
     // Adds a note to a document.
     QCoro::Task<ApiMessageModel> postNewMessage(const QString &keyDoc, const QString &keyDocAI,
                                                 const QString &newMessage) const;
@@ -191,6 +195,7 @@ public:
 
     // Secret values already in their "enc1:" form. `key`: the stored entry's key.
     QCoro::Task<ApiKeyMessageModel> postPwd(const PwdModel &entry) const;
+    QCoro::Task<api::Checked<ApiKeyMessageModel>> postPwdChecked(const PwdModel &entry) const;
     QCoro::Task<ApiMessageModel> deletePwd(const QString &keyPwd) const;
 
     // ---- end of documents, assistant, tasks, vault and jobs ----

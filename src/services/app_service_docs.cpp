@@ -98,6 +98,12 @@ QCoro::Task<ApiKeyMessageModel> AppService::postDocNew2(const DocModel &doc) con
                                                             doc.toJson()));
 }
 
+QCoro::Task<api::Checked<ApiKeyMessageModel>> AppService::postDocNew2Checked(const DocModel &doc) const
+{
+    return api::checkedAction<ApiKeyMessageModel>(m_ctx, api::post(QStringLiteral("/api/app/postDocNew2/"), OriginHeaders,
+                                                                   doc.toJson()));
+}
+
 QCoro::Task<ApiKeyMessageModel> AppService::postDocEdit2(const DocModel &doc) const
 {
     // The last segment is always "false"; no caller chooses another value.
@@ -108,6 +114,12 @@ QCoro::Task<ApiKeyMessageModel> AppService::postDocEdit2(const DocModel &doc) co
 QCoro::Task<ApiMessageModel> AppService::setDocArchive(const QString &keyDoc) const
 {
     return api::action<ApiMessageModel>(m_ctx, api::getOnce(QStringLiteral("/api/app/setDocArchive/"), OriginHeaders, {keyDoc}));
+}
+
+QCoro::Task<api::Checked<ApiMessageModel>> AppService::setDocArchiveChecked(const QString &keyDoc) const
+{
+    return api::checkedAction<ApiMessageModel>(
+        m_ctx, api::getOnce(QStringLiteral("/api/app/setDocArchive/"), OriginHeaders, {keyDoc}));
 }
 
 QCoro::Task<ApiMessageModel> AppService::postNewMessage(const QString &keyDoc, const QString &keyDocAI,
@@ -201,6 +213,12 @@ QCoro::Task<JobModel> AppService::getJob(const QString &keyJob) const
 QCoro::Task<ApiKeyMessageModel> AppService::postPwd(const PwdModel &entry) const
 {
     return api::action<ApiKeyMessageModel>(m_ctx, api::post(QStringLiteral("/api/app/postPwd/"), OriginHeaders, entry.toJson()));
+}
+
+QCoro::Task<api::Checked<ApiKeyMessageModel>> AppService::postPwdChecked(const PwdModel &entry) const
+{
+    return api::checkedAction<ApiKeyMessageModel>(
+        m_ctx, api::post(QStringLiteral("/api/app/postPwd/"), OriginHeaders, entry.toJson()));
 }
 
 QCoro::Task<ApiMessageModel> AppService::deletePwd(const QString &keyPwd) const

@@ -486,6 +486,10 @@ const MessageCatalogue::Row appRows[] = {
      "The connection was lost before the answer came: this may have been done. Check before trying again.",
      "La connexion a été perdue avant la réponse\u00A0: l'opération a peut-être été effectuée. Vérifiez avant de réessayer.",
      "Se perdió la conexión antes de la respuesta: puede que la operación se haya realizado. Compruébalo antes de volver a intentarlo."},
+    {"[RESULT_UNREADABLE]",
+     "The answer could not be read: this may have been done. Check before trying again.",
+     "La réponse n'a pas pu être lue\u00A0: l'opération a peut-être été effectuée. Vérifiez avant de réessayer.",
+     "No se pudo leer la respuesta: puede que la operación se haya realizado. Compruébalo antes de volver a intentarlo."},
 };
 
 const MessageCatalogue::Row authRows[] = {
@@ -669,6 +673,10 @@ const MessageCatalogue::Row authRows[] = {
      "The connection was lost before the answer came: this may have been done. Check before trying again.",
      "La connexion a été perdue avant la réponse\u00A0: l'opération a peut-être été effectuée. Vérifiez avant de réessayer.",
      "Se perdió la conexión antes de la respuesta: puede que la operación se haya realizado. Compruébalo antes de volver a intentarlo."},
+    {"[RESULT_UNREADABLE]",
+     "The answer could not be read: this may have been done. Check before trying again.",
+     "La réponse n'a pas pu être lue\u00A0: l'opération a peut-être été effectuée. Vérifiez avant de réessayer.",
+     "No se pudo leer la respuesta: puede que la operación se haya realizado. Compruébalo antes de volver a intentarlo."},
 };
 // clang-format on
 

@@ -238,6 +238,14 @@ Behaviour Behaviour::routeThenClose()
     return b;
 }
 
+Behaviour Behaviour::routeThenAnswer(Reply reply)
+{
+    Behaviour b;
+    b.kind = Kind::RouteThenAnswer;
+    b.reply = std::move(reply);
+    return b;
+}
+
 QString decodeSegment(const QByteArray &raw)
 {
     return QString::fromUtf8(QByteArray::fromPercentEncoding(raw));
@@ -499,6 +507,10 @@ void Connection::handle(RecordedRequest request)
     case Behaviour::Kind::RouteThenClose:
         m_server->answerByRoute(m_current);
         closeSoon();
+        break;
+    case Behaviour::Kind::RouteThenAnswer:
+        m_server->answerByRoute(m_current);
+        send(b->reply);
         break;
     case Behaviour::Kind::Drip: {
         const Reply &r = b->reply;

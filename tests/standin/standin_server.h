@@ -14,7 +14,7 @@
 //  - behaviours (`setBehaviour`), set by a test for one path: a fixed status,
 //    body and content type, a delay, a hold until released, a closed
 //    connection, a truncated body, a body sent a byte at a time, or a request
-//    processed whose reply is lost. A behaviour wins over a route.
+//    processed whose reply is lost or replaced. A behaviour wins over a route.
 // A request that matches neither is answered 404.
 
 #include <QByteArray>
@@ -81,6 +81,7 @@ struct Behaviour {
         Route,    // answer through the route table, after `delayMs`
         Drip,     // send the head of `reply`, then one byte of its body every `delayMs`
         RouteThenClose, // do what the route does, then close the connection without answering
+        RouteThenAnswer, // do what the route does, then send `reply` instead of its answer
     };
     Kind kind = Kind::Answer;
     Reply reply;
@@ -98,6 +99,9 @@ struct Behaviour {
     static Behaviour drip(Reply reply, int intervalMs);
     // The request takes effect, but its reply is lost.
     static Behaviour routeThenClose();
+    // The request takes effect, but `reply` is sent in place of its answer
+    // (a body of the wrong shape, say).
+    static Behaviour routeThenAnswer(Reply reply);
 };
 
 class ServerWorker;

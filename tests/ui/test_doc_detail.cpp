@@ -53,6 +53,7 @@
 
 using hbtest::awaitTask;
 using hbtest::shown;
+Q_DECLARE_METATYPE(standin::Behaviour)
 
 namespace {
 MemoryDataProvider &store()
@@ -583,6 +584,78 @@ private slots:
             QTRY_VERIFY(!guard || nav->top() != page);
             QVERIFY(store().getDoc(kFixture).keyDoc.isEmpty());
         }
+    }
+
+    // An archiving whose reply is lost or unreadable may have been done: the
+    // archive is read again, and a second press never takes the document
+    // out of it (the service's setting switches it back and forth).
+    void unknownArchiveStaysArchived_data()
+    {
+        QTest::addColumn<standin::Behaviour>("reply");
+        QTest::addColumn<bool>("rereadFails");
+        QTest::addColumn<QString>("told");
+        const QString lost = QStringLiteral(
+            "The connection was lost before the answer came: this may have been done. Check before trying again.");
+        const QString unreadable =
+            QStringLiteral("The answer could not be read: this may have been done. Check before trying again.");
+        const QByteArray junk = QByteArray(R"({"error":false,"message":"ok"})") + '\0' + "<html>\xff";
+        const QList<std::tuple<const char *, standin::Behaviour, QString>> replies{
+            {"lost", standin::Behaviour::routeThenClose(), lost},
+            {"wrong types",
+             standin::Behaviour::routeThenAnswer(standin::Reply::raw(200, R"({"error":0,"message":[]})", "application/json")),
+             unreadable},
+            {"NUL and junk after the JSON",
+             standin::Behaviour::routeThenAnswer(standin::Reply::raw(200, junk, "application/json")), unreadable},
+        };
+        for (const auto &[name, reply, told] : replies) {
+            QTest::addRow("%s, archive read at once", name) << reply << false << told;
+            QTest::addRow("%s, archive unread", name) << reply << true << told;
+        }
+    }
+    void unknownArchiveStaysArchived()
+    {
+        QFETCH(standin::Behaviour, reply);
+        QFETCH(bool, rereadFails);
+        QFETCH(QString, told);
+        addFixture();
+        const QByteArray path = QByteArray("/api/app/setDocArchive/") + kFixture;
+        const auto archivedThere = [&] {
+            bool archived = false;
+            backend.withData([&](standin::FamilyData &d) {
+                for (const Json &x : d.docs)
+                    if (x["keyDoc"] == kFixture)
+                        archived = x["archive"] == "Y";
+            });
+            return archived;
+        };
+        backend.server().setBehaviour(path, reply);
+        if (rereadFails)
+            backend.server().setBehaviour("/api/app/getDocsArchived/", standin::Behaviour::answer(500, "{}"));
+        DocDetail2Page *page = open(kFixture);
+        QPointer<DocDetail2Page> guard(page);
+        startArchive(page);
+        QTRY_COMPARE(requestsTo(path).size(), 1);
+        QTRY_VERIFY(!guard || (nav->top() == page && !page->isBusy() && nav->isNoticeShown()));
+        QVERIFY(archivedThere());
+        if (rereadFails) {
+            QVERIFY(guard);
+            QCOMPARE(noticeText(), told);
+            QVERIFY(!store().getDoc(kFixture).keyDoc.isEmpty());
+            // Pressed again while the archive cannot be read: nothing is
+            // asked, nothing is sent.
+            nav->hideNotice();
+            startDetached(page->archive());
+            QTRY_VERIFY(nav->isNoticeShown());
+            QCOMPARE(nav->top(), page);
+            QCOMPARE(noticeText(), QStringLiteral("A server error occurred. Please try again later."));
+            // Once it can, the archive says it is done.
+            backend.server().clearBehaviour("/api/app/getDocsArchived/");
+            startDetached(page->archive());
+        }
+        QTRY_VERIFY(!guard || nav->top() != page);
+        QCOMPARE(requestsTo(path).size(), 1);
+        QVERIFY(archivedThere());
+        QVERIFY(store().getDoc(kFixture).keyDoc.isEmpty());
     }
 
     // The result of a successful archive is the document itself.

@@ -54,6 +54,7 @@ using hbtest::awaitTask;
 using standin::Behaviour;
 using standin::Json;
 using standin::Reply;
+Q_DECLARE_METATYPE(standin::Behaviour)
 
 namespace {
 MemoryDataProvider &store()
@@ -1096,6 +1097,74 @@ private slots:
             QVERIFY(l.body.contains("[DOC_MSG01]"));
         QTRY_VERIFY(qobject_cast<JobDetailPage *>(nav->top()));
         QCOMPARE(nav->depth(), 1);
+    }
+
+    // A document whose reply is lost or unreadable may have been made: the
+    // documents are read again; found, the screen goes home as done, and a
+    // second press, once they could be read, sends nothing more.
+    void unknownPostMakesOneDocument_data()
+    {
+        QTest::addColumn<Behaviour>("reply");
+        QTest::addColumn<bool>("rereadFails");
+        QTest::addColumn<QString>("told");
+        const QString lost = QStringLiteral(
+            "The connection was lost before the answer came: this may have been done. Check before trying again.");
+        const QString unreadable =
+            QStringLiteral("The answer could not be read: this may have been done. Check before trying again.");
+        const QByteArray junk = QByteArray(R"({"key":"job","error":false,"message":""})") + '\0' + "<html>\xff";
+        const QList<std::tuple<const char *, Behaviour, QString>> replies{
+            {"lost", Behaviour::routeThenClose(), lost},
+            {"wrong types", Behaviour::routeThenAnswer(Reply::raw(200, R"({"key":[],"error":"no"})", "application/json")),
+             unreadable},
+            {"NUL and junk after the JSON", Behaviour::routeThenAnswer(Reply::raw(200, junk, "application/json")),
+             unreadable},
+        };
+        for (const auto &[name, reply, told] : replies) {
+            QTest::addRow("%s, found at once", name) << reply << false << told;
+            QTest::addRow("%s, documents unread", name) << reply << true << told;
+        }
+    }
+    void unknownPostMakesOneDocument()
+    {
+        QFETCH(Behaviour, reply);
+        QFETCH(bool, rereadFails);
+        QFETCH(QString, told);
+        static int row = 0;
+        const QString type = QStringLiteral("Receipt %1").arg(++row);
+        const auto docsOfType = [&] {
+            int n = 0;
+            for (const DocModel &d : awaitTask(AppService().getDocs()))
+                n += d.userTypeDocument == type;
+            return n;
+        };
+        DocsNew2Page *page = open();
+        QPointer<DocsNew2Page> guard(page);
+        QVERIFY(page->addFile(QStringLiteral("only.png"), png(Qt::red)));
+        page->setUserType(type);
+        backend.server().setBehaviour("/api/app/postDocNew2/", reply);
+        if (rereadFails)
+            backend.server().setBehaviour("/api/app/getDocs/", Behaviour::answer(500, "{}"));
+        awaitTask(page->submit());
+        if (rereadFails) {
+            QVERIFY(guard);
+            QCOMPARE(page->errors(), QStringList{told});
+            QVERIFY(!page->isBusy());
+            // Pressed again while the documents cannot be read: nothing is sent.
+            awaitTask(page->submit());
+            QCOMPARE(page->errors(), QStringList{QStringLiteral("A server error occurred. Please try again later.")});
+            QCOMPARE(to("/api/app/postDocNew2/").size(), 1);
+            backend.server().clearBehaviour("/api/app/getDocs/");
+            awaitTask(page->submit());
+        }
+        QTRY_VERIFY(!guard || !nav->routes().contains(guard));
+        QVERIFY(!qobject_cast<JobDetailPage *>(nav->top()));
+        QCOMPARE(nav->depth(), 1);
+        QCOMPARE(nav->noticeWidget() ? nav->noticeWidget()->accessibleDescription() : QString(),
+                 QStringLiteral("Your document is in the job queue."));
+        QCOMPARE(to("/api/app/postDocNew2/").size(), 1);
+        QCOMPARE(to("/api/app/postImage/").size(), 1);
+        backend.server().clearBehaviours();
+        QCOMPARE(docsOfType(), 1);
     }
 
     void aNewTypeIsWrittenWithACapital()

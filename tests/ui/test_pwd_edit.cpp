@@ -34,6 +34,7 @@
 #include "ui_base/pwd_copy.h"
 
 using hbtest::awaitTask;
+Q_DECLARE_METATYPE(standin::Behaviour)
 
 namespace {
 
@@ -420,6 +421,79 @@ private slots:
         QVERIFY(!closed());
         QCOMPARE(page->fieldText(QStringLiteral("SSID")), QStringLiteral("Home"));
         QVERIFY(page->isDirty());
+    }
+
+    // A new entry whose reply is lost or unreadable may have been made: the
+    // vault is read again; a second press, once the vault could be read,
+    // changes the entry found instead of making another one.
+    void unknownSaveMakesOneEntry_data()
+    {
+        QTest::addColumn<standin::Behaviour>("reply");
+        QTest::addColumn<bool>("rereadFails");
+        QTest::addColumn<QString>("told");
+        const QString lost = QStringLiteral(
+            "The connection was lost before the answer came: this may have been done. Check before trying again.");
+        const QString unreadable =
+            QStringLiteral("The answer could not be read: this may have been done. Check before trying again.");
+        const QByteArray junk = QByteArray(R"({"key":"k","error":false,"message":""})") + '\0' + "<html>\xff";
+        const QList<std::tuple<const char *, standin::Behaviour, QString>> replies{
+            {"lost", standin::Behaviour::routeThenClose(), lost},
+            {"wrong types", standin::Behaviour::routeThenAnswer(standin::Reply::raw(200, R"({"key":7,"error":"no"})",
+                                                                                   "application/json")),
+             unreadable},
+            {"NUL and junk after the JSON",
+             standin::Behaviour::routeThenAnswer(standin::Reply::raw(200, junk, "application/json")), unreadable},
+        };
+        for (const auto &[name, reply, told] : replies) {
+            QTest::addRow("%s, found at once", name) << reply << false << told;
+            QTest::addRow("%s, vault unread", name) << reply << true << told;
+        }
+    }
+    void unknownSaveMakesOneEntry()
+    {
+        QFETCH(standin::Behaviour, reply);
+        QFETCH(bool, rereadFails);
+        QFETCH(QString, told);
+        storeKey();
+        static int row = 0;
+        const QString ssid = QStringLiteral("Cabin %1").arg(++row);
+        const auto entriesNamed = [&] {
+            int n = 0;
+            for (const PwdModel &p : awaitTask(AppService().getPwds()))
+                for (const LabelModel &v : p.lstValues)
+                    n += v.code == QLatin1String("SSID") && v.value == ssid;
+            return n;
+        };
+        backend.server().setBehaviour(kPost, reply);
+        if (rereadFails)
+            backend.server().setBehaviour("/api/app/getPwds/", standin::Behaviour::answer(500, "{}"));
+        PwdEdit2Page *page = open();
+        choose(page, QStringLiteral("wifi"));
+        type(page, QStringLiteral("SSID"), ssid);
+        click(page->saveButton());
+        QTRY_VERIFY(closed() || !page->isSaving());
+        if (!rereadFails) {
+            QVERIFY(closed());
+            QCOMPARE(closedWith(), std::optional<bool>(true));
+            QCOMPARE(notice(), QStringLiteral("Password saved"));
+        } else {
+            QVERIFY(!closed());
+            QCOMPARE(notice(), told);
+            QCOMPARE(page->fieldText(QStringLiteral("SSID")), ssid);
+            // Pressed again while the vault cannot be read: nothing is sent.
+            click(page->saveButton());
+            QTRY_VERIFY(!page->isSaving());
+            QVERIFY(!closed());
+            QCOMPARE(backend.server().requestsTo(kPost).size(), 1);
+            // Once it can, the entry made is the one saved.
+            backend.server().clearBehaviours();
+            click(page->saveButton());
+            QTRY_VERIFY(closed());
+            QCOMPARE(closedWith(), std::optional<bool>(true));
+            QCOMPARE(str(lastPost()["keyPwd"]).isEmpty(), false);
+        }
+        backend.server().clearBehaviours();
+        QCOMPARE(entriesNamed(), 1);
     }
 
     void busyWhileSaving()

@@ -22,6 +22,7 @@
 #include "app/tasks/task_form_kit.h"
 #include "app/tasks/task_new2_page.h"
 #include "providers/memory_data_provider.h"
+#include "services/app_service.h"
 #include "services/app_settings.h"
 #include "services/clipboard.h"
 #include "services/connectivity.h"
@@ -38,6 +39,7 @@ using hbtest::settle;
 using hbtest::shown;
 using hbtest::store;
 using hbtest::text;
+Q_DECLARE_METATYPE(standin::Behaviour)
 
 namespace {
 TaskEventDateCandidateModel candidate(const QString &date, const QString &time, double confidence,
@@ -411,6 +413,74 @@ private slots:
         QCOMPARE(page->titleField()->toPlainText(), found().title);
         QVERIFY(!route->isFinished());
         QCOMPARE(backend.server().requestsTo("/api/app/postFamilyLog/").size(), 1);
+    }
+
+    // A task whose reply is lost or unreadable may have been made: the tasks
+    // are read again; a second press, once they could be read, changes the
+    // task found instead of making another one.
+    void unknownCreateMakesOneTask_data()
+    {
+        QTest::addColumn<standin::Behaviour>("reply");
+        QTest::addColumn<bool>("rereadFails");
+        QTest::addColumn<QString>("told");
+        const QString lost = QStringLiteral(
+            "The connection was lost before the answer came: this may have been done. Check before trying again.");
+        const QString unreadable =
+            QStringLiteral("The answer could not be read: this may have been done. Check before trying again.");
+        const QByteArray junk = QByteArray(R"({"keyTask":"t","title":"x"})") + '\0' + "<html>\xff";
+        const QList<std::tuple<const char *, standin::Behaviour, QString>> replies{
+            {"lost", standin::Behaviour::routeThenClose(), lost},
+            {"wrong types",
+             standin::Behaviour::routeThenAnswer(standin::Reply::raw(200, R"({"keyTask":7,"title":[]})", "application/json")),
+             unreadable},
+            {"NUL and junk after the JSON",
+             standin::Behaviour::routeThenAnswer(standin::Reply::raw(200, junk, "application/json")), unreadable},
+        };
+        for (const auto &[name, reply, told] : replies) {
+            QTest::addRow("%s, found at once", name) << reply << false << told;
+            QTest::addRow("%s, tasks unread", name) << reply << true << told;
+        }
+    }
+    void unknownCreateMakesOneTask()
+    {
+        QFETCH(standin::Behaviour, reply);
+        QFETCH(bool, rereadFails);
+        QFETCH(QString, told);
+        const QString title = QStringLiteral("Renew the lease (%1)").arg(QTest::currentDataTag());
+        const auto tasksNamed = [&] {
+            int n = 0;
+            for (const TaskModel &t : QCoro::waitFor(AppService().getTasks()))
+                n += t.title == title;
+            return n;
+        };
+        backend.server().setBehaviour("/api/app/postTask/", reply);
+        if (rereadFails)
+            backend.server().setBehaviour("/api/app/getTasks/", standin::Behaviour::answer(500, "{}"));
+        TaskNew2Page *page = open(found(), doc());
+        page->titleField()->setPlainText(title);
+        page->create();
+        QTRY_VERIFY(route->isFinished() || !page->isBusy());
+        if (!rereadFails) {
+            QVERIFY(route->isFinished());
+            QCOMPARE(route->await_resume(), std::optional<bool>(true));
+        } else {
+            QVERIFY(!route->isFinished());
+            QCOMPARE(page->errors(), QStringList{told});
+            QCOMPARE(page->titleField()->toPlainText(), title);
+            // Pressed again while the tasks cannot be read: nothing is sent.
+            page->create();
+            QTRY_VERIFY(!page->isBusy());
+            QCOMPARE(page->errors(), QStringList({"A server error occurred. Please try again later."}));
+            QCOMPARE(backend.server().requestsTo("/api/app/postTask/").size(), 1);
+            // Once they can, the task made is the one sent.
+            backend.server().clearBehaviours();
+            page->create();
+            QTRY_VERIFY(route->isFinished());
+            QCOMPARE(route->await_resume(), std::optional<bool>(true));
+        }
+        backend.server().clearBehaviours();
+        QCOMPARE(tasksNamed(), 1);
+        QCOMPARE(store().tasks().size(), 1);
     }
 
     void leavingAsksOnlyWhenChanged()

@@ -123,9 +123,12 @@ private slots:
     {
         server().setBehaviour("/api/app/deleteDoc/d1", Behaviour::answer(200, "<h1>busy</h1>", "text/html"));
         server().setBehaviour("/api/app/getDocs/", Behaviour::answer(200, "[{\"keyDoc\":", "application/json"));
+        // The deletion was answered 200: it may have been done, and is not
+        // told as a server error.
         const ApiMessageModel m = QCoro::waitFor(AppService().deleteDoc(QStringLiteral("d1")));
         QCOMPARE(m.error, true);
-        QCOMPARE(m.message, kServerError);
+        QCOMPARE(m.message,
+                 QStringLiteral("The answer could not be read: this may have been done. Check before trying again."));
         QVERIFY(QCoro::waitFor(AppService().getDocs()).isEmpty());
     }
 

@@ -32,6 +32,8 @@ namespace {
 
 const QString kNoInternet = QStringLiteral("No Internet connection.");
 const QString kServerError = QStringLiteral("A server error occurred. Please try again later.");
+const QString kUnreadable =
+    QStringLiteral("The answer could not be read: this may have been done. Check before trying again.");
 
 api::ServiceContext appContext()
 {
@@ -135,6 +137,47 @@ private slots:
         const ApiMessageModel m = act();
         QCOMPARE(m.error, true);
         QCOMPARE(m.message, message);
+    }
+
+    // A change answered 200 whose body cannot be read was most likely made:
+    // it ends as a result not known, never as a server error that invites a
+    // second send. A read, or another status, stays a server error.
+    void anUnreadableAnswerToAChangeIsUnknown_data()
+    {
+        QTest::addColumn<bool>("changes");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("type");
+        QTest::addColumn<bool>("unknown");
+        const QByteArray json = "application/json";
+        const QByteArray ok = R"({"error":false,"message":"ok"})";
+        const QByteArray wrongTypes = R"({"error":"no","message":5})";
+        const QByteArray junk = ok + QByteArray(1, '\0') + "<html>\xff\xfe";
+        for (const bool changes : {true, false}) {
+            const char *call = changes ? "change" : "read";
+            QTest::addRow("%s, wrong types", call) << changes << 200 << wrongTypes << json << changes;
+            QTest::addRow("%s, NUL and junk after the JSON", call) << changes << 200 << junk << json << changes;
+            QTest::addRow("%s, truncated JSON", call) << changes << 200 << ok.left(12) << json << changes;
+            QTest::addRow("%s, HTML", call) << changes << 200 << QByteArray("<html></html>") << QByteArray("text/html")
+                                            << changes;
+            QTest::addRow("%s, status 500", call) << changes << 500 << ok << json << false;
+        }
+    }
+    void anUnreadableAnswerToAChangeIsUnknown()
+    {
+        QFETCH(bool, changes);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, type);
+        QFETCH(bool, unknown);
+        server.setScript({{0, RawHttpServer::reply(status, type, body)}});
+        const auto endpoint = changes ? api::post("/x", api::HeaderSet::Json, Json::object())
+                                      : api::get("/x", api::HeaderSet::Json);
+        const api::Checked<ApiMessageModel> m =
+            QCoro::waitFor(api::checkedAction<ApiMessageModel>(appContext(), endpoint));
+        QCOMPARE(m.value.error, true);
+        QVERIFY(m.failure == (unknown ? api::Failure::Unknown : api::Failure::ServerError));
+        QCOMPARE(m.message, unknown ? kUnreadable : kServerError);
     }
 
     void aSlowDripIsNotCut()

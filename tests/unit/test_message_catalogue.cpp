@@ -56,8 +56,8 @@ private slots:
     {
         QTest::addColumn<bool>("app");
         QTest::addColumn<int>("count");
-        QTest::newRow("AppService") << true << 120;
-        QTest::newRow("AuthService") << false << 45;
+        QTest::newRow("AppService") << true << 121;
+        QTest::newRow("AuthService") << false << 46;
     }
     void tablesHoldTheSameKeys()
     {
@@ -101,7 +101,7 @@ private slots:
         const MessageCatalogue &b = MessageCatalogue::auth();
         const QStringList shared{"[MSG013]", "[MSG014]", "[MSG015]", "[MSG016]",
                                  "[MSG031]", "[MSG032]", "[NO_INTERNET]", "[SERVER_ERROR]",
-                                 "[RESULT_UNKNOWN]"};
+                                 "[RESULT_UNKNOWN]", "[RESULT_UNREADABLE]"};
         for (const QString &lang : {QStringLiteral("en"), QStringLiteral("fr"), QStringLiteral("es")})
             for (const QString &k : shared)
                 QCOMPARE(textOf(*a.table(lang), k), textOf(*b.table(lang), k));

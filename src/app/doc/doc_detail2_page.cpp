@@ -52,6 +52,25 @@ const QString kSep = QStringLiteral(" · ");
 
 constexpr DetachedStarter detachedDetail{"DocDetail2"};
 
+// Whether the service holds the document as archived, read again after an
+// archiving whose result is not known.
+struct ArchivedLookup {
+    bool read = false;
+    QString message; // why the archive could not be read
+    bool archived = false;
+};
+
+QCoro::Task<ArchivedLookup> archivedOnService(QString keyDoc)
+{
+    ArchivedLookup out;
+    const api::ListResult<DocModel> archive = co_await AppService().getDocsArchivedChecked();
+    out.read = archive.ok;
+    out.message = archive.message;
+    out.archived = archive.ok && std::any_of(archive.items.cbegin(), archive.items.cend(),
+                                             [&](const DocModel &d) { return d.keyDoc == keyDoc; });
+    co_return out;
+}
+
 // The dark layer of a running archive, delete or reorder save: it covers the
 // page and takes every pointer event, and the keyboard focus, so that no
 // control under it can be used until the answer has come (the page makes
@@ -1135,6 +1154,29 @@ QCoro::Task<void> DocDetail2Page::archiveOrDelete(bool del)
         co_return;
     QPointer<DocDetail2Page> self(this);
     QPointer<Navigator> navigator(nav);
+    // The setting switches the document between archived and not: after an
+    // archiving whose result is not known, the archive is read first, so
+    // that a second press never takes the document out of it.
+    if (!del && m_archiveUnsure) {
+        const QString keyDoc = m_document.keyDoc;
+        setBusy(true);
+        const ArchivedLookup lookup = co_await archivedOnService(keyDoc);
+        if (!self) {
+            if (lookup.archived)
+                removeFromMemory(keyDoc);
+            co_return;
+        }
+        setBusy(false);
+        if (!lookup.read) {
+            displayErrorMessage(lookup.message);
+            co_return;
+        }
+        m_archiveUnsure = false;
+        if (lookup.archived) {
+            removed(keyDoc);
+            co_return;
+        }
+    }
     auto *confirm = new ConfirmMessageWidget(
         t(del ? QStringLiteral("delete_document_title") : QStringLiteral("archive_document_title")),
         t(del ? QStringLiteral("delete_document_message") : QStringLiteral("archive_document_message")), del,
@@ -1151,10 +1193,21 @@ QCoro::Task<void> DocDetail2Page::archiveOrDelete(bool del)
     AppService::logActivity(del ? QStringLiteral("[DOC_MSG03]") : QStringLiteral("[DOC_MSG05]"), QStringLiteral("[DOC]"),
                             keyDoc);
     ApiMessageModel reply;
-    if (del)
+    if (del) {
         reply = co_await AppService().deleteDoc(keyDoc);
-    else
-        reply = co_await AppService().setDocArchive(keyDoc);
+    } else {
+        const api::Checked<ApiMessageModel> sent = co_await AppService().setDocArchiveChecked(keyDoc);
+        reply = sent.value;
+        if (sent.failure == api::Failure::Unknown) {
+            // It may have been archived: what the service holds is read
+            // again, and decides.
+            const ArchivedLookup lookup = co_await archivedOnService(keyDoc);
+            if (lookup.archived)
+                reply.error = false;
+            else if (self && !lookup.read)
+                m_archiveUnsure = true;
+        }
+    }
     if (!self) {
         // Gone meanwhile: home still must not list the document as it was.
         if (!reply.error)
@@ -1166,6 +1219,11 @@ QCoro::Task<void> DocDetail2Page::archiveOrDelete(bool del)
         displayErrorMessage(reply.message);
         co_return;
     }
+    removed(keyDoc);
+}
+
+void DocDetail2Page::removed(const QString &keyDoc)
+{
     removeFromMemory(keyDoc);
     if (Navigator *n = Navigator::of(this); n && n->top() == this)
         n->pop(QVariant::fromValue(m_document));

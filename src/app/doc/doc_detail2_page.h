@@ -129,6 +129,8 @@ private:
     void keepNote(const DocMessageModel &note);
     QCoro::Task<void> archiveOrDelete(bool del);
     static void removeFromMemory(const QString &keyDoc);
+    // Archived or deleted: home no longer lists it, and the page closes.
+    void removed(const QString &keyDoc);
     void dropRevealed();
 
     QString m_keyDoc;
@@ -137,6 +139,9 @@ private:
 
     DocModel m_document;
     bool m_busy = false;
+    // An archiving whose result is not known, while the archive has not been
+    // read to say whether it was done.
+    bool m_archiveUnsure = false;
     bool m_favoriteBusy = false;
     bool m_decrypting = false;
     std::optional<QString> m_revealed;

@@ -19,6 +19,7 @@
 #include <QCoroTask>
 #include <QImage>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 
 #include <optional>
@@ -151,6 +152,8 @@ public:
     QCoro::Task<void> submit();
     // Reloads the documents, then shows home alone.
     static QCoro::Task<void> backToDashboard();
+    // A new document found made after its result was not known: home.
+    void createdUnseen();
 
     bool canPop() const override { return !m_busy && !m_dirty; }
     void backRefused() override;
@@ -207,6 +210,14 @@ private:
     std::optional<QString> m_notice;
     QStringList m_errors;
     bool m_sending = false;
+    // A new document sent whose result is not known, while the documents
+    // have not been read to say whether it was made; `known`: the keys of
+    // the documents held before it was sent.
+    struct Unsure {
+        DocModel doc;
+        QSet<QString> known;
+    };
+    std::optional<Unsure> m_unsure;
     bool m_wide = false;
     bool m_compactMargins = false;
     bool m_sharedScheduled = false;

@@ -12,8 +12,10 @@
 #include "helpers/helpers.h"
 #include "providers/memory_data_provider.h"
 #include "services/app_service.h"
+#include "ui_base/ui_helpers.h"
 
 #include <QHBoxLayout>
+#include <QSet>
 #include <QVBoxLayout>
 
 namespace {
@@ -61,6 +63,46 @@ QList<DocPdfModel> pdfsInOrder(const QList<DocPdfModel> &pdfs, const QList<NewDo
         }
     }
     return ordered + left;
+}
+QStringList fileKeys(const DocModel &doc)
+{
+    QStringList keys;
+    for (const DocImageModel &p : doc.pictures)
+        keys.append(p.keyImage);
+    for (const DocPdfModel &p : doc.pdfs)
+        keys.append(p.keyPdf);
+    keys.sort();
+    return keys;
+}
+
+// The documents read again after a creation whose result is not known:
+// whether the document sent is among them (the service gives it a key of
+// its own). It is the member's, with the same description, type and files;
+// one without files must also be new since `known` was noted.
+struct CreatedDocLookup {
+    bool read = false;
+    QString message; // why the documents could not be read
+    bool found = false;
+};
+
+QCoro::Task<CreatedDocLookup> lookForCreatedDoc(DocModel sent, QSet<QString> known)
+{
+    CreatedDocLookup out;
+    const api::ListResult<DocModel> docs = co_await AppService().getDocsChecked();
+    out.read = docs.ok;
+    out.message = docs.message;
+    const QStringList files = fileKeys(sent);
+    for (const DocModel &d : docs.items) {
+        if (d.keyAuthor == sent.keyAuthor && d.description == sent.description
+            && d.userTypeDocument == sent.userTypeDocument && fileKeys(d) == files
+            && (!files.isEmpty() || !known.contains(d.keyDoc))) {
+            out.found = docs.ok;
+            break;
+        }
+    }
+    if (docs.ok)
+        MemoryDataProvider::instance().setDocs(docs.items);
+    co_return out;
 }
 } // namespace
 
@@ -196,6 +238,25 @@ QCoro::Task<void> DocsNew2Page::submit()
         co_return;
     }
 
+    // A document sent whose result is not known is looked for first: when
+    // the service holds it, it is not sent a second time.
+    if (self->m_unsure) {
+        const CreatedDocLookup lookup = co_await lookForCreatedDoc(self->m_unsure->doc, self->m_unsure->known);
+        if (!self || !self->isOpen())
+            co_return;
+        if (!lookup.read) {
+            self->setBusy(false);
+            self->m_errors = QStringList{lookup.message};
+            self->scheduleRebuild();
+            co_return;
+        }
+        self->m_unsure.reset();
+        if (lookup.found) {
+            self->createdUnseen();
+            co_return;
+        }
+    }
+
     self->m_status = t(QStringLiteral("saving_doc"));
     self->scheduleRebuild();
     MemoryDataProvider &store = MemoryDataProvider::instance();
@@ -218,7 +279,25 @@ QCoro::Task<void> DocsNew2Page::submit()
             doc.keyAuthor = store.currentUser().keyUser;
         }
         AppService::logActivity(QStringLiteral("[DOC_MSG01]"), QStringLiteral("[DOC]"), doc.keyDoc);
-        answer = co_await AppService().postDocNew2(doc);
+        QSet<QString> known;
+        for (const DocModel &d : store.docs())
+            known.insert(d.keyDoc);
+        const DocModel sent = doc.deepCopy();
+        const api::Checked<ApiKeyMessageModel> posted = co_await AppService().postDocNew2Checked(sent);
+        answer = posted.value;
+        if (posted.failure == api::Failure::Unknown) {
+            // The document may have been made: the documents are read again,
+            // and say whether it was, before a press can send it once more.
+            const CreatedDocLookup lookup = co_await lookForCreatedDoc(sent, known);
+            if (!self || !self->isOpen())
+                co_return;
+            if (lookup.found) {
+                self->createdUnseen();
+                co_return;
+            }
+            if (!lookup.read)
+                self->m_unsure = Unsure{sent, known};
+        }
     } else {
         AppService::logActivity(QStringLiteral("[DOC_MSG02]"), QStringLiteral("[DOC]"), doc.keyDoc);
         answer = co_await AppService().postDocEdit2(doc);
@@ -240,6 +319,16 @@ QCoro::Task<void> DocsNew2Page::submit()
     job->setAsyncActions(&DocsNew2Page::backToDashboard, &DocsNew2Page::backToDashboard);
     if (Navigator *nav = self->navigator())
         nav->replaceAll(job, Transition::fade(600));
+}
+
+void DocsNew2Page::createdUnseen()
+{
+    // Made, but its analysis job is not known: home, where the document
+    // shows, says so.
+    m_dirty = false;
+    displaySuccessMessage(AppService().translate(QStringLiteral("[MSG110]")));
+    if (Navigator *nav = navigator())
+        nav->replaceAll(new Dashboard2Page(QStringList()), Transition::fade(600));
 }
 
 QCoro::Task<void> DocsNew2Page::backToDashboard()

@@ -38,6 +38,43 @@ void wipeAll(QMap<QString, QString> &texts)
     texts.clear();
 }
 
+// Whether `stored` is the new entry `sent`: the same member, type, values
+// (sealed values differ at each save) and creation time.
+bool isSavedEntry(const PwdModel &stored, const PwdModel &sent)
+{
+    if (stored.keyUser != sent.keyUser || stored.keyPwdType != sent.keyPwdType || stored.createdAt != sent.createdAt
+        || stored.lstValues.size() != sent.lstValues.size())
+        return false;
+    for (qsizetype i = 0; i < sent.lstValues.size(); ++i)
+        if (stored.lstValues[i].code != sent.lstValues[i].code || stored.lstValues[i].value != sent.lstValues[i].value)
+            return false;
+    return true;
+}
+
+// The vault read again after a save whose result is not known.
+struct SavedLookup {
+    bool read = false;
+    QString message; // why the vault could not be read
+    std::optional<PwdModel> entry;
+};
+
+QCoro::Task<SavedLookup> lookForSaved(PwdModel sent)
+{
+    SavedLookup out;
+    const api::ListResult<PwdModel> vault = co_await AppService().getPwdsChecked();
+    out.read = vault.ok;
+    out.message = vault.message;
+    if (vault.ok) {
+        for (const PwdModel &p : vault.items) {
+            if (isSavedEntry(p, sent)) {
+                out.entry = p;
+                break;
+            }
+        }
+    }
+    co_return out;
+}
+
 } // namespace
 
 const QString &PwdEdit2Page::passwordAlphabet()
@@ -247,6 +284,24 @@ QCoro::Task<void> PwdEdit2Page::save()
     refreshBusy();
     QPointer<PwdEdit2Page> self(this);
 
+    // A new entry whose save ended without a known result is looked for
+    // first: when the service holds it, this save changes that entry
+    // instead of making a second one.
+    if (m_unsure) {
+        const SavedLookup lookup = co_await lookForSaved(*m_unsure);
+        if (!self)
+            co_return;
+        if (!lookup.read) {
+            displayErrorMessage(lookup.message);
+            m_saving = false;
+            refreshBusy();
+            co_return;
+        }
+        if (lookup.entry)
+            m_entry = lookup.entry->deepCopy();
+        m_unsure.reset();
+    }
+
     // What the steps below need is copied first: the screen may close while
     // they wait.
     struct Plain {
@@ -295,9 +350,29 @@ QCoro::Task<void> PwdEdit2Page::save()
         record.lstValues = values;
         record.updatedAt = now;
 
-        const ApiKeyMessageModel reply = co_await AppService().postPwd(record);
+        const api::Checked<ApiKeyMessageModel> sent = co_await AppService().postPwdChecked(record);
         if (!self)
             co_return;
+        if (sent.failure == api::Failure::Unknown && !editing) {
+            // The entry may have been made: the vault is read again, and
+            // says whether it was, before a save can send it once more.
+            const SavedLookup lookup = co_await lookForSaved(record);
+            if (!self)
+                co_return;
+            if (lookup.entry) {
+                m_done = true;
+                displaySuccessMessage(pwdEditT(QStringLiteral("saved")));
+                closeWith(true);
+                co_return;
+            }
+            if (!lookup.read)
+                m_unsure = record;
+            displayErrorMessage(sent.message);
+            m_saving = false;
+            refreshBusy();
+            co_return;
+        }
+        const ApiKeyMessageModel &reply = sent.value;
         if (reply.error || reply.key.isEmpty()) {
             displayErrorMessage(reply.error && !reply.message.isEmpty() ? reply.message
                                                                          : pwdEditT(QStringLiteral("save_error")));

@@ -106,6 +106,9 @@ private:
     const PwdField *fieldOf(const QString &key) const;
 
     std::optional<PwdModel> m_entry;
+    // A new entry sent whose result is not known, while the vault has not
+    // been read to say whether it was made.
+    std::optional<PwdModel> m_unsure;
     Lock m_lock = Lock::checking;
     const PwdType *m_type = nullptr;
     QList<PwdField> m_fields;

@@ -43,6 +43,33 @@
 using guestcolor::withOpacity;
 
 namespace {
+
+// The tasks read again after a creation whose result is not known: whether
+// the task sent is among them (the same author, title, description and
+// creation time).
+struct CreatedTaskLookup {
+    bool read = false;
+    QString message; // why the tasks could not be read
+    std::optional<TaskModel> task;
+};
+
+QCoro::Task<CreatedTaskLookup> lookForCreatedTask(TaskModel sent)
+{
+    CreatedTaskLookup out;
+    const api::ListResult<TaskModel> tasks = co_await AppService().getTasksChecked();
+    out.read = tasks.ok;
+    out.message = tasks.message;
+    if (tasks.ok) {
+        for (const TaskModel &t : tasks.items) {
+            if (t.keyAuthor == sent.keyAuthor && t.title == sent.title && t.description == sent.description
+                && t.dateCreated == sent.dateCreated) {
+                out.task = t;
+                break;
+            }
+        }
+    }
+    co_return out;
+}
 std::optional<QDate> g_newTaskToday;
 
 using session::store;
@@ -886,6 +913,24 @@ QCoro::Task<void> TaskNew2Page::create()
     m_busy = true;
     refreshChrome();
 
+    // A task sent whose result is not known is looked for first: when the
+    // service holds it, this press changes that task instead of making a
+    // second one.
+    if (m_unsure) {
+        const CreatedTaskLookup lookup = co_await lookForCreatedTask(*m_unsure);
+        if (!self)
+            co_return;
+        if (!lookup.read) {
+            m_busy = false;
+            m_errors = {lookup.message};
+            refreshChrome();
+            co_return;
+        }
+        if (lookup.task)
+            m_task.keyTask = lookup.task->keyTask;
+        m_unsure.reset();
+    }
+
     TaskModel copy = m_task.deepCopy();
     copy.keyFamily = store().currentFamily().keyFamily;
     copy.title = title;
@@ -896,12 +941,22 @@ QCoro::Task<void> TaskNew2Page::create()
     try {
         AppService::logActivity(QStringLiteral("[TASK_MSG01]"), QStringLiteral("[TASK]"), copy.keyDoc);
         const api::Checked<TaskModel> posted = co_await AppService().postTaskChecked(copy);
+        TaskModel saved = posted.value;
+        std::optional<CreatedTaskLookup> lookup;
+        if (posted.failure == api::Failure::Unknown && copy.keyTask.isEmpty()) {
+            // The task may have been made: the tasks are read again, and say
+            // whether it was, before a press can send it once more.
+            lookup = co_await lookForCreatedTask(copy);
+            if (lookup->task)
+                saved = *lookup->task;
+        }
         // The store takes a created task even when the screen closed meanwhile.
-        if (!posted.value.keyTask.isEmpty())
-            store().updateTask(posted.value);
+        if (!saved.keyTask.isEmpty())
+            store().updateTask(saved);
         if (!self)
             co_return;
-        const TaskModel &saved = posted.value;
+        if (lookup && !lookup->task && !lookup->read)
+            m_unsure = copy;
         if (saved.keyTask.isEmpty()) {
             m_busy = false;
             m_errors = {posted.ok() ? t("task_create_error") : posted.message};

@@ -100,6 +100,9 @@ private:
     TaskEventItemModel m_item;
     DocModel m_doc;
     TaskModel m_task;
+    // A task sent whose result is not known, while the tasks have not been
+    // read to say whether it was made.
+    std::optional<TaskModel> m_unsure;
     std::optional<QString> m_titleError;
     QStringList m_errors;
     bool m_busy = false;
