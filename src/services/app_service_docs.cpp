@@ -28,6 +28,17 @@ QCoro::Task<JobModel> readJob(api::ServiceContext ctx, api::Endpoint endpoint)
     co_return job;
 }
 
+// The body of a note, shared by the calls that give the
+// reply alone and those that also say how the call ended.
+api::Endpoint newMessageEndpoint(const QString &keyDoc, const QString &keyDocAI, const QString &newMessage)
+{
+    Json body = Json::object();
+    body["keyDoc"] = text(keyDoc);
+    body["keyDocAI"] = text(keyDocAI);
+    body["newMessage"] = text(newMessage);
+    return api::post(QStringLiteral("/api/app/postNewMessage/"), OriginHeaders, std::move(body));
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -46,6 +57,12 @@ QCoro::Task<api::ListResult<DocModel>> AppService::getDocsArchivedChecked() cons
 QCoro::Task<QList<DocUserFavoriteModel>> AppService::getDocFavoriteByUser() const
 {
     return api::list<DocUserFavoriteModel>(m_ctx, api::get(QStringLiteral("/api/app/getDocFavoriteByUser/"), JsonHeaders));
+}
+
+QCoro::Task<api::ListResult<DocUserFavoriteModel>> AppService::getDocFavoriteByUserChecked() const
+{
+    return api::checkedList<DocUserFavoriteModel>(m_ctx,
+                                                  api::get(QStringLiteral("/api/app/getDocFavoriteByUser/"), JsonHeaders));
 }
 
 QCoro::Task<QList<ChatModel>> AppService::getChats() const
@@ -92,6 +109,12 @@ QCoro::Task<ApiKeyMessageModel> AppService::postDocFavorite(const DocUserFavorit
                                                             favorite.toJson()));
 }
 
+QCoro::Task<api::Checked<ApiKeyMessageModel>> AppService::postDocFavoriteChecked(const DocUserFavoriteModel &favorite) const
+{
+    return api::checkedAction<ApiKeyMessageModel>(
+        m_ctx, api::post(QStringLiteral("/api/app/postDocFavorite/"), OriginHeaders, favorite.toJson()));
+}
+
 QCoro::Task<ApiKeyMessageModel> AppService::postDocNew2(const DocModel &doc) const
 {
     return api::action<ApiKeyMessageModel>(m_ctx, api::post(QStringLiteral("/api/app/postDocNew2/"), OriginHeaders,
@@ -113,11 +136,14 @@ QCoro::Task<ApiMessageModel> AppService::setDocArchive(const QString &keyDoc) co
 QCoro::Task<ApiMessageModel> AppService::postNewMessage(const QString &keyDoc, const QString &keyDocAI,
                                                        const QString &newMessage) const
 {
-    Json body = Json::object();
-    body["keyDoc"] = text(keyDoc);
-    body["keyDocAI"] = text(keyDocAI);
-    body["newMessage"] = text(newMessage);
-    return api::action<ApiMessageModel>(m_ctx, api::post(QStringLiteral("/api/app/postNewMessage/"), OriginHeaders, std::move(body)));
+    return api::action<ApiMessageModel>(m_ctx, newMessageEndpoint(keyDoc, keyDocAI, newMessage));
+}
+
+QCoro::Task<api::Checked<ApiMessageModel>> AppService::postNewMessageChecked(const QString &keyDoc,
+                                                                              const QString &keyDocAI,
+                                                                              const QString &newMessage) const
+{
+    return api::checkedAction<ApiMessageModel>(m_ctx, newMessageEndpoint(keyDoc, keyDocAI, newMessage));
 }
 
 QCoro::Task<ApiPostImageModel> AppService::postImage(const QByteArray &bytes, const QString &fileName) const
