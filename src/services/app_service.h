@@ -176,10 +176,16 @@ public:
     QCoro::Task<ApiKeyMessageModel> getImageOrPdf(const QString &key) const;
 
     // One question in one conversation; an empty `categoriesKey` asks over
-    // all documents. On failure the empty answer with error true and the
-    // translated "[NO_INTERNET]" or "[SERVER_ERROR]".
+    // all documents. The service keeps the question and its answer in the
+    // conversation, so the question is sent once. On failure the empty
+    // answer with error true and the translated "[NO_INTERNET]",
+    // "[RESULT_UNKNOWN]" (the answer was lost: the exchange may be stored)
+    // or "[SERVER_ERROR]".
     QCoro::Task<AIResponseModel> askDoc(const QStringList &categoriesKey, const QString &keyDocAskChat,
                                         const QString &question) const;
+    // The same, and how the call ended.
+    QCoro::Task<api::Checked<AIResponseModel>> askDocChecked(const QStringList &categoriesKey,
+                                                             const QString &keyDocAskChat, const QString &question) const;
     QCoro::Task<ApiMessageModel> deleteChat(const QString &keyDocAskChat) const;
 
     // Creates or changes a task; the task as stored, or the empty task (empty

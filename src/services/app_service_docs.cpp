@@ -28,7 +28,7 @@ QCoro::Task<JobModel> readJob(api::ServiceContext ctx, api::Endpoint endpoint)
     co_return job;
 }
 
-// The body of a note, shared by the calls that give the
+// The bodies of a note and of a question, shared by the calls that give the
 // reply alone and those that also say how the call ended.
 api::Endpoint newMessageEndpoint(const QString &keyDoc, const QString &keyDocAI, const QString &newMessage)
 {
@@ -37,6 +37,21 @@ api::Endpoint newMessageEndpoint(const QString &keyDoc, const QString &keyDocAI,
     body["keyDocAI"] = text(keyDocAI);
     body["newMessage"] = text(newMessage);
     return api::post(QStringLiteral("/api/app/postNewMessage/"), OriginHeaders, std::move(body));
+}
+
+// A question is a change: the service adds it and its answer to the
+// conversation, so it is sent once (a lost answer is an unknown result,
+// never a second exchange).
+api::Endpoint askDocEndpoint(const QStringList &categoriesKey, const QString &keyDocAskChat, const QString &question)
+{
+    Json body = Json::object();
+    body["keyDocAskChat"] = text(keyDocAskChat);
+    body["question"] = text(question);
+    Json keys = Json::array();
+    for (const QString &k : categoriesKey)
+        keys.push_back(text(k));
+    body["categoriesKey"] = std::move(keys);
+    return api::post(QStringLiteral("/api/app/askDoc/"), OriginHeaders, std::move(body));
 }
 
 } // namespace
@@ -169,15 +184,16 @@ QCoro::Task<ApiKeyMessageModel> AppService::getImageOrPdf(const QString &key) co
 QCoro::Task<AIResponseModel> AppService::askDoc(const QStringList &categoriesKey, const QString &keyDocAskChat,
                                                 const QString &question) const
 {
-    Json body = Json::object();
-    body["keyDocAskChat"] = text(keyDocAskChat);
-    body["question"] = text(question);
-    Json keys = Json::array();
-    for (const QString &k : categoriesKey)
-        keys.push_back(text(k));
-    body["categoriesKey"] = std::move(keys);
-    return api::action<AIResponseModel>(m_ctx, api::postCheck(QStringLiteral("/api/app/askDoc/"), OriginHeaders, std::move(body)),
+    return api::action<AIResponseModel>(m_ctx, askDocEndpoint(categoriesKey, keyDocAskChat, question),
                                         newAIResponseModel(), api::Translate::Yes);
+}
+
+QCoro::Task<api::Checked<AIResponseModel>> AppService::askDocChecked(const QStringList &categoriesKey,
+                                                                     const QString &keyDocAskChat,
+                                                                     const QString &question) const
+{
+    return api::checkedAction<AIResponseModel>(m_ctx, askDocEndpoint(categoriesKey, keyDocAskChat, question),
+                                               newAIResponseModel(), api::Translate::Yes);
 }
 
 QCoro::Task<ApiMessageModel> AppService::deleteChat(const QString &keyDocAskChat) const
