@@ -140,6 +140,7 @@ public:
     QCoro::Task<QList<DocModel>> getDocsArchived() const;
     QCoro::Task<api::ListResult<DocModel>> getDocsArchivedChecked() const; // tells a failure from an empty archive
     QCoro::Task<QList<DocUserFavoriteModel>> getDocFavoriteByUser() const; // the signed-in member's flags
+    QCoro::Task<api::ListResult<DocUserFavoriteModel>> getDocFavoriteByUserChecked() const;
     QCoro::Task<QList<ChatModel>> getChats() const;
     QCoro::Task<api::ListResult<ChatModel>> getChatsChecked() const; // tells a failure from no conversation
     // Every readable task of the answer; an unreadable one is left out.
@@ -152,6 +153,9 @@ public:
 
     // `key`: the stored flag record's key.
     QCoro::Task<ApiKeyMessageModel> postDocFavorite(const DocUserFavoriteModel &favorite) const;
+    // The same, and how the call ended (Failure::Unknown: the flag may have
+    // been stored).
+    QCoro::Task<api::Checked<ApiKeyMessageModel>> postDocFavoriteChecked(const DocUserFavoriteModel &favorite) const;
     // `key`: the key of the analysis job that the service starts.
     QCoro::Task<ApiKeyMessageModel> postDocNew2(const DocModel &doc) const;
     // The same, and how the call ended (Failure::Unknown: the document may
@@ -164,6 +168,10 @@ public:
     // Adds a note to a document.
     QCoro::Task<ApiMessageModel> postNewMessage(const QString &keyDoc, const QString &keyDocAI,
                                                 const QString &newMessage) const;
+    // The same, and how the call ended (Failure::Unknown: the note may have
+    // been added).
+    QCoro::Task<api::Checked<ApiMessageModel>> postNewMessageChecked(const QString &keyDoc, const QString &keyDocAI,
+                                                                     const QString &newMessage) const;
     // One file each. On any failure, no connection included: error true and
     // every text "".
     QCoro::Task<ApiPostImageModel> postImage(const QByteArray &bytes, const QString &fileName) const;
@@ -172,10 +180,16 @@ public:
     QCoro::Task<ApiKeyMessageModel> getImageOrPdf(const QString &key) const;
 
     // One question in one conversation; an empty `categoriesKey` asks over
-    // all documents. On failure the empty answer with error true and the
-    // translated "[NO_INTERNET]" or "[SERVER_ERROR]".
+    // all documents. The service keeps the question and its answer in the
+    // conversation, so the question is sent once. On failure the empty
+    // answer with error true and the translated "[NO_INTERNET]",
+    // "[RESULT_UNKNOWN]" (the answer was lost: the exchange may be stored)
+    // or "[SERVER_ERROR]".
     QCoro::Task<AIResponseModel> askDoc(const QStringList &categoriesKey, const QString &keyDocAskChat,
                                         const QString &question) const;
+    // The same, and how the call ended.
+    QCoro::Task<api::Checked<AIResponseModel>> askDocChecked(const QStringList &categoriesKey,
+                                                             const QString &keyDocAskChat, const QString &question) const;
     QCoro::Task<ApiMessageModel> deleteChat(const QString &keyDocAskChat) const;
 
     // Creates or changes a task; the task as stored, or the empty task (empty

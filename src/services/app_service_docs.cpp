@@ -28,6 +28,32 @@ QCoro::Task<JobModel> readJob(api::ServiceContext ctx, api::Endpoint endpoint)
     co_return job;
 }
 
+// The bodies of a note and of a question, shared by the calls that give the
+// reply alone and those that also say how the call ended.
+api::Endpoint newMessageEndpoint(const QString &keyDoc, const QString &keyDocAI, const QString &newMessage)
+{
+    Json body = Json::object();
+    body["keyDoc"] = text(keyDoc);
+    body["keyDocAI"] = text(keyDocAI);
+    body["newMessage"] = text(newMessage);
+    return api::post(QStringLiteral("/api/app/postNewMessage/"), OriginHeaders, std::move(body));
+}
+
+// A question is a change: the service adds it and its answer to the
+// conversation, so it is sent once (a lost answer is an unknown result,
+// never a second exchange).
+api::Endpoint askDocEndpoint(const QStringList &categoriesKey, const QString &keyDocAskChat, const QString &question)
+{
+    Json body = Json::object();
+    body["keyDocAskChat"] = text(keyDocAskChat);
+    body["question"] = text(question);
+    Json keys = Json::array();
+    for (const QString &k : categoriesKey)
+        keys.push_back(text(k));
+    body["categoriesKey"] = std::move(keys);
+    return api::post(QStringLiteral("/api/app/askDoc/"), OriginHeaders, std::move(body));
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -46,6 +72,12 @@ QCoro::Task<api::ListResult<DocModel>> AppService::getDocsArchivedChecked() cons
 QCoro::Task<QList<DocUserFavoriteModel>> AppService::getDocFavoriteByUser() const
 {
     return api::list<DocUserFavoriteModel>(m_ctx, api::get(QStringLiteral("/api/app/getDocFavoriteByUser/"), JsonHeaders));
+}
+
+QCoro::Task<api::ListResult<DocUserFavoriteModel>> AppService::getDocFavoriteByUserChecked() const
+{
+    return api::checkedList<DocUserFavoriteModel>(m_ctx,
+                                                  api::get(QStringLiteral("/api/app/getDocFavoriteByUser/"), JsonHeaders));
 }
 
 QCoro::Task<QList<ChatModel>> AppService::getChats() const
@@ -92,6 +124,12 @@ QCoro::Task<ApiKeyMessageModel> AppService::postDocFavorite(const DocUserFavorit
                                                             favorite.toJson()));
 }
 
+QCoro::Task<api::Checked<ApiKeyMessageModel>> AppService::postDocFavoriteChecked(const DocUserFavoriteModel &favorite) const
+{
+    return api::checkedAction<ApiKeyMessageModel>(
+        m_ctx, api::post(QStringLiteral("/api/app/postDocFavorite/"), OriginHeaders, favorite.toJson()));
+}
+
 QCoro::Task<ApiKeyMessageModel> AppService::postDocNew2(const DocModel &doc) const
 {
     return api::action<ApiKeyMessageModel>(m_ctx, api::post(QStringLiteral("/api/app/postDocNew2/"), OriginHeaders,
@@ -125,11 +163,14 @@ QCoro::Task<api::Checked<ApiMessageModel>> AppService::setDocArchiveChecked(cons
 QCoro::Task<ApiMessageModel> AppService::postNewMessage(const QString &keyDoc, const QString &keyDocAI,
                                                        const QString &newMessage) const
 {
-    Json body = Json::object();
-    body["keyDoc"] = text(keyDoc);
-    body["keyDocAI"] = text(keyDocAI);
-    body["newMessage"] = text(newMessage);
-    return api::action<ApiMessageModel>(m_ctx, api::post(QStringLiteral("/api/app/postNewMessage/"), OriginHeaders, std::move(body)));
+    return api::action<ApiMessageModel>(m_ctx, newMessageEndpoint(keyDoc, keyDocAI, newMessage));
+}
+
+QCoro::Task<api::Checked<ApiMessageModel>> AppService::postNewMessageChecked(const QString &keyDoc,
+                                                                              const QString &keyDocAI,
+                                                                              const QString &newMessage) const
+{
+    return api::checkedAction<ApiMessageModel>(m_ctx, newMessageEndpoint(keyDoc, keyDocAI, newMessage));
 }
 
 QCoro::Task<ApiPostImageModel> AppService::postImage(const QByteArray &bytes, const QString &fileName) const
@@ -155,15 +196,16 @@ QCoro::Task<ApiKeyMessageModel> AppService::getImageOrPdf(const QString &key) co
 QCoro::Task<AIResponseModel> AppService::askDoc(const QStringList &categoriesKey, const QString &keyDocAskChat,
                                                 const QString &question) const
 {
-    Json body = Json::object();
-    body["keyDocAskChat"] = text(keyDocAskChat);
-    body["question"] = text(question);
-    Json keys = Json::array();
-    for (const QString &k : categoriesKey)
-        keys.push_back(text(k));
-    body["categoriesKey"] = std::move(keys);
-    return api::action<AIResponseModel>(m_ctx, api::postCheck(QStringLiteral("/api/app/askDoc/"), OriginHeaders, std::move(body)),
+    return api::action<AIResponseModel>(m_ctx, askDocEndpoint(categoriesKey, keyDocAskChat, question),
                                         newAIResponseModel(), api::Translate::Yes);
+}
+
+QCoro::Task<api::Checked<AIResponseModel>> AppService::askDocChecked(const QStringList &categoriesKey,
+                                                                     const QString &keyDocAskChat,
+                                                                     const QString &question) const
+{
+    return api::checkedAction<AIResponseModel>(m_ctx, askDocEndpoint(categoriesKey, keyDocAskChat, question),
+                                               newAIResponseModel(), api::Translate::Yes);
 }
 
 QCoro::Task<ApiMessageModel> AppService::deleteChat(const QString &keyDocAskChat) const

@@ -33,7 +33,7 @@ int favoriteIndex(const QList<DocUserFavoriteModel> &list, const QString &keyDoc
 }
 } // namespace
 
-QCoro::Task<bool> setDocFavorite(QString keyDoc, bool isFavorite)
+QCoro::Task<FavoriteSave> saveDocFavorite(QString keyDoc, bool isFavorite)
 {
     MemoryDataProvider &store = MemoryDataProvider::instance();
 
@@ -54,19 +54,41 @@ QCoro::Task<bool> setDocFavorite(QString keyDoc, bool isFavorite)
         favorites.append(entry);
     store.setFavorites(favorites);
 
-    const ApiKeyMessageModel reply = co_await AppService().postDocFavorite(entry);
+    const api::Checked<ApiKeyMessageModel> sent = co_await AppService().postDocFavoriteChecked(entry);
+    const ApiKeyMessageModel &reply = sent.value;
 
-    // The list may have been replaced or reordered meanwhile: look the entry
-    // up again by its document.
-    favorites = store.favorites();
-    const int now = favoriteIndex(favorites, keyDoc);
     if (!reply.error && !reply.key.isEmpty()) {
+        // The list may have been replaced or reordered meanwhile: look the
+        // entry up again by its document.
+        favorites = store.favorites();
+        const int now = favoriteIndex(favorites, keyDoc);
         if (now >= 0 && favorites[now].keyDocFavorite != reply.key) {
             favorites[now].keyDocFavorite = reply.key;
             store.setFavorites(favorites);
         }
-        co_return true;
+        co_return FavoriteSave::Saved;
     }
+    if (sent.failure == api::Failure::Unknown) {
+        // The flag may have been stored: the document's entry becomes the
+        // one the service holds; the other entries are left as they are
+        // (their own calls may be under way).
+        const api::ListResult<DocUserFavoriteModel> held = co_await AppService().getDocFavoriteByUserChecked();
+        if (held.ok) {
+            favorites = store.favorites();
+            const int now = favoriteIndex(favorites, keyDoc);
+            const int there = favoriteIndex(held.items, keyDoc);
+            if (there >= 0 && now >= 0)
+                favorites[now] = held.items[there];
+            else if (there >= 0)
+                favorites.append(held.items[there]);
+            else if (now >= 0)
+                favorites.removeAt(now);
+            store.setFavorites(favorites);
+            co_return FavoriteSave::Unknown;
+        }
+    }
+    favorites = store.favorites();
+    const int now = favoriteIndex(favorites, keyDoc);
     if (now >= 0) {
         if (previous)
             favorites[now] = *previous;
@@ -74,5 +96,10 @@ QCoro::Task<bool> setDocFavorite(QString keyDoc, bool isFavorite)
             favorites.removeAt(now);
         store.setFavorites(favorites);
     }
-    co_return false;
+    co_return sent.failure == api::Failure::Unknown ? FavoriteSave::Unknown : FavoriteSave::NotSaved;
+}
+
+QCoro::Task<bool> setDocFavorite(QString keyDoc, bool isFavorite)
+{
+    co_return co_await saveDocFavorite(std::move(keyDoc), isFavorite) == FavoriteSave::Saved;
 }

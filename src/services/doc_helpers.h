@@ -15,9 +15,24 @@ QString docTypeText(const QString &type);
 // docTypeText of the document's type (its own, else the analysed one).
 QString docTypeLabel(const DocModel &doc);
 
+// How the saving of a favourite flag ended.
+enum class FavoriteSave {
+    Saved,    // the service stored the flag
+    NotSaved, // refused, or the call failed before it could be done
+    Unknown,  // the reply was lost after the flag went out: it may have been
+              // stored (the store holds what the service holds, when it
+              // could be read again)
+};
+
 // Sets the current member's favourite flag on a document: the session
-// store's favourites change at once, then the service is told. True once the
-// service has stored the flag (its key is then kept in the entry); on any
-// failure the entry is put back as it was (or removed when it was new) and
-// false is given, nothing shown.
+// store's favourites change at once, then the service is told. Saved once
+// the service has stored the flag (its key is then kept in the entry). When
+// the reply was lost, the service's flags are read again and the document's
+// entry becomes the one the service holds (none when it holds none), so that
+// the star shows the truth before it can be pressed again: Unknown. On any
+// other failure, and when that reading fails too, the entry is put back as
+// it was (or removed when it was new). Nothing is shown.
+QCoro::Task<FavoriteSave> saveDocFavorite(QString keyDoc, bool isFavorite);
+
+// saveDocFavorite, true when Saved.
 QCoro::Task<bool> setDocFavorite(QString keyDoc, bool isFavorite);

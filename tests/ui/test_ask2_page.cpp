@@ -343,10 +343,11 @@ private slots:
         QTest::newRow("offline") << false << 200 << QByteArray() << AppService().translate("[NO_INTERNET]") << 0;
         QTest::newRow("server error") << true << 500 << QByteArray("{}") << AppService().translate("[SERVER_ERROR]") << 1;
         QTest::newRow("refused") << true << 401 << QByteArray("{}") << AppService().translate("[SERVER_ERROR]") << 1;
-        // The service out of reach reads as it does on every other screen.
-        // (-1: at least one request; the network stack sends again once when
-        // a kept-alive connection is closed before the reply.)
-        QTest::newRow("connection lost") << true << 0 << QByteArray("close") << AppService().translate("[NO_INTERNET]") << -1;
+        // A question changes the conversation: it goes out once, and an
+        // answer lost on the way is a result not known (the service may hold
+        // the exchange), not an outage.
+        QTest::newRow("connection lost") << true << 0 << QByteArray("close") << AppService().translate("[RESULT_UNKNOWN]")
+                                         << 1;
         QTest::newRow("error with message")
             << true << 200 << QByteArray(R"({"error":true,"message":"Quota reached","response":"","keyDocs":[]})")
             << QStringLiteral("Quota reached") << 1;
@@ -374,14 +375,50 @@ private slots:
         QVERIFY(m.sources.isEmpty());
         QVERIFY(shown(page, "failureBubble"));
         QVERIFY(!shown(page, "answerBubble"));
-        if (asked < 0)
-            QVERIFY(!backend.server().requestsTo("/api/app/askDoc/").isEmpty());
-        else
-            QCOMPARE(int(backend.server().requestsTo("/api/app/askDoc/").size()), asked);
+        QCOMPARE(int(backend.server().requestsTo("/api/app/askDoc/").size()), asked);
         // The composer works again.
         QVERIFY(!page->isBusy());
         if (!online)
             shot("ask2_failure", 1280);
+    }
+
+    // The answer is lost after the service stored the exchange: the question
+    // went out once, the loss is told as a result not known while the
+    // conversations are read again, then the conversation is shown as the
+    // service holds it: the question and its answer, once each.
+    void lostAnswerShowsTheStoredExchange()
+    {
+        Ask2Page *page = open(1280);
+        backend.server().setBehaviour("/api/app/askDoc/", standin::Behaviour::routeThenClose());
+        backend.server().setBehaviour("/api/app/getChats/", standin::Behaviour::holdRoute());
+        const qsizetype reads = backend.server().requestsTo("/api/app/getChats/").size();
+        ask(page, "When does the lease end?");
+        QCOMPARE(page->messages().size(), 2);
+        QVERIFY(page->messages()[1].isError);
+        QCOMPARE(page->messages()[1].text, AppService().translate("[RESULT_UNKNOWN]"));
+        QVERIFY(shown(page, "failureBubble"));
+        QTRY_COMPARE(backend.server().requestsTo("/api/app/getChats/").size(), reads + 1);
+        QCOMPARE(backend.server().release("/api/app/getChats/"), 1);
+        QTRY_VERIFY(!page->isLoadingChats());
+        settle();
+
+        QCOMPARE(backend.server().requestsTo("/api/app/askDoc/").size(), 1);
+        QList<Json> stored;
+        backend.withData([&](auto &d) {
+            stored = d.chats;
+            return 0;
+        });
+        QCOMPARE(stored.size(), 1);
+        const Json &items = stored[0]["chatItems"];
+        QCOMPARE(items.size(), size_t(1));
+        QCOMPARE(page->messages().size(), 2);
+        QCOMPARE(page->messages()[0].text, QStringLiteral("When does the lease end?"));
+        QVERIFY(!page->messages()[1].isError);
+        QCOMPARE(page->messages()[1].text,
+                 ask::clean(QString::fromStdString(items[0]["airesponse"]["response"].get<std::string>())).text);
+        QVERIFY(!shown(page, "failureBubble"));
+        QVERIFY(shown(page, "answerBubble"));
+        QCOMPARE(page->chats().size(), 1);
     }
 
     void composerKeysAndTheBusyGuard()

@@ -826,28 +826,48 @@ private slots:
 
     void favorite_data()
     {
-        QTest::addColumn<bool>("refused");
-        QTest::newRow("stored") << false;
-        QTest::newRow("refused") << true;
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<bool>("stored"); // what the service holds in the end
+        QTest::addColumn<QString>("notice");
+        const QString unknown = AppService().translate(QStringLiteral("[RESULT_UNKNOWN]"));
+        QTest::newRow("stored") << "answer" << true << QString();
+        QTest::newRow("refused") << "500" << false
+                                 << "Unable to update the favorite. Check your connection and try again.";
+        // The reply is lost: the flags are read again before the star can be
+        // pressed again, and the star shows what the service holds.
+        QTest::newRow("reply lost after it was stored") << "routeThenClose" << true << unknown;
+        QTest::newRow("connection closed unanswered") << "close" << false << unknown;
     }
     void favorite()
     {
-        QFETCH(bool, refused);
+        QFETCH(QString, reply);
+        QFETCH(bool, stored);
+        QFETCH(QString, notice);
         addFixture();
-        if (refused)
+        if (reply == QLatin1String("500"))
             backend.server().setBehaviour("/api/app/postDocFavorite/", standin::Behaviour::answer(500, "{}"));
+        else if (reply == QLatin1String("routeThenClose"))
+            backend.server().setBehaviour("/api/app/postDocFavorite/", standin::Behaviour::routeThenClose());
+        else if (reply == QLatin1String("close"))
+            backend.server().setBehaviour("/api/app/postDocFavorite/", standin::Behaviour::close());
         DocDetail2Page *page = open(kFixture);
+        const qsizetype reads = requestsTo("/api/app/getDocFavoriteByUser/").size();
         QCOMPARE(shown(page, "favorite")->accessibleName(), QStringLiteral("Add to favorites"));
         QTest::mouseClick(shown(page, "favorite"), Qt::LeftButton);
         QVERIFY(page->isFavoriteBusy());
         QVERIFY(!shown(page, "favorite")->isEnabled());
         QTRY_VERIFY(!page->isFavoriteBusy());
-        QCOMPARE(store().isDocFavorite(kFixture), !refused);
+        QCOMPARE(store().isDocFavorite(kFixture), stored);
         QCOMPARE(shown(page, "favorite")->accessibleName(),
-                 refused ? QStringLiteral("Add to favorites") : QStringLiteral("Remove from favorites"));
-        if (refused)
-            QCOMPARE(noticeText(), QStringLiteral("Unable to update the favorite. Check your connection and try again."));
+                 stored ? QStringLiteral("Remove from favorites") : QStringLiteral("Add to favorites"));
+        if (notice.isEmpty())
+            QVERIFY(!nav->isNoticeShown());
+        else
+            QCOMPARE(noticeText(), notice);
         QCOMPARE(requestsTo("/api/app/postDocFavorite/").size(), 1);
+        // A lost reply reads the flags again, once.
+        const bool lost = reply == QLatin1String("routeThenClose") || reply == QLatin1String("close");
+        QCOMPARE(requestsTo("/api/app/getDocFavoriteByUser/").size() - reads, lost ? 1 : 0);
     }
 
     // ---- edit, event analysis and reorder ----
@@ -1060,6 +1080,71 @@ private slots:
         auto *thread = qobject_cast<DocMessages2Page *>(nav->top());
         QVERIFY(thread);
         QVERIFY(bubbles(thread).first()->isUnsent());
+    }
+
+    void noteReplyLost_data()
+    {
+        QTest::addColumn<bool>("done");        // the service added the note before the connection closed
+        QTest::addColumn<bool>("rereadFails"); // the documents cannot be read again
+        QTest::addColumn<QString>("mark");
+        QTest::newRow("added") << true << false << QString();
+        QTest::newRow("not added") << false << false << "Not sent";
+        QTest::newRow("added, not read again") << true << true << "Sending not confirmed";
+    }
+    // A note sent from the thread whose reply is lost may have been added:
+    // the unknown result is told, the document's notes are read again, and
+    // the thread and the detail under it show the service's notes (the note
+    // once, unmarked) when it holds the note, the note as not sent when it
+    // does not, and as not confirmed when the notes cannot be read.
+    void noteReplyLost()
+    {
+        QFETCH(bool, done);
+        QFETCH(bool, rereadFails);
+        QFETCH(QString, mark);
+        addFixture();
+        DocDetail2Page *page = open(kFixture);
+        startDetached(page->openNotes());
+        auto *thread = qobject_cast<DocMessages2Page *>(nav->top());
+        QVERIFY(thread);
+        backend.server().setBehaviour("/api/app/postNewMessage/",
+                                      done ? standin::Behaviour::routeThenClose() : standin::Behaviour::close());
+        if (rereadFails)
+            backend.server().setBehaviour("/api/app/getDocs/", standin::Behaviour::answer(500, "{}"));
+        thread->composer()->setPlainText(QStringLiteral("Paid on the 3rd."));
+        thread->submit();
+        QTRY_COMPARE(requestsTo("/api/app/getDocs/").size(), 1);
+        backend.server().waitUntilQuiet(100);
+        QTRY_COMPARE(noticeText(), AppService().translate(QStringLiteral("[RESULT_UNKNOWN]")));
+        QCOMPARE(requestsTo("/api/app/postNewMessage/").size(), 1);
+        backend.server().clearBehaviours();
+        const api::ListResult<DocModel> service = awaitTask(AppService().getDocsChecked());
+        QVERIFY(service.ok);
+        QList<DocMessageModel> held;
+        for (const DocModel &d : service.items)
+            if (d.keyDoc == QLatin1String(kFixture))
+                held = d.messages;
+        QCOMPARE(held.size(), done ? 1 : 0);
+
+        QTRY_COMPARE(bubbles(thread).size(), 1);
+        NoteBubble *bubble = bubbles(thread).first();
+        QCOMPARE(bubble->message(), QStringLiteral("Paid on the 3rd."));
+        QTRY_COMPARE(bubbles(thread).first()->isUnsent(), !mark.isEmpty());
+        if (!mark.isEmpty())
+            QCOMPARE(shown(thread, "notSent")->accessibleName(), mark);
+        QCOMPARE(thread->document().messages.size(), 1);
+        QCOMPARE(store().getDoc(kFixture).messages.size(), 1);
+        if (done && !rereadFails) {
+            // The service's note, with the service's date.
+            QCOMPARE(thread->document().messages[0].publishedDate, held[0].publishedDate);
+            QCOMPARE(store().getDoc(kFixture).messages[0].publishedDate, held[0].publishedDate);
+        }
+        nav->pop();
+        QTRY_COMPARE(nav->top(), page);
+        QTRY_COMPARE(tileMessages(page), QStringList{"Paid on the 3rd."});
+        QCOMPARE(page->document().messages.size(), 1);
+        QCOMPARE(bool(shown(page, "notSent")), !mark.isEmpty());
+        if (!mark.isEmpty())
+            QCOMPARE(shown(page, "notSent")->accessibleName(), mark);
     }
 
     // An archived document opened from home (given, not in the store) keeps
@@ -1291,8 +1376,8 @@ private slots:
             return out;
         };
         for (const auto &[en, fr, es, size] :
-             {std::tuple{&DocDetail2Page::labelsEN(), &DocDetail2Page::labelsFR(), &DocDetail2Page::labelsES(), 53},
-              std::tuple{&DocMessages2Page::labelsEN(), &DocMessages2Page::labelsFR(), &DocMessages2Page::labelsES(), 10},
+             {std::tuple{&DocDetail2Page::labelsEN(), &DocDetail2Page::labelsFR(), &DocDetail2Page::labelsES(), 54},
+              std::tuple{&DocMessages2Page::labelsEN(), &DocMessages2Page::labelsFR(), &DocMessages2Page::labelsES(), 11},
               std::tuple{&DisplayFullTextPage::labelsEN(), &DisplayFullTextPage::labelsFR(),
                          &DisplayFullTextPage::labelsES(), 1}}) {
             QStringList keys = codes(*en);

@@ -687,6 +687,49 @@ private slots:
         QVERIFY(awaitTask(setDocFavorite(QStringLiteral("doc-011"), false)));
     }
 
+    void favouriteReplyLost_data()
+    {
+        QTest::addColumn<QString>("keyDoc");
+        QTest::addColumn<bool>("done"); // the service made the change before the connection closed
+        QTest::newRow("added, done") << "doc-011" << true;
+        QTest::newRow("added, not done") << "doc-011" << false;
+        QTest::newRow("removed, done") << "doc-002" << true;
+        QTest::newRow("removed, not done") << "doc-002" << false;
+    }
+    // A reply lost after the change went out: the change may have been done.
+    // The flags are read again and the star shows what the service holds,
+    // with the text of an unknown result (not "Unable to update").
+    void favouriteReplyLost()
+    {
+        QFETCH(QString, keyDoc);
+        QFETCH(bool, done);
+        Dashboard2Page *page = open();
+        const bool before = store().isDocFavorite(keyDoc);
+        const int reads = countRequests("/api/app/getDocFavoriteByUser/");
+        backend.server().setBehaviour(kFavorite, done ? standin::Behaviour::routeThenClose() : standin::Behaviour::close());
+        DocCard *c = card(page, keyDoc);
+        QVERIFY(c);
+        QTest::mouseMove(c, c->rect().center());
+        QTRY_VERIFY(c->star()->isVisible());
+        QTest::mouseClick(c->star(), Qt::LeftButton);
+        QCOMPARE(store().isDocFavorite(keyDoc), !before);
+        QVERIFY(settle([&] { return nav->isNoticeShown(); }));
+        QCOMPARE(nav->noticeWidget()->accessibleDescription(), AppService().translate(QStringLiteral("[RESULT_UNKNOWN]")));
+        const bool held = done ? !before : before;
+        QCOMPARE(store().isDocFavorite(keyDoc), held);
+        QVERIFY(settle([&] { return card(page, keyDoc) && card(page, keyDoc)->star()->isFavorite() == held; }));
+        QCOMPARE(countRequests(kFavorite), 1);
+        QCOMPARE(countRequests("/api/app/getDocFavoriteByUser/") - reads, 1);
+        // What the store shows is what the service holds.
+        backend.server().clearBehaviours();
+        bool serviceHolds = false;
+        for (const DocUserFavoriteModel &f : awaitTask(AppService().getDocFavoriteByUser()))
+            serviceHolds = serviceHolds || (f.keyDoc == keyDoc && f.isFavorite);
+        QCOMPARE(serviceHolds, held);
+        if (held != before)
+            QVERIFY(awaitTask(setDocFavorite(keyDoc, before)));
+    }
+
     void reorderSeenFromHome_data()
     {
         QTest::addColumn<bool>("refused");

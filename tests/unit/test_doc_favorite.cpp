@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "services/doc_helpers.h"
+#include "services/app_service.h"
 #include "models/family_models.h"
 #include "providers/memory_data_provider.h"
 #include "services/app_settings.h"
@@ -151,6 +152,62 @@ private slots:
         QCOMPARE(describe(store().favorites()),
                  (QStringList{QStringLiteral("fav-x:doc-005:1"), QStringLiteral("fav-demo-1:doc-002:1"),
                               QStringLiteral("fav-y:doc-007:1")}));
+    }
+
+    void lostReplyShowsWhatTheServiceHolds_data()
+    {
+        QTest::addColumn<QString>("keyDoc");
+        QTest::addColumn<bool>("flag");
+        QTest::addColumn<bool>("done");        // the service made the change before the connection closed
+        QTest::addColumn<bool>("rereadFails"); // the flags cannot be read again either
+        QTest::newRow("set, done") << "doc-003" << true << true << false;
+        QTest::newRow("cleared, done") << "doc-002" << false << true << false;
+        QTest::newRow("set, not done") << "doc-003" << true << false << false;
+        QTest::newRow("cleared, not done") << "doc-002" << false << false << false;
+        QTest::newRow("set, done, read again fails") << "doc-003" << true << true << true;
+    }
+    // The reply is lost after the flag went out: the result is unknown, the
+    // flags are read again, and the document's entry is the service's; the
+    // other entries stay. When they cannot be read, the entry is put back.
+    void lostReplyShowsWhatTheServiceHolds()
+    {
+        QFETCH(QString, keyDoc);
+        QFETCH(bool, flag);
+        QFETCH(bool, done);
+        QFETCH(bool, rereadFails);
+        const QByteArray read = "/api/app/getDocFavoriteByUser/";
+        // The service holds the other value to begin with.
+        QVERIFY(hbtest::awaitTask(setDocFavorite(keyDoc, !flag)));
+        QList<DocUserFavoriteModel> withOther = store().favorites();
+        withOther.append(favorite("fav-other", "doc-009", true));
+        store().setFavorites(withOther);
+        const QStringList before = describe(store().favorites());
+        backend.server().clearRequests();
+        backend.server().setBehaviour(kFavoritePath, done ? Behaviour::routeThenClose() : Behaviour::close());
+        if (rereadFails)
+            backend.server().setBehaviour(read, Behaviour::answer(500, "{}"));
+
+        QCOMPARE(hbtest::awaitTask(saveDocFavorite(keyDoc, flag)), FavoriteSave::Unknown);
+        QCOMPARE(backend.server().requestsTo(kFavoritePath).size(), 1);
+        QCOMPARE(backend.server().requestsTo(read).size(), 1);
+        backend.server().clearBehaviours();
+        if (rereadFails) {
+            QCOMPARE(describe(store().favorites()), before);
+            return;
+        }
+        const bool held = done ? flag : !flag;
+        QCOMPARE(store().isDocFavorite(keyDoc), held);
+        QVERIFY(store().isDocFavorite(QStringLiteral("doc-009")));
+        const QList<DocUserFavoriteModel> service = hbtest::awaitTask(AppService().getDocFavoriteByUser());
+        QStringList serviceEntry;
+        QStringList storeEntry;
+        for (const DocUserFavoriteModel &f : service)
+            if (f.keyDoc == keyDoc)
+                serviceEntry = describe({f});
+        for (const DocUserFavoriteModel &f : store().favorites())
+            if (f.keyDoc == keyDoc)
+                storeEntry = describe({f});
+        QCOMPARE(storeEntry, serviceEntry);
     }
 
     void offlineRestoresWithoutARequest()

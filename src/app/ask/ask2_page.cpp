@@ -594,6 +594,10 @@ QCoro::Task<void> Ask2Page::send(QString text)
         co_return;
     const bool isNew = std::none_of(m_chats.cbegin(), m_chats.cend(),
                                     [this](const ChatModel &c) { return c.keyDocAskChat == m_chatKey; });
+    // The exchanges of this conversation that the service holds: each answer
+    // shown was stored with its question.
+    const qsizetype answered =
+        std::count_if(m_messages.cbegin(), m_messages.cend(), [](const Msg &m) { return !m.isUser && !m.isError; });
     m_composer->clear();
     m_messages.append({true, question, {}, now(), false});
     m_busy = true;
@@ -606,13 +610,17 @@ QCoro::Task<void> Ask2Page::send(QString text)
     QPointer<Ask2Page> self(this);
     std::optional<AIResponseModel> answer;
     QString failure;
+    bool lost = false;
     try {
         AppService::logActivity(QStringLiteral("[CHAT_MSG01]"), QStringLiteral("[CHAT]"), key);
-        AIResponseModel reply = co_await AppService().askDoc(categories, key, question);
-        if (!reply.error)
-            answer = std::move(reply);
-        else if (!reply.message.isEmpty())
-            failure = reply.message; // the service's refusal, or the outage text of the failed call
+        api::Checked<AIResponseModel> reply = co_await AppService().askDocChecked(categories, key, question);
+        // The answer was lost after the question went out: the service may
+        // hold the exchange (the question is never sent twice).
+        lost = reply.failure == api::Failure::Unknown;
+        if (!reply.value.error)
+            answer = std::move(reply.value);
+        else if (!reply.value.message.isEmpty())
+            failure = reply.value.message; // the service's refusal, or the outage text of the failed call
         else
             failure = AppService().failureText(api::Failure::ServerError);
     } catch (const std::exception &e) {
@@ -634,8 +642,28 @@ QCoro::Task<void> Ask2Page::send(QString text)
     refreshSources();
     bodyResized(m_bodyWidth);
     scrollToBottom();
-    if (isNew)
+    if (lost)
+        co_await readAgain(key, question, answered);
+    else if (isNew)
         co_await loadChats();
+}
+
+QCoro::Task<void> Ask2Page::readAgain(QString key, QString question, qsizetype answered)
+{
+    QPointer<Ask2Page> self(this);
+    const qsizetype shownBefore = m_messages.size();
+    co_await loadChats();
+    // Only while the member is still on that conversation and asked nothing
+    // since: what is shown is then the service's conversation.
+    if (!self || m_busy || m_chatKey != key || m_messages.size() != shownBefore)
+        co_return;
+    for (const ChatModel &chat : std::as_const(m_chats)) {
+        if (chat.keyDocAskChat != key)
+            continue;
+        if (chat.chatItems.size() > answered && chat.chatItems.constLast().userquestion == question)
+            openConversation(chat);
+        break;
+    }
 }
 
 void Ask2Page::newChat()

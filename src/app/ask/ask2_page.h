@@ -127,6 +127,11 @@ private:
     void refreshHistory();
     void scrollToBottom();
     QCoro::Task<void> init();
+    // After an answer was lost: the conversations are read again, and the
+    // conversation `key` is shown as the service holds it when the service
+    // holds `question` beyond the `answered` exchanges that were shown (the
+    // answer it gave replaces the failure entry).
+    QCoro::Task<void> readAgain(QString key, QString question, qsizetype answered);
     QWidget *makeWelcome();
     QWidget *makeHeader();
 

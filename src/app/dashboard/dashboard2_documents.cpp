@@ -132,9 +132,12 @@ QCoro::Task<void> Dashboard2Page::openFilterSheet()
 QCoro::Task<void> Dashboard2Page::toggleDocFavorite(DocModel doc)
 {
     QPointer<Dashboard2Page> self(this);
-    const bool saved = co_await setDocFavorite(doc.keyDoc, !store().isDocFavorite(doc.keyDoc));
-    if (!saved && stillShown(self))
-        displayErrorMessage(t(QStringLiteral("favorite_error")));
+    const FavoriteSave saved = co_await saveDocFavorite(doc.keyDoc, !store().isDocFavorite(doc.keyDoc));
+    if (saved == FavoriteSave::Saved || !stillShown(self))
+        co_return;
+    // A lost reply: the star already shows what the service holds.
+    displayErrorMessage(saved == FavoriteSave::Unknown ? AppService().failureText(api::Failure::Unknown)
+                                                       : t(QStringLiteral("favorite_error")));
 }
 
 QCoro::Task<void> Dashboard2Page::openDocument(DocModel doc)

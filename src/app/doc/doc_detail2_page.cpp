@@ -183,6 +183,16 @@ DocDetail2Page::DocDetail2Page(QString keyDoc, bool readOnly, std::optional<DocM
     right->setContext(Qt::WidgetWithChildrenShortcut);
 
     connect(&DocNotes::instance(), &DocNotes::unsentChanged, this, [this] { rebuildDetails(); });
+    // After a lost reply, the notes that the service holds replace ours.
+    connect(&DocNotes::instance(), &DocNotes::notesRead, this,
+            [this](const QString &keyDoc, const QList<DocMessageModel> &notes) {
+                if (keyDoc != m_document.keyDoc)
+                    return;
+                m_document.messages = notes;
+                if (m_doc)
+                    m_doc->messages = notes;
+                rebuildDetails();
+            });
     build();
 }
 
@@ -925,9 +935,11 @@ QWidget *DocDetail2Page::notesCard()
     }
     for (int i = 0; i < qMin(3, count); ++i) {
         const DocMessageModel &note = newest[i];
-        const bool unsent = DocNotes::instance().isUnsent(m_document.keyDoc, note);
+        const QString mark = DocNotes::instance().isUnsent(m_document.keyDoc, note) ? t(QStringLiteral("not_sent"))
+            : DocNotes::instance().isUnconfirmed(m_document.keyDoc, note)          ? t(QStringLiteral("not_confirmed"))
+                                                                                    : QString();
         col->addWidget(new NoteTile(palette, store().getUser(note.keyUser).name, note.message,
-                                    formatDate(note.publishedDate), unsent ? t(QStringLiteral("not_sent")) : QString()));
+                                    formatDate(note.publishedDate), mark));
     }
 
     GuestFieldOptions options;
@@ -1033,13 +1045,17 @@ QCoro::Task<void> DocDetail2Page::toggleFavorite()
         co_return;
     QPointer<DocDetail2Page> self(this);
     const bool value = !store().isDocFavorite(m_document.keyDoc);
-    QCoro::Task<bool> call = setDocFavorite(m_document.keyDoc, value);
+    QCoro::Task<FavoriteSave> call = saveDocFavorite(m_document.keyDoc, value);
     m_favoriteBusy = true;
     rebuildTopBar();
-    const bool ok = co_await std::move(call);
+    // A lost reply ends once the service's flags are read again: the star
+    // shows what it holds before it can be pressed again.
+    const FavoriteSave saved = co_await std::move(call);
     if (!self)
         co_return;
-    if (!ok)
+    if (saved == FavoriteSave::Unknown)
+        displayErrorMessage(AppService().failureText(api::Failure::Unknown));
+    else if (saved == FavoriteSave::NotSaved)
         displayErrorMessage(t(QStringLiteral("favorite_error")));
     m_favoriteBusy = false;
     rebuildTopBar();

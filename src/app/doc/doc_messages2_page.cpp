@@ -310,6 +310,7 @@ const QList<LabelModel> &DocMessages2Page::labelsEN()
         {"copy", "Copy"},
         {"copied", "Copied!"},
         {"not_sent", "Not sent"},
+        {"not_confirmed", "Sending not confirmed"},
     });
     return rows;
 }
@@ -327,6 +328,7 @@ const QList<LabelModel> &DocMessages2Page::labelsFR()
         {"copy", "Copier"},
         {"copied", "Copié !"},
         {"not_sent", "Non envoyée"},
+        {"not_confirmed", "Envoi non confirmé"},
     });
     return rows;
 }
@@ -344,6 +346,7 @@ const QList<LabelModel> &DocMessages2Page::labelsES()
         {"copy", "Copiar"},
         {"copied", "¡Copiado!"},
         {"not_sent", "No enviada"},
+        {"not_confirmed", "Envío no confirmado"},
     });
     return rows;
 }
@@ -404,6 +407,14 @@ DocMessages2Page::DocMessages2Page(DocModel doc, QWidget *parent)
     m_root->addWidget(m_body, 1);
     m_root->addWidget(composerBar());
     connect(&DocNotes::instance(), &DocNotes::unsentChanged, this, [this] { rebuild(); });
+    // After a lost reply, the notes that the service holds replace ours.
+    connect(&DocNotes::instance(), &DocNotes::notesRead, this,
+            [this](const QString &keyDoc, const QList<DocMessageModel> &notes) {
+                if (keyDoc != m_document.keyDoc)
+                    return;
+                m_document.messages = notes;
+                rebuild();
+            });
     // Opens at the newest note.
     scrollToBottom(true);
 }
@@ -521,10 +532,12 @@ QWidget *DocMessages2Page::body()
         const bool mine = note.keyUser == me;
         const bool showAuthor = !mine && note.keyUser != previousAuthor;
         const QString message = note.message;
-        const bool unsent = DocNotes::instance().isUnsent(m_document.keyDoc, note);
+        const QString mark = DocNotes::instance().isUnsent(m_document.keyDoc, note) ? t(QStringLiteral("not_sent"))
+            : DocNotes::instance().isUnconfirmed(m_document.keyDoc, note)          ? t(QStringLiteral("not_confirmed"))
+                                                                                    : QString();
         auto *bubble = new NoteBubble(mine, store().getUser(note.keyUser).name, message,
                                       note.publishedDate.toLocal().toQDateTime().toString(QStringLiteral("HH:mm")),
-                                      showAuthor, unsent ? t(QStringLiteral("not_sent")) : QString(), [message] {
+                                      showAuthor, mark, [message] {
                                           Clipboard::instance().setText(message);
                                           displaySuccessMessage(t(QStringLiteral("copied")), 2);
                                       });

@@ -7,6 +7,38 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <optional>
+
+namespace {
+
+qsizetype sameNotes(const QList<DocMessageModel> &notes, const DocMessageModel &note)
+{
+    return std::count_if(notes.cbegin(), notes.cend(), [&](const DocMessageModel &n) {
+        return n.keyUser == note.keyUser && n.message == note.message;
+    });
+}
+
+// The notes that the service holds on a document, read from the documents
+// and then from the archive; none when they cannot be read or the document
+// is in neither.
+QCoro::Task<std::optional<QList<DocMessageModel>>> serviceNotes(QString keyDoc)
+{
+    const api::ListResult<DocModel> docs = co_await AppService().getDocsChecked();
+    if (!docs.ok)
+        co_return std::nullopt;
+    for (const DocModel &d : docs.items)
+        if (d.keyDoc == keyDoc)
+            co_return d.messages;
+    const api::ListResult<DocModel> archived = co_await AppService().getDocsArchivedChecked();
+    if (!archived.ok)
+        co_return std::nullopt;
+    for (const DocModel &d : archived.items)
+        if (d.keyDoc == keyDoc)
+            co_return d.messages;
+    co_return std::nullopt;
+}
+
+} // namespace
 
 DocNotes &DocNotes::instance()
 {
@@ -27,37 +59,72 @@ DocMessageModel DocNotes::add(DocModel &doc, const QString &text)
     note.keyUser = store.currentUser().keyUser;
     note.message = text;
     note.publishedDate = DateTime::nowLocal();
+    const qsizetype earlier = sameNotes(doc.messages, note);
     doc.messages.append(note);
     const bool held = std::any_of(store.docs().cbegin(), store.docs().cend(),
                                   [&](const DocModel &d) { return d.keyDoc == doc.keyDoc; });
     if (held)
         store.updateDoc(doc);
-    send(doc.keyDoc, doc.keyDocAI, note);
+    send(doc.keyDoc, doc.keyDocAI, note, earlier);
     return note;
 }
 
-void DocNotes::send(QString keyDoc, QString keyDocAI, DocMessageModel note)
+void DocNotes::send(QString keyDoc, QString keyDocAI, DocMessageModel note, qsizetype earlier)
 {
     // Runs on by itself; the screens need not be open when it ends.
-    [](DocNotes *self, QString keyDoc, QString keyDocAI, DocMessageModel note) -> QCoro::Task<void> {
+    [](DocNotes *self, QString keyDoc, QString keyDocAI, DocMessageModel note, qsizetype earlier) -> QCoro::Task<void> {
         try {
-            const ApiMessageModel reply = co_await AppService().postNewMessage(keyDoc, keyDocAI, note.message);
-            if (!reply.error)
+            const api::Checked<ApiMessageModel> sent =
+                co_await AppService().postNewMessageChecked(keyDoc, keyDocAI, note.message);
+            if (!sent.value.error)
                 co_return;
+            displayErrorMessage(sent.value.message);
+            if (sent.failure == api::Failure::Unknown) {
+                // The note may have been added: the service's notes say
+                // whether, and are shown when it holds the note.
+                const std::optional<QList<DocMessageModel>> held = co_await serviceNotes(keyDoc);
+                if (!held) {
+                    self->m_unconfirmed.insert(identity(keyDoc, note));
+                    emit self->unsentChanged();
+                    co_return;
+                }
+                if (sameNotes(*held, note) > earlier) {
+                    self->takeNotes(keyDoc, *held);
+                    co_return;
+                }
+            }
             self->m_unsent.insert(identity(keyDoc, note));
-            displayErrorMessage(reply.message);
             emit self->unsentChanged();
         } catch (const std::exception &e) {
             qWarning("Notes: sending a note failed: %s", e.what());
         } catch (...) {
             qWarning("Notes: sending a note failed");
         }
-    }(this, std::move(keyDoc), std::move(keyDocAI), std::move(note));
+    }(this, std::move(keyDoc), std::move(keyDocAI), std::move(note), earlier);
+}
+
+void DocNotes::takeNotes(const QString &keyDoc, const QList<DocMessageModel> &notes)
+{
+    MemoryDataProvider &store = MemoryDataProvider::instance();
+    for (const DocModel &d : store.docs()) {
+        if (d.keyDoc == keyDoc) {
+            DocModel held = d;
+            held.messages = notes;
+            store.updateDoc(held);
+            break;
+        }
+    }
+    emit notesRead(keyDoc, notes);
 }
 
 bool DocNotes::isUnsent(const QString &keyDoc, const DocMessageModel &note) const
 {
     return m_unsent.contains(identity(keyDoc, note));
+}
+
+bool DocNotes::isUnconfirmed(const QString &keyDoc, const DocMessageModel &note) const
+{
+    return m_unconfirmed.contains(identity(keyDoc, note));
 }
 
 QList<DocMessageModel> DocNotes::oldestFirst(const QList<DocMessageModel> &notes)

@@ -5,7 +5,10 @@
 // store's copy of the document, when the store holds it), then goes to the
 // service in the background. A note whose sending fails stays in the list,
 // the error is shown, and the note is marked as not sent for the rest of
-// the run so that both screens can say so.
+// the run so that both screens can say so. When the reply is lost, the note
+// may have been added: the document's notes are read again, and the screens
+// show the service's notes when it holds the note, the note as not sent when
+// it does not, and the note as not confirmed when they cannot be read.
 
 #include "models/doc_model.h"
 
@@ -25,21 +28,35 @@ public:
 
     // Whether the sending of that note on that document failed.
     bool isUnsent(const QString &keyDoc, const DocMessageModel &note) const;
+    // Whether the reply to that note was lost and the service's notes could
+    // not be read again: it may have been added.
+    bool isUnconfirmed(const QString &keyDoc, const DocMessageModel &note) const;
 
     // The notes of a document, oldest first (a stable sort by date).
     static QList<DocMessageModel> oldestFirst(const QList<DocMessageModel> &notes);
 
     // Tests only: forgets the failed notes.
-    void resetForTests() { m_unsent.clear(); }
+    void resetForTests()
+    {
+        m_unsent.clear();
+        m_unconfirmed.clear();
+    }
 
 signals:
-    // A note has been marked as not sent.
+    // A note has been marked as not sent or not confirmed.
     void unsentChanged();
+    // After a lost reply: the notes of the document as the service holds
+    // them (the store's copy of the document has them already).
+    void notesRead(const QString &keyDoc, const QList<DocMessageModel> &notes);
 
 private:
     DocNotes() = default;
     static QString identity(const QString &keyDoc, const DocMessageModel &note);
-    void send(QString keyDoc, QString keyDocAI, DocMessageModel note);
+    // `earlier`: how many notes of the document had the same author and text
+    // before this one, to tell whether the service holds one more.
+    void send(QString keyDoc, QString keyDocAI, DocMessageModel note, qsizetype earlier);
+    void takeNotes(const QString &keyDoc, const QList<DocMessageModel> &notes);
 
     QSet<QString> m_unsent;
+    QSet<QString> m_unconfirmed;
 };
