@@ -192,7 +192,9 @@ QCoro::Task<std::optional<QByteArray>> ImageCache::load(QString cacheKey, QUrl u
                 co_await nextEmission(this, &ImageCache::settled);
             if (!self || (waited && !who))
                 co_return std::nullopt;
-            std::optional<QByteArray> shared = flight->result; // a copy: the other loads give it too
+            // A copy: QCoro's co_return moves from a member it is given, and
+            // the other loads give the same bytes.
+            std::optional<QByteArray> shared = flight->result;
             co_return shared;
         }
 
@@ -228,7 +230,7 @@ QCoro::Task<std::optional<QByteArray>> ImageCache::load(QString cacheKey, QUrl u
         fetched.bytes = QByteArray();
         if (waited && !who)
             co_return std::nullopt;
-        // A copy: the loads that wait for this read give it too.
+        // A copy, as above: the loads that wait for this read give it too.
         std::optional<QByteArray> result = flight->result;
         co_return result;
     } catch (const std::exception &e) {
