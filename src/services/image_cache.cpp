@@ -1,23 +1,44 @@
 #include "services/image_cache.h"
 
 #include "services/media_fetch.h"
+#include "services/on_worker.h"
 #include "services/signal_wait.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QPointer>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QtDebug>
 
 namespace {
-constexpr int memoryKiB = 96 * 1024;
-
-int costOf(const QByteArray &bytes)
+// Whether the bytes decode as a picture. Decoded small (a JPEG is then
+// read at a fraction of its size) on the thread pool: a large file of
+// another kind costs the interface nothing.
+QCoro::Task<bool> isPicture(QByteArray bytes)
 {
-    return int(qMax<qsizetype>(1, bytes.size() / 1024));
+    auto verdict = std::make_shared<bool>(false);
+    co_await api::onWorker([bytes, verdict] {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        if (!buffer.open(QIODevice::ReadOnly))
+            return;
+        QImageReader reader(&buffer);
+        if (!reader.canRead())
+            return;
+        const QSize size = reader.size();
+        if (size.isValid() && !size.isEmpty())
+            reader.setScaledSize(size.scaled(QSize(64, 64), Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+        *verdict = !reader.read().isNull();
+    });
+    co_return *verdict;
 }
 } // namespace
 
@@ -31,7 +52,7 @@ ImageCache &ImageCache::instance()
 
 ImageCache::ImageCache(QObject *parent) : QObject(parent)
 {
-    m_memory.setMaxCost(memoryKiB);
+    m_memory.setMaxCost(defaultMemoryBytes);
     const QString base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     if (!base.isEmpty())
         m_folder = base + QStringLiteral("/images");
@@ -45,6 +66,13 @@ void ImageCache::setFolder(const QString &folder)
 void ImageCache::clearMemory()
 {
     m_memory.clear();
+}
+
+void ImageCache::setLimits(qint64 memoryBytes, qint64 diskBytes)
+{
+    m_memory.setMaxCost(qsizetype(std::max<qint64>(memoryBytes, 0)));
+    m_diskBytes = std::max<qint64>(diskBytes, 0);
+    trimDisk();
 }
 
 QString ImageCache::diskPath(const QString &cacheKey) const
@@ -68,64 +96,142 @@ std::optional<QByteArray> ImageCache::cached(const QString &cacheKey)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
+    // A file that is not a picture by its head (kept by an older version)
+    // is dropped unread.
+    if (!QImageReader(&file).canRead()) {
+        file.close();
+        file.remove();
+        return std::nullopt;
+    }
+    file.seek(0);
     QByteArray bytes = file.readAll();
     if (bytes.isEmpty())
         return std::nullopt;
-    m_memory.insert(cacheKey, new QByteArray(bytes), costOf(bytes));
+    // Used now: the disk cache drops its oldest files first.
+    file.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
+    m_memory.insert(cacheKey, new QByteArray(bytes), bytes.size());
     return bytes;
 }
 
 void ImageCache::keep(const QString &cacheKey, const QByteArray &bytes)
 {
-    m_memory.insert(cacheKey, new QByteArray(bytes), costOf(bytes));
+    m_memory.insert(cacheKey, new QByteArray(bytes), bytes.size());
     const QString path = diskPath(cacheKey);
-    if (path.isEmpty())
+    if (path.isEmpty() || bytes.size() > m_diskBytes)
         return;
     if (!QDir().mkpath(m_folder)) {
         qWarning("IMG: the picture cache folder cannot be made");
         return;
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         qWarning("IMG: a picture could not be written to the disk cache");
+        return;
+    }
+    trimDisk();
 }
 
-QCoro::Task<std::optional<QByteArray>> ImageCache::load(QString cacheKey, QUrl url)
+void ImageCache::trimDisk()
+{
+    if (m_folder.isEmpty())
+        return;
+    // Newest first; equal times keep the order of the names.
+    const QFileInfoList files = QDir(m_folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Time);
+    qint64 total = 0;
+    for (const QFileInfo &info : files) {
+        total += info.size();
+        if (total > m_diskBytes && !QFile::remove(info.filePath()))
+            qWarning("IMG: a picture could not be removed from the disk cache");
+    }
+}
+
+void ImageCache::stopWaiting(const QString &cacheKey, const std::shared_ptr<Flight> &flight)
+{
+    if (!flight || flight->ended || --flight->waiting > 0)
+        return;
+    // No one waits any more: the read is dropped, and a later load reads
+    // the link again.
+    if (m_flights.value(cacheKey) == flight)
+        m_flights.remove(cacheKey);
+    delete flight->reading.data();
+}
+
+QCoro::Task<std::optional<QByteArray>> ImageCache::load(QString cacheKey, QUrl url, QObject *waiter)
 {
     try {
         if (auto hit = cached(cacheKey))
             co_return hit;
-        // Another load of the key is reading its link: wait for it.
-        if (!cacheKey.isEmpty() && m_loading.contains(cacheKey)) {
-            QPointer<ImageCache> self(this);
-            // Any load's end wakes the wait, which looks again. Loads of
-            // other keys may end in the same pass of the event loop: the wait
-            // is resumed once, whatever number of them (see signal_wait.h).
-            while (self && m_loading.contains(cacheKey))
-                co_await nextEmission(this, &ImageCache::settled);
-            if (!self)
-                co_return std::nullopt;
-            if (auto hit = cached(cacheKey))
-                co_return hit;
-        }
-        if (!url.isValid() || url.isEmpty())
-            co_return std::nullopt;
         QPointer<ImageCache> self(this);
-        if (!cacheKey.isEmpty())
-            m_loading[cacheKey] += 1;
+        const bool waited = waiter != nullptr;
+        const QPointer<QObject> who(waiter);
+        std::shared_ptr<Flight> flight = cacheKey.isEmpty() ? nullptr : m_flights.value(cacheKey);
+        const bool reads = !flight;
+        if (reads) {
+            if (!url.isValid() || url.isEmpty())
+                co_return std::nullopt;
+            flight = std::make_shared<Flight>();
+            flight->reading = new QObject(this);
+            if (!cacheKey.isEmpty())
+                m_flights.insert(cacheKey, flight);
+        }
+        // This load waits for the read until it ends or the waiter goes.
+        ++flight->waiting;
+        QMetaObject::Connection leaving;
+        if (waited) {
+            leaving = connect(waiter, &QObject::destroyed, this,
+                              [this, cacheKey, weak = std::weak_ptr<Flight>(flight)] { stopWaiting(cacheKey, weak.lock()); });
+        }
+        const auto disconnectLeaving = qScopeGuard([leaving] { QObject::disconnect(leaving); });
+
+        if (!reads) {
+            // Another load reads the link: wait for its end. Any load's end
+            // wakes the wait, which looks again. Loads of other keys may end
+            // in the same pass of the event loop: the wait is resumed once,
+            // whatever number of them (see signal_wait.h).
+            while (self && !flight->ended && !(waited && !who))
+                co_await nextEmission(this, &ImageCache::settled);
+            if (!self || (waited && !who))
+                co_return std::nullopt;
+            // A copy: QCoro's co_return moves from a member it is given, and
+            // the other loads give the same bytes.
+            std::optional<QByteArray> shared = flight->result;
+            co_return shared;
+        }
+
+        // However this load ends, the read ends with it and its waiters
+        // hear of it.
         ++m_fetches;
-        const media::Fetched fetched = co_await media::fetch(url);
+        ++m_reads;
+        const auto endRead = qScopeGuard([self, flight, cacheKey] {
+            if (!self || flight->ended)
+                return;
+            flight->ended = true;
+            --self->m_reads;
+            delete flight->reading.data();
+            if (!cacheKey.isEmpty() && self->m_flights.value(cacheKey) == flight)
+                self->m_flights.remove(cacheKey);
+            emit self->settled(cacheKey);
+        });
+        media::Fetched fetched = co_await media::fetch(url, media::Ending::Deadline, flight->reading);
         if (!self)
             co_return std::nullopt;
-        std::optional<QByteArray> result;
         if (fetched.ok() && !fetched.bytes.isEmpty()) {
-            result = fetched.bytes;
-            if (!cacheKey.isEmpty())
-                keep(cacheKey, fetched.bytes);
+            // What is not a picture (a large file of another kind behind
+            // the link) is neither kept nor given.
+            const bool picture = co_await isPicture(fetched.bytes);
+            if (!self)
+                co_return std::nullopt;
+            if (picture) {
+                flight->result = std::move(fetched.bytes);
+                if (!cacheKey.isEmpty())
+                    keep(cacheKey, *flight->result);
+            }
         }
-        if (!cacheKey.isEmpty() && --m_loading[cacheKey] <= 0)
-            m_loading.remove(cacheKey);
-        emit settled(cacheKey);
+        fetched.bytes = QByteArray();
+        if (waited && !who)
+            co_return std::nullopt;
+        // A copy, as above: the loads that wait for this read give it too.
+        std::optional<QByteArray> result = flight->result;
         co_return result;
     } catch (const std::exception &e) {
         qWarning("IMG: the picture could not be loaded: %s", e.what());

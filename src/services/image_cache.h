@@ -4,15 +4,21 @@
 // caller chooses: the stored-file key. Signed links change on every request,
 // so a cache keyed by link would never hit; under the file key, a picture
 // read once is found again whatever link a later view obtains.
+//
+// Only pictures are kept (bytes that decode as an image), and both the
+// memory and the disk cache are bounded by bytes: past its bound, the memory
+// cache drops what was used least recently, the disk cache its oldest files.
 
 #include <QByteArray>
 #include <QCache>
 #include <QCoroTask>
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
+#include <memory>
 #include <optional>
 
 class ImageCache : public QObject {
@@ -21,11 +27,20 @@ public:
     // The cache of the run (made at first use, owned by the application).
     static ImageCache &instance();
 
+    // The bounds by default: bytes kept in memory, and on disk.
+    static constexpr qint64 defaultMemoryBytes = 96 * 1024 * 1024;
+    static constexpr qint64 defaultDiskBytes = 256 * 1024 * 1024;
+
     // The picture's bytes: from memory, else from disk, else read from `url`
     // with a plain GET and kept under `cacheKey` when the answer is 200 with
-    // a body. None when none of these gives it. Two loads of one key at the
-    // same time read the link once. Never throws.
-    QCoro::Task<std::optional<QByteArray>> load(QString cacheKey, QUrl url);
+    // a body that is a picture. None when none of these gives a picture.
+    // Loads of one key at the same time read the link once and get the same
+    // answer. `waiter` is the one that waits for the picture (a view; null:
+    // none): once it is destroyed its load gives none, and once no load of
+    // the key has a waiter left, the read is dropped and frees its
+    // connection. A read also ends by the request timeout and the calls'
+    // deadline (media::Ending::Deadline). Never throws.
+    QCoro::Task<std::optional<QByteArray>> load(QString cacheKey, QUrl url, QObject *waiter = nullptr);
     // The bytes kept under the key, without reading any link.
     std::optional<QByteArray> cached(const QString &cacheKey);
 
@@ -35,20 +50,39 @@ public:
     QString folder() const { return m_folder; }
     // Empties the memory cache (the disk cache stays).
     void clearMemory();
-    // How many links were read (tests).
+    // Sets the bounds (tests set small ones); what is kept beyond them goes.
+    void setLimits(qint64 memoryBytes, qint64 diskBytes);
+    // Bytes kept in memory now.
+    qint64 memoryBytes() const { return m_memory.totalCost(); }
+    // How many links were read, and how many reads are under way (tests).
     int fetchCount() const { return m_fetches; }
+    int readsUnderWay() const { return m_reads; }
 
 signals:
     // A load of the key has ended (either way).
     void settled(const QString &cacheKey);
 
 private:
+    // One read of a link, shared by the loads of its key.
+    struct Flight {
+        QPointer<QObject> reading; // destroyed to drop the read
+        int waiting = 0;           // loads that wait for it with a waiter alive, or without one
+        bool ended = false;
+        std::optional<QByteArray> result;
+    };
+
     explicit ImageCache(QObject *parent);
     QString diskPath(const QString &cacheKey) const;
     void keep(const QString &cacheKey, const QByteArray &bytes);
+    // Removes the oldest files of the disk cache until it holds at most its bound.
+    void trimDisk();
+    // A load of the flight lost its waiter.
+    void stopWaiting(const QString &cacheKey, const std::shared_ptr<Flight> &flight);
 
-    QCache<QString, QByteArray> m_memory; // cost in KiB
+    QCache<QString, QByteArray> m_memory; // cost in bytes
+    qint64 m_diskBytes = defaultDiskBytes;
     QString m_folder;
-    QHash<QString, int> m_loading; // keys whose link is being read
+    QHash<QString, std::shared_ptr<Flight>> m_flights; // keys whose link is being read
     int m_fetches = 0;
+    int m_reads = 0;
 };

@@ -1,13 +1,16 @@
 #include "services/media_fetch.h"
 
 #include "services/api_request.h"
+#include "services/app_settings.h"
 
 #include <QCoroNetworkReply>
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 
+#include <chrono>
 #include <memory>
 
 namespace media {
@@ -36,7 +39,7 @@ QNetworkRequest plainRequest(const QUrl &url)
 }
 } // namespace detail
 
-QCoro::Task<Fetched> fetch(QUrl url)
+QCoro::Task<Fetched> fetch(QUrl url, Ending ending, QPointer<QObject> owner)
 {
     Fetched out;
     try {
@@ -44,9 +47,23 @@ QCoro::Task<Fetched> fetch(QUrl url)
             out.errorText = QStringLiteral("Invalid link.");
             co_return out;
         }
+        const AppSettings &settings = appSettings();
         QNetworkRequest request = detail::plainRequest(url);
+        // Ends a read that receives nothing for the set time; one that keeps
+        // receiving goes on (up to the deadline, when it has one).
+        request.setTransferTimeout(settings.requestTimeoutSeconds * 1000);
         std::unique_ptr<QNetworkReply, detail::LaterDelete> reply(api::network().get(request));
         QNetworkReply *r = reply.get();
+        QTimer deadline;
+        if (ending == Ending::Deadline) {
+            deadline.setSingleShot(true);
+            QObject::connect(&deadline, &QTimer::timeout, r, [r] { r->abort(); });
+            deadline.start(std::chrono::seconds(settings.requestDeadlineSeconds));
+        }
+        // The one that waits goes: the read is dropped (later, not inside its
+        // destructor), and its connection freed.
+        if (owner)
+            QObject::connect(owner, &QObject::destroyed, r, &QNetworkReply::abort, Qt::QueuedConnection);
         bool tooBig = false;
         // The guard points into this frame; the reply outlives it (deleted
         // later), so it is cut as soon as the reply has finished.
@@ -58,6 +75,7 @@ QCoro::Task<Fetched> fetch(QUrl url)
                 }
             });
         co_await qCoro(r).waitForFinished();
+        deadline.stop();
         QObject::disconnect(progress);
         if (tooBig) {
             out.errorText = QStringLiteral("The file is too large.");

@@ -2,10 +2,15 @@
 
 // Reading a stored file through its signed link: a plain GET without the
 // bearer token or any other header of ours, no cookies, nothing kept by the
-// HTTP client's own cache.
+// HTTP client's own cache. A read ends when no byte comes for the request
+// timeout (requestTimeoutSeconds); a picture that a screen shows also ends at
+// the calls' deadline (requestDeadlineSeconds), and when the one that waits
+// for it goes: a read that trickles would otherwise hold one of the few
+// connections to the host for as long as it lasts.
 
 #include <QByteArray>
 #include <QCoroTask>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
@@ -25,8 +30,16 @@ struct Fetched {
 // Files larger than this are not read (the fetch ends with status 0).
 constexpr qint64 maxFileBytes = 64 * 1024 * 1024;
 
-// Reads the link. Never throws.
-QCoro::Task<Fetched> fetch(QUrl url);
+// How long a read may last.
+enum class Ending {
+    Inactivity, // until no byte comes for the request timeout (a file the member saves)
+    Deadline,   // also at the calls' deadline, however the bytes come (a picture on a screen)
+};
+
+// Reads the link. A read that ends by `ending`, or because `owner` (the one
+// that waits for it; null: none) was destroyed, ends with status 0. Never
+// throws.
+QCoro::Task<Fetched> fetch(QUrl url, Ending ending = Ending::Inactivity, QPointer<QObject> owner = {});
 
 // What both readings of a signed link share.
 namespace detail {

@@ -86,6 +86,12 @@ void PictureView::setState(State state, QImage image)
     emit stateChanged(state);
 }
 
+quint64 PictureView::nextGeneration()
+{
+    delete m_waiting.data();
+    return ++m_generation;
+}
+
 void PictureView::showLoading()
 {
     nextGeneration();
@@ -111,9 +117,11 @@ QCoro::Task<void> PictureView::showPicture(QString cacheKey, QUrl url)
     if (m_state != State::Loading)
         setState(State::Loading);
     QPointer<PictureView> self(this);
-    const std::optional<QByteArray> bytes = co_await ImageCache::instance().load(cacheKey, url);
+    m_waiting = new QObject(this);
+    const std::optional<QByteArray> bytes = co_await ImageCache::instance().load(cacheKey, url, m_waiting);
     if (!self || !self->isCurrent(generation))
         co_return;
+    delete m_waiting.data();
     QImage image = bytes ? decodePicture(*bytes, m_width, m_height, m_fit) : QImage();
     if (image.isNull())
         setState(State::Failed);

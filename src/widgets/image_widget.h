@@ -69,8 +69,9 @@ protected:
     void showEvent(QShowEvent *) override;
     void hideEvent(QHideEvent *) override;
 
-    // Starts a new load: replies of older ones are dropped.
-    quint64 nextGeneration() { return ++m_generation; }
+    // Starts a new load: replies of older ones are dropped, and a picture
+    // that an older one still waits for is no longer waited for.
+    quint64 nextGeneration();
     bool isCurrent(quint64 generation) const { return generation == m_generation; }
     void setState(State state, QImage image = {});
     // Paints the spinner, the picture or the failure look into `box`.
@@ -85,6 +86,9 @@ private:
     State m_state = State::Loading;
     QImage m_image;
     quint64 m_generation = 0;
+    // Stands for this view in the picture cache while it waits for a
+    // picture: its end (a newer load, or the view's) ends the wait.
+    QPointer<QObject> m_waiting;
     int m_spinnerSide = 36;
     qreal m_spinnerStroke = 2;
     QColor m_spinnerColor;

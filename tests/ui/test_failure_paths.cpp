@@ -15,6 +15,8 @@
 
 #include "app/admin/admin_entities.h"
 #include "app/admin/admin_family.h"
+#include "app/admin/admin_inheritace_page.h"
+#include "app/admin/family_export_page.h"
 #include "app/ask/ask2_page.h"
 #include "app/ask/ask2_widgets.h"
 #include "app/dashboard/dashboard2_page.h"
@@ -572,6 +574,75 @@ private slots:
             QVERIFY(memberCards(page) > 1);
         else
             QVERIFY(shown(page, QStringLiteral("grid")));
+    }
+
+    // The everyday screens' reads end with their screens. Each visit opens
+    // the screen, starts its read, which trickles a byte at a time, and
+    // leaves; after more visits than the client keeps connections to the
+    // service, the service is reached at once once it is well again, and
+    // the screen's read ends.
+    void aLeftScreenFreesItsReads_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QByteArray>("path");
+        QTest::newRow("task list") << "tasks" << QByteArray("/api/app/getTasks/");
+        QTest::newRow("ask history") << "ask" << QByteArray("/api/app/getChats/");
+        QTest::newRow("home reload") << "home" << QByteArray("/api/app/getDocs/");
+        QTest::newRow("inheritance") << "inheritance" << QByteArray("/api/app/getFamily/");
+        QTest::newRow("export code") << "export" << QByteArray("/api/app/checkRequestFamilyCode/");
+    }
+    void aLeftScreenFreesItsReads()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QByteArray, path);
+        // Opens the screen and starts its read; gives whether the read ended.
+        const auto open = [&]() -> std::function<bool()> {
+            if (screen == QLatin1String("tasks")) {
+                auto *page = new Tasks2Page();
+                show(page);
+                page->refresh();
+                return [page = QPointer(page)] { return page && !page->isRefreshing(); };
+            }
+            if (screen == QLatin1String("ask")) {
+                auto *page = new Ask2Page(QString());
+                show(page);
+                return [page = QPointer(page)] { return page && !page->isLoadingChats(); };
+            }
+            if (screen == QLatin1String("home")) {
+                auto *page = new Dashboard2Page({});
+                show(page);
+                if (!QTest::qWaitFor([page] { return page->isReady(); }))
+                    return [] { return false; };
+                page->reload();
+                return [page = QPointer(page)] { return page && !page->isReloading(); };
+            }
+            if (screen == QLatin1String("inheritance")) {
+                auto *page = new AdminInheritacePage;
+                show(page, true);
+                return [page = QPointer(page)] { return page && !page->isLoading(); };
+            }
+            auto *page = new FamilyExportPage;
+            show(page, true);
+            QLineEdit *edit = shown<GuestField>(page, QStringLiteral("code"))->lineEdit();
+            edit->setFocus();
+            QTest::keyClicks(edit, QStringLiteral("ABCD2345"));
+            QTest::mouseClick(shown(page, QStringLiteral("verify")), Qt::LeftButton);
+            return [page = QPointer(page)] { return page && !page->isVerifying(); };
+        };
+        const standin::Reply slow = standin::Reply::json(standin::Json::array({std::string(100000, 'x')}));
+        backend.server().setBehaviour(path, standin::Behaviour::drip(slow, 100));
+        backend.server().clearRequests();
+        for (int visit = 1; visit <= 8; ++visit) {
+            const std::function<bool()> ended = open();
+            QTRY_COMPARE(backend.server().requestsTo(path).size(), visit);
+            QVERIFY(!ended());
+            nav.reset();
+            settle();
+        }
+        backend.server().clearBehaviours();
+        const std::function<bool()> ended = open();
+        QTRY_COMPARE(backend.server().requestsTo(path).size(), 9);
+        QTRY_VERIFY(ended());
     }
 
     // The archive shown survives a reload whose fetch fails.

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QPdfWriter>
 #include <QPainter>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -70,6 +72,32 @@ QByteArray pdfOf(int pages)
     return bytes;
 }
 
+// A picture of noise, which compresses badly: its file is about 4 bytes a pixel.
+QByteArray noisePng(int side, quint32 seed)
+{
+    QImage image(side, side, QImage::Format_ARGB32);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < side; ++y)
+        random.fillRange(reinterpret_cast<quint32 *>(image.scanLine(y)), side);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The bytes of the files in a folder, and their number.
+std::pair<qint64, int> folderUse(const QString &path)
+{
+    qint64 bytes = 0;
+    int files = 0;
+    for (const QFileInfo &info : QDir(path).entryInfoList(QDir::Files | QDir::Hidden)) {
+        bytes += info.size();
+        ++files;
+    }
+    return {bytes, files};
+}
+
 QColor centreColour(const PictureView *view)
 {
     const QImage &img = view->image();
@@ -101,6 +129,13 @@ class TestStoredViewers : public QObject
     int mediaRequests(const QString &key) const
     {
         return int(const_cast<TestStoredViewers *>(this)->server().requestsTo("/media/" + QUrl::toPercentEncoding(key)).size());
+    }
+    int mediaRequestsStartingWith(const QByteArray &prefix)
+    {
+        int n = 0;
+        for (const standin::RecordedRequest &r : server().requests())
+            n += r.path().startsWith("/media/" + prefix);
+        return n;
     }
     int linkRequests(const QString &key) const
     {
@@ -245,6 +280,139 @@ private slots:
         again.show();
         QTRY_COMPARE(again.state(), PictureView::State::Shown);
         QCOMPARE(mediaRequests(QStringLiteral("pic-blue")), 1);
+    }
+
+    // Views whose pictures stall: once the views are gone, their reads are
+    // dropped. The links are on the service's host, and there are more of
+    // them than the client keeps connections to a host: the service is
+    // still reached, and the next picture shows.
+    void closedViewsDropTheirReads()
+    {
+        constexpr int count = 8;
+        for (int i = 0; i < count; ++i)
+            addFile(QStringLiteral("stall-%1").arg(i), png(QSize(20, 20), Qt::green));
+        server().setBehaviour("/media/stall-*", Behaviour::hold(Reply::raw(200, png(QSize(20, 20), Qt::green), "image/png")));
+        {
+            std::vector<std::unique_ptr<ImageWidget>> views;
+            for (int i = 0; i < count; ++i) {
+                views.push_back(std::make_unique<ImageWidget>(QStringLiteral("stall-%1").arg(i), 40, 40));
+                views.back()->show();
+            }
+            // Every connection to the host is taken by a stalled read.
+            QTRY_VERIFY(mediaRequestsStartingWith("stall-") >= 6);
+            QVERIFY(ImageCache::instance().readsUnderWay() >= 6);
+        }
+        ImageWidget next(QStringLiteral("pic-blue"), 40, 40);
+        next.show();
+        QTRY_COMPARE(next.state(), PictureView::State::Shown);
+        QTRY_COMPARE(ImageCache::instance().readsUnderWay(), 0);
+        server().release("/media/stall-*");
+    }
+
+    // Two views of one picture share its read: when the first goes, the
+    // read goes on for the other, which shows the picture.
+    void aSharedReadLastsWhileAViewWaits()
+    {
+        server().setBehaviour("/media/pic-red", Behaviour::holdRoute());
+        auto first = std::make_unique<ImageWidget>(QStringLiteral("pic-red"), 40, 40);
+        first->show();
+        ImageWidget second(QStringLiteral("pic-red"), 60, 60);
+        second.show();
+        QTRY_VERIFY(!first->url().isEmpty() && !second.url().isEmpty());
+        QTRY_COMPARE(mediaRequests(QStringLiteral("pic-red")), 1);
+        first.reset();
+        QCoreApplication::processEvents();
+        QCOMPARE(server().release("/media/pic-red"), 1);
+        QTRY_COMPARE(second.state(), PictureView::State::Shown);
+        QCOMPARE(second.image().size(), QSize(80, 60));
+        QCOMPARE(mediaRequests(QStringLiteral("pic-red")), 1);
+    }
+
+    void aStalledOrTricklingPictureEnds_data()
+    {
+        QTest::addColumn<bool>("trickles"); // else it stalls
+        QTest::newRow("stalled: the request timeout") << false;
+        QTest::newRow("trickling: the deadline") << true;
+    }
+    // A picture whose read stalls ends by the request timeout, one that
+    // trickles by the deadline: the view shows that it cannot be shown,
+    // nothing is kept, and the next view reads the picture again.
+    void aStalledOrTricklingPictureEnds()
+    {
+        QFETCH(bool, trickles);
+        const AppSettings before = appSettings();
+        const auto restore = qScopeGuard([before] { setAppSettings(before); });
+        AppSettings quick = before;
+        if (trickles)
+            quick.requestDeadlineSeconds = 1;
+        else
+            quick.requestTimeoutSeconds = 1;
+        setAppSettings(quick);
+        // A picture of noise: a byte at a time, it would take more than an hour.
+        const Reply picture = Reply::raw(200, noisePng(160, 7), "image/png");
+        server().setBehaviour("/media/pic-red", trickles ? Behaviour::drip(picture, 50) : Behaviour::hold(picture));
+        ImageWidget view(QStringLiteral("pic-red"), 40, 40);
+        view.show();
+        QTRY_COMPARE_WITH_TIMEOUT(view.state(), PictureView::State::Failed, 20000);
+        QVERIFY(!ImageCache::instance().cached(QStringLiteral("pic-red")));
+        server().clearBehaviours();
+        ImageWidget again(QStringLiteral("pic-red"), 40, 40);
+        again.show();
+        QTRY_COMPARE(again.state(), PictureView::State::Shown);
+        QCOMPARE(mediaRequests(QStringLiteral("pic-red")), 2);
+    }
+
+    void aFileThatIsNotAPictureIsNotKept_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("another kind of file") << QByteArray(3 * 1024 * 1024, 'j');
+        // The head of a picture, then no picture: only decoding tells.
+        QTest::newRow("a picture's head only") << png(QSize(400, 300), Qt::red).left(100) + QByteArray(1024 * 1024, 'j');
+    }
+    // What the link gives that is not a picture is not kept, in memory or
+    // on disk: the view says it cannot be shown.
+    void aFileThatIsNotAPictureIsNotKept()
+    {
+        QFETCH(QByteArray, bytes);
+        addFile(QStringLiteral("not-a-picture"), bytes);
+        const qint64 inMemory = ImageCache::instance().memoryBytes();
+        ImageWidget view(QStringLiteral("not-a-picture"), 40, 40);
+        view.show();
+        QTRY_COMPARE(view.state(), PictureView::State::Failed);
+        QCOMPARE(mediaRequests(QStringLiteral("not-a-picture")), 1);
+        QCOMPARE(ImageCache::instance().memoryBytes(), inMemory);
+        QCOMPARE(folderUse(ImageCache::instance().folder()).second, 0);
+        QVERIFY(!ImageCache::instance().cached(QStringLiteral("not-a-picture")));
+    }
+
+    // The cache keeps within its bounds: past them, the memory drops the
+    // picture used least recently and the disk its oldest file; the picture
+    // shown last stays in both.
+    void theCacheKeepsWithinItsBounds()
+    {
+        ImageCache &cache = ImageCache::instance();
+        const auto restore = qScopeGuard([&cache] { cache.setLimits(ImageCache::defaultMemoryBytes, ImageCache::defaultDiskBytes); });
+        QList<QByteArray> pictures;
+        for (int i = 0; i < 3; ++i) {
+            pictures.append(noisePng(160, quint32(i + 1)));
+            addFile(QStringLiteral("big-%1").arg(i), pictures.last());
+        }
+        const qint64 one = std::max({pictures[0].size(), pictures[1].size(), pictures[2].size()});
+        const qint64 bound = one * 5 / 2; // two pictures, not three
+        cache.setLimits(bound, bound);
+        for (int i = 0; i < 3; ++i) {
+            ImageWidget view(QStringLiteral("big-%1").arg(i), 40, 40);
+            view.show();
+            QTRY_COMPARE(view.state(), PictureView::State::Shown);
+        }
+        QVERIFY(cache.memoryBytes() <= bound);
+        const auto [diskBytes, files] = folderUse(cache.folder());
+        QVERIFY2(diskBytes <= bound, qPrintable(QString::number(diskBytes)));
+        QCOMPARE(files, 2);
+        // The oldest is gone from both; the last one is kept.
+        cache.clearMemory();
+        QVERIFY(!cache.cached(QStringLiteral("big-0")));
+        QCOMPARE(cache.cached(QStringLiteral("big-2")), std::optional<QByteArray>(pictures[2]));
     }
 
     void downloadNames_data()

@@ -3,8 +3,10 @@
 // the first one. A sender that emits again before the waiter has run must
 // not resume a waiter that has ended by then; the sanitizer build shows it
 // as a use after free, a plain build as a crash or a resumption too many.
+#include <QBuffer>
 #include <QCoroTask>
 #include <QDirIterator>
+#include <QImage>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
@@ -151,7 +153,16 @@ private slots:
     {
         standin::Server server;
         QVERIFY(server.start());
-        server.setBehaviour("/media/a", standin::Behaviour::hold(standin::Reply::raw(200, "picture A", "image/png")));
+        // The cache keeps pictures only.
+        QByteArray pictureA;
+        {
+            QImage image(4, 3, QImage::Format_RGB32);
+            image.fill(Qt::red);
+            QBuffer buffer(&pictureA);
+            QVERIFY(buffer.open(QIODevice::WriteOnly));
+            QVERIFY(image.save(&buffer, "PNG"));
+        }
+        server.setBehaviour("/media/a", standin::Behaviour::hold(standin::Reply::raw(200, pictureA, "image/png")));
         ImageCache &cache = ImageCache::instance();
         cache.setFolder(QString());
         cache.clearMemory();
@@ -184,8 +195,8 @@ private slots:
         }
         drainEvents();
         QCOMPARE(waiterResumed, 1);
-        QCOMPARE(first, std::optional<QByteArray>("picture A"));
-        QCOMPARE(second, std::optional<QByteArray>("picture A"));
+        QCOMPARE(first, std::optional<QByteArray>(pictureA));
+        QCOMPARE(second, std::optional<QByteArray>(pictureA));
         QCOMPARE(server.requestsTo("/media/a").size(), 1);
         server.stop();
     }

@@ -37,11 +37,13 @@ QColor warningColor(const GuestPalette &p) { return QColor::fromRgba(p.isDark ? 
 
 // Reads the family and then its members into the store. A read that fails
 // leaves what the store holds (an unread family is not a family without
-// keys) and its reason comes back; "" when both were read. The store is
-// written even when the page that asked is gone.
-QCoro::Task<QString> refreshFamily()
+// keys) and its reason comes back; "" when both were read. With an `owner`
+// (the page that opens), the reads end with it; without one (the reading
+// again after a change), the store is written even when the page that asked
+// is gone, so that it learns of the change.
+QCoro::Task<QString> refreshFamily(QObject *owner = nullptr)
 {
-    AppService app;
+    const AppService app = owner ? AppService(owner) : AppService();
     FamilyModel family = co_await app.getFamily();
     const bool familyRead = !family.keyFamily.isEmpty();
     if (familyRead)
@@ -92,7 +94,7 @@ QCoro::Task<void> AdminInheritacePage::init()
     m_isAdmin = sessionStore().isCurrentUserAdmin();
     QString failure;
     try {
-        failure = co_await refreshFamily();
+        failure = co_await refreshFamily(this);
     } catch (const std::exception &e) {
         failure = exceptionText(e);
     }

@@ -443,7 +443,8 @@ QCoro::Task<void> FamilyExportPage::verify()
     if (m_verifying)
         co_return;
     const QString code = (m_field ? m_field->text() : m_typed).trimmed().toUpper();
-    AppService app;
+    // The check ends with the page.
+    AppService app(this);
     if (code.isEmpty()) {
         m_codeError = app.translate(QStringLiteral("[MSG154]"));
         redraw();
@@ -560,7 +561,7 @@ QCoro::Task<bool> FamilyExportPage::renewLinks()
     if (m_code.isEmpty())
         co_return false;
     QPointer<FamilyExportPage> self(this);
-    const RequestFamilyZipFiles answer = co_await AppService().checkRequestFamilyCode(m_code);
+    const RequestFamilyZipFiles answer = co_await AppService(this).checkRequestFamilyCode(m_code);
     if (!self || answer.error)
         co_return false;
     for (const RequestFamilyZipFile &file : answer.lstZipFiles) {

@@ -717,7 +717,7 @@ QCoro::Task<void> Ask2Page::loadChats()
     refreshHistory();
     try {
         // A failed load keeps the conversations listed and says why.
-        api::ListResult<ChatModel> chats = co_await AppService().getChatsChecked();
+        api::ListResult<ChatModel> chats = co_await AppService(this).getChatsChecked();
         if (self) {
             if (chats.ok) {
                 m_chats = ask::sortedChats(std::move(chats.items));

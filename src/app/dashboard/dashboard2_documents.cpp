@@ -76,7 +76,7 @@ QCoro::Task<void> Dashboard2Page::switchArchive(bool on)
         try {
             // An archive that could not be fetched is not an empty one: the
             // documents stay shown and the notice says why.
-            api::ListResult<DocModel> archived = co_await AppService().getDocsArchivedChecked();
+            api::ListResult<DocModel> archived = co_await AppService(this).getDocsArchivedChecked();
             if (self && archived.ok) {
                 m_archivedDocs = std::move(archived.items);
                 documentsChanged();
@@ -159,7 +159,7 @@ QCoro::Task<void> Dashboard2Page::openDocument(DocModel doc)
     if (archive) {
         // A failed re-fetch keeps the archive shown.
         try {
-            api::ListResult<DocModel> archived = co_await AppService().getDocsArchivedChecked();
+            api::ListResult<DocModel> archived = co_await AppService(this).getDocsArchivedChecked();
             if (!stillShown(self))
                 co_return;
             if (archived.ok) {

@@ -711,7 +711,7 @@ void Dashboard2Page::keyPressEvent(QKeyEvent *event)
 void Dashboard2Page::scheduleUpdateCheck()
 {
     Delay::after(g_updateIntervalMs, this, [this] {
-        detachedHome(checkForUpdates(), "stamp check");
+        detachedHome(checkForUpdates(this), "stamp check");
         scheduleUpdateCheck();
     });
 }
@@ -733,22 +733,26 @@ QCoro::Task<void> Dashboard2Page::init()
     }
     if (!self)
         co_return;
-    detachedHome(checkForUpdates(), "stamp check");
-    detachedHome(loadFavorites(), "favourites");
+    detachedHome(checkForUpdates(this), "stamp check");
+    detachedHome(loadFavorites(this), "favourites");
     m_ready = true;
     build();
 }
 
-QCoro::Task<void> Dashboard2Page::checkForUpdates()
+QCoro::Task<void> Dashboard2Page::checkForUpdates(QObject *owner)
 {
-    const QString stamp = co_await AppService().getLastDocUpdated();
+    const QString stamp = co_await AppService(owner).getLastDocUpdated();
     store().checkDocStamp(stamp);
 }
 
-QCoro::Task<void> Dashboard2Page::loadFavorites()
+QCoro::Task<void> Dashboard2Page::loadFavorites(QObject *owner)
 {
     try {
-        store().setFavorites(co_await AppService().getDocFavoriteByUser());
+        const QPointer<QObject> watched(owner);
+        QList<DocUserFavoriteModel> favorites = co_await AppService(owner).getDocFavoriteByUser();
+        // A read dropped with the page brings nothing to keep.
+        if (watched)
+            store().setFavorites(std::move(favorites));
     } catch (...) {
     }
 }
@@ -761,7 +765,7 @@ QCoro::Task<void> Dashboard2Page::reload()
     m_reloading = true;
     scheduleRefresh();
     try {
-        AppService service;
+        AppService service(this);
         // Without a connection every list would come back empty and replace
         // what the member sees with an empty vault: keep it and say why.
         if (const QString offline = co_await service.offlineText(); !offline.isEmpty()) {
@@ -776,22 +780,25 @@ QCoro::Task<void> Dashboard2Page::reload()
         // says why.
         QString failure;
         api::ListResult<DocModel> docs = co_await service.getDocsChecked();
+        // A read dropped with the screen (it closed meanwhile) is no failure
+        // of the service: nothing is recorded for it.
         if (docs.ok) {
             store().setDocs(std::move(docs.items));
             store().takeDocStamp(co_await service.getLastDocUpdated());
-        } else {
+        } else if (self) {
             failure = docs.message;
             store().setDocsFailed(docs.message);
         }
         api::ListResult<TaskModel> tasks = co_await service.getTasksChecked();
         if (tasks.ok) {
             store().setTaks(std::move(tasks.items));
-        } else {
+        } else if (self) {
             if (failure.isEmpty())
                 failure = tasks.message;
             store().setTasksFailed(tasks.message);
         }
-        co_await loadFavorites();
+        if (self)
+            co_await loadFavorites(this);
         if (self && m_filter.archive) {
             api::ListResult<DocModel> archived = co_await service.getDocsArchivedChecked();
             if (self && archived.ok) {

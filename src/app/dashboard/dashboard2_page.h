@@ -129,9 +129,10 @@ public:
     void askAi();
     // Focuses the search field of the selected tab (Ctrl+K, Cmd+K).
     void focusSearch();
-    // The stamp check and the favourites load write only to the store.
-    static QCoro::Task<void> checkForUpdates();
-    static QCoro::Task<void> loadFavorites();
+    // The stamp check and the favourites load write only to the store; the
+    // page, their `owner`, ends its read when it goes.
+    static QCoro::Task<void> checkForUpdates(QObject *owner);
+    static QCoro::Task<void> loadFavorites(QObject *owner);
     QCoro::Task<void> reload();
     // The create menu: a bottom sheet of the two roads, then the chosen one.
     QCoro::Task<void> create();

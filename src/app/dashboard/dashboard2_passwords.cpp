@@ -55,7 +55,7 @@ QCoro::Task<void> Dashboard2Page::checkKey()
     std::optional<int> count;
     bool countFailed = false;
     if (present) {
-        const api::ListResult<PwdModel> list = co_await AppService().getPwdsChecked();
+        const api::ListResult<PwdModel> list = co_await AppService(self.data()).getPwdsChecked();
         if (list.ok)
             count = int(list.items.size());
         else
@@ -103,7 +103,7 @@ QCoro::Task<void> Dashboard2Page::loadPasswords()
         }
         co_return;
     }
-    const api::ListResult<PwdModel> list = co_await AppService().getPwdsChecked();
+    const api::ListResult<PwdModel> list = co_await AppService(self.data()).getPwdsChecked();
     // One after another, in the service's order.
     QList<PwdListItem> items;
     if (list.ok)

@@ -1053,7 +1053,7 @@ QCoro::Task<void> Tasks2Page::refresh()
     redraw();
     // A reload that fails keeps the tasks shown and says why; one that finds
     // no task never empties a list shown either.
-    api::ListResult<TaskModel> tasks = co_await AppService().getTasksChecked();
+    api::ListResult<TaskModel> tasks = co_await AppService(this).getTasksChecked();
     if (tasks.ok && (!tasks.items.isEmpty() || store().tasks().isEmpty()))
         store().setTaks(std::move(tasks.items));
     if (!self)
