@@ -97,8 +97,12 @@ def act(node, what):
         time.sleep(0.2)
         subprocess.run(["xdotool", "type", "--delay", "15", what[5:]], check=True)
         return True
-    if what.startswith("wheel:"):
-        # The wheel turned up over the control, NOTCHES times (pull to refresh).
+    if what.startswith("wheel:") or what.startswith("focuswheel:"):
+        # The wheel turned up over the control, NOTCHES times (pull to
+        # refresh); "focuswheel" gives the control the focus first.
+        if what.startswith("focus"):
+            node.queryComponent().grabFocus()
+            what = what[5:]
         ext = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
         subprocess.run(["xdotool", "mousemove", str(ext.x + ext.width // 2), str(ext.y + ext.height // 2)], check=True)
         for _ in range(int(what[6:])):
