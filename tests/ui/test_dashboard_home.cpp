@@ -452,6 +452,29 @@ private slots:
                  QStringLiteral("%1 documents in your family vault").arg(store().docs().size()));
     }
 
+    // The member's stars stay when their list cannot be read again: an
+    // empty list would show every document as not favourite.
+    void reloadKeepsTheStarsWhenTheirListFails_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("connection closed") << 0;
+        QTest::newRow("status 500") << 1;
+    }
+    void reloadKeepsTheStarsWhenTheirListFails()
+    {
+        QFETCH(int, kind);
+        store().setFavorites(awaitTask(AppService().getDocFavoriteByUser()));
+        const int stars = int(store().favorites().size());
+        QVERIFY(stars > 0);
+        Dashboard2Page *page = open();
+        const QByteArray path = "/api/app/getDocFavoriteByUser/";
+        backend.server().setBehaviour(path, kind == 0 ? standin::Behaviour::close()
+                                                      : standin::Behaviour::answer(500, "{}"));
+        awaitTask(page->reload());
+        QVERIFY(countRequests(path) >= 1);
+        QCOMPARE(int(store().favorites().size()), stars);
+    }
+
     void pullingDownAtTheTopReloads()
     {
         Dashboard2Page *page = open();

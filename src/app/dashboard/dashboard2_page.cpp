@@ -749,10 +749,11 @@ QCoro::Task<void> Dashboard2Page::loadFavorites(QObject *owner)
 {
     try {
         const QPointer<QObject> watched(owner);
-        QList<DocUserFavoriteModel> favorites = co_await AppService(owner).getDocFavoriteByUser();
-        // A read dropped with the page brings nothing to keep.
-        if (watched)
-            store().setFavorites(std::move(favorites));
+        api::ListResult<DocUserFavoriteModel> favorites = co_await AppService(owner).getDocFavoriteByUserChecked();
+        // A read dropped with the page brings nothing to keep, and one that
+        // failed keeps the stars shown: an empty list would clear them all.
+        if (watched && favorites.ok)
+            store().setFavorites(std::move(favorites.items));
     } catch (...) {
     }
 }
