@@ -730,6 +730,36 @@ private slots:
             QVERIFY(awaitTask(setDocFavorite(keyDoc, before)));
     }
 
+    // A second press on a star whose change is still under way does nothing:
+    // it would act on a state that is not confirmed yet (and, after a lost
+    // reply, undo what the service may hold).
+    void aSecondPressWhileTheStarIsUnderWayIsIgnored()
+    {
+        Dashboard2Page *page = open();
+        const QString keyDoc = QStringLiteral("doc-011");
+        const bool before = store().isDocFavorite(keyDoc);
+        backend.server().setBehaviour(kFavorite, standin::Behaviour::holdRoute());
+        const auto press = [&] {
+            DocCard *c = card(page, keyDoc);
+            QVERIFY(c);
+            QTest::mouseMove(c, c->rect().center());
+            QTRY_VERIFY(c->star()->isVisible());
+            QTest::mouseClick(c->star(), Qt::LeftButton);
+        };
+        press();
+        QVERIFY(backend.server().waitForRequests(1));
+        QVERIFY(settle([&] { return card(page, keyDoc) && card(page, keyDoc)->star()->isFavorite() == !before; }));
+        press();
+        QTest::qWait(50);
+        QCOMPARE(backend.server().release(kFavorite), 1);
+        QVERIFY(settle([&] { return countRequests(kFavorite) == 1 && !nav->isNoticeShown(); }));
+        QTest::qWait(50);
+        QCOMPARE(countRequests(kFavorite), 1);
+        QCOMPARE(store().isDocFavorite(keyDoc), !before);
+        backend.server().clearBehaviours();
+        QVERIFY(awaitTask(setDocFavorite(keyDoc, before)));
+    }
+
     void reorderSeenFromHome_data()
     {
         QTest::addColumn<bool>("refused");

@@ -131,8 +131,16 @@ QCoro::Task<void> Dashboard2Page::openFilterSheet()
 
 QCoro::Task<void> Dashboard2Page::toggleDocFavorite(DocModel doc)
 {
+    // One change of a document's star at a time: a second press while the
+    // first is under way (or being checked after a lost reply) would act on
+    // a state that is not confirmed yet.
+    if (m_favoritesUnderWay.contains(doc.keyDoc))
+        co_return;
+    m_favoritesUnderWay.insert(doc.keyDoc);
     QPointer<Dashboard2Page> self(this);
     const FavoriteSave saved = co_await saveDocFavorite(doc.keyDoc, !store().isDocFavorite(doc.keyDoc));
+    if (self)
+        m_favoritesUnderWay.remove(doc.keyDoc);
     if (saved == FavoriteSave::Saved || !stillShown(self))
         co_return;
     // A lost reply: the star already shows what the service holds.

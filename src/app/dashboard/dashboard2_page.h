@@ -23,6 +23,7 @@
 
 #include <QCoroTask>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 
 #include <optional>
@@ -267,6 +268,8 @@ private:
     QString m_pwdType;
     bool m_pwdFavoritesOnly = false;
 
+    // Documents whose star change is under way.
+    QSet<QString> m_favoritesUnderWay;
     bool m_compact = false;
     bool m_firstShown = false;
     QueuedCall m_build;
