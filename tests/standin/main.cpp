@@ -22,7 +22,7 @@ const char *const usage =
     "  --job-step-ms N  how long each step of a document or event job takes (default 1500)\n"
     "  --fail PATH=KIND[@SECONDS]  from SECONDS after the start (default 0), answer requests to PATH\n"
     "             with KIND: close (no answer), 500, drip (one byte a second), hold (never),\n"
-    "             big (a 30 MB array of numbers),\n"
+    "             big (a 30 MB array of numbers), lost (done, then closed unanswered),\n"
     "             slow (answered as usual after two seconds); a PATH ending in \"*\" is a prefix\n"
     "  --help     show this text\n";
 
@@ -55,6 +55,8 @@ std::optional<PlannedFailure> plannedFailure(const QString &text)
         out.behaviour = standin::Behaviour::answer(500, "{}");
     else if (kind == QLatin1String("drip"))
         out.behaviour = standin::Behaviour::drip(standin::Reply::raw(200, QByteArray(100000, ' '), "application/json"), 1000);
+    else if (kind == QLatin1String("lost"))
+        out.behaviour = standin::Behaviour::routeThenClose();
     else if (kind == QLatin1String("big")) {
         QByteArray body = "[";
         body += QByteArray("1,").repeated(15 * 1024 * 1024);
