@@ -25,6 +25,8 @@ const QList<LabelModel> &taskListLabelsEN()
         {"empty_title", "No tasks yet"},
         {"empty_text", "Create a task from a document or an event: Hearthbox keeps track of due dates and of who "
                        "does what."},
+        {"load_error", "Unable to load your tasks."},
+        {"try_again", "Try again"},
         {"no_person", "No one assigned"},
         {"no_due", "No due date"},
         {"late_days", "{n} d late"},
@@ -97,6 +99,8 @@ const QList<LabelModel> &taskListLabelsFR()
         {"empty_title", "Aucune tâche pour l'instant"},
         {"empty_text", "Créez une tâche à partir d'un document ou d'un événement : Hearthbox suit les échéances et "
                        "qui fait quoi."},
+        {"load_error", "Impossible de charger vos tâches."},
+        {"try_again", "Réessayer"},
         {"no_person", "Personne n'est assigné"},
         {"no_due", "Sans échéance"},
         {"late_days", "{n} j de retard"},
@@ -169,6 +173,8 @@ const QList<LabelModel> &taskListLabelsES()
         {"empty_title", "Aún no hay tareas"},
         {"empty_text", "Crea una tarea a partir de un documento o de un evento: Hearthbox sigue los vencimientos y "
                        "quién hace qué."},
+        {"load_error", "No se pudieron cargar tus tareas."},
+        {"try_again", "Intentar de nuevo"},
         {"no_person", "Nadie asignado"},
         {"no_due", "Sin fecha límite"},
         {"late_days", "{n} d de retraso"},

@@ -1,12 +1,18 @@
 #include "widgets/list_screen.h"
 
+#include "guest/guest_ui/guest_controls.h"
 #include "guest/guest_ui/guest_palette.h"
 #include "guest/guest_ui/guest_scroll_bar.h"
+#include "guest/guest_ui/guest_style.h"
+#include "widgets/app_assets.h"
 
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 
 QScrollArea *listScrollArea(const QString &objectName, const GuestPalette &palette)
@@ -34,6 +40,36 @@ QWidget *centredColumn(QWidget *inner, int maxWidth, const QString &outerName)
     row->addWidget(inner, 1);
     row->addStretch(0);
     return outer;
+}
+
+QWidget *listMessage(const QString &name, const QIcon &icon, const QString &title, const QString &text,
+                     const QString &link, const QString &linkName, std::function<void()> onLink)
+{
+    const GuestPalette palette = guestPalette();
+    auto *box = new QWidget;
+    box->setObjectName(name);
+    auto *col = new QVBoxLayout(box);
+    col->setContentsMargins(16, 40, 16, 24);
+    col->setSpacing(10);
+    col->addWidget(new GuestTintedIcon(icon, 48, palette.textMuted), 0, Qt::AlignHCenter);
+    auto *heading = guestTextLabel(title, guestFont(text.isEmpty() ? 16 : 19, 800), palette.text, Qt::AlignHCenter);
+    heading->setObjectName(name + QStringLiteral("Text"));
+    col->addWidget(heading);
+    if (!text.isEmpty()) {
+        auto *detail = guestTextLabel(text, guestFont(14.5, 500), palette.textMuted, Qt::AlignHCenter);
+        detail->setObjectName(name + QStringLiteral("Detail"));
+        col->addWidget(detail);
+    }
+    auto *button = new GuestLinkButton(palette, link, std::move(onLink));
+    button->setObjectName(linkName);
+    button->setAccessibleName(link);
+    col->addWidget(button, 0, Qt::AlignHCenter);
+    return box;
+}
+
+QIcon loadErrorIcon()
+{
+    return appIcon(QStringLiteral("cloud_off"));
 }
 
 void showListContent(QScrollArea *scroll, QWidget *content, int scrollY)

@@ -3,13 +3,15 @@
 // The frame that the signed-in list screens (home, tasks) share: the scroll
 // area with its thin bar, the content column of a bounded width centred in
 // it, pull to refresh with the wheel, the search shortcut and the keyboard
-// focus the screen takes when it first shows.
+// focus the screen takes when it first shows; the centred message that
+// stands in place of a list (none found, or none read).
 
 #include <QObject>
 
 #include <functional>
 
 struct GuestPalette;
+class QIcon;
 class QKeyEvent;
 class QScrollArea;
 class QWidget;
@@ -26,6 +28,15 @@ QWidget *centredColumn(QWidget *inner, int maxWidth, const QString &outerName);
 // Puts `content` in `scroll` (the old content is the caller's) and scrolls
 // back to `scrollY`. The frame's background shows through the content.
 void showListContent(QScrollArea *scroll, QWidget *content, int scrollY);
+
+// A centred message in place of a list, named `name`: an icon, a title
+// (named `name` + "Text"), an optional text under it (named `name` +
+// "Detail") and a link named `linkName` that runs `onLink`.
+QWidget *listMessage(const QString &name, const QIcon &icon, const QString &title, const QString &text,
+                     const QString &link, const QString &linkName, std::function<void()> onLink);
+
+// The icon of a list that could not be read (a cloud struck through).
+QIcon loadErrorIcon();
 
 // Ctrl+K, or Cmd+K, with no other modifier that counts.
 bool isSearchShortcut(const QKeyEvent *event);

@@ -1,9 +1,10 @@
 // The task list screen against the stand-in, with a family of its own in the
 // store and "today" set to Monday 2025-03-10: the chips and the results line,
 // the search (names, statuses in the UI language), the panels, the tags and
-// "Clear filters", the reload that never empties the list, the filter sheet,
-// the cards, the layouts at 849/850 and 1,199/1,200 px, Ctrl+K, the cards
-// built only in view and kept by key, and the detail screen's return.
+// "Clear filters", the reload that never empties the list, a list that could
+// not be read told as such, the filter sheet, the cards, the layouts at
+// 849/850 and 1,199/1,200 px, Ctrl+K, the cards built only in view and kept
+// by key, and the detail screen's return.
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +33,7 @@
 #include "services/app_settings.h"
 #include "services/connectivity.h"
 #include "standin/standin_backend.h"
+#include "support/accessible_walk.h"
 #include "support/await_task.h"
 #include "support/test_paths.h"
 #include "ui_base/delay.h"
@@ -491,6 +493,153 @@ private slots:
         }
         QTRY_COMPARE(getTasksRequests(), 1);
         QTRY_VERIFY(!page->isRefreshing());
+    }
+
+    // A read of the tasks that failed (at sign-in, or a reload of this
+    // screen) while no task is held is told in place, with its reason and a
+    // way to read again: never the empty panel, nor "0 open" as a count.
+    void aFailedReadIsNeverShownAsNoTask_data()
+    {
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<bool>("atSignIn");
+        QTest::addColumn<QString>("reason");
+        const QString serverError = QStringLiteral("A server error occurred. Please try again later.");
+        const QString offline = QStringLiteral("No Internet connection.");
+        QTest::newRow("500 at sign-in") << false << true << serverError;
+        QTest::newRow("closed at sign-in") << true << true << offline;
+        QTest::newRow("500 on reload") << false << false << serverError;
+        QTest::newRow("closed on reload") << true << false << offline;
+    }
+    void aFailedReadIsNeverShownAsNoTask()
+    {
+        QFETCH(bool, closed);
+        QFETCH(bool, atSignIn);
+        QFETCH(QString, reason);
+        const auto failReads = [&] {
+            backend.server().setBehaviour("/api/app/getTasks/", closed ? standin::Behaviour::close()
+                                                                       : standin::Behaviour::answer(500, "{}"));
+        };
+        const auto notice = [&] {
+            return nav->isNoticeShown() ? nav->noticeWidget()->accessibleDescription() : QString();
+        };
+        Tasks2Page *page = nullptr;
+        if (atSignIn) {
+            // What sign-in records when the tasks cannot be read.
+            store().setTasksFailed(reason);
+            page = open();
+            QCOMPARE(getTasksRequests(), 0);
+        } else {
+            page = open();
+            QVERIFY(shown(page, "emptyPanel"));
+            failReads();
+            awaitTask(page->refresh());
+            QCOMPARE(notice(), reason);
+            QCOMPARE(store().tasksFailure(), reason);
+            settle();
+        }
+        // Told the same after a try again that fails again, which the notice
+        // tells too.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (attempt == 1) {
+                failReads();
+                nav->hideNotice();
+                const int before = getTasksRequests();
+                QTest::mouseClick(shown(page, "tasksReload"), Qt::LeftButton);
+                QTRY_VERIFY(!page->isRefreshing());
+                // Read again (a read closed unanswered may be sent twice by
+                // the HTTP client).
+                QVERIFY(getTasksRequests() > before);
+                QCOMPARE(notice(), reason);
+                settle();
+            }
+            QVERIFY(shown(page, "tasksLoadError"));
+            QCOMPARE(text(page, "tasksLoadErrorText"), QStringLiteral("Unable to load your tasks."));
+            QCOMPARE(text(page, "tasksLoadErrorDetail"), reason);
+            QCOMPARE(hbtest::accessibleName(shown(page, "tasksReload")), QStringLiteral("Try again"));
+            QVERIFY(!shown(page, "emptyPanel"));
+            QVERIFY(!shown(page, "noResults"));
+            QVERIFY(!shown(page, "statPills"));
+            QVERIFY(!shown(page, "resultsLine"));
+            QVERIFY(!shown(page, "groupChips"));
+            // Typing in the search changes none of it.
+            if (attempt == 0) {
+                nav->hideNotice();
+                settle();
+                nav->grab().save(hbtest::screenshotPath("tasks_load_error", "dark", "en", 1280));
+                QTest::keyClicks(page->searchEdit(), QStringLiteral("pay"));
+                settle();
+                QVERIFY(shown(page, "tasksLoadError"));
+                QVERIFY(!shown(page, "noResults"));
+                page->searchEdit()->clear();
+                settle();
+            }
+        }
+
+        // The service answers again: the try again shows its tasks.
+        backend.server().clearBehaviours();
+        nav->hideNotice();
+        QTest::mouseClick(shown(page, "tasksReload"), Qt::LeftButton);
+        QTRY_VERIFY(!page->isRefreshing());
+        settle();
+        QCOMPARE(store().tasksFailure(), QString());
+        QVERIFY(!store().tasks().isEmpty());
+        QVERIFY(!shown(page, "tasksLoadError"));
+        QCOMPARE(text(page, "resultsLine"), QStringLiteral("%1 task(s)").arg(store().tasks().size()));
+        QVERIFY(shown(page, "stat_open"));
+        QCOMPARE(notice(), QString());
+    }
+
+    // A reload that fails while tasks are shown keeps them, counted, tells
+    // why and records the failure as home's reload does.
+    void aFailedReloadKeepsTheTasksShown_data()
+    {
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("500") << false << "A server error occurred. Please try again later.";
+        QTest::newRow("connection closed") << true << "No Internet connection.";
+    }
+    void aFailedReloadKeepsTheTasksShown()
+    {
+        QFETCH(bool, closed);
+        QFETCH(QString, reason);
+        store().setTaks(tenTasks());
+        Tasks2Page *page = open();
+        backend.server().setBehaviour("/api/app/getTasks/", closed ? standin::Behaviour::close()
+                                                                   : standin::Behaviour::answer(500, "{}"));
+        awaitTask(page->refresh());
+        QVERIFY(nav->isNoticeShown());
+        QCOMPARE(nav->noticeWidget()->accessibleDescription(), reason);
+        QCOMPARE(store().tasks().size(), 10);
+        QCOMPARE(store().tasksFailure(), reason);
+        settle();
+        QVERIFY(!page->isRefreshing());
+        QCOMPARE(text(page, "resultsLine"), QStringLiteral("10 task(s)"));
+        QVERIFY(shown(page, "stat_open"));
+        QVERIFY(!shown(page, "tasksLoadError"));
+    }
+
+    // The reload is the screen's: dropped as the screen closes, it is no
+    // failure of the service and the store records none.
+    void aReloadDroppedWithItsScreenRecordsNoFailure()
+    {
+        Tasks2Page *page = open();
+        backend.server().setBehaviour("/api/app/getTasks/", standin::Behaviour::hold());
+        bool done = false;
+        auto run = [&]() -> QCoro::Task<void> {
+            co_await page->refresh();
+            done = true;
+        };
+        QCoro::Task<void> reload = run();
+        QTRY_COMPARE(getTasksRequests(), 1);
+        // The shell opens another destination meanwhile.
+        auto *next = new Tasks2Page();
+        nav->replaceAll(next, Transition::none());
+        QTRY_VERIFY(done);
+        QCOMPARE(store().tasksFailure(), QString());
+        settle();
+        QVERIFY(shown(next, "emptyPanel"));
+        QVERIFY(!shown(next, "tasksLoadError"));
+        backend.server().release("/api/app/getTasks/");
     }
 
     // ---- filter sheet ----

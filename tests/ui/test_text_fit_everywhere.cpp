@@ -476,7 +476,8 @@ private slots:
         verdict();
     }
 
-    // The task list, a new task and a task's detail.
+    // The task list, a new task, a task's detail and the list that could not
+    // be read.
     void tasks_data() { rows(); }
     void tasks()
     {
@@ -491,6 +492,13 @@ private slots:
             nav->push(new TaskDetail2Page(store().tasks().first()), Transition::none());
             look(QStringLiteral("task_detail"));
         }
+        // The list that could not be read, told in place of the tasks.
+        const QList<TaskModel> held = store().tasks();
+        store().setTaks({});
+        store().setTasksFailed(QStringLiteral("A server error occurred. Please try again later."));
+        openPage(new Tasks2Page());
+        look(QStringLiteral("tasks_load_error"));
+        store().setTaks(held);
         verdict();
     }
 

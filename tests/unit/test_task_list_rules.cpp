@@ -560,7 +560,8 @@ private slots:
     void labelTablesMatch()
     {
         const QList<LabelModel> &en = taskListLabelsEN();
-        QCOMPARE(en.size(), 73);
+        // 73 rows, and the two of a list that could not be read.
+        QCOMPARE(en.size(), 75);
         for (const QList<LabelModel> *other : {&taskListLabelsFR(), &taskListLabelsES()}) {
             QCOMPARE(other->size(), en.size());
             for (int i = 0; i < en.size(); ++i) {

@@ -29,43 +29,6 @@ QIcon docsIcon(const QString &name)
     return appIcon(name);
 }
 
-static void initLoadErrorIcons()
-{
-    static const bool done = [] {
-        Q_INIT_RESOURCE(pwd_tab_icons);
-        return true;
-    }();
-    Q_UNUSED(done);
-}
-
-QIcon loadErrorIcon()
-{
-    initLoadErrorIcons();
-    return appIcon(QStringLiteral("cloud_off"));
-}
-
-QWidget *homeTabMessage(const QString &name, const QIcon &icon, const QString &title, const QString &text,
-                        const QString &link, const QString &linkName, std::function<void()> onLink)
-{
-    const GuestPalette palette = guestPalette();
-    auto *box = new QWidget;
-    box->setObjectName(name);
-    auto *col = new QVBoxLayout(box);
-    col->setContentsMargins(16, 40, 16, 24);
-    col->setSpacing(10);
-    col->addWidget(new GuestTintedIcon(icon, 48, palette.textMuted), 0, Qt::AlignHCenter);
-    auto *heading = guestTextLabel(title, guestFont(text.isEmpty() ? 16 : 19, 800), palette.text, Qt::AlignHCenter);
-    heading->setObjectName(name + QStringLiteral("Text"));
-    col->addWidget(heading);
-    if (!text.isEmpty())
-        col->addWidget(guestTextLabel(text, guestFont(14.5, 500), palette.textMuted, Qt::AlignHCenter));
-    auto *button = new GuestLinkButton(palette, link, std::move(onLink));
-    button->setObjectName(linkName);
-    button->setAccessibleName(link);
-    col->addWidget(button, 0, Qt::AlignHCenter);
-    return box;
-}
-
 namespace {
 constexpr qreal kChipH = 36;
 constexpr qreal kChipPad = 14;

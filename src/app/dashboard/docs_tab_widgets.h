@@ -20,14 +20,6 @@
 // arrow_drop_down, person, check, star, star_outline).
 QIcon docsIcon(const QString &name);
 
-// The icon of a list that could not be read (a cloud struck through).
-QIcon loadErrorIcon();
-
-// A centred message of a home tab, named `name`: an icon, a title (named
-// `name` + "Text"), an optional text under it and a link named `linkName`.
-QWidget *homeTabMessage(const QString &name, const QIcon &icon, const QString &title, const QString &text,
-                        const QString &link, const QString &linkName, std::function<void()> onLink);
-
 // A pill-shaped chip: a leading icon, else a check mark when selected; the
 // label (bold when selected); the count in a muted colour; a closing mark
 // when asked for. Selected chips are drawn in the palette's link colour.

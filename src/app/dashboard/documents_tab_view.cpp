@@ -13,6 +13,7 @@
 #include "services/doc_query.h"
 #include "ui_base/detached_task.h"
 #include "widgets/app_assets.h"
+#include "widgets/list_screen.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -394,11 +395,11 @@ QWidget *DocumentsTabView::noResults()
 QWidget *DocumentsTabView::loadError()
 {
     QPointer<Dashboard2Page> home(m_home);
-    return homeTabMessage(QStringLiteral("docsLoadError"), loadErrorIcon(), t("docs_load_error"), QString(), t("reload"),
-                          QStringLiteral("docsReload"), [home] {
-                              if (home)
-                                  detachedDocumentsTab(home->reload(), "reload");
-                          });
+    return listMessage(QStringLiteral("docsLoadError"), loadErrorIcon(), t("docs_load_error"), QString(), t("reload"),
+                       QStringLiteral("docsReload"), [home] {
+                           if (home)
+                               detachedDocumentsTab(home->reload(), "reload");
+                       });
 }
 
 QWidget *DocumentsTabView::emptyVault()

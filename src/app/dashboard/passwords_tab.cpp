@@ -12,6 +12,7 @@
 #include "helpers/pwd_texts.h"
 #include "ui_base/detached_task.h"
 #include "widgets/app_assets.h"
+#include "widgets/list_screen.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -341,11 +342,11 @@ QWidget *PasswordsTab::noKey(bool compact)
 QWidget *PasswordsTab::loadError()
 {
     QPointer<Dashboard2Page> home(m_home);
-    return homeTabMessage(QStringLiteral("pwdLoadError"), loadErrorIcon(), tabT("pwd_load_error"), QString(),
-                   tabT("reload"), QStringLiteral("pwdReload"), [home] {
-                       if (home)
-                           detachedPasswordsTab(home->refreshPasswords(), "password refresh");
-                   });
+    return listMessage(QStringLiteral("pwdLoadError"), loadErrorIcon(), tabT("pwd_load_error"), QString(),
+                       tabT("reload"), QStringLiteral("pwdReload"), [home] {
+                           if (home)
+                               detachedPasswordsTab(home->refreshPasswords(), "password refresh");
+                       });
 }
 
 QWidget *PasswordsTab::empty()
@@ -495,11 +496,11 @@ QWidget *PasswordsTab::card(const PwdListItem &item)
 QWidget *PasswordsTab::noResults()
 {
     QPointer<Dashboard2Page> home(m_home);
-    return homeTabMessage(QStringLiteral("pwdNoResults"), docsIcon(QStringLiteral("search_off")), tabT("pwd_no_results_title"),
-                   tabT("no_results_text"), tabT("clear_all"), QStringLiteral("pwdClearAll"), [home] {
-                       if (home)
-                           home->clearPwdFilters();
-                   });
+    return listMessage(QStringLiteral("pwdNoResults"), docsIcon(QStringLiteral("search_off")), tabT("pwd_no_results_title"),
+                       tabT("no_results_text"), tabT("clear_all"), QStringLiteral("pwdClearAll"), [home] {
+                           if (home)
+                               home->clearPwdFilters();
+                       });
 }
 
 QWidget *PasswordsTab::exportLink(const QList<PwdListItem> &items)

@@ -566,7 +566,9 @@ void Tasks2Page::redraw()
     const int side = m_narrow ? 16 : 32;
     col->setContentsMargins(side, m_narrow ? 14 : 26, side, 28);
     col->setSpacing(14);
-    col->addWidget(header(stats));
+    // Tasks that could not be read are neither counted nor told as none.
+    const bool failed = loadFailed();
+    col->addWidget(header(stats, !failed));
     col->addWidget(searchRow());
 
     const bool anyTask = !store().tasks().isEmpty();
@@ -583,7 +585,7 @@ void Tasks2Page::redraw()
         m_list->show();
     } else {
         m_list->setTasks(m_index, {}, {}, false, 1);
-        col->addWidget(anyTask ? noResults(filtered) : emptyPanel());
+        col->addWidget(anyTask ? noResults(filtered) : failed ? loadError() : emptyPanel());
     }
     col->addStretch(1);
 
@@ -702,7 +704,7 @@ QString Tasks2Page::resultsText(int listed, int total, bool filtered) const
                     : withN(t(QStringLiteral("results_all")), listed);
 }
 
-QWidget *Tasks2Page::header(const TaskStats &stats)
+QWidget *Tasks2Page::header(const TaskStats &stats, bool counted)
 {
     const GuestPalette palette = guestPalette();
     auto *box = new QWidget;
@@ -734,6 +736,8 @@ QWidget *Tasks2Page::header(const TaskStats &stats)
         top->addWidget(account, 0, Qt::AlignVCenter);
     }
     col->addLayout(top);
+    if (!counted)
+        return box;
 
     auto *pills = new FlowBox(8, 6);
     pills->setObjectName(QStringLiteral("statPills"));
@@ -921,6 +925,19 @@ QWidget *Tasks2Page::emptyPanel()
     return box;
 }
 
+QWidget *Tasks2Page::loadError()
+{
+    // The reason is the one the notice gave; the link reads the tasks again.
+    return listMessage(QStringLiteral("tasksLoadError"), loadErrorIcon(), t(QStringLiteral("load_error")),
+                       store().tasksFailure(), t(QStringLiteral("try_again")), QStringLiteral("tasksReload"),
+                       [this] { detachedTasks(refresh(), "reload"); });
+}
+
+bool Tasks2Page::loadFailed()
+{
+    return store().tasks().isEmpty() && !store().tasksFailure().isEmpty();
+}
+
 // ------------------------------------------------------------------ actions
 
 void Tasks2Page::onSearchChanged()
@@ -1054,8 +1071,15 @@ QCoro::Task<void> Tasks2Page::refresh()
     // A reload that fails keeps the tasks shown and says why; one that finds
     // no task never empties a list shown either.
     api::ListResult<TaskModel> tasks = co_await AppService(this).getTasksChecked();
-    if (tasks.ok && (!tasks.items.isEmpty() || store().tasks().isEmpty()))
-        store().setTaks(std::move(tasks.items));
+    if (tasks.ok) {
+        if (!tasks.items.isEmpty() || store().tasks().isEmpty())
+            store().setTaks(std::move(tasks.items));
+    } else if (self) {
+        // Kept with the list held, as home's reload keeps it. The read is
+        // the screen's: one dropped as the screen closed is no failure of
+        // the service, and nothing is recorded for it.
+        store().setTasksFailed(tasks.message);
+    }
     if (!self)
         co_return;
     if (!tasks.ok && stillShown())

@@ -8,8 +8,10 @@
 // The screen follows the store's task list and draws itself again when it
 // changes; it never loads tasks when it opens. A reload (the refresh button,
 // or an upward wheel turn at the top of the list) never empties a list
-// already shown. The list builds only the cards in view and keeps a card for
-// a task (by its key) while the task stays in view.
+// already shown. A list that could not be read (at sign-in or by a reload)
+// while no task is held is told as such, with its reason and a way to read
+// it again, never as no task. The list builds only the cards in view and
+// keeps a card for a task (by its key) while the task stays in view.
 
 #include "app/tasks/task_card2.h"
 #include "services/local_clock.h"
@@ -135,6 +137,8 @@ public:
     std::optional<TaskGroup2> group() const { return m_rules.group; }
     QString keyword() const { return m_rules.keyword; }
     bool isRefreshing() const { return m_refreshing; }
+    // The store holds no task and its last read of them failed.
+    static bool loadFailed();
     bool isNarrow() const { return m_narrow; }
     QLineEdit *searchEdit() const { return m_search; }
     TaskListView *listView() const { return m_list; }
@@ -179,13 +183,15 @@ private:
     void dataChanged();
     int windowWidth() const;
     bool stillShown() const;
-    QWidget *header(const TaskStats &stats);
+    // The statistics pills show only over a list that was read.
+    QWidget *header(const TaskStats &stats, bool counted);
     QWidget *searchRow();
     QWidget *chipRow(const TaskChipCounts &counts);
     QWidget *tagRow();
     QWidget *resultsLine(int listed, int total, bool filtered);
     QWidget *noResults(bool filtered);
     QWidget *emptyPanel();
+    QWidget *loadError();
 
     std::shared_ptr<LocalClock> m_clock;
     TaskListRules m_rules;
