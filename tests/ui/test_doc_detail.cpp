@@ -40,6 +40,7 @@
 #include "support/pending_work.h"
 #include "support/signed_in_home.h"
 #include "support/test_paths.h"
+#include "support/unknown_change_replies.h"
 #include "support/widget_find.h"
 #include "ui_base/delay.h"
 #include "ui_base/motion.h"
@@ -53,7 +54,6 @@
 
 using hbtest::awaitTask;
 using hbtest::shown;
-Q_DECLARE_METATYPE(standin::Behaviour)
 
 namespace {
 MemoryDataProvider &store()
@@ -591,26 +591,8 @@ private slots:
     // out of it (the service's setting switches it back and forth).
     void unknownArchiveStaysArchived_data()
     {
-        QTest::addColumn<standin::Behaviour>("reply");
-        QTest::addColumn<bool>("rereadFails");
-        QTest::addColumn<QString>("told");
-        const QString lost = QStringLiteral(
-            "The connection was lost before the answer came: this may have been done. Check before trying again.");
-        const QString unreadable =
-            QStringLiteral("The answer could not be read: this may have been done. Check before trying again.");
-        const QByteArray junk = QByteArray(R"({"error":false,"message":"ok"})") + '\0' + "<html>\xff";
-        const QList<std::tuple<const char *, standin::Behaviour, QString>> replies{
-            {"lost", standin::Behaviour::routeThenClose(), lost},
-            {"wrong types",
-             standin::Behaviour::routeThenAnswer(standin::Reply::raw(200, R"({"error":0,"message":[]})", "application/json")),
-             unreadable},
-            {"NUL and junk after the JSON",
-             standin::Behaviour::routeThenAnswer(standin::Reply::raw(200, junk, "application/json")), unreadable},
-        };
-        for (const auto &[name, reply, told] : replies) {
-            QTest::addRow("%s, archive read at once", name) << reply << false << told;
-            QTest::addRow("%s, archive unread", name) << reply << true << told;
-        }
+        hbtest::addUnknownChangeRows(R"({"error":0,"message":[]})", R"({"error":false,"message":"ok"})",
+                                     "archive read at once", "archive unread");
     }
     void unknownArchiveStaysArchived()
     {

@@ -46,6 +46,7 @@
 #include "support/await_task.h"
 #include "support/memory_secure_store.h"
 #include "support/test_paths.h"
+#include "support/unknown_change_replies.h"
 #include "ui_base/delay.h"
 #include "ui_base/motion.h"
 #include "widgets/file_picker.h"
@@ -54,7 +55,6 @@ using hbtest::awaitTask;
 using standin::Behaviour;
 using standin::Json;
 using standin::Reply;
-Q_DECLARE_METATYPE(standin::Behaviour)
 
 namespace {
 MemoryDataProvider &store()
@@ -1104,25 +1104,8 @@ private slots:
     // second press, once they could be read, sends nothing more.
     void unknownPostMakesOneDocument_data()
     {
-        QTest::addColumn<Behaviour>("reply");
-        QTest::addColumn<bool>("rereadFails");
-        QTest::addColumn<QString>("told");
-        const QString lost = QStringLiteral(
-            "The connection was lost before the answer came: this may have been done. Check before trying again.");
-        const QString unreadable =
-            QStringLiteral("The answer could not be read: this may have been done. Check before trying again.");
-        const QByteArray junk = QByteArray(R"({"key":"job","error":false,"message":""})") + '\0' + "<html>\xff";
-        const QList<std::tuple<const char *, Behaviour, QString>> replies{
-            {"lost", Behaviour::routeThenClose(), lost},
-            {"wrong types", Behaviour::routeThenAnswer(Reply::raw(200, R"({"key":[],"error":"no"})", "application/json")),
-             unreadable},
-            {"NUL and junk after the JSON", Behaviour::routeThenAnswer(Reply::raw(200, junk, "application/json")),
-             unreadable},
-        };
-        for (const auto &[name, reply, told] : replies) {
-            QTest::addRow("%s, found at once", name) << reply << false << told;
-            QTest::addRow("%s, documents unread", name) << reply << true << told;
-        }
+        hbtest::addUnknownChangeRows(R"({"key":[],"error":"no"})", R"({"key":"job","error":false,"message":""})",
+                                     "found at once", "documents unread");
     }
     void unknownPostMakesOneDocument()
     {

@@ -29,12 +29,12 @@
 #include "support/await_task.h"
 #include "support/memory_secure_store.h"
 #include "support/test_paths.h"
+#include "support/unknown_change_replies.h"
 #include "ui_base/delay.h"
 #include "ui_base/motion.h"
 #include "ui_base/pwd_copy.h"
 
 using hbtest::awaitTask;
-Q_DECLARE_METATYPE(standin::Behaviour)
 
 namespace {
 
@@ -428,26 +428,8 @@ private slots:
     // changes the entry found instead of making another one.
     void unknownSaveMakesOneEntry_data()
     {
-        QTest::addColumn<standin::Behaviour>("reply");
-        QTest::addColumn<bool>("rereadFails");
-        QTest::addColumn<QString>("told");
-        const QString lost = QStringLiteral(
-            "The connection was lost before the answer came: this may have been done. Check before trying again.");
-        const QString unreadable =
-            QStringLiteral("The answer could not be read: this may have been done. Check before trying again.");
-        const QByteArray junk = QByteArray(R"({"key":"k","error":false,"message":""})") + '\0' + "<html>\xff";
-        const QList<std::tuple<const char *, standin::Behaviour, QString>> replies{
-            {"lost", standin::Behaviour::routeThenClose(), lost},
-            {"wrong types", standin::Behaviour::routeThenAnswer(standin::Reply::raw(200, R"({"key":7,"error":"no"})",
-                                                                                   "application/json")),
-             unreadable},
-            {"NUL and junk after the JSON",
-             standin::Behaviour::routeThenAnswer(standin::Reply::raw(200, junk, "application/json")), unreadable},
-        };
-        for (const auto &[name, reply, told] : replies) {
-            QTest::addRow("%s, found at once", name) << reply << false << told;
-            QTest::addRow("%s, vault unread", name) << reply << true << told;
-        }
+        hbtest::addUnknownChangeRows(R"({"key":7,"error":"no"})", R"({"key":"k","error":false,"message":""})",
+                                     "found at once", "vault unread");
     }
     void unknownSaveMakesOneEntry()
     {

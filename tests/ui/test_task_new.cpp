@@ -32,6 +32,7 @@
 #include "support/fake_link_launcher.h"
 #include "support/task_screen_fixture.h"
 #include "support/test_paths.h"
+#include "support/unknown_change_replies.h"
 #include "ui_base/delay.h"
 #include "ui_base/motion.h"
 
@@ -39,7 +40,6 @@ using hbtest::settle;
 using hbtest::shown;
 using hbtest::store;
 using hbtest::text;
-Q_DECLARE_METATYPE(standin::Behaviour)
 
 namespace {
 TaskEventDateCandidateModel candidate(const QString &date, const QString &time, double confidence,
@@ -420,26 +420,8 @@ private slots:
     // task found instead of making another one.
     void unknownCreateMakesOneTask_data()
     {
-        QTest::addColumn<standin::Behaviour>("reply");
-        QTest::addColumn<bool>("rereadFails");
-        QTest::addColumn<QString>("told");
-        const QString lost = QStringLiteral(
-            "The connection was lost before the answer came: this may have been done. Check before trying again.");
-        const QString unreadable =
-            QStringLiteral("The answer could not be read: this may have been done. Check before trying again.");
-        const QByteArray junk = QByteArray(R"({"keyTask":"t","title":"x"})") + '\0' + "<html>\xff";
-        const QList<std::tuple<const char *, standin::Behaviour, QString>> replies{
-            {"lost", standin::Behaviour::routeThenClose(), lost},
-            {"wrong types",
-             standin::Behaviour::routeThenAnswer(standin::Reply::raw(200, R"({"keyTask":7,"title":[]})", "application/json")),
-             unreadable},
-            {"NUL and junk after the JSON",
-             standin::Behaviour::routeThenAnswer(standin::Reply::raw(200, junk, "application/json")), unreadable},
-        };
-        for (const auto &[name, reply, told] : replies) {
-            QTest::addRow("%s, found at once", name) << reply << false << told;
-            QTest::addRow("%s, tasks unread", name) << reply << true << told;
-        }
+        hbtest::addUnknownChangeRows(R"({"keyTask":7,"title":[]})", R"({"keyTask":"t","title":"x"})",
+                                     "found at once", "tasks unread");
     }
     void unknownCreateMakesOneTask()
     {

@@ -22,6 +22,7 @@
 #include "services/app_service.h"
 #include "services/clipboard.h"
 #include "services/doc_helpers.h"
+#include "services/list_lookup.h"
 #include "services/secret_service.h"
 #include "ui_base/detached_task.h"
 #include "ui_base/motion.h"
@@ -54,21 +55,10 @@ constexpr DetachedStarter detachedDetail{"DocDetail2"};
 
 // Whether the service holds the document as archived, read again after an
 // archiving whose result is not known.
-struct ArchivedLookup {
-    bool read = false;
-    QString message; // why the archive could not be read
-    bool archived = false;
-};
-
-QCoro::Task<ArchivedLookup> archivedOnService(QString keyDoc)
+QCoro::Task<api::Lookup<DocModel>> archivedOnService(QString keyDoc)
 {
-    ArchivedLookup out;
-    const api::ListResult<DocModel> archive = co_await AppService().getDocsArchivedChecked();
-    out.read = archive.ok;
-    out.message = archive.message;
-    out.archived = archive.ok && std::any_of(archive.items.cbegin(), archive.items.cend(),
-                                             [&](const DocModel &d) { return d.keyDoc == keyDoc; });
-    co_return out;
+    return api::lookFor(AppService().getDocsArchivedChecked(),
+                        [keyDoc = std::move(keyDoc)](const DocModel &d) { return d.keyDoc == keyDoc; });
 }
 
 // The dark layer of a running archive, delete or reorder save: it covers the
@@ -1176,9 +1166,9 @@ QCoro::Task<void> DocDetail2Page::archiveOrDelete(bool del)
     if (!del && m_archiveUnsure) {
         const QString keyDoc = m_document.keyDoc;
         setBusy(true);
-        const ArchivedLookup lookup = co_await archivedOnService(keyDoc);
+        const api::Lookup<DocModel> lookup = co_await archivedOnService(keyDoc);
         if (!self) {
-            if (lookup.archived)
+            if (lookup.found)
                 removeFromMemory(keyDoc);
             co_return;
         }
@@ -1188,7 +1178,7 @@ QCoro::Task<void> DocDetail2Page::archiveOrDelete(bool del)
             co_return;
         }
         m_archiveUnsure = false;
-        if (lookup.archived) {
+        if (lookup.found) {
             removed(keyDoc);
             co_return;
         }
@@ -1217,8 +1207,8 @@ QCoro::Task<void> DocDetail2Page::archiveOrDelete(bool del)
         if (sent.failure == api::Failure::Unknown) {
             // It may have been archived: what the service holds is read
             // again, and decides.
-            const ArchivedLookup lookup = co_await archivedOnService(keyDoc);
-            if (lookup.archived)
+            const api::Lookup<DocModel> lookup = co_await archivedOnService(keyDoc);
+            if (lookup.found)
                 reply.error = false;
             else if (self && !lookup.read)
                 m_archiveUnsure = true;

@@ -12,6 +12,7 @@
 #include "helpers/helpers.h"
 #include "providers/memory_data_provider.h"
 #include "services/app_service.h"
+#include "services/list_lookup.h"
 #include "ui_base/ui_helpers.h"
 
 #include <QHBoxLayout>
@@ -75,34 +76,27 @@ QStringList fileKeys(const DocModel &doc)
     return keys;
 }
 
+// The documents read again, and kept when they could be.
+QCoro::Task<api::ListResult<DocModel>> readDocsKept()
+{
+    const api::ListResult<DocModel> docs = co_await AppService().getDocsChecked();
+    if (docs.ok)
+        MemoryDataProvider::instance().setDocs(docs.items);
+    co_return docs;
+}
+
 // The documents read again after a creation whose result is not known:
 // whether the document sent is among them (the service gives it a key of
 // its own). It is the member's, with the same description, type and files;
 // one without files must also be new since `known` was noted.
-struct CreatedDocLookup {
-    bool read = false;
-    QString message; // why the documents could not be read
-    bool found = false;
-};
-
-QCoro::Task<CreatedDocLookup> lookForCreatedDoc(DocModel sent, QSet<QString> known)
+QCoro::Task<api::Lookup<DocModel>> lookForCreatedDoc(DocModel sent, QSet<QString> known)
 {
-    CreatedDocLookup out;
-    const api::ListResult<DocModel> docs = co_await AppService().getDocsChecked();
-    out.read = docs.ok;
-    out.message = docs.message;
     const QStringList files = fileKeys(sent);
-    for (const DocModel &d : docs.items) {
-        if (d.keyAuthor == sent.keyAuthor && d.description == sent.description
+    return api::lookFor(readDocsKept(), [sent, known, files](const DocModel &d) {
+        return d.keyAuthor == sent.keyAuthor && d.description == sent.description
             && d.userTypeDocument == sent.userTypeDocument && fileKeys(d) == files
-            && (!files.isEmpty() || !known.contains(d.keyDoc))) {
-            out.found = docs.ok;
-            break;
-        }
-    }
-    if (docs.ok)
-        MemoryDataProvider::instance().setDocs(docs.items);
-    co_return out;
+            && (!files.isEmpty() || !known.contains(d.keyDoc));
+    });
 }
 } // namespace
 
@@ -241,7 +235,7 @@ QCoro::Task<void> DocsNew2Page::submit()
     // A document sent whose result is not known is looked for first: when
     // the service holds it, it is not sent a second time.
     if (self->m_unsure) {
-        const CreatedDocLookup lookup = co_await lookForCreatedDoc(self->m_unsure->doc, self->m_unsure->known);
+        const api::Lookup<DocModel> lookup = co_await lookForCreatedDoc(self->m_unsure->doc, self->m_unsure->known);
         if (!self || !self->isOpen())
             co_return;
         if (!lookup.read) {
@@ -288,7 +282,7 @@ QCoro::Task<void> DocsNew2Page::submit()
         if (posted.failure == api::Failure::Unknown) {
             // The document may have been made: the documents are read again,
             // and say whether it was, before a press can send it once more.
-            const CreatedDocLookup lookup = co_await lookForCreatedDoc(sent, known);
+            const api::Lookup<DocModel> lookup = co_await lookForCreatedDoc(sent, known);
             if (!self || !self->isOpen())
                 co_return;
             if (lookup.found) {

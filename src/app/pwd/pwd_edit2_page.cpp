@@ -15,6 +15,7 @@
 #include "helpers/secure_random.h"
 #include "providers/memory_data_provider.h"
 #include "services/app_service.h"
+#include "services/list_lookup.h"
 #include "services/pwd_vault.h"
 #include "services/secret_clipboard.h"
 #include "services/secret_service.h"
@@ -51,28 +52,12 @@ bool isSavedEntry(const PwdModel &stored, const PwdModel &sent)
     return true;
 }
 
-// The vault read again after a save whose result is not known.
-struct SavedLookup {
-    bool read = false;
-    QString message; // why the vault could not be read
-    std::optional<PwdModel> entry;
-};
-
-QCoro::Task<SavedLookup> lookForSaved(PwdModel sent)
+// The vault read again after a save whose result is not known: whether the
+// entry sent is in it.
+QCoro::Task<api::Lookup<PwdModel>> lookForSaved(PwdModel sent)
 {
-    SavedLookup out;
-    const api::ListResult<PwdModel> vault = co_await AppService().getPwdsChecked();
-    out.read = vault.ok;
-    out.message = vault.message;
-    if (vault.ok) {
-        for (const PwdModel &p : vault.items) {
-            if (isSavedEntry(p, sent)) {
-                out.entry = p;
-                break;
-            }
-        }
-    }
-    co_return out;
+    return api::lookFor(AppService().getPwdsChecked(),
+                        [sent = std::move(sent)](const PwdModel &p) { return isSavedEntry(p, sent); });
 }
 
 } // namespace
@@ -288,7 +273,7 @@ QCoro::Task<void> PwdEdit2Page::save()
     // first: when the service holds it, this save changes that entry
     // instead of making a second one.
     if (m_unsure) {
-        const SavedLookup lookup = co_await lookForSaved(*m_unsure);
+        const api::Lookup<PwdModel> lookup = co_await lookForSaved(*m_unsure);
         if (!self)
             co_return;
         if (!lookup.read) {
@@ -297,8 +282,8 @@ QCoro::Task<void> PwdEdit2Page::save()
             refreshBusy();
             co_return;
         }
-        if (lookup.entry)
-            m_entry = lookup.entry->deepCopy();
+        if (lookup.found)
+            m_entry = lookup.found->deepCopy();
         m_unsure.reset();
     }
 
@@ -356,10 +341,10 @@ QCoro::Task<void> PwdEdit2Page::save()
         if (sent.failure == api::Failure::Unknown && !editing) {
             // The entry may have been made: the vault is read again, and
             // says whether it was, before a save can send it once more.
-            const SavedLookup lookup = co_await lookForSaved(record);
+            const api::Lookup<PwdModel> lookup = co_await lookForSaved(record);
             if (!self)
                 co_return;
-            if (lookup.entry) {
+            if (lookup.found) {
                 m_done = true;
                 displaySuccessMessage(pwdEditT(QStringLiteral("saved")));
                 closeWith(true);

@@ -15,6 +15,7 @@
 #include "services/clipboard.h"
 #include "services/doc_helpers.h"
 #include "services/link_launcher.h"
+#include "services/list_lookup.h"
 #include "services/task_dates.h"
 #include "services/task_list_rules.h"
 #include "services/user_folders.h"
@@ -47,29 +48,14 @@ namespace {
 // The tasks read again after a creation whose result is not known: whether
 // the task sent is among them (the same author, title, description and
 // creation time).
-struct CreatedTaskLookup {
-    bool read = false;
-    QString message; // why the tasks could not be read
-    std::optional<TaskModel> task;
-};
-
-QCoro::Task<CreatedTaskLookup> lookForCreatedTask(TaskModel sent)
+QCoro::Task<api::Lookup<TaskModel>> lookForCreatedTask(TaskModel sent)
 {
-    CreatedTaskLookup out;
-    const api::ListResult<TaskModel> tasks = co_await AppService().getTasksChecked();
-    out.read = tasks.ok;
-    out.message = tasks.message;
-    if (tasks.ok) {
-        for (const TaskModel &t : tasks.items) {
-            if (t.keyAuthor == sent.keyAuthor && t.title == sent.title && t.description == sent.description
-                && t.dateCreated == sent.dateCreated) {
-                out.task = t;
-                break;
-            }
-        }
-    }
-    co_return out;
+    return api::lookFor(AppService().getTasksChecked(), [sent = std::move(sent)](const TaskModel &t) {
+        return t.keyAuthor == sent.keyAuthor && t.title == sent.title && t.description == sent.description
+            && t.dateCreated == sent.dateCreated;
+    });
 }
+
 std::optional<QDate> g_newTaskToday;
 
 using session::store;
@@ -917,7 +903,7 @@ QCoro::Task<void> TaskNew2Page::create()
     // service holds it, this press changes that task instead of making a
     // second one.
     if (m_unsure) {
-        const CreatedTaskLookup lookup = co_await lookForCreatedTask(*m_unsure);
+        const api::Lookup<TaskModel> lookup = co_await lookForCreatedTask(*m_unsure);
         if (!self)
             co_return;
         if (!lookup.read) {
@@ -926,8 +912,8 @@ QCoro::Task<void> TaskNew2Page::create()
             refreshChrome();
             co_return;
         }
-        if (lookup.task)
-            m_task.keyTask = lookup.task->keyTask;
+        if (lookup.found)
+            m_task.keyTask = lookup.found->keyTask;
         m_unsure.reset();
     }
 
@@ -942,20 +928,20 @@ QCoro::Task<void> TaskNew2Page::create()
         AppService::logActivity(QStringLiteral("[TASK_MSG01]"), QStringLiteral("[TASK]"), copy.keyDoc);
         const api::Checked<TaskModel> posted = co_await AppService().postTaskChecked(copy);
         TaskModel saved = posted.value;
-        std::optional<CreatedTaskLookup> lookup;
+        std::optional<api::Lookup<TaskModel>> lookup;
         if (posted.failure == api::Failure::Unknown && copy.keyTask.isEmpty()) {
             // The task may have been made: the tasks are read again, and say
             // whether it was, before a press can send it once more.
             lookup = co_await lookForCreatedTask(copy);
-            if (lookup->task)
-                saved = *lookup->task;
+            if (lookup->found)
+                saved = *lookup->found;
         }
         // The store takes a created task even when the screen closed meanwhile.
         if (!saved.keyTask.isEmpty())
             store().updateTask(saved);
         if (!self)
             co_return;
-        if (lookup && !lookup->task && !lookup->read)
+        if (lookup && !lookup->found && !lookup->read)
             m_unsure = copy;
         if (saved.keyTask.isEmpty()) {
             m_busy = false;

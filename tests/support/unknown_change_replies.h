@@ -1,0 +1,59 @@
+#pragma once
+
+// The replies to a change that leave its result unknown, and what the member
+// is told for each: the connection lost once the request reached the route,
+// and an answer that cannot be read (JSON of the wrong types; a readable
+// body followed by a NUL and junk). The bodies are the screen's own reply
+// shapes, so each test gives them.
+
+#include "standin/standin_server.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QTest>
+
+Q_DECLARE_METATYPE(standin::Behaviour)
+
+namespace hbtest {
+
+struct UnknownChangeReply {
+    const char *name;
+    standin::Behaviour reply;
+    QString told;
+};
+
+// `wrongTypes`: the reply's JSON with members of the wrong types;
+// `readable`: a reply that reads, sent with junk after it.
+inline QList<UnknownChangeReply> unknownChangeReplies(const QByteArray &wrongTypes, const QByteArray &readable)
+{
+    const QString lost = QStringLiteral(
+        "The connection was lost before the answer came: this may have been done. Check before trying again.");
+    const QString unreadable =
+        QStringLiteral("The answer could not be read: this may have been done. Check before trying again.");
+    const QByteArray junk = readable + '\0' + "<html>\xff";
+    return {
+        {"lost", standin::Behaviour::routeThenClose(), lost},
+        {"wrong types",
+         standin::Behaviour::routeThenAnswer(standin::Reply::raw(200, wrongTypes, "application/json")), unreadable},
+        {"NUL and junk after the JSON",
+         standin::Behaviour::routeThenAnswer(standin::Reply::raw(200, junk, "application/json")), unreadable},
+    };
+}
+
+// The columns "reply" (standin::Behaviour), "rereadFails" and "told", and two
+// rows for each reply above: the list read again at once ("<name>, <readTag>")
+// and a list that cannot be read ("<name>, <unreadTag>").
+inline void addUnknownChangeRows(const QByteArray &wrongTypes, const QByteArray &readable, const char *readTag,
+                                 const char *unreadTag)
+{
+    QTest::addColumn<standin::Behaviour>("reply");
+    QTest::addColumn<bool>("rereadFails");
+    QTest::addColumn<QString>("told");
+    for (const UnknownChangeReply &r : unknownChangeReplies(wrongTypes, readable)) {
+        QTest::addRow("%s, %s", r.name, readTag) << r.reply << false << r.told;
+        QTest::addRow("%s, %s", r.name, unreadTag) << r.reply << true << r.told;
+    }
+}
+
+} // namespace hbtest
