@@ -88,8 +88,11 @@ void PictureView::setState(State state, QImage image)
 
 quint64 PictureView::nextGeneration()
 {
+    // The generation moves on first: a load that the waiter's end resumes
+    // at once finds itself stale.
+    ++m_generation;
     delete m_waiting.data();
-    return ++m_generation;
+    return m_generation;
 }
 
 void PictureView::showLoading()
