@@ -74,6 +74,10 @@ public:
     // count is not taken from it.
     const QString &docsFailure() const { return m_docsFailure; }
     const QString &tasksFailure() const { return m_tasksFailure; }
+    // None held and the last read failed: not known to be none, so shown as
+    // a failure, never as an empty list or a count of zero.
+    bool docsUnread() const { return m_docs.isEmpty() && !m_docsFailure.isEmpty(); }
+    bool tasksUnread() const { return m_tasks.isEmpty() && !m_tasksFailure.isEmpty(); }
     // The first of those four reasons (members, lists, documents, tasks);
     // empty when every one loaded. What a sign-in tells on its way home.
     QString loadFailure() const;

@@ -28,8 +28,28 @@ QCoro::Task<JobModel> readJob(api::ServiceContext ctx, api::Endpoint endpoint)
     co_return job;
 }
 
-// The bodies of a note and of a question, shared by the calls that give the
-// reply alone and those that also say how the call ended.
+// The requests of the changes that have a call giving the reply alone and
+// one that also says how the call ended.
+api::Endpoint favoriteEndpoint(const DocUserFavoriteModel &favorite)
+{
+    return api::post(QStringLiteral("/api/app/postDocFavorite/"), OriginHeaders, favorite.toJson());
+}
+
+api::Endpoint docNewEndpoint(const DocModel &doc)
+{
+    return api::post(QStringLiteral("/api/app/postDocNew2/"), OriginHeaders, doc.toJson());
+}
+
+api::Endpoint archiveEndpoint(const QString &keyDoc)
+{
+    return api::getOnce(QStringLiteral("/api/app/setDocArchive/"), OriginHeaders, {keyDoc});
+}
+
+api::Endpoint pwdEndpoint(const PwdModel &entry)
+{
+    return api::post(QStringLiteral("/api/app/postPwd/"), OriginHeaders, entry.toJson());
+}
+
 api::Endpoint newMessageEndpoint(const QString &keyDoc, const QString &keyDocAI, const QString &newMessage)
 {
     Json body = Json::object();
@@ -120,26 +140,22 @@ QCoro::Task<api::ListResult<PwdModel>> AppService::getPwdsChecked() const
 
 QCoro::Task<ApiKeyMessageModel> AppService::postDocFavorite(const DocUserFavoriteModel &favorite) const
 {
-    return api::action<ApiKeyMessageModel>(m_ctx, api::post(QStringLiteral("/api/app/postDocFavorite/"), OriginHeaders,
-                                                            favorite.toJson()));
+    return api::action<ApiKeyMessageModel>(m_ctx, favoriteEndpoint(favorite));
 }
 
 QCoro::Task<api::Checked<ApiKeyMessageModel>> AppService::postDocFavoriteChecked(const DocUserFavoriteModel &favorite) const
 {
-    return api::checkedAction<ApiKeyMessageModel>(
-        m_ctx, api::post(QStringLiteral("/api/app/postDocFavorite/"), OriginHeaders, favorite.toJson()));
+    return api::checkedAction<ApiKeyMessageModel>(m_ctx, favoriteEndpoint(favorite));
 }
 
 QCoro::Task<ApiKeyMessageModel> AppService::postDocNew2(const DocModel &doc) const
 {
-    return api::action<ApiKeyMessageModel>(m_ctx, api::post(QStringLiteral("/api/app/postDocNew2/"), OriginHeaders,
-                                                            doc.toJson()));
+    return api::action<ApiKeyMessageModel>(m_ctx, docNewEndpoint(doc));
 }
 
 QCoro::Task<api::Checked<ApiKeyMessageModel>> AppService::postDocNew2Checked(const DocModel &doc) const
 {
-    return api::checkedAction<ApiKeyMessageModel>(m_ctx, api::post(QStringLiteral("/api/app/postDocNew2/"), OriginHeaders,
-                                                                   doc.toJson()));
+    return api::checkedAction<ApiKeyMessageModel>(m_ctx, docNewEndpoint(doc));
 }
 
 QCoro::Task<ApiKeyMessageModel> AppService::postDocEdit2(const DocModel &doc) const
@@ -151,13 +167,12 @@ QCoro::Task<ApiKeyMessageModel> AppService::postDocEdit2(const DocModel &doc) co
 
 QCoro::Task<ApiMessageModel> AppService::setDocArchive(const QString &keyDoc) const
 {
-    return api::action<ApiMessageModel>(m_ctx, api::getOnce(QStringLiteral("/api/app/setDocArchive/"), OriginHeaders, {keyDoc}));
+    return api::action<ApiMessageModel>(m_ctx, archiveEndpoint(keyDoc));
 }
 
 QCoro::Task<api::Checked<ApiMessageModel>> AppService::setDocArchiveChecked(const QString &keyDoc) const
 {
-    return api::checkedAction<ApiMessageModel>(
-        m_ctx, api::getOnce(QStringLiteral("/api/app/setDocArchive/"), OriginHeaders, {keyDoc}));
+    return api::checkedAction<ApiMessageModel>(m_ctx, archiveEndpoint(keyDoc));
 }
 
 QCoro::Task<ApiMessageModel> AppService::postNewMessage(const QString &keyDoc, const QString &keyDocAI,
@@ -254,13 +269,12 @@ QCoro::Task<JobModel> AppService::getJob(const QString &keyJob) const
 
 QCoro::Task<ApiKeyMessageModel> AppService::postPwd(const PwdModel &entry) const
 {
-    return api::action<ApiKeyMessageModel>(m_ctx, api::post(QStringLiteral("/api/app/postPwd/"), OriginHeaders, entry.toJson()));
+    return api::action<ApiKeyMessageModel>(m_ctx, pwdEndpoint(entry));
 }
 
 QCoro::Task<api::Checked<ApiKeyMessageModel>> AppService::postPwdChecked(const PwdModel &entry) const
 {
-    return api::checkedAction<ApiKeyMessageModel>(
-        m_ctx, api::post(QStringLiteral("/api/app/postPwd/"), OriginHeaders, entry.toJson()));
+    return api::checkedAction<ApiKeyMessageModel>(m_ctx, pwdEndpoint(entry));
 }
 
 QCoro::Task<ApiMessageModel> AppService::deletePwd(const QString &keyPwd) const

@@ -61,6 +61,7 @@ ImageCache::ImageCache(QObject *parent) : QObject(parent)
 void ImageCache::setFolder(const QString &folder)
 {
     m_folder = folder;
+    m_diskUsed.reset();
 }
 
 void ImageCache::clearMemory()
@@ -128,6 +129,12 @@ void ImageCache::keep(const QString &cacheKey, const QByteArray &bytes)
         qWarning("IMG: a picture could not be written to the disk cache");
         return;
     }
+    // The folder is listed again only when what it holds may pass its
+    // bound: until then the files written are counted as they go.
+    if (m_diskUsed && *m_diskUsed + bytes.size() <= m_diskBytes) {
+        *m_diskUsed += bytes.size();
+        return;
+    }
     trimDisk();
 }
 
@@ -138,11 +145,15 @@ void ImageCache::trimDisk()
     // Newest first; equal times keep the order of the names.
     const QFileInfoList files = QDir(m_folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Time);
     qint64 total = 0;
+    qint64 kept = 0;
     for (const QFileInfo &info : files) {
         total += info.size();
-        if (total > m_diskBytes && !QFile::remove(info.filePath()))
+        if (total <= m_diskBytes)
+            kept = total;
+        else if (!QFile::remove(info.filePath()))
             qWarning("IMG: a picture could not be removed from the disk cache");
     }
+    m_diskUsed = kept;
 }
 
 void ImageCache::stopWaiting(const QString &cacheKey, const std::shared_ptr<Flight> &flight)

@@ -74,13 +74,17 @@ private:
     explicit ImageCache(QObject *parent);
     QString diskPath(const QString &cacheKey) const;
     void keep(const QString &cacheKey, const QByteArray &bytes);
-    // Removes the oldest files of the disk cache until it holds at most its bound.
+    // Removes the oldest files of the disk cache until it holds at most its
+    // bound, and notes what it holds then.
     void trimDisk();
     // A load of the flight lost its waiter.
     void stopWaiting(const QString &cacheKey, const std::shared_ptr<Flight> &flight);
 
     QCache<QString, QByteArray> m_memory; // cost in bytes
     qint64 m_diskBytes = defaultDiskBytes;
+    // What the disk cache holds, as last listed plus what was written since;
+    // none until it is first listed.
+    std::optional<qint64> m_diskUsed;
     QString m_folder;
     QHash<QString, std::shared_ptr<Flight>> m_flights; // keys whose link is being read
     int m_fetches = 0;

@@ -500,7 +500,7 @@ void Dashboard2Page::fillHero(QWidget *panel, int documents, bool compact)
     line->setTextWraps(true);
     QLabel *count = nullptr;
     if (m_selectedTab == 0) {
-        const QString text = docsLoadFailed() ? t(QStringLiteral("docs_load_error"))
+        const QString text = store().docsUnread() ? t(QStringLiteral("docs_load_error"))
                                               : counted(QStringLiteral("vault_count"), documents);
         count = whiteLabel(text, guestFont(15, 500), 0.88);
         line->add(count);
@@ -624,11 +624,6 @@ QList<QWidget *> Dashboard2Page::banners(const QString &inProgress, bool newDocs
         out.append(b);
     }
     return out;
-}
-
-bool Dashboard2Page::docsLoadFailed()
-{
-    return store().docs().isEmpty() && !store().docsFailure().isEmpty();
 }
 
 bool Dashboard2Page::showsProcessingCard() const

@@ -89,9 +89,6 @@ public:
     GuestAmbientAnimation *ambient();
     // Whether the placeholder card of a document under analysis shows.
     bool showsProcessingCard() const;
-    // The last read of the documents failed and none is held: the hero
-    // and the documents tab say so, never that the vault is empty.
-    static bool docsLoadFailed();
 
     // ---- actions ----
     void setTab(int index);

@@ -103,7 +103,7 @@ DocumentsTabView::DocumentsTabView(Dashboard2Page *home, bool compact, QWidget *
     const bool filtered = filter.isActive() || !home->documentQuery().isEmpty();
     m_processing = home->showsProcessingCard();
     // Documents that could not be read are not counted as none.
-    const bool failed = !filter.archive && !m_processing && Dashboard2Page::docsLoadFailed();
+    const bool failed = !filter.archive && !m_processing && store().docsUnread();
     if (!failed)
         col->addWidget(padded(resultsHeader(int(m_results->size()), int(base.size()), filtered), pad));
 

@@ -567,7 +567,7 @@ void Tasks2Page::redraw()
     col->setContentsMargins(side, m_narrow ? 14 : 26, side, 28);
     col->setSpacing(14);
     // Tasks that could not be read are neither counted nor told as none.
-    const bool failed = loadFailed();
+    const bool failed = store().tasksUnread();
     col->addWidget(header(stats, !failed));
     col->addWidget(searchRow());
 
@@ -931,11 +931,6 @@ QWidget *Tasks2Page::loadError()
     return listMessage(QStringLiteral("tasksLoadError"), loadErrorIcon(), t(QStringLiteral("load_error")),
                        store().tasksFailure(), t(QStringLiteral("try_again")), QStringLiteral("tasksReload"),
                        [this] { detachedTasks(refresh(), "reload"); });
-}
-
-bool Tasks2Page::loadFailed()
-{
-    return store().tasks().isEmpty() && !store().tasksFailure().isEmpty();
 }
 
 // ------------------------------------------------------------------ actions

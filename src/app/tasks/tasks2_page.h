@@ -137,8 +137,6 @@ public:
     std::optional<TaskGroup2> group() const { return m_rules.group; }
     QString keyword() const { return m_rules.keyword; }
     bool isRefreshing() const { return m_refreshing; }
-    // The store holds no task and its last read of them failed.
-    static bool loadFailed();
     bool isNarrow() const { return m_narrow; }
     QLineEdit *searchEdit() const { return m_search; }
     TaskListView *listView() const { return m_list; }
