@@ -5,6 +5,8 @@
 
 #include <QDebug>
 
+#include <vector>
+
 namespace {
 std::unique_ptr<AppLockService> &lockServiceSlot()
 {
@@ -104,6 +106,11 @@ AppLockService &AppLockService::instance()
 
 void AppLockService::resetForTests()
 {
+    // A prompt or check still under way resumes in the service that started
+    // it: the old one is kept, only no longer handed out.
+    static std::vector<std::unique_ptr<AppLockService>> retired;
+    if (lockServiceSlot())
+        retired.push_back(std::move(lockServiceSlot()));
     lockServiceSlot().reset(new AppLockService());
 }
 

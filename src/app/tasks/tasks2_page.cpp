@@ -84,13 +84,14 @@ void TaskListView::setScrollArea(QScrollArea *scroll)
 {
     if (m_scroll == scroll)
         return;
-    if (m_scroll) {
-        m_scroll->viewport()->removeEventFilter(this);
+    if (m_viewport)
+        m_viewport->removeEventFilter(this);
+    if (m_scroll)
         disconnect(m_scroll->verticalScrollBar(), nullptr, this, nullptr);
-    }
     m_scroll = scroll;
+    m_viewport = scroll ? scroll->viewport() : nullptr;
     if (m_scroll) {
-        m_scroll->viewport()->installEventFilter(this);
+        m_viewport->installEventFilter(this);
         connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &TaskListView::updateVisible);
     }
 }
@@ -384,7 +385,9 @@ void TaskListView::resizeEvent(QResizeEvent *)
 
 bool TaskListView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_scroll && watched == m_scroll->viewport() && event->type() == QEvent::Resize) {
+    // The viewport's events come also while the scroll area is destroyed
+    // (a QWidget by then): only the viewport itself is compared.
+    if (event->type() == QEvent::Resize && m_viewport && watched == m_viewport && m_scroll) {
         // The window's height decides the bar.
         settleScrollBar();
         QMetaObject::invokeMethod(this, &TaskListView::updateVisible, Qt::QueuedConnection);

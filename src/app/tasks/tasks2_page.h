@@ -87,6 +87,7 @@ private:
 
     Tasks2Page *m_page;
     QPointer<QScrollArea> m_scroll;
+    QPointer<QWidget> m_viewport; // m_scroll's, for its events
     QList<int> m_sectionSizes; // tasks in each section, in order
     std::shared_ptr<const TaskListIndex> m_index;
     QList<int> m_order; // positions in m_index's tasks
