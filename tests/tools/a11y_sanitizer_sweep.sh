@@ -13,7 +13,7 @@
 # is started first, with tests/tools/screen_reader_preload.cpp preloaded:
 # it reads the node of every event as the bridge does and, every
 # HB_READER_MS milliseconds (default 5), the nodes it heard of and the whole
-# tree. The tests default to every widget test of the build (HB_SWEEP_BUILD,
+# tree. The tests default to every test program of the build (HB_SWEEP_BUILD,
 # default build-asan-app, a sanitizer build of everything). One line per
 # test; "CRASH" marks a fault signal or a sanitizer report, whose log is kept
 # under $HB_SWEEP_BUILD/sweep-logs/. Checks that fail are counted, not
