@@ -2,6 +2,7 @@
 
 #include "providers/memory_data_provider.h"
 #include "services/app_service.h"
+#include "services/list_lookup.h"
 #include "ui_base/ui_helpers.h"
 
 #include <QtDebug>
@@ -23,19 +24,13 @@ qsizetype sameNotes(const QList<DocMessageModel> &notes, const DocMessageModel &
 // is in neither.
 QCoro::Task<std::optional<QList<DocMessageModel>>> serviceNotes(QString keyDoc)
 {
-    const api::ListResult<DocModel> docs = co_await AppService().getDocsChecked();
-    if (!docs.ok)
+    const auto isTheDocument = [keyDoc](const DocModel &d) { return d.keyDoc == keyDoc; };
+    api::Lookup<DocModel> lookup = co_await api::lookFor(AppService().getDocsChecked(), isTheDocument);
+    if (lookup.read && !lookup.found)
+        lookup = co_await api::lookFor(AppService().getDocsArchivedChecked(), isTheDocument);
+    if (!lookup.found)
         co_return std::nullopt;
-    for (const DocModel &d : docs.items)
-        if (d.keyDoc == keyDoc)
-            co_return d.messages;
-    const api::ListResult<DocModel> archived = co_await AppService().getDocsArchivedChecked();
-    if (!archived.ok)
-        co_return std::nullopt;
-    for (const DocModel &d : archived.items)
-        if (d.keyDoc == keyDoc)
-            co_return d.messages;
-    co_return std::nullopt;
+    co_return lookup.found->messages;
 }
 
 } // namespace

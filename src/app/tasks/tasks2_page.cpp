@@ -387,7 +387,7 @@ bool TaskListView::eventFilter(QObject *watched, QEvent *event)
 {
     // The viewport's events come also while the scroll area is destroyed
     // (a QWidget by then): only the viewport itself is compared.
-    if (event->type() == QEvent::Resize && m_viewport && watched == m_viewport && m_scroll) {
+    if (event->type() == QEvent::Resize && m_viewport && watched == m_viewport) {
         // The window's height decides the bar.
         settleScrollBar();
         QMetaObject::invokeMethod(this, &TaskListView::updateVisible, Qt::QueuedConnection);
