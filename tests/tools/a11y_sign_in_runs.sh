@@ -5,7 +5,8 @@
 # (with a throw-away keyring), while tests/tools/atspi_walk.py walks the
 # accessible tree every 250 ms and drives the window through it (the steps
 # file). The application's exit status of each run is reported; 139 is a
-# crash (SIGSEGV).
+# crash (SIGSEGV). With HB_GDB=1 the application runs under gdb, and a
+# crash's backtrace of every thread is kept in the run's app.log.
 #
 #   tests/tools/a11y_sign_in_runs.sh [RUNS] [STEPS_FILE]
 #
@@ -31,9 +32,14 @@ if [ "${1:-}" = "--one-run" ]; then
         [ -n "$base" ] && break
         sleep 0.1
     done
+    debugger=()
+    if [ "${HB_GDB:-0}" = "1" ]; then
+        # gdb's status is its own: a crash is told by its report (below).
+        debugger=(gdb -q -batch -ex run -ex "thread apply all bt" --args)
+    fi
     env HEARTHBOX_API_BASE="$base" HEARTHBOX_WEB_BASE="$base" HEARTHBOX_CONNECTIVITY_HOST=localhost \
         XDG_CONFIG_HOME="$scratch/config" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 \
-        "$here/$build/src/hearthbox" >"$scratch/app.log" 2>&1 &
+        "${debugger[@]}" "$here/$build/src/hearthbox" >"$scratch/app.log" 2>&1 &
     app=$!
     /usr/bin/python3 "$here/tests/tools/atspi_walk.py" --seconds "${HB_RUN_SECONDS:-40}" --steps "$steps" ${HB_WALK_ARGS:-} \
         >"$scratch/walk.log" 2>&1 &
@@ -49,6 +55,9 @@ if [ "${1:-}" = "--one-run" ]; then
     fi
     kill "$standin" 2>/dev/null
     wait "$standin" 2>/dev/null
+    if [ "${#debugger[@]}" -gt 0 ] && grep -q "received signal SIG" "$scratch/app.log"; then
+        status=139
+    fi
     exit "$status"
 fi
 
