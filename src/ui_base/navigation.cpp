@@ -749,10 +749,10 @@ std::shared_ptr<nav_detail::RouteState> Navigator::addRoute(QWidget *widget, Kin
     }
     route->rawFrame = route->frame;
     QWidget *raw = route->rawFrame;
-    auto gone = [this, raw] { routeDestroyed(raw); };
-    route->connections.append(connect(route->frame, &QObject::destroyed, this, gone));
+    route->connections.append(connect(route->frame, &QObject::destroyed, this, [this, raw] { routeDestroyed(raw, true); }));
     if (route->widget != route->frame)
-        route->connections.append(connect(route->widget, &QObject::destroyed, this, gone));
+        route->connections.append(
+            connect(route->widget, &QObject::destroyed, this, [this, raw] { routeDestroyed(raw, false); }));
     m_routes.push_back(std::move(route));
 
     arrange();
@@ -782,7 +782,7 @@ void Navigator::replaceAll(QWidget *page, Transition transition)
     route->rawFrame = page;
     route->transitionMs = transition.ms;
     page->setParent(this);
-    route->connections.append(connect(page, &QObject::destroyed, this, [this, page] { routeDestroyed(page); }));
+    route->connections.append(connect(page, &QObject::destroyed, this, [this, page] { routeDestroyed(page, true); }));
     m_routes.push_back(std::move(route));
 
     arrange();
@@ -885,14 +885,25 @@ void Navigator::dropLeaving()
     }
 }
 
-void Navigator::routeDestroyed(QWidget *raw)
+void Navigator::routeDestroyed(QWidget *raw, bool frameGoing)
 {
     for (int i = 0; i < int(m_routes.size()); ++i) {
         if (m_routes[i]->rawFrame == raw) {
             const bool wasTop = i == int(m_routes.size()) - 1;
-            std::unique_ptr<Route> route = std::move(m_routes[i]);
+            std::shared_ptr<Route> route = std::move(m_routes[i]);
             m_routes.erase(m_routes.begin() + i);
-            retire(*route, true);
+            for (const auto &c : route->connections)
+                disconnect(c);
+            route->connections.clear();
+            // Nothing is hidden while a widget of the route is in its
+            // destructor: hiding would tell a screen reader of a widget whose
+            // accessible interface is already dropped (and make another that
+            // is never dropped). A frame that outlives the widget it held
+            // goes from the event loop, once that widget is gone.
+            if (frameGoing)
+                route->frame = nullptr;
+            else
+                QMetaObject::invokeMethod(this, [this, route] { retire(*route, true); }, Qt::QueuedConnection);
             arrange();
             if (wasTop)
                 restoreFocus();

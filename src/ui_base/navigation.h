@@ -258,7 +258,8 @@ private:
     bool closeOverlay(QWidget *overlay);
     void retire(Route &route, bool slide);
     void dropLeaving();
-    void routeDestroyed(QWidget *frame);
+    // A route's frame (`frameGoing`) or the widget in it was destroyed.
+    void routeDestroyed(QWidget *frame, bool frameGoing);
     QPixmap snapshot() const;
     void beginFade(int ms);
     void arrange();

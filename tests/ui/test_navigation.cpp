@@ -334,16 +334,54 @@ private slots:
         QVERIFY(!out.value);
     }
 
-    void aPageDeletedFromOutsideLeavesTheStack()
+    // A page or a sheet's content deleted by someone else: its route
+    // closes, and nothing of it is hidden while it is in its destructor
+    // (hiding would tell a screen reader of a widget whose accessible
+    // interface is already dropped, and make another that is never dropped).
+    void aRouteDeletedFromOutsideLeavesTheStack_data()
     {
+        QTest::addColumn<bool>("sheet");
+        QTest::newRow("page") << false;
+        QTest::newRow("sheet's content") << true;
+    }
+    void aRouteDeletedFromOutsideLeavesTheStack()
+    {
+        QFETCH(bool, sheet);
         Outcome<int> out;
-        auto *page = new TestPage(QStringLiteral("doomed"));
-        awaitRoute(nav->push<int>(page), &out);
-        delete page;
-        QCOMPARE(nav->depth(), 1);
-        QVERIFY(root->isVisible());
+        QWidget *doomed = sheet ? static_cast<QWidget *>(new QLabel(QStringLiteral("doomed")))
+                                : new TestPage(QStringLiteral("doomed"));
+        // Connected before the navigator's own connection: heard first.
+        bool going = false;
+        connect(doomed, &QObject::destroyed, this, [&going] { going = true; });
+        class HiddenWhileGoing : public QObject {
+        public:
+            HiddenWhileGoing(const QWidget *w, const bool *going) : m_w(w), m_going(going) {}
+            int count = 0;
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                if (*m_going && event->type() == QEvent::Hide && watched == m_w)
+                    ++count;
+                return false;
+            }
+
+        private:
+            const QWidget *m_w;
+            const bool *m_going;
+        } hidden(doomed, &going);
+        qApp->installEventFilter(&hidden);
+        if (sheet)
+            awaitRoute(nav->showBottomSheet<int>(doomed), &out);
+        else
+            awaitRoute(nav->push<int>(doomed), &out);
+        QVERIFY(doomed->isVisible());
+        delete doomed;
+        qApp->removeEventFilter(&hidden);
         QTRY_VERIFY(out.done);
         QVERIFY(!out.value);
+        QCOMPARE(hidden.count, 0);
+        QCOMPARE(nav->depth(), 1);
+        QVERIFY(root->isVisible());
+        QTRY_COMPARE(nav->top(), root.data());
     }
 
     void destroyingTheNavigatorEndsTheWaits()
