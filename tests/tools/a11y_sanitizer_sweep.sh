@@ -13,10 +13,13 @@
 # is started first, with tests/tools/screen_reader_preload.cpp preloaded:
 # it reads the node of every event as the bridge does and, every
 # HB_READER_MS milliseconds (default 5), the nodes it heard of and the whole
-# tree. The tests default to every test program of the build (HB_SWEEP_BUILD,
-# default build-asan-app, a sanitizer build of everything). One line per
-# test; "CRASH" marks a fault signal or a sanitizer report, whose log is kept
-# under $HB_SWEEP_BUILD/sweep-logs/. Checks that fail are counted, not
+# tree; it also reports every accessibility event or interface lookup that
+# names an object past its destroyed() signal. The tests default to every
+# test program of the build (HB_SWEEP_BUILD, default build-asan-app, a
+# sanitizer build of everything). One line per test; "CRASH" marks a fault
+# signal or a sanitizer report, "NAMES DESTROYED" such a report of the
+# reader, and the log of either is kept under $HB_SWEEP_BUILD/sweep-logs/
+# (the first stack of each place). Checks that fail are counted, not
 # judged: focus and window activation differ on a display without a window
 # manager. HB_SWEEP_JOBS runs that many side by side (default: one per core).
 set -uo pipefail
@@ -39,7 +42,7 @@ if [ "${1:-}" != "--one" ]; then
   # The reader is not instrumented: it reads through Qt as a client does.
   # shellcheck disable=SC2046
   c++ -std=c++20 -O1 -g -fPIC -shared tests/tools/screen_reader_preload.cpp -o "$build/screen_reader_preload.so" \
-    $(pkg-config --cflags --libs Qt6Gui Qt6Core) || exit 1
+    $(pkg-config --cflags --libs Qt6Gui Qt6Core) -ldl || exit 1
   tests=("$@")
   if [ ${#tests[@]} -eq 0 ]; then
     mapfile -t tests < <(cd "$build/tests" && for f in test_*; do [ -f "$f" ] && [ -x "$f" ] && echo "$f"; done)
@@ -49,8 +52,9 @@ if [ "${1:-}" != "--one" ]; then
   printf '%s\n' "${tests[@]}" | xargs -P "${HB_SWEEP_JOBS:-$(nproc)}" -I{} "$0" --one {} \
     | sort | tee "$build/sweep-logs/summary.txt"
   crashes=$(grep -c CRASH "$build/sweep-logs/summary.txt")
-  echo "$crashes crashes in ${#tests[@]} tests"
-  [ "$crashes" -eq 0 ]
+  namings=$(grep -c "NAMES DESTROYED" "$build/sweep-logs/summary.txt")
+  echo "$crashes crashes, $namings tests naming destroyed objects, in ${#tests[@]} tests"
+  [ "$crashes" -eq 0 ] && [ "$namings" -eq 0 ]
   exit
 fi
 
@@ -73,6 +77,8 @@ verdict=ok
 # A test's own abort (a check that could not go on) is not a crash.
 if grep -q "ERROR: AddressSanitizer\|runtime error:\|Received signal \(11\|7\|4\|8\) " "$log"; then
   verdict=CRASH
+elif grep -q "^\[reader\] .* names an object" "$log"; then
+  verdict="NAMES DESTROYED"
 elif [ "$status" -eq 124 ]; then
   verdict="timed out"
 else

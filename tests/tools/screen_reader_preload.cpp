@@ -7,16 +7,112 @@
 // from the application's root, as a client that keeps walking does. Under
 // AddressSanitizer with freed memory filled, an event or a kept interface
 // that names an object already deleted crashes at once.
+//
+// It also follows every QObject's life through Qt's object hooks (made,
+// destroyed() emitted, gone) and reports, with the stack that made it,
+// every accessibility event and every interface lookup from Qt's widgets,
+// from the application and from the reader that names an object past its
+// destroyed() signal: Qt has then dropped the object's interfaces, so a
+// lookup makes a new one that is never dropped (the cache then answers for
+// another object later made at that address), and one on an object already
+// freed crashes. Lookups that Qt's GUI library makes within itself are not
+// seen.
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QList>
 #include <QTimer>
 
+#include <dlfcn.h>
+#include <execinfo.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
+extern quintptr qtHookData[];
+// Symbolized stacks under a sanitizer.
+extern "C" void __sanitizer_print_stack_trace() __attribute__((weak));
+
 namespace {
+
+// ---------------------------------------------------------------- lives
+
+enum class Life { unknown, alive, going, gone };
+
+std::mutex livesLock;
+std::unordered_map<const void *, Life> &lives()
+{
+    static auto *m = new std::unordered_map<const void *, Life>;
+    return *m;
+}
+
+Life lifeOf(const void *object)
+{
+    std::lock_guard<std::mutex> lock(livesLock);
+    const auto it = lives().find(object);
+    return it == lives().end() ? Life::unknown : it->second;
+}
+
+void setLife(const void *object, Life life)
+{
+    std::lock_guard<std::mutex> lock(livesLock);
+    lives()[object] = life;
+}
+
+void objectMade(QObject *object)
+{
+    setLife(object, Life::alive);
+    // Connected as the object is made: heard before any other receiver.
+    QObject::connect(object, &QObject::destroyed, [object] { setLife(object, Life::going); });
+}
+
+void objectGone(QObject *object)
+{
+    setLife(object, Life::gone);
+}
+
+int namings = 0;
+
+void reportNaming(const char *what, const void *object, Life life)
+{
+    void *frames[48];
+    const int depth = backtrace(frames, 48);
+    {
+        // Once for each place that does it.
+        static std::unordered_set<const void *> places;
+        std::lock_guard<std::mutex> lock(livesLock);
+        ++namings;
+        if (depth < 3 || !places.insert(frames[2]).second)
+            return;
+    }
+    std::fprintf(stderr, "[reader] %s names an object %s: %p\n", what,
+                 life == Life::gone ? "already destroyed" : "in its destructor", object);
+    if (__sanitizer_print_stack_trace)
+        __sanitizer_print_stack_trace();
+    else
+        backtrace_symbols_fd(frames, depth, 2);
+}
+
+struct Hooks {
+    Hooks()
+    {
+        qtHookData[3] = reinterpret_cast<quintptr>(&objectMade); // QHooks::AddQObject
+        qtHookData[4] = reinterpret_cast<quintptr>(&objectGone); // QHooks::RemoveQObject
+    }
+} hooks;
+
+void checkNamed(const char *what, const QObject *object)
+{
+    if (!object)
+        return;
+    if (const Life life = lifeOf(object); life == Life::going || life == Life::gone)
+        reportNaming(what, object, life);
+}
+
+// ---------------------------------------------------------------- reading
 
 QList<QAccessible::Id> heard;
 qint64 sink = 0;
@@ -85,7 +181,10 @@ void start()
 {
     QAccessible::installUpdateHandler(onEvent);
     std::fprintf(stderr, "[reader] listening\n");
-    std::atexit([] { std::fprintf(stderr, "[reader] %d events\n", events); });
+    std::atexit([] {
+        std::fprintf(stderr, "[reader] %d events\n", events);
+        std::fprintf(stderr, "[reader] %d namings of destroyed objects\n", namings);
+    });
     if (!qEnvironmentVariableIsSet("HB_READER_MS"))
         return;
     const int ms = qEnvironmentVariableIntValue("HB_READER_MS");
@@ -100,3 +199,21 @@ void start()
 } // namespace
 
 Q_COREAPP_STARTUP_FUNCTION(start)
+
+// Qt's own, looked for after this library: every call from outside Qt's GUI
+// library passes here first.
+QAccessibleInterface *QAccessible::queryAccessibleInterface(QObject *object)
+{
+    using Query = QAccessibleInterface *(*)(QObject *);
+    static const auto qt = reinterpret_cast<Query>(dlsym(RTLD_NEXT, "_ZN11QAccessible24queryAccessibleInterfaceEP7QObject"));
+    checkNamed("an interface lookup", object);
+    return qt(object);
+}
+
+void QAccessible::updateAccessibility(QAccessibleEvent *event)
+{
+    using Update = void (*)(QAccessibleEvent *);
+    static const auto qt = reinterpret_cast<Update>(dlsym(RTLD_NEXT, "_ZN11QAccessible19updateAccessibilityEP16QAccessibleEvent"));
+    checkNamed("an accessibility event", event->object());
+    qt(event);
+}
