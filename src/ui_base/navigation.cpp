@@ -892,18 +892,17 @@ void Navigator::routeDestroyed(QWidget *raw, bool frameGoing)
             const bool wasTop = i == int(m_routes.size()) - 1;
             std::shared_ptr<Route> route = std::move(m_routes[i]);
             m_routes.erase(m_routes.begin() + i);
-            for (const auto &c : route->connections)
-                disconnect(c);
-            route->connections.clear();
             // Nothing is hidden while a widget of the route is in its
             // destructor: hiding would tell a screen reader of a widget whose
             // accessible interface is already dropped (and make another that
             // is never dropped). A frame that outlives the widget it held
             // goes from the event loop, once that widget is gone.
-            if (frameGoing)
+            if (frameGoing) {
                 route->frame = nullptr;
-            else
+                retire(*route, true); // its connections only
+            } else {
                 QMetaObject::invokeMethod(this, [this, route] { retire(*route, true); }, Qt::QueuedConnection);
+            }
             arrange();
             if (wasTop)
                 restoreFocus();
