@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QWidget>
 
@@ -380,6 +381,56 @@ void MenuEntryAccessible::doAction(const QString &action)
         m_menu->menu()->chooseAccessibleEntry(m_entry);
 }
 
+// A scroll area as Qt presents it: its viewport, the containers of the
+// scroll bars that show and the corner widget. A screen reader asks for a
+// child by an index it counted earlier, a walk of the viewport's whole
+// content ago; a scroll bar may have hidden since (the list was built again
+// shorter). Qt's own interface takes such an index past its children as it
+// comes and reads beyond its list; here an index past the children that
+// show now names no child.
+class ScrollAreaAccessible : public QAccessibleWidget {
+public:
+    explicit ScrollAreaAccessible(QAbstractScrollArea *area) : QAccessibleWidget(area, QAccessible::Client) {}
+
+    bool isValid() const override { return QAccessibleWidget::isValid() && area()->viewport(); }
+    int childCount() const override { return int(parts().size()); }
+    QAccessibleInterface *child(int index) const override
+    {
+        const QWidgetList shown = parts();
+        return index >= 0 && index < shown.size() ? QAccessible::queryAccessibleInterface(shown.at(index)) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        QWidget *w = child ? qobject_cast<QWidget *>(child->object()) : nullptr;
+        return w ? int(parts().indexOf(w)) : -1;
+    }
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        if (!area()->isVisible())
+            return nullptr;
+        for (QWidget *part : parts())
+            if (QRect(part->mapToGlobal(QPoint(0, 0)), part->size()).contains(x, y))
+                return QAccessible::queryAccessibleInterface(part);
+        return nullptr;
+    }
+
+private:
+    QAbstractScrollArea *area() const { return static_cast<QAbstractScrollArea *>(object()); }
+
+    QWidgetList parts() const
+    {
+        QWidgetList out;
+        if (QWidget *viewport = area()->viewport())
+            out.append(viewport);
+        for (QScrollBar *bar : {area()->horizontalScrollBar(), area()->verticalScrollBar()})
+            if (bar && bar->isVisible() && bar->parentWidget())
+                out.append(bar->parentWidget());
+        if (QWidget *corner = area()->cornerWidget(); corner && corner->isVisible())
+            out.append(corner);
+        return out;
+    }
+};
+
 QAccessibleInterface *accessibleRulesFactory(const QString &className, QObject *object)
 {
     auto *w = qobject_cast<QWidget *>(object);
@@ -397,6 +448,8 @@ QAccessibleInterface *accessibleRulesFactory(const QString &className, QObject *
         return new AlertAccessible(w);
     if (role.isValid())
         return new QAccessibleWidget(w, QAccessible::Role(role.toInt()));
+    if (auto *area = qobject_cast<QScrollArea *>(w))
+        return new ScrollAreaAccessible(area);
     auto *button = qobject_cast<QAbstractButton *>(w);
     if (!button || qobject_cast<QToolButton *>(button))
         return nullptr;

@@ -23,6 +23,11 @@
 // - A widget given a role with `setAccessibleRole` (a notice is an
 //   `AlertMessage`) is presented with that role, its accessible name and
 //   description as they are set on the widget.
+// - A scroll area is presented as Qt presents it (its viewport, the
+//   containers of the scroll bars that show, the corner widget), except
+//   that a child asked for by an index past those that show now (a reader
+//   counted them before a bar hid) is none rather than a read past the end
+//   of Qt's list.
 // - Keyboard: Enter on a focused button clicks it, as Space does, unless the
 //   button, a form or a dialog on the way up takes that Enter itself; a
 //   scroll area or a page without an accessible name is no Tab stop (Tab

@@ -5,10 +5,14 @@
 // administrator signs in with a stored "Don't ask me again" (so sign-in goes
 // straight home), visits every other destination and comes back, opens and
 // closes the account sheet and signs out: fifty rounds against the stand-in.
+// Then home pulled to refresh under the same walk, and a child asked by the
+// index a reader counted before the list was built again.
 // The sanitizer build builds and runs this test too (HB_UI_TESTS), where a
 // walk that reaches a widget that is gone is a use after free.
 #include <QAccessible>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -18,6 +22,7 @@
 #include "guest/guest_ui/guest_fields.h"
 #include "guest/guest_ui/guest_primary_button.h"
 #include "providers/memory_data_provider.h"
+#include "providers/session_store.h"
 #include "services/app_lock_service.h"
 #include "services/app_settings.h"
 #include "services/connectivity.h"
@@ -32,7 +37,9 @@ namespace {
 
 // Reads what a screen reader reads of every node, from the application's
 // root; first it goes back to the nodes of the previous walk by their ids,
-// as a client that cached them does.
+// as a client that cached them does, and asks each for its children by the
+// count it read then (a reader walking in order asks for a node's later
+// children only after the whole content of the earlier ones).
 class TreeWalker : public QObject {
 public:
     TreeWalker()
@@ -48,10 +55,14 @@ public:
     void walk()
     {
         ++m_walks;
-        for (QAccessible::Id id : std::exchange(m_seen, {})) {
+        for (const auto &[id, count] : std::exchange(m_seen, {})) {
             QAccessibleInterface *iface = QAccessible::accessibleInterface(id);
-            if (iface && iface->isValid())
-                read(iface, false);
+            if (!iface || !iface->isValid())
+                continue;
+            read(iface, false);
+            for (int i = 0; i < count; ++i)
+                if (QAccessibleInterface *child = iface->child(i); child && child->isValid())
+                    child->text(QAccessible::Name);
         }
         QList<QAccessibleInterface *> pending{QAccessible::queryAccessibleInterface(qApp)};
         while (!pending.isEmpty()) {
@@ -59,9 +70,10 @@ public:
             if (!iface || !iface->isValid())
                 continue;
             ++m_nodes;
-            m_seen.append(QAccessible::uniqueId(iface));
+            const int count = iface->childCount();
+            m_seen.append({QAccessible::uniqueId(iface), count});
             read(iface, true);
-            for (int i = iface->childCount() - 1; i >= 0; --i)
+            for (int i = count - 1; i >= 0; --i)
                 pending.append(iface->child(i));
         }
     }
@@ -89,7 +101,7 @@ private:
     }
 
     QTimer m_timer;
-    QList<QAccessible::Id> m_seen;
+    QList<std::pair<QAccessible::Id, int>> m_seen;
     int m_walks = 0;
     qint64 m_nodes = 0;
 };
@@ -173,6 +185,21 @@ class TestAccessibleStress : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(topAs<Login2Page>(), 10000);
     }
 
+    void openLogin(int width, int height)
+    {
+        nav = std::make_unique<Navigator>();
+        nav->resize(width, height);
+        nav->replaceAll(new Login2Page(true), Transition::none());
+        nav->show();
+        QVERIFY(QTest::qWaitForWindowExposed(nav.get()));
+    }
+
+    void openHome(int width, int height)
+    {
+        openLogin(width, height);
+        signIn();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -200,11 +227,7 @@ private slots:
 
     void walkingTheTreeWhileScreensChange()
     {
-        nav = std::make_unique<Navigator>();
-        nav->resize(1280, 720);
-        nav->replaceAll(new Login2Page(true), Transition::none());
-        nav->show();
-        QVERIFY(QTest::qWaitForWindowExposed(nav.get()));
+        openLogin(1280, 720);
 
         TreeWalker walker;
         walker.start();
@@ -224,6 +247,72 @@ private slots:
         // The walker ran between the steps, not only around them.
         QVERIFY2(walker.walks() > 50 * 10, qPrintable(QString::number(walker.walks())));
         QVERIFY(walker.nodes() > walker.walks());
+    }
+
+    // A reader counts a scroll area's children (the viewport and the bar's
+    // container while the list scrolls), then the window grows and the bar
+    // hides: the child it asks for by its old count, or any index past the
+    // children, is none.
+    void aChildAskedByAnOldCountIsNoneOnceTheBarHid()
+    {
+        openHome(1280, 520);
+        auto *area = top()->findChild<QScrollArea *>(QStringLiteral("homeScroll"));
+        QVERIFY(area);
+        QTRY_VERIFY(area->verticalScrollBar()->isVisible());
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(area);
+        QVERIFY(iface && iface->isValid());
+        const int count = iface->childCount();
+        QCOMPARE(count, 2);
+        QCOMPARE(iface->child(0)->object(), area->viewport());
+        QCOMPARE(iface->indexOfChild(iface->child(1)), 1);
+
+        nav->resize(1280, 4000);
+        QTRY_VERIFY(!area->verticalScrollBar()->isVisible());
+        QCOMPARE(iface->childCount(), 1);
+        for (int index : {count - 1, count, count + 40, 1 << 20})
+            QVERIFY2(!iface->child(index), qPrintable(QString::number(index)));
+        QCOMPARE(iface->child(0)->object(), area->viewport());
+        QCOMPARE(iface->indexOfChild(iface->child(0)), 0);
+        nav.reset();
+    }
+
+    // Home pulled to refresh again and again (the wheel turned up over the
+    // list) while the walk runs, with the documents read answered or
+    // failing: every pull builds the list again under the reader.
+    void homePulledUnderTheWalk_data()
+    {
+        QTest::addColumn<int>("failure");
+        QTest::newRow("answered") << 0;
+        QTest::newRow("documents read closed unanswered") << 1;
+        QTest::newRow("documents read refused (500)") << 2;
+    }
+    void homePulledUnderTheWalk()
+    {
+        QFETCH(int, failure);
+        openHome(1280, 720);
+        const QByteArray path = "/api/app/getDocs/";
+        if (failure == 1)
+            backend.server().setBehaviour(path, standin::Behaviour::close());
+        else if (failure == 2)
+            backend.server().setBehaviour(path, standin::Behaviour::answer(500, "{}"));
+        auto *page = topAs<Dashboard2Page>();
+        TreeWalker walker;
+        walker.start();
+        for (int pull = 0; pull < 15; ++pull) {
+            QWidget *viewport = page->findChild<QScrollArea *>(QStringLiteral("homeScroll"))->viewport();
+            const QPointF at(200, 200);
+            QWheelEvent e(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 600), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(viewport, &e);
+            QTRY_VERIFY(!page->isReloading());
+            QTest::qWait(5);
+        }
+        walker.stop();
+        backend.server().clearBehaviours();
+        QVERIFY(walker.walks() > 15);
+        // What was shown stays when the read fails.
+        QVERIFY(!session::store().docs().isEmpty());
+        nav.reset();
     }
 };
 
