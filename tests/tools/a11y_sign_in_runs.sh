@@ -7,6 +7,8 @@
 # file). The application's exit status of each run is reported; 139 is a
 # crash (SIGSEGV). With HB_GDB=1 the application runs under gdb, and a
 # crash's backtrace of every thread is kept in the run's app.log.
+# HB_SCREEN sets the virtual display (default 1280x800x24); on a smaller one
+# home's list scrolls, and a pull builds it again under the scroll bar.
 #
 #   tests/tools/a11y_sign_in_runs.sh [RUNS] [STEPS_FILE]
 #
@@ -65,7 +67,7 @@ crashes=0
 for run in $(seq 1 "$runs"); do
     scratch=$(mktemp -d "${TMPDIR:-/tmp}/hb-a11y.XXXXXX")
     mkdir -p "$scratch/config"
-    xvfb-run -a -s '-screen 0 1280x800x24' \
+    xvfb-run -a -s "-screen 0 ${HB_SCREEN:-1280x800x24}" \
         scripts/with-keyring "$0" --one-run "$scratch" "$here/$steps"
     status=$?
     left=$(sed -n 's/.*walks, \([0-9]*\) steps left.*/\1/p' "$scratch/walk.log")

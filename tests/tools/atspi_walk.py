@@ -34,11 +34,31 @@ def find_app(name):
 
 
 THOROUGH = False
+# With --thorough: each node of the last walk and the number of children it
+# had then. A reader that walks in order asks for a node's later children
+# only after it has read the whole content of the earlier ones, by the count
+# it read at the start; the next walk asks again by those counts first.
+COUNTED = []
+
+
+def ask_by_old_counts():
+    for node, count in COUNTED:
+        for i in range(count):
+            try:
+                child = node.getChildAtIndex(i)
+                if child is not None:
+                    child.name
+            except Exception:
+                break  # the node went: readers see that too
 
 
 def walk(root, limit=20000):
     """Every node under root as (node, role, name, showing); iterative, so a
     deep tree cannot exhaust Python's stack."""
+    global COUNTED
+    if THOROUGH:
+        ask_by_old_counts()
+        COUNTED = []
     out = []
     pending = [root]
     while pending and len(out) < limit:
@@ -51,6 +71,7 @@ def walk(root, limit=20000):
             node.description  # read as a reader would
             count = node.childCount
             if THOROUGH:
+                COUNTED.append((node, count))
                 # A review cursor or a checker reads more of each node.
                 node.getIndexInParent()
                 node.getRelationSet()
@@ -131,7 +152,8 @@ def main():
     p.add_argument("--interval", type=float, default=0.25)
     p.add_argument("--dump", action="store_true", help="print the showing named nodes of each walk")
     p.add_argument("--thorough", action="store_true",
-                   help="read each node's index, relations, attributes, extents, actions and text too")
+                   help="read each node's index, relations, attributes, extents, actions and text too, "
+                        "and ask each node of the last walk for its children by the count it had then")
     p.add_argument("--listen", action="store_true",
                    help="listen to object, focus and window events, as a screen reader does (the application then sends them)")
     p.add_argument("--steps", help="a file of TAB-separated lines: role, name, press | type:TEXT | wheel:N")
