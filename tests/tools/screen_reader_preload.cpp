@@ -4,7 +4,9 @@
 // Qt sends, reads the node it names as the AT-SPI bridge does (name, role,
 // state, parent), and then, from a timer every HB_READER_MS milliseconds
 // (none when unset), reads again the nodes it heard of and the whole tree
-// from the application's root, as a client that keeps walking does. Under
+// from the application's root, as a client that keeps walking does, and
+// asks each node of its last walk for its children by the count it read
+// then, as a reader walking in order does. Under
 // AddressSanitizer with freed memory filled, an event or a kept interface
 // that names an object already deleted crashes at once.
 //
@@ -161,8 +163,19 @@ void onEvent(QAccessibleEvent *event)
     remember(iface);
 }
 
+// Each node of the last walk and the number of children it had then: a
+// reader walking in order asks for a node's later children by the count it
+// read before the content of the earlier ones, so the next walk asks again
+// by those counts first.
+QList<std::pair<QAccessible::Id, int>> counted;
+
 void walk()
 {
+    for (const auto &[id, count] : std::exchange(counted, {}))
+        if (QAccessibleInterface *iface = QAccessible::accessibleInterface(id); iface && iface->isValid())
+            for (int i = 0; i < count; ++i)
+                if (QAccessibleInterface *child = iface->child(i); child && child->isValid())
+                    sink += int(child->role());
     for (QAccessible::Id id : std::exchange(heard, {}))
         if (QAccessibleInterface *iface = QAccessible::accessibleInterface(id); iface && iface->isValid())
             read(iface, true);
@@ -172,7 +185,9 @@ void walk()
         if (!iface || !iface->isValid())
             continue;
         read(iface, false);
-        for (int i = iface->childCount() - 1; i >= 0; --i)
+        const int count = iface->childCount();
+        counted.append({QAccessible::uniqueId(iface), count});
+        for (int i = count - 1; i >= 0; --i)
             pending.append(iface->child(i));
     }
 }
