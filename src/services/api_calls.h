@@ -40,6 +40,8 @@ struct ServiceContext {
     QPointer<QObject> owner;
     bool owned = false;
     bool ownerGone() const { return owned && !owner; }
+    // The call is one of a read repeated on a timer (Endpoint::repeated).
+    bool repeated = false;
 
     QString translate(const QString &text) const { return catalogue->translate(text, session.language()); }
     // The one text of each way a call fails, for every screen: "[NO_INTERNET]"

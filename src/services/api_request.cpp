@@ -533,7 +533,10 @@ QCoro::Task<Outcome> send(Endpoint endpoint, QString token, ReplyReader read, QP
         QTimer deadline;
         deadline.setSingleShot(true);
         QObject::connect(&deadline, &QTimer::timeout, r, [r] { r->abort(); });
-        deadline.start(std::chrono::seconds(settings.requestDeadlineSeconds));
+        const int deadlineSeconds = endpoint.repeated
+            ? std::min(settings.requestTimeoutSeconds, settings.requestDeadlineSeconds)
+            : settings.requestDeadlineSeconds;
+        deadline.start(std::chrono::seconds(deadlineSeconds));
         // The screen that asked goes: its call is dropped (later, not inside
         // the screen's destructor), and its connection freed.
         if (owner)

@@ -59,6 +59,11 @@ struct Endpoint {
     // reply), and a lost reply ends as Failure::Unknown. Set by post, upload
     // and getOnce.
     bool changes = false;
+    // A repeated read (a job's status asked again and again) ends, however
+    // its reply comes, within the silence time-out (requestTimeoutSeconds)
+    // rather than the calls' deadline: a reply that trickles cannot hold a
+    // connection to the host for minutes while the next ask waits for it.
+    bool repeated = false;
 };
 
 Endpoint get(QString path, HeaderSet headers, QStringList params = {});
@@ -118,7 +123,7 @@ constexpr qint64 kReleaseMemoryBytes = 8 * 1024 * 1024;
 // whole reply: its JSON stays in the outcome, or is handed to `read` and
 // dropped. The call ends as no connection when no byte comes for
 // `requestTimeoutSeconds`, when it has not ended `requestDeadlineSeconds`
-// after it was sent, and when `owner` (the screen that waits for it; null:
+// after it was sent (a repeated read: the smaller of the two), and when `owner` (the screen that waits for it; null:
 // none) is destroyed: nothing is sent when it is gone already. Never throws.
 QCoro::Task<Outcome> send(Endpoint endpoint, QString token, ReplyReader read = {}, QPointer<QObject> owner = {});
 

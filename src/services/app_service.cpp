@@ -26,6 +26,13 @@ AppService::AppService(QObject *owner) : m_ctx(context())
     m_ctx.owned = true;
 }
 
+AppService AppService::repeatedReadOf(QObject *owner)
+{
+    AppService service(owner);
+    service.m_ctx.repeated = true;
+    return service;
+}
+
 QString AppService::translate(const QString &text) const
 {
     return m_ctx.translate(text);

@@ -29,6 +29,10 @@ public:
     // still under way are dropped and free their connection. For reads only:
     // a change already sent is not abandoned with its screen.
     explicit AppService(QObject *owner);
+    // A read that `owner` repeats on a timer (a job's status): it ends with
+    // its owner, and within the silence time-out however its reply comes
+    // (api::Endpoint::repeated).
+    static AppService repeatedReadOf(QObject *owner);
 
     // The keys of `text` replaced by their AppService texts in the UI
     // language of the session store.
@@ -206,6 +210,8 @@ public:
     QCoro::Task<TaskEventModel> getTaskJob(const QString &key) const;
     // The job's state, each step's label translated; the empty job on failure.
     QCoro::Task<JobModel> getJob(const QString &keyJob) const;
+    // The same, and how the call ended.
+    QCoro::Task<api::Checked<JobModel>> getJobChecked(const QString &keyJob) const;
 
     // Secret values already in their "enc1:" form. `key`: the stored entry's key.
     QCoro::Task<ApiKeyMessageModel> postPwd(const PwdModel &entry) const;

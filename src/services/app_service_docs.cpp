@@ -20,12 +20,17 @@ Json text(const QString &s)
 // The job, each step's label translated in list order; the empty job when
 // the call fails. Takes its context by value: the call does not depend on
 // the service object that started it.
-QCoro::Task<JobModel> readJob(api::ServiceContext ctx, api::Endpoint endpoint)
+QCoro::Task<api::Checked<JobModel>> readJob(api::ServiceContext ctx, api::Endpoint endpoint)
 {
-    JobModel job = co_await api::record<JobModel>(ctx, std::move(endpoint), newJobModel());
-    for (JobProgress &step : job.progress)
+    api::Checked<JobModel> job = co_await api::checkedRecord<JobModel>(ctx, std::move(endpoint), newJobModel());
+    for (JobProgress &step : job.value.progress)
         step.label = ctx.translate(step.label);
     co_return job;
+}
+
+QCoro::Task<JobModel> jobOnly(QCoro::Task<api::Checked<JobModel>> read)
+{
+    co_return (co_await std::move(read)).value;
 }
 
 // The requests of the changes that have a call giving the reply alone and
@@ -250,7 +255,7 @@ QCoro::Task<ApiMessageModel> AppService::deleteTask(const QString &keyTask) cons
 
 QCoro::Task<ApiKeyMessageModel> AppService::findAllEvents2(const QString &keyDoc) const
 {
-    return api::action<ApiKeyMessageModel>(m_ctx, api::get(QStringLiteral("/api/app/findAllEvents2/"), OriginHeaders, {keyDoc}));
+    return api::action<ApiKeyMessageModel>(m_ctx, api::getOnce(QStringLiteral("/api/app/findAllEvents2/"), OriginHeaders, {keyDoc}));
 }
 
 QCoro::Task<TaskEventModel> AppService::getTaskJob(const QString &key) const
@@ -260,6 +265,11 @@ QCoro::Task<TaskEventModel> AppService::getTaskJob(const QString &key) const
 }
 
 QCoro::Task<JobModel> AppService::getJob(const QString &keyJob) const
+{
+    return jobOnly(getJobChecked(keyJob));
+}
+
+QCoro::Task<api::Checked<JobModel>> AppService::getJobChecked(const QString &keyJob) const
 {
     return readJob(m_ctx, api::get(QStringLiteral("/api/app/getJob/"), OriginHeaders, {keyJob}));
 }

@@ -116,7 +116,8 @@ QCoro::Task<ApiAuthModel> AuthService::signInOTPCode(const QString &challengeKey
     body["accessCode"] = accessCode();
     body["otpcode"] = jw::text(code);
     body["appwriteToken"] = jw::text(challengeKey);
-    return openSession(m_ctx, api::postCheck(QStringLiteral("/api/auth/signInOTPCode/"), GuestHeaders, std::move(body)));
+    // The e-mailed code is spent by the check that takes it: sent once.
+    return openSession(m_ctx, api::post(QStringLiteral("/api/auth/signInOTPCode/"), GuestHeaders, std::move(body)));
 }
 
 QCoro::Task<ApiMessageModel> AuthService::forgotEmailPassword(const QString &email) const
@@ -144,39 +145,40 @@ QCoro::Task<ApiAuthModel> AuthService::checkInheritanceKey(const QString &inheri
 
 QCoro::Task<QString> AuthService::refreshToken() const
 {
-    return api::text(m_ctx, api::get(QStringLiteral("/api/auth/refreshToken/"), OriginHeaders));
+    // A renewal hands out a new token (and may end the old one): sent once.
+    return api::text(m_ctx, api::getOnce(QStringLiteral("/api/auth/refreshToken/"), OriginHeaders));
 }
 
 QCoro::Task<OTPGoogleModel> AuthService::getCodeOTPGoogle() const
 {
-    return api::action<OTPGoogleModel>(m_ctx, api::get(QStringLiteral("/api/auth/getCodeOTPGoogle/"), OriginHeaders),
+    return api::action<OTPGoogleModel>(m_ctx, api::getOnce(QStringLiteral("/api/auth/getCodeOTPGoogle/"), OriginHeaders),
                                        newOTPGoogleModel());
 }
 
 QCoro::Task<ApiMessageModel> AuthService::chekCodeOTPGoogle(const QString &code) const
 {
-    return api::action<ApiMessageModel>(m_ctx, api::get(QStringLiteral("/api/auth/chekCodeOTPGoogle/"), OriginHeaders, {code}));
+    return api::action<ApiMessageModel>(m_ctx, api::getOnce(QStringLiteral("/api/auth/chekCodeOTPGoogle/"), OriginHeaders, {code}));
 }
 
 QCoro::Task<api::Checked<ApiMessageModel>> AuthService::chekCodeOTPGoogleChecked(const QString &code) const
 {
-    return api::checkedAction<ApiMessageModel>(m_ctx, api::get(QStringLiteral("/api/auth/chekCodeOTPGoogle/"), OriginHeaders, {code}));
+    return api::checkedAction<ApiMessageModel>(m_ctx, api::getOnce(QStringLiteral("/api/auth/chekCodeOTPGoogle/"), OriginHeaders, {code}));
 }
 
 QCoro::Task<OTPGoogleModel> AuthService::chekRecoveryCodeOTP(const QString &code) const
 {
-    return api::action<OTPGoogleModel>(m_ctx, api::get(QStringLiteral("/api/auth/chekRecoveryCodeOTP/"), OriginHeaders, {code}),
+    return api::action<OTPGoogleModel>(m_ctx, api::getOnce(QStringLiteral("/api/auth/chekRecoveryCodeOTP/"), OriginHeaders, {code}),
                                        newOTPGoogleModel());
 }
 
 QCoro::Task<ApiMessageModel> AuthService::deleteCodeOTPGoogle(const QString &code) const
 {
-    return api::action<ApiMessageModel>(m_ctx, api::get(QStringLiteral("/api/auth/deleteCodeOTPGoogle/"), OriginHeaders, {code}));
+    return api::action<ApiMessageModel>(m_ctx, api::getOnce(QStringLiteral("/api/auth/deleteCodeOTPGoogle/"), OriginHeaders, {code}));
 }
 
 QCoro::Task<api::Checked<ApiMessageModel>> AuthService::deleteCodeOTPGoogleChecked(const QString &code) const
 {
-    return api::checkedAction<ApiMessageModel>(m_ctx, api::get(QStringLiteral("/api/auth/deleteCodeOTPGoogle/"), OriginHeaders, {code}));
+    return api::checkedAction<ApiMessageModel>(m_ctx, api::getOnce(QStringLiteral("/api/auth/deleteCodeOTPGoogle/"), OriginHeaders, {code}));
 }
 
 QCoro::Task<OtpFactorStatus> AuthService::checkCodeOTPGoogle() const

@@ -23,6 +23,7 @@
 #include "services/app_settings.h"
 #include "services/connectivity.h"
 #include "standin/standin_backend.h"
+#include "support/accessible_walk.h"
 #include "support/await_task.h"
 #include "support/pending_work.h"
 #include "support/test_paths.h"
@@ -541,27 +542,84 @@ private slots:
         QVERIFY(!page->jobView());
     }
 
-    void busyRefusesBackAndClose()
+    // A wait the service holds never holds the member: back and close stay
+    // usable, by click and by a screen reader's action. Back from the
+    // analysis request returns to the document list, from the result read
+    // to the choice; close leaves. A read waited for ends with the wait, and
+    // an answer that comes after it is dropped.
+    void aHeldWaitCanBeLeft_data()
     {
-        backend.server().setBehaviour("/api/app/findAllEvents2/*", Behaviour::holdRoute());
+        QTest::addColumn<bool>("results");
+        QTest::addColumn<QString>("leave");
+        QTest::addColumn<int>("stepAfter"); // -1: the wizard closed
+        QTest::newRow("analysis, back") << false << QStringLiteral("leadButton") << 0;
+        QTest::newRow("analysis, close") << false << QStringLiteral("closeButton") << -1;
+        QTest::newRow("results, back") << true << QStringLiteral("leadButton") << 1;
+        QTest::newRow("results, close by its action") << true << QStringLiteral("closeButton") << -1;
+    }
+    void aHeldWaitCanBeLeft()
+    {
+        QFETCH(bool, results);
+        QFETCH(QString, leave);
+        QFETCH(int, stepAfter);
+        const QByteArray held = results ? "/api/app/getTaskJob/*" : "/api/app/findAllEvents2/*";
         AnalyzeDocEvent2Page *page = open();
         click(cards(page, QStringLiteral("docRow")).first());
-        click(shown(page, QStringLiteral("analyzeButton")));
-        QTRY_COMPARE(requestsTo("/api/app/findAllEvents2/"), 1);
+        if (results) {
+            analyseToDone(page);
+            backend.server().setBehaviour(held, Behaviour::holdRoute());
+            loadResults(page);
+        } else {
+            backend.server().setBehaviour(held, Behaviour::holdRoute());
+            click(shown(page, QStringLiteral("analyzeButton")));
+        }
+        QTRY_COMPARE(requestsTo(held.chopped(1)), 1);
         QVERIFY(page->isBusy());
-        QCOMPARE(shownText(page, QStringLiteral("busyText")), QStringLiteral("Sending your document to the AI…"));
-        QVERIFY(!shown(page, QStringLiteral("leadButton"))->isEnabled());
-        QVERIFY(!shown(page, QStringLiteral("closeButton"))->isEnabled());
-        QVERIFY(!page->canPop());
-        shot(QStringLiteral("busy"));
-        nav->back();
-        click(shown(page, QStringLiteral("closeButton")));
-        QTest::qWait(30);
-        QCOMPARE(nav->top(), page);
+        QCOMPARE(shownText(page, QStringLiteral("busyText")),
+                 results ? QStringLiteral("Loading what was found…") : QStringLiteral("Sending your document to the AI…"));
+        QVERIFY(shown(page, QStringLiteral("leadButton"))->isEnabled());
+        QVERIFY(shown(page, QStringLiteral("closeButton"))->isEnabled());
+        shot(results ? QStringLiteral("busy_results") : QStringLiteral("busy"));
+        QPointer<AnalyzeDocEvent2Page> watched(page);
+        if (leave.contains(QLatin1String("close")) && results)
+            QVERIFY(hbtest::doAccessibleAction(QAccessible::queryAccessibleInterface(shown(page, leave)),
+                                               QAccessibleActionInterface::pressAction()));
+        else
+            click(shown(page, leave));
+        if (stepAfter < 0) {
+            QTRY_VERIFY(nav->top() != page);
+        } else {
+            QTRY_VERIFY(!page->isBusy());
+            QCOMPARE(page->step(), stepAfter);
+        }
+        // The held answer comes now: it changes nothing.
+        backend.server().release(held);
+        QTest::qWait(100);
+        QCoreApplication::processEvents();
+        if (watched) {
+            QCOMPARE(page->step(), stepAfter);
+            QVERIFY(!page->isBusy());
+            QVERIFY(page->errors().isEmpty());
+        }
+    }
+
+    // The analysis request starts a job: it goes out once, and a reply lost
+    // after the service started it is told as a result not known (the job
+    // may run), the step unchanged.
+    void aLostAnalysisIsAResultNotKnown()
+    {
+        AnalyzeDocEvent2Page *page = open(store().getDoc(QStringLiteral("doc-002")));
+        backend.server().setBehaviour("/api/app/findAllEvents2/*", Behaviour::routeThenClose());
+        click(shown(page, QStringLiteral("analyzeButton")));
+        QTRY_VERIFY(!page->isBusy());
+        QTest::qWait(50);
+        QCOMPARE(requestsTo("/api/app/findAllEvents2/"), 1);
         QCOMPARE(page->step(), 1);
-        backend.server().release("/api/app/findAllEvents2/*");
-        QTRY_COMPARE(page->step(), 2);
-        QVERIFY(!page->isBusy());
+        QCOMPARE(page->run(), 0);
+        const QString unknown = AppService().failureText(api::Failure::Unknown);
+        QCOMPARE(page->errors(), QStringList{unknown});
+        QVERIFY2(hbtest::alertReads(nav.get(), unknown), qPrintable(hbtest::shownAlerts(nav.get()).join(u';')));
+        shot(QStringLiteral("analysis_unknown"));
     }
 
     // ---- the item cards ----

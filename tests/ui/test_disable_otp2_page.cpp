@@ -171,7 +171,11 @@ private slots:
         QTest::addColumn<bool>("closed");
         QTest::addColumn<QString>("reason");
         QTest::newRow("server error") << false << QStringLiteral("A server error occurred. Please try again later.");
-        QTest::newRow("connection lost") << true << QStringLiteral("No Internet connection.");
+        // The removal goes out once; its lost reply is a result not known.
+        QTest::newRow("connection lost")
+            << true
+            << QStringLiteral("The connection was lost before the answer came: this may have been done. "
+                              "Check before trying again.");
     }
     void failedCallKeepsTheCode()
     {
@@ -186,6 +190,7 @@ private slots:
         click(child(page, QStringLiteral("disable")));
         QTRY_VERIFY(deletions() >= 1);
         QTRY_VERIFY(!page->isBusy());
+        QCOMPARE(deletions(), 1);
         QCOMPARE(notice(), reason);
         QCOMPARE(nav->top(), page);
         QCOMPARE(page->codeText(), code);

@@ -5,6 +5,7 @@
 // the done and CANCEL buttons with actions that complete later, the label
 // lookup, and the embedded mode.
 #include <QApplication>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -408,34 +409,97 @@ private slots:
         setConnectivity(std::make_shared<FixedConnectivity>(true));
     }
 
-    void aLateRunningAnswerAfterTheEndIsIgnored()
+    // One poll at a time: while the first poll is held by the service, the
+    // ticks at 5 and 10 s send nothing more; once it answers, the next tick
+    // asks again. The full page, still on its loader, offers its way home
+    // from the interval after the held poll was asked.
+    void aPollUnderWayIsNotJoinedByAnother()
     {
-        // The first poll is held with a running answer; the tick at 5 s
-        // answers done at once; then the held answer arrives.
         backend.server().setBehaviour("/api/app/getJob/*",
                                       standin::Behaviour::hold(standin::Reply::json(jobJson(QStringLiteral("S"), 5, 2))));
-        JobDetailPage *page = open(QStringLiteral("job-fixed"));
+        int home = 0;
+        nav = std::make_unique<Navigator>();
+        nav->resize(900, 700);
+        auto *page = new JobDetailPage(QStringLiteral("job-fixed"), true, QStringLiteral("Back to Dashboard"),
+                                       [&] { ++home; }, {});
+        nav->replaceAll(page, Transition::none());
+        nav->show();
         advance(3000, 1);
-        answerWith(jobJson(QStringLiteral("D"), 5, 5));
-        advance(2000, 2);
-        QTRY_COMPARE(page->job().status, QStringLiteral("D"));
-        QCOMPARE(backend.server().release("/api/app/getJob/*"), 1);
+        QVERIFY(!shown(page, QStringLiteral("homeButton")));
+        Delay::advanceForTests(2000); // 5 s: the first poll is under way
+        Delay::advanceForTests(5000); // 10 s
         QTest::qWait(100);
-        QCOMPARE(page->job().status, QStringLiteral("D"));
+        QCOMPARE(jobPolls(), 1);
+        QVERIFY(page->isLoading());
+        // The loader is no trap: the way home shows under it.
+        QTRY_VERIFY(shown(page, QStringLiteral("homeButton")));
+        QVERIFY(shown(page, QStringLiteral("jobLoader")));
+        shot(nav.get(), QStringLiteral("first_poll_held"));
+        answerWith(jobJson(QStringLiteral("D"), 5, 5));
+        QCOMPARE(backend.server().release("/api/app/getJob/*"), 1);
+        QTRY_VERIFY(!page->isLoading());
+        QCOMPARE(page->job().status, QStringLiteral("S"));
+        advance(5000, 2); // 15 s: asked again
+        QTRY_COMPARE(page->job().status, QStringLiteral("D"));
         QVERIFY(shown(page, QStringLiteral("doneButton")));
-        QVERIFY(!page->isLoading());
+        Delay::advanceForTests(20000);
+        QTest::qWait(30);
+        QCOMPARE(jobPolls(), 2);
+        QCOMPARE(home, 0);
     }
 
-    void closingBeforeTheFirstPollDropsItsAnswer()
+    // A status reply that trickles a byte a second never meets the silence
+    // time-out: the poll ends at that time-out all the same (not at the
+    // calls' deadline of minutes), is told in place, and the next tick asks
+    // again and gets through. One poll at a time all along.
+    void aTricklingPollEndsAtTheRequestTimeout()
     {
-        answerWith(jobJson(QStringLiteral("S"), 5, 2));
+        const AppSettings before = appSettings();
+        AppSettings quick = before;
+        quick.requestTimeoutSeconds = 1;
+        setAppSettings(quick);
+        const auto restore = qScopeGuard([before] { setAppSettings(before); });
+        backend.server().setBehaviour(
+            "/api/app/getJob/*", standin::Behaviour::drip(standin::Reply::json(std::string(100000, 'x')), 200));
+        JobDetailPage *page = open(QStringLiteral("job-fixed"));
+        advance(3000, 1);
+        const QString offline = AppService().failureText(api::Failure::NoInternet);
+        QTRY_COMPARE_WITH_TIMEOUT(page->pollFailure(), offline, 10000);
+        QVERIFY(!page->isLoading());
+        QVERIFY2(hbtest::alertReads(nav.get(), offline), qPrintable(hbtest::shownAlerts(nav.get()).join(u';')));
+        QCOMPARE(jobPolls(), 1);
+        answerWith(jobJson(QStringLiteral("S"), 5, 3));
+        advance(2000, 2);
+        QTRY_COMPARE(shownText(page, QStringLiteral("stepsText")), QStringLiteral("Steps: 3/5"));
+        QCOMPARE(page->pollFailure(), QString());
+    }
+
+    // A screen closed before its first poll asks nothing, and a poll under
+    // way when it closes ends with it.
+    void aClosedScreenAsksNothingMore_data()
+    {
+        QTest::addColumn<bool>("underWay");
+        QTest::newRow("closed before the first poll") << false;
+        QTest::newRow("closed with a poll under way") << true;
+    }
+    void aClosedScreenAsksNothingMore()
+    {
+        QFETCH(bool, underWay);
+        if (underWay)
+            backend.server().setBehaviour(
+                "/api/app/getJob/*", standin::Behaviour::hold(standin::Reply::json(jobJson(QStringLiteral("S"), 5, 2))));
+        else
+            answerWith(jobJson(QStringLiteral("S"), 5, 2));
         QPointer<JobDetailPage> page = open(QStringLiteral("job-fixed"));
+        if (underWay)
+            advance(3000, 1);
         nav->replaceAll(new QWidget, Transition::none());
-        advance(3000, 1); // the pending first poll still goes out
+        if (!underWay)
+            Delay::advanceForTests(3000);
         QTRY_VERIFY(!page);
         Delay::advanceForTests(20000);
         QTest::qWait(30);
-        QCOMPARE(jobPolls(), 1);
+        QCOMPARE(jobPolls(), underWay ? 1 : 0);
     }
 
     // ---- the buttons ----

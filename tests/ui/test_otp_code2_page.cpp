@@ -474,7 +474,11 @@ private slots:
         page->otpInput()->clear();
         const QList<std::pair<standin::Behaviour, QString>> failures{
             {standin::Behaviour::answer(500, "{}"), QStringLiteral("A server error occurred. Please try again later.")},
-            {standin::Behaviour::close(), QStringLiteral("No Internet connection.")}};
+            // A check spends the code: sent once, and a lost reply is a
+            // result not known.
+            {standin::Behaviour::close(),
+             QStringLiteral("The connection was lost before the answer came: this may have been done. "
+                            "Check before trying again.")}};
         qsizetype sent = sentTo(kCheckPath).size();
         for (const auto &[behaviour, reason] : failures) {
             backend.server().setBehaviour(kCheckPath + "*", behaviour);
@@ -483,6 +487,8 @@ private slots:
             else
                 click(page, QStringLiteral("verify"));
             QTRY_VERIFY(sentTo(kCheckPath).size() > sent);
+            QTRY_VERIFY(!page->isBusy());
+            QCOMPARE(sentTo(kCheckPath).size(), sent + 1);
             sent = sentTo(kCheckPath).size();
             QTRY_VERIFY(!page->isBusy());
             QCOMPARE(notice(), reason);

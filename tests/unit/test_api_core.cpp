@@ -8,7 +8,9 @@
 
 #include "models/api_models.h"
 #include "services/api_calls.h"
+#include "services/app_service.h"
 #include "services/app_settings.h"
+#include "services/auth_service.h"
 #include "services/connectivity.h"
 #include "services/system_service.h"
 #include "standin/standin_backend.h"
@@ -16,6 +18,9 @@
 using standin::Behaviour;
 using standin::Reply;
 Q_DECLARE_METATYPE(standin::Behaviour)
+// One call of the service classes, made as its screen makes it.
+using ServiceCall = std::function<QCoro::Task<void>()>;
+Q_DECLARE_METATYPE(ServiceCall)
 
 namespace {
 
@@ -478,6 +483,111 @@ private slots:
             QCOMPARE(r.body, QByteArray(R"({"key":"value"})"));
         // A GET that changes something carries an empty body.
         QCOMPARE(r.header("Content-Length"), kind == 3 ? QByteArray() : QByteArray::number(r.body.size()));
+    }
+
+    // Every request that goes out as a GET, or as a POST that only checks,
+    // by what it does on the service. A read may be sent again by the HTTP
+    // client when its connection closes before the reply. One that changes
+    // the service goes out once, whatever its method: it starts a job, uses
+    // or removes a second-factor or recovery code, spends an e-mailed
+    // sign-in code, renews the token or makes a new secret; a lost reply is
+    // then a result not known.
+    void requestsSentAsReads_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<bool>("changes");
+        QTest::addColumn<ServiceCall>("call");
+        const auto row = [](const char *name, const char *path, bool changes, ServiceCall call) {
+            QTest::newRow(name) << QByteArray(path) << changes << call;
+        };
+        const QString k = QStringLiteral("key-1");
+        // AppService: the lists, stamps, records and links it reads.
+        row("getDocs", "/api/app/getDocs/*", false, [] () -> QCoro::Task<void> { co_await AppService().getDocs(); });
+        row("getDocsArchived", "/api/app/getDocsArchived/*", false,
+            [] () -> QCoro::Task<void> { co_await AppService().getDocsArchived(); });
+        row("getDocFavoriteByUser", "/api/app/getDocFavoriteByUser/*", false,
+            [] () -> QCoro::Task<void> { co_await AppService().getDocFavoriteByUser(); });
+        row("getChats", "/api/app/getChats/*", false, [] () -> QCoro::Task<void> { co_await AppService().getChats(); });
+        row("getTasks", "/api/app/getTasks/*", false, [] () -> QCoro::Task<void> { co_await AppService().getTasks(); });
+        row("getPwds", "/api/app/getPwds/*", false, [] () -> QCoro::Task<void> { co_await AppService().getPwds(); });
+        row("getLastDocUpdated", "/api/app/getLastDocUpdated*", false,
+            [] () -> QCoro::Task<void> { co_await AppService().getLastDocUpdated(); });
+        row("getImagePdf (a signed link)", "/api/app/getImagePdf/*", false,
+            [k] () -> QCoro::Task<void> { co_await AppService().getImageOrPdf(k); });
+        row("getTaskJob", "/api/app/getTaskJob/*", false, [k] () -> QCoro::Task<void> { co_await AppService().getTaskJob(k); });
+        row("getJob", "/api/app/getJob/*", false, [k] () -> QCoro::Task<void> { co_await AppService().getJob(k); });
+        row("getUser", "/api/app/getUser/*", false, [] () -> QCoro::Task<void> { co_await AppService().getUser(); });
+        row("getFamily", "/api/app/getFamily/*", false, [] () -> QCoro::Task<void> { co_await AppService().getFamily(); });
+        row("getUsers", "/api/app/getUsers/*", false, [] () -> QCoro::Task<void> { co_await AppService().getUsers(); });
+        row("getFilterItems", "/api/app/getFilterItems/*", false,
+            [] () -> QCoro::Task<void> { co_await AppService().getFilterItems(); });
+        row("getUserKeyPersons", "/api/app/getUserKeyPersons/*", false,
+            [] () -> QCoro::Task<void> { co_await AppService().getUserKeyPersons(); });
+        row("getFamilyLogs", "/api/app/getFamilyLogs/*", false,
+            [] () -> QCoro::Task<void> { co_await AppService().getFamilyLogs(); });
+        row("isUserAuthenticated", "/api/app/isUserAuthenticated/*", false,
+            [k] () -> QCoro::Task<void> { co_await AppService().isUserAuthenticated(k); });
+        // The export's code is asked again for fresh links: it stays usable.
+        row("checkRequestFamilyCode", "/api/app/checkRequestFamilyCode/*", false,
+            [] () -> QCoro::Task<void> { co_await AppService().checkRequestFamilyCode(QStringLiteral("ABC")); });
+        // AppService: the event search starts an analysis job.
+        row("findAllEvents2 (starts a job)", "/api/app/findAllEvents2/*", true,
+            [k] () -> QCoro::Task<void> { co_await AppService().findAllEvents2(k); });
+        // AuthService.
+        row("signInEmailPwd", "/api/auth/signInEmailPwd/*", false,
+            [] () -> QCoro::Task<void> { co_await AuthService().signInEmailPwd(QStringLiteral("a@b.test"), QStringLiteral("pw")); });
+        row("checkemail", "/api/auth/checkemail/*", false,
+            [] () -> QCoro::Task<void> { co_await AuthService().checkemail(QStringLiteral("a@b.test")); });
+        row("checkInheritanceKey", "/api/auth/checkInheritanceKey/*", false,
+            [] () -> QCoro::Task<void> { co_await AuthService().checkInheritanceKey(QStringLiteral("a"), QStringLiteral("b")); });
+        row("checkCodeOTPGoogle (the factor's status)", "/api/auth/checkCodeOTPGoogle*", false,
+            [] () -> QCoro::Task<void> { co_await AuthService().checkCodeOTPGoogle(); });
+        row("signInOTPCode (spends the e-mailed code)", "/api/auth/signInOTPCode/*", true,
+            [] () -> QCoro::Task<void> { co_await AuthService().signInOTPCode(QStringLiteral("challenge"), QStringLiteral("123456")); });
+        row("refreshToken (a new token)", "/api/auth/refreshToken/*", true,
+            [] () -> QCoro::Task<void> { co_await AuthService().refreshToken(); });
+        row("getCodeOTPGoogle (a new secret)", "/api/auth/getCodeOTPGoogle/*", true,
+            [] () -> QCoro::Task<void> { co_await AuthService().getCodeOTPGoogle(); });
+        row("chekCodeOTPGoogle (checks a code)", "/api/auth/chekCodeOTPGoogle/*", true,
+            [] () -> QCoro::Task<void> { co_await AuthService().chekCodeOTPGoogle(QStringLiteral("123456")); });
+        row("chekRecoveryCodeOTP (uses a recovery code)", "/api/auth/chekRecoveryCodeOTP/*", true,
+            [] () -> QCoro::Task<void> { co_await AuthService().chekRecoveryCodeOTP(QStringLiteral("ABCD-EFGH")); });
+        row("deleteCodeOTPGoogle (removes the factor)", "/api/auth/deleteCodeOTPGoogle/*", true,
+            [] () -> QCoro::Task<void> { co_await AuthService().deleteCodeOTPGoogle(QStringLiteral("123456")); });
+        // SystemService: the published version file.
+        row("config_windows.json", "/site/assets/download/config_windows.json", false,
+            [] () -> QCoro::Task<void> { co_await SystemService().getConfig(); });
+    }
+    void requestsSentAsReads()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(bool, changes);
+        QFETCH(ServiceCall, call);
+        server().setBehaviour(path, Behaviour::close());
+        QCoro::waitFor(call());
+        QVERIFY(server().requestCount() >= 1);
+        for (const standin::RecordedRequest &r : server().requests())
+            QVERIFY2(r.path().startsWith(path.chopped(path.endsWith('*') ? 1 : 0)), r.path().constData());
+        if (changes) {
+            // Once: a GET carries an empty body that the client cannot send
+            // again, a POST its body as a stream that cannot be read twice.
+            QTest::qWait(50);
+            QCOMPARE(server().requestCount(), 1);
+            QCOMPARE(server().requests().first().header("Content-Length"),
+                     QByteArray::number(server().requests().first().body.size()));
+        }
+    }
+
+    // A lost reply of the event search is told as a result not known, not
+    // as a lost connection: the job may have started.
+    void aLostEventSearchIsAResultNotKnown()
+    {
+        server().setBehaviour("/api/app/findAllEvents2/*", Behaviour::close());
+        const ApiKeyMessageModel m = QCoro::waitFor(AppService().findAllEvents2(QStringLiteral("doc-1")));
+        QCOMPARE(m.error, true);
+        QVERIFY(m.key.isEmpty());
+        QCOMPARE(m.message, AppService().failureText(api::Failure::Unknown));
+        QCOMPARE(server().requestCount(), 1);
     }
 
     // A reply that trickles a byte now and then never meets the silence

@@ -21,6 +21,7 @@
 #include "widgets/app_assets.h"
 #include "widgets/flow_box.h"
 #include "ui_base/delay.h"
+#include "ui_base/repeated_read.h"
 #include "ui_base/paint_bands.h"
 #include "ui_base/ui_helpers.h"
 #include "widgets/list_screen.h"
@@ -152,7 +153,8 @@ Dashboard2Page::Dashboard2Page(QStringList keyDocAI, QWidget *parent)
 
     // The start sequence: the stamp check's timer, the preset AI results,
     // the search listeners, then the start check and the key check.
-    scheduleUpdateCheck();
+    m_stampChecks = new RepeatedRead(this, &Dashboard2Page::updateIntervalMs, [this] { return checkForUpdates(this); });
+    m_stampChecks->start();
     m_filter.ai.append(m_keyDocAI);
     connect(m_docSearch, &QLineEdit::textChanged, this, &Dashboard2Page::onSearchChanged);
     connect(m_pwdSearch, &QLineEdit::textChanged, this, &Dashboard2Page::onPasswordSearchChanged);
@@ -703,14 +705,6 @@ void Dashboard2Page::keyPressEvent(QKeyEvent *event)
 
 // ------------------------------------------------------------------ start and checks
 
-void Dashboard2Page::scheduleUpdateCheck()
-{
-    Delay::after(g_updateIntervalMs, this, [this] {
-        detachedHome(checkForUpdates(this), "stamp check");
-        scheduleUpdateCheck();
-    });
-}
-
 QCoro::Task<void> Dashboard2Page::init()
 {
     QPointer<Dashboard2Page> self(this);
@@ -728,7 +722,7 @@ QCoro::Task<void> Dashboard2Page::init()
     }
     if (!self)
         co_return;
-    detachedHome(checkForUpdates(this), "stamp check");
+    detachedHome(self->m_stampChecks->readNow(), "stamp check");
     detachedHome(loadFavorites(this), "favourites");
     m_ready = true;
     build();
@@ -736,7 +730,7 @@ QCoro::Task<void> Dashboard2Page::init()
 
 QCoro::Task<void> Dashboard2Page::checkForUpdates(QObject *owner)
 {
-    const QString stamp = co_await AppService(owner).getLastDocUpdated();
+    const QString stamp = co_await AppService::repeatedReadOf(owner).getLastDocUpdated();
     store().checkDocStamp(stamp);
 }
 

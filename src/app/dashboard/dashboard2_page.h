@@ -9,8 +9,10 @@
 // replace the stack with the update screen), compares the service's
 // last-document-update stamp with the stored one at start and every
 // updateIntervalMs() (600 s) to offer a reload, and shows a placeholder card
-// while the store's processing marker is "P". The periodic check runs on
-// Delay::after, so tests move its clock by hand; it stops with the screen.
+// while the store's processing marker is "P". The periodic check
+// (RepeatedRead) runs on Delay::after, so tests move its clock by hand; one
+// check at a time, paused while the screen is hidden or its window
+// minimised, and ended with the screen.
 
 #include "app/dashboard/password_items.h"
 #include "models/api_models.h"
@@ -35,6 +37,7 @@ class HomeSearchField;
 class QLineEdit;
 class QScrollArea;
 class QVBoxLayout;
+class RepeatedRead;
 
 // Whether the personal key is on this device: not yet known, or known.
 enum class KeyPresence { unchecked, absent, present };
@@ -220,7 +223,6 @@ private:
     void keepSearchFields();
     void onSearchChanged();
     void onPasswordSearchChanged();
-    void scheduleUpdateCheck();
     bool computeCompact() const;
     // The screen exists and is still one of its navigator's routes (a
     // replaced stack leaves it alive until the event loop deletes it).
@@ -228,6 +230,8 @@ private:
     QCoro::Task<void> init();
 
     QStringList m_keyDocAI;
+    // The stamp check every updateIntervalMs(), one at a time, while shown.
+    RepeatedRead *m_stampChecks = nullptr;
     AppShell *m_shell = nullptr;
     QWidget *m_body = nullptr;
     QScrollArea *m_scroll = nullptr;

@@ -12,6 +12,7 @@
 #include "services/app_service.h"
 #include "ui_base/accessibility.h"
 #include "ui_base/delay.h"
+#include "ui_base/repeated_read.h"
 #include "widgets/app_assets.h"
 #include "widgets/app_spinner.h"
 
@@ -231,7 +232,8 @@ JobDetailPage::JobDetailPage(QString keyJob, bool fullPage, QString doneLabel, s
     rebuild();
 
     // The periodic poll first, then the one-off first poll.
-    schedulePeriodic();
+    m_polls = new RepeatedRead(this, &JobDetailPage::pollIntervalMs, [this] { return poll(); });
+    m_polls->start();
     firstPoll();
 }
 
@@ -277,43 +279,6 @@ bool JobDetailPage::isOpen() const
     return false;
 }
 
-bool JobDetailPage::tickAllowed() const
-{
-    return isVisible() && !(window() && window()->isMinimized());
-}
-
-void JobDetailPage::schedulePeriodic()
-{
-    const quint64 generation = ++m_generation;
-    QPointer<JobDetailPage> self(this);
-    Delay::after(pollIntervalMs(), this, [self, generation] {
-        if (self)
-            self->tick(generation);
-    });
-}
-
-void JobDetailPage::tick(quint64 generation)
-{
-    if (generation != m_generation || !m_polling)
-        return;
-    if (!tickAllowed()) {
-        // Hidden or minimised: the ticks wait until the screen shows again.
-        m_paused = true;
-        return;
-    }
-    poll(); // not awaited: ticks may overlap
-    schedulePeriodic();
-}
-
-void JobDetailPage::showEvent(QShowEvent *event)
-{
-    Page::showEvent(event);
-    if (m_paused && m_polling) {
-        m_paused = false;
-        schedulePeriodic();
-    }
-}
-
 QCoro::Task<void> JobDetailPage::firstPoll()
 {
     QPointer<JobDetailPage> self(this);
@@ -329,9 +294,19 @@ QCoro::Task<void> JobDetailPage::firstPoll()
         void await_resume() const noexcept {}
     };
     co_await Wait{wait};
-    if (!self)
+    if (!self || !self->isOpen())
         co_return;
-    co_await self->poll();
+    // A first poll that has not answered one interval after it was asked
+    // (a reply that trickles, a service that holds it) leaves the full page
+    // a way out under its loader.
+    Delay::after(pollIntervalMs(), self, [self] {
+        if (self && self->m_loading && !self->m_firstPollSlow) {
+            self->m_firstPollSlow = true;
+            self->rebuild();
+        }
+    });
+    // One poll at a time: a poll under way now stands for this one.
+    co_await self->m_polls->readNow();
     if (!self || !self->isOpen())
         co_return;
     self->m_loading = false;
@@ -340,27 +315,27 @@ QCoro::Task<void> JobDetailPage::firstPoll()
 
 QCoro::Task<void> JobDetailPage::poll()
 {
+    // A closed screen asks nothing more.
+    if (!isOpen())
+        co_return;
     QPointer<JobDetailPage> self(this);
     const QString key = m_keyJob;
-    JobModel answer;
-    QString failure;
+    api::Checked<JobModel> answer;
     try {
-        answer = co_await AppService().getJob(key);
-        // A poll that failed carries no reason: the connectivity check tells
-        // no connection from a failure of the service.
-        if (answer.keyJob.isEmpty()) {
-            const AppService app;
-            const QString offline = co_await app.offlineText();
-            failure = offline.isEmpty() ? app.failureText(api::Failure::ServerError) : offline;
-        }
+        answer = co_await AppService::repeatedReadOf(this).getJobChecked(key);
     } catch (const std::exception &e) {
         qWarning("JobDetail: job poll failed: %s", e.what());
         co_return;
     }
     if (!self || !self->isOpen())
         co_return;
+    // The reason of a failed poll: no connection, or the service failing
+    // (an answer that is no job included).
+    QString failure = answer.message;
+    if (answer.ok() && answer.value.keyJob.isEmpty())
+        failure = AppService().failureText(api::Failure::ServerError);
     self->setPollFailure(failure);
-    self->take(answer);
+    self->take(answer.value);
 }
 
 QString JobDetailPage::pollFailure() const
@@ -413,7 +388,7 @@ void JobDetailPage::take(const JobModel &answer)
     m_job = answer;
     if (isFinished(m_job.status)) {
         m_polling = false;
-        ++m_generation; // the periodic chain ends
+        m_polls->stop();
     }
     rebuild();
 }
@@ -430,7 +405,9 @@ void JobDetailPage::pressDone()
 bool JobDetailPage::offersWayHome() const
 {
     const QString &status = m_job.status;
-    return m_fullPage && !m_loading && status != QLatin1String("D") && status != QLatin1String("S")
+    if (m_loading)
+        return m_fullPage && m_firstPollSlow;
+    return m_fullPage && status != QLatin1String("D") && status != QLatin1String("S")
         && status != QLatin1String("E");
 }
 
@@ -547,6 +524,10 @@ void JobDetailPage::rebuild()
         loader->setObjectName(QStringLiteral("jobLoader"));
         col->addStretch(1);
         col->addWidget(loader, 0, Qt::AlignCenter);
+        if (QWidget *home = offersWayHome() ? actions(palette) : nullptr) {
+            col->addSpacing(24);
+            col->addWidget(home, 0, Qt::AlignHCenter);
+        }
         col->addStretch(1);
     } else {
         auto *scroll = new QScrollArea(m_content);

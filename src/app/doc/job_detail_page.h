@@ -7,10 +7,12 @@
 // and CANCEL buttons run the caller's actions.
 //
 // Polls go out once 3 s after opening and every 5 s from the opening until
-// a taken answer is "D" or "E"; each tick starts its poll without waiting
-// for the previous one. The periodic ticks pause while the screen is hidden
-// or its window minimised. Timing runs on Delay::after (tests move its
-// manual clock, or scale the intervals with setPollTimingForTests).
+// a taken answer is "D" or "E", one at a time: a tick that finds the last
+// poll still under way lets it be. Each poll ends with the screen, and
+// within the request time-out however its reply comes (RepeatedRead); a
+// closed screen sends none. The periodic ticks pause while the screen is
+// hidden or its window minimised. Timing runs on Delay::after (tests move
+// its manual clock, or scale the intervals with setPollTimingForTests).
 
 #include "models/job_models.h"
 #include "models/label_model.h"
@@ -24,6 +26,7 @@
 #include <optional>
 
 class QVBoxLayout;
+class RepeatedRead;
 struct GuestPalette;
 
 class JobDetailPage : public Page {
@@ -84,22 +87,18 @@ public:
     void pressCancel();
     // Whether the full page offers the way home of its done state while the
     // job has no button of its own ("started", an unknown or empty status):
-    // from the first answered poll on, so the only screen is never a trap.
+    // from the first answered poll on, and under the loader once the first
+    // poll has gone one interval unanswered, so the only screen is never a
+    // trap.
     bool offersWayHome() const;
     void pressHome();
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     QCoro::Task<void> firstPoll();
     QCoro::Task<void> poll();
-    void schedulePeriodic();
-    void tick(quint64 generation);
     void take(const JobModel &answer);
     QCoro::Task<void> run(bool done);
     bool isOpen() const;
-    bool tickAllowed() const;
     void rebuild();
     void setPollFailure(const QString &reason);
     QWidget *statusCard(const GuestPalette &palette);
@@ -117,8 +116,8 @@ private:
     bool m_loading = true;
     bool m_busy = false;
     bool m_polling = true;
-    bool m_paused = false;
-    quint64 m_generation = 0;
+    bool m_firstPollSlow = false;
+    RepeatedRead *m_polls = nullptr;
     JobModel m_job;
     QVBoxLayout *m_body = nullptr;
     QWidget *m_content = nullptr;

@@ -343,8 +343,8 @@ void AnalyzeDocEvent2Page::backRefused()
 
 void AnalyzeDocEvent2Page::back()
 {
-    if (m_busy)
-        return;
+    // A wait under way never holds the member here: leaving drops it.
+    abandonWait();
     if (canPop()) {
         closeWizard();
         return;
@@ -361,6 +361,7 @@ void AnalyzeDocEvent2Page::goTo(int step)
 
 void AnalyzeDocEvent2Page::closeWizard()
 {
+    abandonWait();
     if (Navigator *nav = navigator())
         nav->pop();
 }
@@ -379,13 +380,34 @@ void AnalyzeDocEvent2Page::setBusy(const QString &text)
 {
     m_errors.clear();
     m_busy = true;
+    delete m_wait.data();
+    m_wait = new QObject(this);
     m_busyText = text;
     refresh(false);
+}
+
+void AnalyzeDocEvent2Page::abandonWait()
+{
+    if (!m_busy)
+        return;
+    m_busy = false;
+    // Its read, if any, ends with it (later, not inside this call).
+    if (m_wait)
+        m_wait->deleteLater();
+    m_wait = nullptr;
+}
+
+bool AnalyzeDocEvent2Page::stillWaiting(const QPointer<QObject> &wait) const
+{
+    return m_busy && wait && wait == m_wait;
 }
 
 void AnalyzeDocEvent2Page::fail(const QString &message)
 {
     m_busy = false;
+    if (m_wait)
+        m_wait->deleteLater();
+    m_wait = nullptr;
     m_errors = QStringList{message};
     refresh(false);
 }
@@ -396,23 +418,27 @@ QCoro::Task<void> AnalyzeDocEvent2Page::analyze()
         co_return;
     QPointer<AnalyzeDocEvent2Page> self(this);
     setBusy(t(QStringLiteral("being_sent")));
+    const QPointer<QObject> wait = m_wait;
     try {
         const QString offline = co_await AppService().offlineText();
-        if (!self)
+        if (!self || !self->stillWaiting(wait))
             co_return;
         if (!offline.isEmpty()) {
             fail(offline);
             co_return;
         }
         AppService::logActivity(QStringLiteral("[TASK_MSG04]"), QStringLiteral("[TASK]"), m_doc.keyDoc);
+        // Sent once: it starts a job on the service, which goes on when the
+        // member leaves meanwhile (its answer is then dropped). A lost
+        // answer is told as a result not known.
         const ApiKeyMessageModel reply = co_await AppService().findAllEvents2(m_doc.keyDoc);
-        if (!self)
+        if (!self || !self->stillWaiting(wait))
             co_return;
         if (reply.error) {
             fail(reply.message);
             co_return;
         }
-        m_busy = false;
+        abandonWait();
         m_jobKey = reply.key;
         ++m_run;
         m_items.clear();
@@ -420,7 +446,7 @@ QCoro::Task<void> AnalyzeDocEvent2Page::analyze()
         m_step = 2;
         refresh(true);
     } catch (const std::exception &e) {
-        if (self)
+        if (self && self->stillWaiting(wait))
             fail(QString::fromUtf8(e.what()));
     }
 }
@@ -429,22 +455,24 @@ QCoro::Task<void> AnalyzeDocEvent2Page::loadResults()
 {
     QPointer<AnalyzeDocEvent2Page> self(this);
     setBusy(t(QStringLiteral("loading_results")));
+    const QPointer<QObject> wait = m_wait;
     try {
-        const TaskEventModel result = co_await AppService().getTaskJob(m_jobKey);
-        if (!self)
+        // The read ends with the wait: leaving drops it.
+        const TaskEventModel result = co_await AppService(wait.data()).getTaskJob(m_jobKey);
+        if (!self || !self->stillWaiting(wait))
             co_return;
         if (result.error) {
             // Step 2 stays: a new job view polls the job again.
             fail(result.message);
             co_return;
         }
-        m_busy = false;
+        abandonWait();
         m_items = result.items;
         m_created.clear();
         m_step = 3;
         refresh(true);
     } catch (const std::exception &e) {
-        if (self)
+        if (self && self->stillWaiting(wait))
             fail(QString::fromUtf8(e.what()));
     }
 }
@@ -615,7 +643,6 @@ QWidget *AnalyzeDocEvent2Page::topBar(const GuestPalette &palette)
     auto *lead = new EditorIconButton(pops ? editorIcon(QStringLiteral("close")) : editorIcon(QStringLiteral("arrow_back")),
                                       palette.text, pops ? t(QStringLiteral("close")) : guestT(QStringLiteral("back")));
     lead->setObjectName(QStringLiteral("leadButton"));
-    lead->setEnabled(!m_busy);
     connect(lead, &QAbstractButton::clicked, this, [this] { back(); });
     row->addWidget(lead, 0, Qt::AlignVCenter);
 
@@ -632,11 +659,7 @@ QWidget *AnalyzeDocEvent2Page::topBar(const GuestPalette &palette)
     if (!pops) {
         auto *closeButton = new EditorIconButton(editorIcon(QStringLiteral("close")), palette.text, t(QStringLiteral("close")));
         closeButton->setObjectName(QStringLiteral("closeButton"));
-        closeButton->setEnabled(!m_busy);
-        connect(closeButton, &QAbstractButton::clicked, this, [this] {
-            if (!m_busy)
-                closeWizard();
-        });
+        connect(closeButton, &QAbstractButton::clicked, this, [this] { closeWizard(); });
         row->addWidget(closeButton, 0, Qt::AlignVCenter);
     }
     return bar;

@@ -108,6 +108,10 @@ private:
     QCoro::Task<void> manual();
     QCoro::Task<void> createFrom(int index);
     void setBusy(const QString &text);
+    // The wait under way is left: its read ends, its answer is dropped.
+    void abandonWait();
+    // Whether `wait` is still the wait under way.
+    bool stillWaiting(const QPointer<QObject> &wait) const;
     void fail(const QString &message);
 
     bool narrow() const;
@@ -141,6 +145,9 @@ private:
     QList<TaskEventItemModel> m_items;
     QSet<int> m_created;
     bool m_busy = false;
+    // Stands for the wait under way while busy: a read waited for ends
+    // with it, and leaving (back or close) ends it and drops its answer.
+    QPointer<QObject> m_wait;
     QString m_busyText;
     QStringList m_errors;
 
