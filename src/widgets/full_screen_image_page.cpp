@@ -20,7 +20,36 @@
 #include "widgets/icon_button.h"
 #include "widgets/image_widget.h"
 #include "widgets/pan_zoom_view.h"
+#include "ui_base/accessibility.h"
 #include "ui_base/ui_helpers.h"
+
+namespace {
+// Laid over a picture that cannot be shown, as large as the picture view
+// whatever the zoom: it paints nothing (the view's "xx" is the sighted
+// look) and is an alert that reads the reason, announced as it shows.
+// Presses go through to the viewer, which pans.
+class ImageFailureAlert : public QWidget
+{
+public:
+    ImageFailureAlert(const QString &text, QWidget *picture) : QWidget(picture)
+    {
+        setObjectName(QStringLiteral("imageFailure"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAccessibleName(text);
+        setAccessibleRole(this, QAccessible::AlertMessage);
+        setGeometry(picture->rect());
+        picture->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parent() && event->type() == QEvent::Resize)
+            setGeometry(parentWidget()->rect());
+        return false;
+    }
+};
+} // namespace
 
 const QList<LabelModel> &FullScreenImagePage::labelsEN()
 {
@@ -29,6 +58,7 @@ const QList<LabelModel> &FullScreenImagePage::labelsEN()
         {"download_tooltip", "Download this image"},
         {"image_downloaded", "Your image {name} has been downloaded to your Downloads folder."},
         {"download_error", "Download failed (error {code})."},
+        {"image_not_shown", "This image could not be shown."},
     });
     return rows;
 }
@@ -40,6 +70,7 @@ const QList<LabelModel> &FullScreenImagePage::labelsFR()
         {"download_tooltip", "Télécharger cette image"},
         {"image_downloaded", "Votre image {name} a été téléchargée dans votre dossier Téléchargements."},
         {"download_error", "Échec du téléchargement (erreur {code})."},
+        {"image_not_shown", "Cette image n'a pas pu être affichée."},
     });
     return rows;
 }
@@ -51,6 +82,7 @@ const QList<LabelModel> &FullScreenImagePage::labelsES()
         {"download_tooltip", "Descargar esta imagen"},
         {"image_downloaded", "La imagen {name} se ha descargado en la carpeta Descargas."},
         {"download_error", "Error en la descarga (error {code})."},
+        {"image_not_shown", "No se ha podido mostrar esta imagen."},
     });
     return rows;
 }
@@ -102,6 +134,7 @@ FullScreenImagePage::FullScreenImagePage(const DocImageModel &picture, QWidget *
     m_body = new QStackedLayout(body);
     m_image = new ImageWidget(picture.keyImage, std::nullopt, std::nullopt, ImageFit::Contain);
     m_viewer = new PanZoomView(m_image);
+    connect(m_image, &PictureView::stateChanged, this, &FullScreenImagePage::pictureStateChanged);
     m_loading = new LoadingPage;
     m_body->addWidget(m_viewer);
     m_body->addWidget(m_loading);
@@ -112,6 +145,21 @@ FullScreenImagePage::FullScreenImagePage(const DocImageModel &picture, QWidget *
 void FullScreenImagePage::paintEvent(QPaintEvent *)
 {
     QPainter(this).fillRect(rect(), getDecorationMain(guestDesign()));
+}
+
+void FullScreenImagePage::pictureStateChanged()
+{
+    const bool failed = m_image->state() == PictureView::State::Failed;
+    if (failed == bool(m_failure))
+        return;
+    if (m_failure) {
+        m_failure->hide();
+        m_failure->deleteLater();
+        m_failure = nullptr;
+        return;
+    }
+    m_failure = new ImageFailureAlert(translate(QStringLiteral("image_not_shown")), m_image);
+    m_failure->show();
 }
 
 void FullScreenImagePage::setDownloading(bool downloading)

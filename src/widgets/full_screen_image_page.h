@@ -45,6 +45,9 @@ protected:
 
 private:
     void setDownloading(bool downloading);
+    // The picture view's state: a picture that cannot be shown is told to
+    // screen readers, the "xx" alone says nothing to them.
+    void pictureStateChanged();
 
     DocImageModel m_picture;
     bool m_downloading = false;
@@ -53,4 +56,5 @@ private:
     PanZoomView *m_viewer;
     ImageWidget *m_image;
     IconButton *m_download;
+    QPointer<QWidget> m_failure;
 };

@@ -24,6 +24,7 @@
 #include "services/image_cache.h"
 #include "services/user_folders.h"
 #include "standin/standin_backend.h"
+#include "support/accessible_walk.h"
 #include "support/await_task.h"
 #include "support/fake_link_launcher.h"
 #include "support/test_paths.h"
@@ -534,6 +535,7 @@ private slots:
         server().setBehaviour("/media/pic-blue", Behaviour::holdRoute());
         auto *page = push(new FullScreenImagePage(DocImageModel{QStringLiteral("pic-blue"), QString()}), 700);
         QTRY_COMPARE(page->imageWidget()->state(), PictureView::State::Loading);
+        QVERIFY(hbtest::shownAlerts(nav.get()).isEmpty());
         // Released once the held request has come (under load it may not
         // have yet when the loading state shows); the stand-in records a
         // request before it holds it, on the thread that releases it.
@@ -542,6 +544,7 @@ private slots:
         QTRY_COMPARE(page->imageWidget()->state(), PictureView::State::Shown);
         // Contain, decoded at full size.
         QCOMPARE(page->imageWidget()->image().size(), QSize(300, 400));
+        QVERIFY2(hbtest::shownAlerts(nav.get()).isEmpty(), qPrintable(hbtest::shownAlerts(nav.get()).join(u';')));
         QCOMPARE(page->downloadButton()->toolTip(), QStringLiteral("Download this image"));
         QVERIFY(nav->grab().save(hbtest::screenshotPath(QStringLiteral("full_screen_image"), QStringLiteral("Light"),
                                                         QStringLiteral("en"), 700)));
@@ -563,6 +566,66 @@ private slots:
         hbtest::awaitTask(std::move(running));
         QVERIFY(!page->isDownloading());
         QVERIFY(viewer->isVisible());
+    }
+
+    void aPictureThatCannotBeShownIsAnAlert_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("status"); // of the picture's link; 200 serves a file that is not a picture
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not a picture en") << "en" << 200 << "This image could not be shown.";
+        QTest::newRow("not a picture fr") << "fr" << 200 << "Cette image n'a pas pu être affichée.";
+        QTest::newRow("not a picture es") << "es" << 200 << "No se ha podido mostrar esta imagen.";
+        QTest::newRow("no file behind the link en") << "en" << 404 << "This image could not be shown.";
+    }
+    // A stored file that is not a picture, or that cannot be read, keeps its
+    // "xx" on screen, and a screen reader is told in words: an alert over
+    // the picture that reads the reason. Once a picture shows, the alert
+    // goes.
+    void aPictureThatCannotBeShownIsAnAlert()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        MemoryDataProvider::instance().setLanguage(language);
+        addFile(QStringLiteral("scan-notes"), QByteArray("%PDF-1.4\n% not a picture at all\n").repeated(64), "image/png");
+        if (status != 200)
+            server().setBehaviour("/media/scan-notes", Behaviour::answer(Reply::raw(status, "gone", "text/plain")));
+
+        auto *page = push(new FullScreenImagePage(DocImageModel{QStringLiteral("scan-notes"), QString()}), 700);
+        QTRY_COMPARE(page->imageWidget()->state(), PictureView::State::Failed);
+        QCOMPARE(mediaRequests(QStringLiteral("scan-notes")), 1);
+        // Read as a screen reader reads an alert: its name, then its text.
+        QCOMPARE(hbtest::shownAlerts(nav.get()), QStringList{message + u'|' + message});
+        // Over the picture, zoomed too, and never in the way of a drag that
+        // pans it.
+        PanZoomView *viewer = page->viewer();
+        QAccessibleInterface *alert = hbtest::findAccessible(nav.get(), {QAccessible::AlertMessage, message, 0});
+        QVERIFY(alert);
+        QCOMPARE(alert->rect(), QAccessible::queryAccessibleInterface(page->imageWidget())->rect());
+        const QPoint centre = viewer->rect().center();
+        viewer->zoomBy(2, QPointF(centre));
+        QCOMPARE(alert->rect(), QAccessible::queryAccessibleInterface(page->imageWidget())->rect());
+        const QPointF zoomed = viewer->offset();
+        const QPoint at = viewer->mapTo(nav.get(), centre);
+        QTest::mousePress(nav->windowHandle(), Qt::LeftButton, {}, at);
+        QTest::mouseMove(nav->windowHandle(), at + QPoint(30, 20));
+        QTest::mouseRelease(nav->windowHandle(), Qt::LeftButton, {}, at + QPoint(30, 20));
+        QCOMPARE(viewer->offset(), zoomed + QPointF(30, 20));
+        viewer->zoomBy(0.5, QPointF(centre));
+        QVERIFY(nav->grab().save(hbtest::screenshotPath(QStringLiteral("full_screen_image_failed"), guestDesign().name,
+                                                        language, 700)));
+
+        // A picture shows in its place: no alert while it loads or once shown.
+        server().setBehaviour("/media/pic-blue", Behaviour::holdRoute());
+        page->imageWidget()->setImageKey(QStringLiteral("pic-blue"));
+        QCOMPARE(page->imageWidget()->state(), PictureView::State::Loading);
+        QVERIFY(hbtest::shownAlerts(nav.get()).isEmpty());
+        QTRY_VERIFY(!server().requestsTo("/media/pic-blue").isEmpty());
+        QCOMPARE(server().release("/media/pic-blue"), 1);
+        QTRY_COMPARE(page->imageWidget()->state(), PictureView::State::Shown);
+        QVERIFY(hbtest::shownAlerts(nav.get()).isEmpty());
+        QCOMPARE(hbtest::findAccessible(nav.get(), {QAccessible::AlertMessage, message, 0}), nullptr);
     }
 
     // A 12-page PDF: thumbnails for every page, the indicator, and the strip
