@@ -1,6 +1,7 @@
 #include "services/pwd_vault.h"
 
 #include "services/app_service.h"
+#include "services/list_lookup.h"
 #include "services/secret_service.h"
 
 #include <QSet>
@@ -32,13 +33,37 @@ QCoro::Task<PwdValues> pwdDecryptValues(PwdModel entry, SecretKey key, bool only
     co_return out;
 }
 
-QCoro::Task<bool> pwdSetFavorite(PwdModel &entry, bool favorite)
+QCoro::Task<PwdFavoriteChange> pwdSaveFavorite(PwdModel entry, bool favorite)
 {
+    PwdFavoriteChange out;
+    out.isFavorite = entry.isFavorite;
     PwdModel copy = entry.deepCopy();
     copy.isFavorite = favorite;
-    const ApiKeyMessageModel reply = co_await AppService().postPwd(copy);
-    const bool stored = !reply.error && !reply.key.isEmpty();
-    if (stored)
+    const api::Checked<ApiKeyMessageModel> sent = co_await AppService().postPwdChecked(copy);
+    if (!sent.value.error && !sent.value.key.isEmpty()) {
+        out.save = FavoriteSave::Saved;
+        out.isFavorite = favorite;
+        co_return out;
+    }
+    if (sent.failure != api::Failure::Unknown)
+        co_return out;
+    // The flag may have been stored: the star shows what the service holds,
+    // or stays as it was when the vault cannot be read (or no longer lists
+    // the entry).
+    out.save = FavoriteSave::Unknown;
+    out.message = sent.message;
+    const QString keyPwd = entry.keyPwd;
+    const api::Lookup<PwdModel> held = co_await api::lookFor(
+        AppService().getPwdsChecked(), [keyPwd](const PwdModel &p) { return !keyPwd.isEmpty() && p.keyPwd == keyPwd; });
+    if (held.found)
+        out.isFavorite = held.found->isFavorite;
+    co_return out;
+}
+
+QCoro::Task<bool> pwdSetFavorite(PwdModel &entry, bool favorite)
+{
+    const PwdFavoriteChange change = co_await pwdSaveFavorite(entry, favorite);
+    if (change.save == FavoriteSave::Saved)
         entry.isFavorite = favorite;
-    co_return stored;
+    co_return change.save == FavoriteSave::Saved;
 }

@@ -6,6 +6,7 @@
 
 #include "helpers/pwd_helpers.h"
 #include "helpers/secret_key.h"
+#include "services/doc_helpers.h"
 
 // The prefix of an encrypted value; the prefix alone decides.
 inline constexpr QLatin1StringView kPwdEncryptedPrefix{"enc1:"};
@@ -18,8 +19,26 @@ inline constexpr QLatin1StringView kPwdEncryptedPrefix{"enc1:"};
 // call with SecretError; no partial map escapes.
 QCoro::Task<PwdValues> pwdDecryptValues(PwdModel entry, SecretKey key, bool onlyVisible = false);
 
+// How the change of an entry's favourite flag ended, and the flag to show.
+struct PwdFavoriteChange {
+    FavoriteSave save = FavoriteSave::NotSaved;
+    // The flag as it now stands: the one asked for when Saved; when Unknown,
+    // the one the service holds if the vault could be read again; otherwise
+    // the entry's flag as it was.
+    bool isFavorite = false;
+    // When Unknown, what the member is told: the reply was lost, or a reply
+    // answered 200 could not be read.
+    QString message;
+};
+
 // Asks the service to store the entry with its favourite flag set to
-// `favorite` (values sent exactly as stored). True when the service stored it
-// (error flag clear and a key in the reply); only then is the given entry's
-// flag changed. The entry must outlive the call.
+// `favorite` (values sent exactly as stored). Saved when the service stored
+// it (error flag clear and a key in the reply). When the reply was lost after
+// the request went out, the flag may have been stored: the vault is read
+// again and the entry's flag there (found by its key) is the one to show,
+// Unknown. Any other failure is NotSaved. Nothing is shown.
+QCoro::Task<PwdFavoriteChange> pwdSaveFavorite(PwdModel entry, bool favorite);
+
+// pwdSaveFavorite, true when Saved; only then is the given entry's flag
+// changed. The entry must outlive the call.
 QCoro::Task<bool> pwdSetFavorite(PwdModel &entry, bool favorite);

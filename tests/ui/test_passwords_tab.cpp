@@ -2,10 +2,13 @@
 // family signed in as its administrator, whose demo personal key is stored:
 // the listed entries and their order, an entry under another key, the
 // search (translated type and option names, never a hidden value), the
-// favourite and its rollback, a failed count or load, the grid's columns,
-// the road through the key set-up and the viewer.
+// favourite, its rollback and the vault read again after a lost reply, a
+// failed count or load, the grid's columns, the road through the key set-up
+// and the viewer.
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -28,10 +31,12 @@
 #include "services/secure_store.h"
 #include "services/storage_service.h"
 #include "standin/standin_backend.h"
+#include "support/accessible_walk.h"
 #include "support/await_task.h"
 #include "support/memory_secure_store.h"
 #include "support/test_paths.h"
 #include "support/text_fit.h"
+#include "support/unknown_change_replies.h"
 #include "ui_base/delay.h"
 #include "ui_base/motion.h"
 
@@ -407,6 +412,89 @@ private slots:
             }());
             QCOMPARE(titles(page)[1], QStringLiteral("Martin-Home"));
             QVERIFY(notice().isEmpty());
+        }
+    }
+
+    void favouriteAfterAFailedReply_data()
+    {
+        QTest::addColumn<standin::Behaviour>("reply");
+        QTest::addColumn<bool>("offline");
+        QTest::addColumn<bool>("rereadFails");
+        QTest::addColumn<bool>("byAction"); // the star's accessible action, else a click
+        QTest::addColumn<bool>("held");     // the flag the star shows in the end
+        QTest::addColumn<QString>("told");
+        const QList<hbtest::UnknownChangeReply> unknown = hbtest::unknownChangeReplies(
+            R"({"key":7,"error":"no"})", R"({"key":"k","error":false,"message":""})");
+        for (const hbtest::UnknownChangeReply &r : unknown) {
+            QTest::addRow("%s (stored), vault read again", r.name)
+                << r.reply << false << false << false << true << r.told;
+            QTest::addRow("%s (stored), vault not read", r.name)
+                << r.reply << false << true << false << false << r.told;
+        }
+        const QString lost = unknown.first().told;
+        QTest::newRow("lost after it was stored, by the accessible action")
+            << standin::Behaviour::routeThenClose() << false << false << true << true << lost;
+        QTest::newRow("closed before it was stored")
+            << standin::Behaviour::close() << false << false << false << false << lost;
+        const QString unable = QStringLiteral("Unable to update the favorite. Check your connection and try again.");
+        QTest::newRow("server error") << standin::Behaviour::answer(500, "{}") << false << false << false << false
+                                      << unable;
+        QTest::newRow("no connection") << standin::Behaviour::delayRoute(0) << true << false << true << false
+                                       << unable;
+    }
+    // A reply lost once the change went out may hide a stored flag: the
+    // vault is read again and the star shows what the service holds (as it
+    // was when that read fails too), and the result is told as not known. A
+    // plain failure puts the star back and says so, without reading again.
+    void favouriteAfterAFailedReply()
+    {
+        QFETCH(standin::Behaviour, reply);
+        QFETCH(bool, offline);
+        QFETCH(bool, rereadFails);
+        QFETCH(bool, byAction);
+        QFETCH(bool, held);
+        QFETCH(QString, told);
+        storeKey();
+        Dashboard2Page *page = open();
+        waitForList(page, 4);
+        auto &server = backend.server();
+        server.setBehaviour(kPostPath, reply);
+        if (rereadFails)
+            server.setBehaviour(kPwdsPath, standin::Behaviour::answer(500, "{}"));
+        const auto online = qScopeGuard([] { setConnectivity(std::make_shared<FixedConnectivity>(true)); });
+        if (offline)
+            setConnectivity(std::make_shared<FixedConnectivity>(false));
+        const qsizetype reads = server.requestsTo(kPwdsPath).size();
+        GuestIconButton *star = cardTitled(page, "Martin-Home")->star();
+        if (byAction)
+            QVERIFY(hbtest::doAccessibleAction(QAccessible::queryAccessibleInterface(star),
+                                               QAccessibleActionInterface::pressAction()));
+        else
+            click(star);
+        QTRY_COMPARE(notice(), told);
+        QVERIFY2(hbtest::alertReads(nav.get(), told), qPrintable(hbtest::shownAlerts(nav.get()).join(u';')));
+        // A favourite is listed second.
+        const QStringList order = held ? QStringList{"https://energy.example.test", "Martin-Home", "Gate",
+                                                     "Instructions for my family"}
+                                       : kDemoTitles;
+        QTRY_COMPARE(titles(page), order);
+        const QString name = held ? QStringLiteral("Remove from favorites") : QStringLiteral("Add to favorites");
+        QCOMPARE(cardTitled(page, "Martin-Home")->star()->toolTip(), name);
+        QCOMPARE(hbtest::accessibleName(cardTitled(page, "Martin-Home")->star()), name);
+        QCOMPARE(server.requestsTo(kPostPath).size(), offline ? 0 : 1);
+        // Only a result not known reads the vault again, once.
+        const bool unknown = told != QLatin1String("Unable to update the favorite. Check your connection and try again.");
+        server.waitUntilQuiet(100);
+        QCOMPARE(server.requestsTo(kPwdsPath).size() - reads, unknown ? 1 : 0);
+        if (!rereadFails) {
+            // The star shows what the service holds.
+            bool serviceHolds = false;
+            backend.withData([&](standin::FamilyData &d) {
+                for (const Json &p : d.pwds)
+                    if (p.value("keyPwd", "") == "pwd-demo-2")
+                        serviceHolds = p.value("isFavorite", false);
+            });
+            QCOMPARE(serviceHolds, held);
         }
     }
 

@@ -2,10 +2,12 @@
 // The vault entry viewer against the stand-in with the demo family signed
 // in: decryption with the stored key, masks, copy through the clearing slot,
 // links, the key cards and the road through the key set-up, the author's
-// favourite and editor, the Wi-Fi QR dialog and its size.
+// favourite (the vault read again after a lost reply) and editor, the Wi-Fi
+// QR dialog and its size.
 #include <QAccessible>
 #include <QLabel>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -23,10 +25,12 @@
 #include "services/secret_clipboard.h"
 #include "services/storage_service.h"
 #include "standin/standin_backend.h"
+#include "support/accessible_walk.h"
 #include "support/await_task.h"
 #include "support/fake_link_launcher.h"
 #include "support/memory_secure_store.h"
 #include "support/test_paths.h"
+#include "support/unknown_change_replies.h"
 #include "ui_base/delay.h"
 #include "ui_base/motion.h"
 #include "widgets/qr_view.h"
@@ -363,6 +367,92 @@ private slots:
         nav->back();
         QTRY_VERIFY(closed());
         QCOMPARE(closedWith(), accepted ? std::optional<bool>(true) : std::nullopt);
+    }
+
+    void favouriteAfterAFailedReply_data()
+    {
+        QTest::addColumn<standin::Behaviour>("reply");
+        QTest::addColumn<bool>("offline");
+        QTest::addColumn<bool>("rereadFails");
+        QTest::addColumn<bool>("byAction"); // the star's accessible action, else a click
+        QTest::addColumn<bool>("held");     // the flag the star shows in the end
+        QTest::addColumn<QString>("told");
+        const QList<hbtest::UnknownChangeReply> unknown = hbtest::unknownChangeReplies(
+            R"({"key":7,"error":"no"})", R"({"key":"k","error":false,"message":""})");
+        for (const hbtest::UnknownChangeReply &r : unknown) {
+            QTest::addRow("%s (stored), vault read again", r.name)
+                << r.reply << false << false << false << true << r.told;
+            QTest::addRow("%s (stored), vault not read", r.name)
+                << r.reply << false << true << false << false << r.told;
+        }
+        const QString lost = unknown.first().told;
+        QTest::newRow("lost after it was stored, by the accessible action")
+            << standin::Behaviour::routeThenClose() << false << false << true << true << lost;
+        QTest::newRow("closed before it was stored")
+            << standin::Behaviour::close() << false << false << false << false << lost;
+        const QString unable = QStringLiteral("Unable to update the favorite. Check your connection and try again.");
+        QTest::newRow("server error") << standin::Behaviour::answer(500, "{}") << false << false << false << false
+                                      << unable;
+        QTest::newRow("no connection") << standin::Behaviour::delayRoute(0) << true << false << true << false
+                                       << unable;
+    }
+    // A reply lost once the change went out may hide a stored flag: the
+    // vault is read again and the star shows what the service holds (as it
+    // was when that read fails too), the result is told as not known, and
+    // the page closes as changed only when the flag did change. A plain
+    // failure keeps the star and says so, without reading again.
+    void favouriteAfterAFailedReply()
+    {
+        QFETCH(standin::Behaviour, reply);
+        QFETCH(bool, offline);
+        QFETCH(bool, rereadFails);
+        QFETCH(bool, byAction);
+        QFETCH(bool, held);
+        QFETCH(QString, told);
+        storeKey();
+        const PwdModel e = entry("wifi", {{"SSID", "Home"}});
+        PwdView2Page *page = open(e);
+        auto &server = backend.server();
+        server.setBehaviour("/api/app/postPwd/", reply);
+        if (rereadFails)
+            server.setBehaviour("/api/app/getPwds/", standin::Behaviour::answer(500, "{}"));
+        const auto online = qScopeGuard([] { setConnectivity(std::make_shared<FixedConnectivity>(true)); });
+        if (offline)
+            setConnectivity(std::make_shared<FixedConnectivity>(false));
+        const qsizetype reads = server.requestsTo("/api/app/getPwds/").size();
+        auto *star = page->findChild<QAbstractButton *>("favorite");
+        QVERIFY(star);
+        if (byAction)
+            QVERIFY(hbtest::doAccessibleAction(QAccessible::queryAccessibleInterface(star),
+                                               QAccessibleActionInterface::pressAction()));
+        else
+            QVERIFY(hbtest::clickButton(star));
+        QTRY_VERIFY(!page->isBusy());
+        QCOMPARE(notice(), told);
+        QVERIFY2(hbtest::alertReads(nav.get(), told), qPrintable(hbtest::shownAlerts(nav.get()).join(u';')));
+        QCOMPARE(page->entry().isFavorite, held);
+        QCOMPARE(hbtest::accessibleName(page->findChild<QWidget *>("favorite")),
+                 held ? QStringLiteral("Remove from favorites") : QStringLiteral("Add to favorites"));
+        QCOMPARE(server.requestsTo("/api/app/postPwd/").size(), offline ? 0 : 1);
+        // Only a result not known reads the vault again, once.
+        const bool unknown = told != QLatin1String("Unable to update the favorite. Check your connection and try again.");
+        server.waitUntilQuiet(100);
+        QCOMPARE(server.requestsTo("/api/app/getPwds/").size() - reads, unknown ? 1 : 0);
+        if (!rereadFails) {
+            // The star shows what the service holds.
+            server.clearBehaviours();
+            setConnectivity(std::make_shared<FixedConnectivity>(true));
+            bool serviceHolds = false;
+            for (const PwdModel &p : awaitTask(AppService().getPwds()))
+                if (p.keyPwd == e.keyPwd)
+                    serviceHolds = p.isFavorite;
+            QCOMPARE(serviceHolds, held);
+        }
+        // The list under the page hears of a flag that changed.
+        nav->hideNotice();
+        nav->back();
+        QTRY_VERIFY(closed());
+        QCOMPARE(closedWith(), held ? std::optional<bool>(true) : std::nullopt);
     }
 
     void editRoundTrip()

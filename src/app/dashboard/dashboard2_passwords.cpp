@@ -176,18 +176,19 @@ QCoro::Task<void> Dashboard2Page::togglePwdFavorite(QString keyPwd)
     if (!item)
         co_return;
     QPointer<Dashboard2Page> self(this);
-    const bool old = item->entry.isFavorite;
+    const PwdModel sent = item->entry;
+    const bool old = sent.isFavorite;
     item->entry.isFavorite = !old;
     scheduleTabRefresh();
-    PwdModel sent = item->entry;
-    const bool stored = co_await pwdSetFavorite(sent, !old);
-    if (stored || !stillShown(self))
+    const PwdFavoriteChange change = co_await pwdSaveFavorite(sent, !old);
+    if (change.save == FavoriteSave::Saved || !stillShown(self))
         co_return;
     // A load may have replaced the items meanwhile: find the entry again.
+    // After a lost reply it shows what the service holds.
     if (PwdListItem *again = find())
-        again->entry.isFavorite = old;
+        again->entry.isFavorite = change.isFavorite;
     scheduleTabRefresh();
-    displayErrorMessage(t(QStringLiteral("favorite_error")));
+    displayErrorMessage(change.save == FavoriteSave::Unknown ? change.message : t(QStringLiteral("favorite_error")));
 }
 
 QCoro::Task<void> Dashboard2Page::openPassword(PwdModel entry)

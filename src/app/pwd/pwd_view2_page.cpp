@@ -273,24 +273,27 @@ QCoro::Task<void> PwdView2Page::toggleFavorite()
     m_busy = true;
     rebuild();
     QPointer<PwdView2Page> self(this);
-    // The entry is sent from a copy: the page may close while it waits.
-    auto sent = std::make_shared<PwdModel>(m_entry.deepCopy());
-    const bool wanted = !sent->isFavorite;
-    bool stored = false;
+    const bool before = m_entry.isFavorite;
+    PwdFavoriteChange change;
+    change.isFavorite = before;
     try {
-        stored = co_await pwdSetFavorite(*sent, wanted);
+        // The entry goes as a copy: the page may close while it waits.
+        change = co_await pwdSaveFavorite(m_entry.deepCopy(), !before);
     } catch (const std::exception &e) {
         qWarning("PwdView2Page: the favourite could not be changed: %s", e.what());
     }
     if (!self)
         co_return;
     m_busy = false;
-    if (stored) {
-        m_entry.isFavorite = wanted;
+    // After a lost reply the star shows what the service holds, and the
+    // list under this page hears of it when that is not what it showed.
+    m_entry.isFavorite = change.isFavorite;
+    if (change.isFavorite != before)
         m_changed = true;
-    } else {
+    if (change.save == FavoriteSave::Unknown)
+        displayErrorMessage(change.message);
+    else if (change.save == FavoriteSave::NotSaved)
         displayErrorMessage(pwdViewT(QStringLiteral("favorite_error")));
-    }
     rebuild();
 }
 
