@@ -1,11 +1,12 @@
 // hearthbox-standin: the stand-in backend as a program of its own.
 //
 //   hearthbox-standin [--port N] [--demo] [--demo-tasks N] [--job-step-ms N]
-//                     [--fail PATH=KIND[@SECONDS]]...
+//                     [--fail PATH=KIND[@SECONDS[-UNTIL]]]... [--trace]
 
 #include "standin/standin_backend.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <optional>
@@ -20,10 +21,13 @@ const char *const usage =
     "  --demo     seed a demo family\n"
     "  --demo-tasks N  also give the demo family N generated tasks (at most 100000)\n"
     "  --job-step-ms N  how long each step of a document or event job takes (default 1500)\n"
-    "  --fail PATH=KIND[@SECONDS]  from SECONDS after the start (default 0), answer requests to PATH\n"
+    "  --fail PATH=KIND[@SECONDS[-UNTIL]]  from SECONDS after the start (default 0), and until UNTIL\n"
+    "             seconds after it if given, answer requests to PATH\n"
     "             with KIND: close (no answer), 500, drip (one byte a second), hold (never),\n"
     "             big (a 30 MB array of numbers), lost (done, then closed unanswered),\n"
     "             slow (answered as usual after two seconds); a PATH ending in \"*\" is a prefix\n"
+    "  --trace    print each request as it comes: the seconds since the start, the method and\n"
+    "             the path's first three segments (what follows them, which may hold a code, is left out)\n"
     "  --help     show this text\n";
 
 // A failure to play on one path, from a moment on (--fail).
@@ -31,6 +35,7 @@ struct PlannedFailure {
     QByteArray path;
     standin::Behaviour behaviour;
     int afterMs = 0;
+    int untilMs = 0; // 0: for good
 };
 
 std::optional<PlannedFailure> plannedFailure(const QString &text)
@@ -42,11 +47,20 @@ std::optional<PlannedFailure> plannedFailure(const QString &text)
     out.path = text.left(eq).toUtf8();
     QString kind = text.mid(eq + 1);
     if (const qsizetype at = kind.indexOf(QLatin1Char('@')); at >= 0) {
+        const QStringList moments = kind.mid(at + 1).split(QLatin1Char('-'));
+        if (moments.size() > 2)
+            return std::nullopt;
         bool ok = false;
-        const uint seconds = kind.mid(at + 1).toUInt(&ok);
+        const uint seconds = moments[0].toUInt(&ok);
         if (!ok || seconds > 3600)
             return std::nullopt;
         out.afterMs = int(seconds) * 1000;
+        if (moments.size() == 2) {
+            const uint until = moments[1].toUInt(&ok);
+            if (!ok || until <= seconds || until > 3600)
+                return std::nullopt;
+            out.untilMs = int(until) * 1000;
+        }
         kind.truncate(at);
     }
     if (kind == QLatin1String("close"))
@@ -93,6 +107,7 @@ int main(int argc, char *argv[])
     qint64 jobStepMs = -1;
     int generatedTasks = 0;
     QList<PlannedFailure> failures;
+    bool trace = false;
     const QStringList args = QCoreApplication::arguments();
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString &a = args[i];
@@ -130,11 +145,13 @@ int main(int argc, char *argv[])
             const std::optional<PlannedFailure> failure =
                 i + 1 < args.size() ? plannedFailure(args[i + 1]) : std::nullopt;
             if (!failure) {
-                std::fprintf(stderr, "hearthbox-standin: --fail needs PATH=KIND[@SECONDS]\n%s", usage);
+                std::fprintf(stderr, "hearthbox-standin: --fail needs PATH=KIND[@SECONDS[-UNTIL]]\n%s", usage);
                 return 2;
             }
             failures.append(*failure);
             ++i;
+        } else if (a == QLatin1String("--trace")) {
+            trace = true;
         } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             std::fputs(usage, stdout);
             return 0;
@@ -161,6 +178,33 @@ int main(int argc, char *argv[])
             std::printf("now failing %s\n", failure.path.constData());
             std::fflush(stdout);
         });
+    for (const PlannedFailure &failure : std::as_const(failures))
+        if (failure.untilMs > 0)
+            QTimer::singleShot(failure.untilMs, &app, [&backend, failure] {
+                backend.server().clearBehaviour(failure.path);
+                std::printf("no longer failing %s\n", failure.path.constData());
+                std::fflush(stdout);
+            });
+    QElapsedTimer clock;
+    clock.start();
+    qsizetype traced = 0;
+    QTimer tracer;
+    if (trace) {
+        QObject::connect(&tracer, &QTimer::timeout, &app, [&backend, &clock, &traced] {
+            const QList<standin::RecordedRequest> requests = backend.server().requests();
+            for (; traced < requests.size(); ++traced) {
+                const standin::RecordedRequest &r = requests[traced];
+                const QList<QByteArray> segments = r.path().split('/');
+                QByteArray shown = segments.mid(0, 4).join('/');
+                if (segments.size() > 4)
+                    shown += "/...";
+                std::printf("trace %.2f s %s %s\n", double(clock.elapsed()) / 1000.0, r.method.constData(),
+                            shown.constData());
+            }
+            std::fflush(stdout);
+        });
+        tracer.start(100);
+    }
     std::printf("hearthbox-standin listening on %s\n", qPrintable(backend.baseUrl()));
     std::printf("  HEARTHBOX_API_BASE=%s\n  HEARTHBOX_WEB_BASE=%s\n  HEARTHBOX_CONNECTIVITY_HOST=localhost\n",
                 qPrintable(backend.baseUrl()), qPrintable(backend.baseUrl()));

@@ -5,7 +5,7 @@ name, role, states and children.
 
 With --steps it also drives the window through the same tree, one step per
 walk: each step names the control to act on (its role and accessible name)
-and what to do with it ("press", or "type:TEXT", typed with xdotool); a step waits until its
+and what to do with it ("press", "type:TEXT" typed with xdotool, "wheel:N", "sleep:S"); a step waits until its
 control is showing. Used by scripts/a11y-stress.
 
     atspi_walk.py [--app NAME] [--seconds N] [--dump] [--steps FILE]
@@ -130,6 +130,11 @@ def act(node, what):
             subprocess.run(["xdotool", "click", "4"], check=True)
             time.sleep(0.03)
         return True
+    if what.startswith("sleep:"):
+        # Stays on the screen for S seconds once the control shows (the
+        # walks stop meanwhile): a member waiting for a slow reply.
+        time.sleep(float(what[6:]))
+        return True
     raise ValueError(what)
 
 
@@ -156,7 +161,7 @@ def main():
                         "and ask each node of the last walk for its children by the count it had then")
     p.add_argument("--listen", action="store_true",
                    help="listen to object, focus and window events, as a screen reader does (the application then sends them)")
-    p.add_argument("--steps", help="a file of TAB-separated lines: role, name, press | type:TEXT | wheel:N")
+    p.add_argument("--steps", help="a file of TAB-separated lines: role, name, press | type:TEXT | wheel:N | sleep:S")
     args = p.parse_args()
 
     steps = read_steps(args.steps) if args.steps else []
