@@ -29,6 +29,7 @@
 #include "services/secure_store.h"
 #include "standin/standin_backend.h"
 #include "support/memory_secure_store.h"
+#include "support/pending_work.h"
 #include "ui_base/motion.h"
 #include "ui_base/navigation.h"
 #include "widgets/confirm_message_widget.h"
@@ -222,6 +223,9 @@ private slots:
     void cleanupTestCase()
     {
         nav.reset();
+        // The last screens' picture reads still under way end here, not as
+        // suspended coroutines at exit.
+        hbtest::endPendingWork();
         setConnectivity(nullptr);
     }
 
