@@ -56,4 +56,35 @@ inline void addUnknownChangeRows(const QByteArray &wrongTypes, const QByteArray 
     }
 }
 
+// The rows of a vault star's failed change (the passwords tab and the
+// entry's page): each reply that leaves it unknown after the flag was stored,
+// with the vault read again and not read; a reply lost after it was stored,
+// by the star's accessible action; a connection closed before it was stored;
+// a server error; no connection. Columns: reply, offline, rereadFails,
+// byAction (else a click), held (the flag the star shows in the end), told.
+inline void addVaultStarFailureRows()
+{
+    QTest::addColumn<standin::Behaviour>("reply");
+    QTest::addColumn<bool>("offline");
+    QTest::addColumn<bool>("rereadFails");
+    QTest::addColumn<bool>("byAction");
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<QString>("told");
+    const QList<UnknownChangeReply> unknown =
+        unknownChangeReplies(R"({"key":7,"error":"no"})", R"({"key":"k","error":false,"message":""})");
+    for (const UnknownChangeReply &r : unknown) {
+        QTest::addRow("%s (stored), vault read again", r.name) << r.reply << false << false << false << true << r.told;
+        QTest::addRow("%s (stored), vault not read", r.name) << r.reply << false << true << false << false << r.told;
+    }
+    const QString lost = unknown.first().told;
+    QTest::newRow("lost after it was stored, by the accessible action")
+        << standin::Behaviour::routeThenClose() << false << false << true << true << lost;
+    QTest::newRow("closed before it was stored")
+        << standin::Behaviour::close() << false << false << false << false << lost;
+    const QString unable = QStringLiteral("Unable to update the favorite. Check your connection and try again.");
+    QTest::newRow("server error") << standin::Behaviour::answer(500, "{}") << false << false << false << false
+                                  << unable;
+    QTest::newRow("no connection") << standin::Behaviour::delayRoute(0) << true << false << true << false << unable;
+}
+
 } // namespace hbtest

@@ -369,33 +369,7 @@ private slots:
         QCOMPARE(closedWith(), accepted ? std::optional<bool>(true) : std::nullopt);
     }
 
-    void favouriteAfterAFailedReply_data()
-    {
-        QTest::addColumn<standin::Behaviour>("reply");
-        QTest::addColumn<bool>("offline");
-        QTest::addColumn<bool>("rereadFails");
-        QTest::addColumn<bool>("byAction"); // the star's accessible action, else a click
-        QTest::addColumn<bool>("held");     // the flag the star shows in the end
-        QTest::addColumn<QString>("told");
-        const QList<hbtest::UnknownChangeReply> unknown = hbtest::unknownChangeReplies(
-            R"({"key":7,"error":"no"})", R"({"key":"k","error":false,"message":""})");
-        for (const hbtest::UnknownChangeReply &r : unknown) {
-            QTest::addRow("%s (stored), vault read again", r.name)
-                << r.reply << false << false << false << true << r.told;
-            QTest::addRow("%s (stored), vault not read", r.name)
-                << r.reply << false << true << false << false << r.told;
-        }
-        const QString lost = unknown.first().told;
-        QTest::newRow("lost after it was stored, by the accessible action")
-            << standin::Behaviour::routeThenClose() << false << false << true << true << lost;
-        QTest::newRow("closed before it was stored")
-            << standin::Behaviour::close() << false << false << false << false << lost;
-        const QString unable = QStringLiteral("Unable to update the favorite. Check your connection and try again.");
-        QTest::newRow("server error") << standin::Behaviour::answer(500, "{}") << false << false << false << false
-                                      << unable;
-        QTest::newRow("no connection") << standin::Behaviour::delayRoute(0) << true << false << true << false
-                                       << unable;
-    }
+    void favouriteAfterAFailedReply_data() { hbtest::addVaultStarFailureRows(); }
     // A reply lost once the change went out may hide a stored flag: the
     // vault is read again and the star shows what the service holds (as it
     // was when that read fails too), the result is told as not known, and
