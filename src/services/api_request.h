@@ -123,8 +123,9 @@ constexpr qint64 kReleaseMemoryBytes = 8 * 1024 * 1024;
 // whole reply: its JSON stays in the outcome, or is handed to `read` and
 // dropped. The call ends as no connection when no byte comes for
 // `requestTimeoutSeconds`, when it has not ended `requestDeadlineSeconds`
-// after it was sent (a repeated read: the smaller of the two), and when `owner` (the screen that waits for it; null:
-// none) is destroyed: nothing is sent when it is gone already. Never throws.
+// after it was sent (a repeated read: the smaller of the two), and when
+// `owner` (the screen that waits for it; null: none) is destroyed: nothing
+// is sent when it is gone already. Never throws.
 QCoro::Task<Outcome> send(Endpoint endpoint, QString token, ReplyReader read = {}, QPointer<QObject> owner = {});
 
 // Turns reply bytes into text by the character set of `contentType`

@@ -59,11 +59,3 @@ QCoro::Task<PwdFavoriteChange> pwdSaveFavorite(PwdModel entry, bool favorite)
         out.isFavorite = held.found->isFavorite;
     co_return out;
 }
-
-QCoro::Task<bool> pwdSetFavorite(PwdModel &entry, bool favorite)
-{
-    const PwdFavoriteChange change = co_await pwdSaveFavorite(entry, favorite);
-    if (change.save == FavoriteSave::Saved)
-        entry.isFavorite = favorite;
-    co_return change.save == FavoriteSave::Saved;
-}

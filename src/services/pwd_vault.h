@@ -38,7 +38,3 @@ struct PwdFavoriteChange {
 // again and the entry's flag there (found by its key) is the one to show,
 // Unknown. Any other failure is NotSaved. Nothing is shown.
 QCoro::Task<PwdFavoriteChange> pwdSaveFavorite(PwdModel entry, bool favorite);
-
-// pwdSaveFavorite, true when Saved; only then is the given entry's flag
-// changed. The entry must outlive the call.
-QCoro::Task<bool> pwdSetFavorite(PwdModel &entry, bool favorite);

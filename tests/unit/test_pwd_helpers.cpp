@@ -328,8 +328,9 @@ private slots:
             backend.server().setBehaviour("/api/app/postPwd/",
                                           standin::Behaviour::answer(200, R"({"key":"","error":true,"message":"no"})"));
         backend.server().clearRequests();
-        QCOMPARE(awaitTask(pwdSetFavorite(e, true)), accepted);
-        QCOMPARE(e.isFavorite, accepted);
+        const PwdFavoriteChange change = awaitTask(pwdSaveFavorite(e, true));
+        QCOMPARE(change.save == FavoriteSave::Saved, accepted);
+        QCOMPARE(change.isFavorite, accepted);
         const auto sent = backend.server().requestsTo("/api/app/postPwd/");
         QCOMPARE(sent.size(), 1);
         const Json body = sent.first().json();

@@ -338,6 +338,11 @@ QCoro::Task<void> JobDetailPage::poll()
     self->take(answer.value);
 }
 
+bool JobDetailPage::isPolling() const
+{
+    return m_polls->isRunning();
+}
+
 QString JobDetailPage::pollFailure() const
 {
     auto *text = m_pollFailure ? m_pollFailure->findChild<GuestText *>() : nullptr;
@@ -386,10 +391,8 @@ void JobDetailPage::take(const JobModel &answer)
     if (isFinished(m_job.status) && !isFinished(answer.status))
         return;
     m_job = answer;
-    if (isFinished(m_job.status)) {
-        m_polling = false;
+    if (isFinished(m_job.status))
         m_polls->stop();
-    }
     rebuild();
 }
 

@@ -70,7 +70,7 @@ public:
     bool isBusy() const { return m_busy; }
     const JobModel &job() const { return m_job; }
     // Whether the periodic poll still wants to run (not finished).
-    bool isPolling() const { return m_polling; }
+    bool isPolling() const;
     // The reason the last poll failed, "" once one answered.
     QString pollFailure() const;
 
@@ -115,7 +115,6 @@ private:
 
     bool m_loading = true;
     bool m_busy = false;
-    bool m_polling = true;
     bool m_firstPollSlow = false;
     RepeatedRead *m_polls = nullptr;
     JobModel m_job;

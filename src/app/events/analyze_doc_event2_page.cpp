@@ -404,10 +404,7 @@ bool AnalyzeDocEvent2Page::stillWaiting(const QPointer<QObject> &wait) const
 
 void AnalyzeDocEvent2Page::fail(const QString &message)
 {
-    m_busy = false;
-    if (m_wait)
-        m_wait->deleteLater();
-    m_wait = nullptr;
+    abandonWait();
     m_errors = QStringList{message};
     refresh(false);
 }
