@@ -20,8 +20,8 @@ QCoro::Task<Outcome> call(ServiceContext ctx, Endpoint endpoint, ReplyReader rea
         co_return gone;
     }
     const bool changes = endpoint.changes;
-    if (ctx.repeated && !changes)
-        endpoint.repeated = true;
+    if ((ctx.repeated && !changes) || ctx.unattended)
+        endpoint.shortLived = true;
     Outcome out = co_await send(std::move(endpoint), token, std::move(read), ctx.owner);
     // A change that the service answered with 200 was most likely made, even
     // when its body cannot be read (values of the wrong type, bytes after the

@@ -36,12 +36,17 @@ struct ServiceContext {
     Session session;
     bool testsConnectivity = true;
     // The screen that waits for the call, if one was named: when it goes,
-    // the call is dropped (api::send).
+    // a read is dropped, and a change too unless it has gone out, in which
+    // case its reply is awaited no longer than the silence time-out
+    // (api::send); nothing is sent once it has gone.
     QPointer<QObject> owner;
     bool owned = false;
     bool ownerGone() const { return owned && !owner; }
-    // The call is one of a read repeated on a timer (Endpoint::repeated).
+    // The call is one of a read repeated on a timer (Endpoint::shortLived).
     bool repeated = false;
+    // Nobody waits for the call (the activity log's entry): it ends within
+    // the silence time-out, however its reply comes (Endpoint::shortLived).
+    bool unattended = false;
 
     QString translate(const QString &text) const { return catalogue->translate(text, session.language()); }
     // The one text of each way a call fails, for every screen: "[NO_INTERNET]"

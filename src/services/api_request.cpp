@@ -199,6 +199,14 @@ Endpoint postCheck(QString path, HeaderSet headers, Json body, QStringList param
     return e;
 }
 
+Endpoint postCounted(QString path, HeaderSet headers, Json body, QStringList params)
+{
+    Endpoint e = post(std::move(path), headers, std::move(body), std::move(params));
+    e.changes = false;
+    e.counted = true;
+    return e;
+}
+
 Endpoint upload(QString path, QByteArray bytes, QString fileName)
 {
     Endpoint e;
@@ -412,6 +420,25 @@ QNetworkAccessManager &network()
     return *g_network;
 }
 
+// Whether `reply` holds one of the connections to its host: the HTTP client
+// gives them (six per host) to the requests of a host in the order they were
+// made, and its replies are the manager's children in that order.
+static bool replyHoldsHostConnection(const QNetworkReply *reply)
+{
+    constexpr int connectionsPerHost = 6;
+    const QUrl url = reply->url();
+    int before = 0;
+    for (const QObject *child : network().children()) {
+        if (child == reply)
+            return before < connectionsPerHost;
+        const auto *other = qobject_cast<const QNetworkReply *>(child);
+        if (other && other->isRunning() && other->url().scheme() == url.scheme() && other->url().host() == url.host()
+            && other->url().port() == url.port())
+            ++before;
+    }
+    return false;
+}
+
 QCoro::Task<Outcome> send(Endpoint endpoint, QString token, ReplyReader read, QPointer<QObject> owner)
 {
     Outcome out;
@@ -437,6 +464,10 @@ QCoro::Task<Outcome> send(Endpoint endpoint, QString token, ReplyReader read, QP
         request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
         request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
         request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+        // HTTP/1.1 only: whether a request sent once has gone out is told
+        // by the connections it holds (replyHoldsHostConnection), which
+        // HTTP/2's shared connection would not show.
+        request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
         // Ends a request that receives nothing for the set time (it then
         // fails as no connection); a transfer that keeps receiving goes on.
         request.setTransferTimeout(settings.requestTimeoutSeconds * 1000);
@@ -461,14 +492,13 @@ QCoro::Task<Outcome> send(Endpoint endpoint, QString token, ReplyReader read, QP
         } else if (endpoint.body) {
             const std::string text = endpoint.body->dump(-1, ' ', false, Json::error_handler_t::replace);
             QByteArray bytes(text.data(), qsizetype(text.size()));
-            if (endpoint.changes)
+            if (endpoint.sentOnce())
                 once = new SendOnceBody({std::move(bytes)});
             else
                 checkBody = std::move(bytes);
-        } else if (endpoint.changes) {
+        } else if (endpoint.sentOnce()) {
             once = new SendOnceBody({});
         }
-        const bool sentOnce = once != nullptr;
         QNetworkAccessManager &nam = network();
         std::unique_ptr<QNetworkReply, DeleteLater> reply;
         if (once) {
@@ -529,21 +559,61 @@ QCoro::Task<Outcome> send(Endpoint endpoint, QString token, ReplyReader read, QP
         const QMetaObject::Connection arriving = QObject::connect(r, &QNetworkReply::readyRead, r, take);
         // The whole call ends by its deadline, however the reply comes: one
         // that trickles a byte now and then would otherwise hold one of the
-        // few connections to the host for as long as it lasts.
-        QTimer deadline;
-        deadline.setSingleShot(true);
-        QObject::connect(&deadline, &QTimer::timeout, r, [r] { r->abort(); });
-        const int deadlineSeconds = endpoint.repeated
-            ? std::min(settings.requestTimeoutSeconds, settings.requestDeadlineSeconds)
-            : settings.requestDeadlineSeconds;
-        deadline.start(std::chrono::seconds(deadlineSeconds));
-        // The screen that asked goes: its call is dropped (later, not inside
-        // the screen's destructor), and its connection freed.
-        if (owner)
-            QObject::connect(owner, &QObject::destroyed, r, &QNetworkReply::abort, Qt::QueuedConnection);
+        // few connections to the host for as long as it lasts. The timer is
+        // the reply's, so that what the owner's going posts finds it.
+        auto *deadline = new QTimer(r);
+        deadline->setSingleShot(true);
+        QObject::connect(deadline, &QTimer::timeout, r, [r] { r->abort(); });
+        const int silenceSeconds = settings.requestTimeoutSeconds;
+        const int deadlineSeconds = endpoint.shortLived ? std::min(silenceSeconds, settings.requestDeadlineSeconds)
+                                                        : settings.requestDeadlineSeconds;
+        deadline->start(std::chrono::seconds(deadlineSeconds));
+        // Whether the request has gone out (sent whole, or answered), and
+        // whether it was dropped before that.
+        struct Watch {
+            bool wentOut = false;
+            bool droppedUnsent = false;
+        };
+        const auto watch = std::make_shared<Watch>();
+        if (owner) {
+            const auto markSent = [watch] { watch->wentOut = true; };
+            QObject::connect(r, &QNetworkReply::requestSent, r, markSent);
+            QObject::connect(r, &QNetworkReply::metaDataChanged, r, markSent);
+            QObject::connect(r, &QNetworkReply::readyRead, r, markSent);
+            // The screen that asked goes (handled later, not inside its
+            // destructor): a read is dropped and its connection freed; so is
+            // a request sent once that is still queued behind the host's
+            // connections, which the service therefore never gets. One that
+            // went out may have been done: its reply is still awaited, but
+            // no longer than the silence time-out, so that a slow one cannot
+            // hold a connection. A counted check that went out is dropped as
+            // a read is: nobody needs its answer, and a lost one is tried
+            // again anyway.
+            const bool sentOnceRequest = endpoint.sentOnce();
+            const bool awaitedWithoutOwner = endpoint.changes;
+            QObject::connect(
+                owner, &QObject::destroyed, r,
+                [r, deadline, watch, sentOnceRequest, awaitedWithoutOwner, silenceSeconds] {
+                    // The signs above come late (from the HTTP thread) or
+                    // never (an empty body gives none): a request that holds
+                    // one of the host's connections is being written or was,
+                    // and counts as gone out.
+                    if (sentOnceRequest && !watch->wentOut && replyHoldsHostConnection(r))
+                        watch->wentOut = true;
+                    if (!awaitedWithoutOwner || !watch->wentOut) {
+                        watch->droppedUnsent = sentOnceRequest && !watch->wentOut;
+                        r->abort();
+                        return;
+                    }
+                    const auto silence = std::chrono::milliseconds(std::chrono::seconds(silenceSeconds));
+                    if (deadline->remainingTimeAsDuration() > silence)
+                        deadline->start(silence);
+                },
+                Qt::QueuedConnection);
+        }
 
         co_await qCoro(r).waitForFinished();
-        deadline.stop();
+        deadline->stop();
         QObject::disconnect(progress);
         QObject::disconnect(arriving);
         if (r->error() == QNetworkReply::NoError)
@@ -562,8 +632,11 @@ QCoro::Task<Outcome> send(Endpoint endpoint, QString token, ReplyReader read, QP
             co_return out;
         }
         if (r->error() != QNetworkReply::NoError || out.status == 0) {
-            // A change that went out and got no reply may have been made.
-            out.failure = sentOnce && !nothingReachedTheService(r->error()) ? Failure::Unknown : Failure::NoInternet;
+            // A change that went out and got no reply may have been made; a
+            // counted request whose reply was lost is simply tried again.
+            out.failure = endpoint.changes && !watch->droppedUnsent && !nothingReachedTheService(r->error())
+                ? Failure::Unknown
+                : Failure::NoInternet;
             co_return out;
         }
         const QByteArray contentType = r->rawHeader("Content-Type");

@@ -59,18 +59,30 @@ struct Endpoint {
     // reply), and a lost reply ends as Failure::Unknown. Set by post, upload
     // and getOnce.
     bool changes = false;
-    // A repeated read (a job's status asked again and again) ends, however
-    // its reply comes, within the silence time-out (requestTimeoutSeconds)
-    // rather than the calls' deadline: a reply that trickles cannot hold a
-    // connection to the host for minutes while the next ask waits for it.
-    bool repeated = false;
+    // The service counts the request (a sign-in, a code check that locks
+    // after a few wrong codes): it is sent once too, but a lost reply is told
+    // as a lost connection, since nothing is left to check and the member
+    // simply tries again. Set by postCounted.
+    bool counted = false;
+    // The call ends, however its reply comes, within the silence time-out
+    // (requestTimeoutSeconds) rather than the calls' deadline: a read
+    // repeated on a timer (a job's status asked again and again), whose
+    // trickling reply cannot hold a connection to the host for minutes while
+    // the next ask waits for it, and a change that no screen waits for (the
+    // activity log's entry).
+    bool shortLived = false;
+
+    bool sentOnce() const { return changes || counted; }
 };
 
 Endpoint get(QString path, HeaderSet headers, QStringList params = {});
 Endpoint post(QString path, HeaderSet headers, Json body, QStringList params = {});
-// A POST that only reads or checks (a sign-in, a code check): it changes
-// nothing, so the HTTP client may send it again as it does a GET.
+// A POST that only reads (a lookup such as the e-mail check): it changes and
+// counts nothing, so the HTTP client may send it again as it does a GET.
 Endpoint postCheck(QString path, HeaderSet headers, Json body, QStringList params = {});
+// A POST that the service counts (a sign-in, a code check): sent once, and
+// a lost reply fails as no connection (Endpoint::counted).
+Endpoint postCounted(QString path, HeaderSet headers, Json body, QStringList params = {});
 Endpoint upload(QString path, QByteArray bytes, QString fileName);
 // A GET that changes something (a deletion, a sending): sent once, with an
 // empty body ("Content-Length: 0") that the HTTP client cannot send again.
@@ -123,9 +135,13 @@ constexpr qint64 kReleaseMemoryBytes = 8 * 1024 * 1024;
 // whole reply: its JSON stays in the outcome, or is handed to `read` and
 // dropped. The call ends as no connection when no byte comes for
 // `requestTimeoutSeconds`, when it has not ended `requestDeadlineSeconds`
-// after it was sent (a repeated read: the smaller of the two), and when
-// `owner` (the screen that waits for it; null: none) is destroyed: nothing
-// is sent when it is gone already. Never throws.
+// after it was sent (Endpoint::shortLived: the smaller of the two). When
+// `owner` (the screen that waits for it; null: none) is destroyed, a read
+// ends at once, and so do a request sent once that has not gone out yet
+// (it is never sent) and a counted one; a change that has gone out ends
+// within `requestTimeoutSeconds` from then, however its reply comes, so that
+// what the service did is still heard when the reply comes in time. Never
+// throws.
 QCoro::Task<Outcome> send(Endpoint endpoint, QString token, ReplyReader read = {}, QPointer<QObject> owner = {});
 
 // Turns reply bytes into text by the character set of `contentType`

@@ -33,6 +33,13 @@ AppService AppService::repeatedReadOf(QObject *owner)
     return service;
 }
 
+AppService AppService::unattended()
+{
+    AppService service;
+    service.m_ctx.unattended = true;
+    return service;
+}
+
 QString AppService::translate(const QString &text) const
 {
     return m_ctx.translate(text);
@@ -53,10 +60,13 @@ QCoro::Task<QString> AppService::offlineText() const
 
 QCoro::Task<api::ListResult<DocModel>> AppService::refreshDocs() const
 {
-    api::ListResult<DocModel> docs = co_await AppService().getDocsChecked();
+    // The reads are calls of this service: an owner or a bound it has holds
+    // for them too.
+    const AppService service = *this;
+    api::ListResult<DocModel> docs = co_await service.getDocsChecked();
     if (docs.ok)
         MemoryDataProvider::instance().setDocs(docs.items);
-    const QString stamp = co_await AppService().getLastDocUpdated();
+    const QString stamp = co_await service.getLastDocUpdated();
     MemoryDataProvider &store = MemoryDataProvider::instance();
     if (!stamp.isEmpty()) {
         store.setLastDocUpdated(stamp);

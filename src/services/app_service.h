@@ -25,10 +25,14 @@
 class AppService {
 public:
     AppService();
-    // Calls that `owner` (a screen) waits for: when it is destroyed, its calls
-    // still under way are dropped and free their connection. For reads only:
-    // a change already sent is not abandoned with its screen.
+    // Calls that `owner` (a screen) waits for: when it is destroyed, its
+    // reads still under way are dropped and free their connection, and so
+    // are its changes not sent yet, which are never sent; a change that has
+    // gone out is awaited no longer than the silence time-out.
     explicit AppService(QObject *owner);
+    // Calls that nobody waits for (the activity log's entry): each ends
+    // within the silence time-out, however its reply comes.
+    static AppService unattended();
     // A read that `owner` repeats on a timer (a job's status): it ends with
     // its owner, and within the silence time-out however its reply comes
     // (api::Endpoint::repeated).

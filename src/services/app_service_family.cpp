@@ -55,7 +55,7 @@ QCoro::Task<QString> sendContactForm(api::ServiceContext ctx, api::Endpoint endp
 QCoro::Task<void> runActivityLog(QString actionName, QString category, QString keyDoc)
 {
     try {
-        co_await AppService().postFamilyLog(actionName, category, keyDoc);
+        co_await AppService::unattended().postFamilyLog(actionName, category, keyDoc);
     } catch (const std::exception &) {
         qCWarning(lcActivity, "an activity record could not be sent");
     }
@@ -274,8 +274,10 @@ QCoro::Task<RequestFamilyZipFiles> AppService::checkRequestFamilyCode(const QStr
 {
     Json body = Json::object();
     body["code"] = jw::text(code.trimmed().toUpper());
+    // The service counts wrong codes and locks the export after a few: sent
+    // once, so that one code typed is one code counted.
     return api::action<RequestFamilyZipFiles>(
-        m_ctx, api::postCheck(QStringLiteral("/api/app/checkRequestFamilyCode/"), JsonHeaders, std::move(body)),
+        m_ctx, api::postCounted(QStringLiteral("/api/app/checkRequestFamilyCode/"), JsonHeaders, std::move(body)),
         newRequestFamilyZipFiles());
 }
 

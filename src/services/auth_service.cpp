@@ -39,14 +39,13 @@ api::ServiceContext AuthService::context()
     return ctx;
 }
 
-api::ServiceContext AuthService::contextTestingConnectivity()
-{
-    api::ServiceContext ctx = context();
-    ctx.testsConnectivity = true;
-    return ctx;
-}
-
 AuthService::AuthService() : m_ctx(context()) {}
+
+AuthService::AuthService(QObject *owner) : m_ctx(context())
+{
+    m_ctx.owner = owner;
+    m_ctx.owned = true;
+}
 
 QString AuthService::translate(const QString &text) const
 {
@@ -59,15 +58,23 @@ QString AuthService::translate(const QString &text) const
 namespace {
 // A call that opens a session: a reply without error must carry a token,
 // or there is no session to open and it is a server failure.
-QCoro::Task<ApiAuthModel> openSession(api::ServiceContext ctx, api::Endpoint endpoint)
+QCoro::Task<api::Checked<ApiAuthModel>> openSessionChecked(api::ServiceContext ctx, api::Endpoint endpoint)
 {
-    ApiAuthModel reply = co_await api::action<ApiAuthModel>(ctx, std::move(endpoint), newApiAuthModel());
-    if (!reply.error && reply.token.isEmpty()) {
-        reply = newApiAuthModel();
-        reply.error = true;
-        reply.message = ctx.translate(QStringLiteral("[SERVER_ERROR]"));
+    api::Checked<ApiAuthModel> reply =
+        co_await api::checkedAction<ApiAuthModel>(ctx, std::move(endpoint), newApiAuthModel());
+    if (reply.ok() && !reply.value.error && reply.value.token.isEmpty()) {
+        reply.value = newApiAuthModel();
+        reply.value.error = true;
+        reply.failure = api::Failure::ServerError;
+        reply.message = reply.value.message = ctx.translate(QStringLiteral("[SERVER_ERROR]"));
     }
     co_return reply;
+}
+
+QCoro::Task<ApiAuthModel> openSession(api::ServiceContext ctx, api::Endpoint endpoint)
+{
+    api::Checked<ApiAuthModel> reply = co_await openSessionChecked(std::move(ctx), std::move(endpoint));
+    co_return std::move(reply.value);
 }
 } // namespace
 
@@ -77,12 +84,14 @@ QCoro::Task<ApiAuthModel> AuthService::signInEmailPwd(const QString &email, cons
     body["accessCode"] = accessCode();
     body["email"] = jw::text(email);
     body["pwd"] = jw::text(pwd);
-    return openSession(m_ctx, api::postCheck(QStringLiteral("/api/auth/signInEmailPwd/"), GuestHeaders, std::move(body)));
+    // The service counts wrong passwords: sent once.
+    return openSession(m_ctx, api::postCounted(QStringLiteral("/api/auth/signInEmailPwd/"), GuestHeaders, std::move(body)));
 }
 
 QCoro::Task<ApiMessageModel> AuthService::checkemail(const QString &email) const
 {
-    // The one call that puts the e-mail first.
+    // The one call that puts the e-mail first. A lookup that changes and
+    // counts nothing: the HTTP client may send it again.
     Json body = Json::object();
     body["email"] = jw::text(email);
     body["accessCode"] = accessCode();
@@ -110,14 +119,27 @@ QCoro::Task<ApiKeyMessageModel> AuthService::sendOTPCode(const QString &email) c
                                            newKeyMessageModel());
 }
 
-QCoro::Task<ApiAuthModel> AuthService::signInOTPCode(const QString &challengeKey, const QString &code) const
+namespace {
+api::Endpoint otpSignIn(const QString &challengeKey, const QString &code)
 {
     Json body = Json::object();
     body["accessCode"] = accessCode();
     body["otpcode"] = jw::text(code);
     body["appwriteToken"] = jw::text(challengeKey);
     // The e-mailed code is spent by the check that takes it: sent once.
-    return openSession(m_ctx, api::post(QStringLiteral("/api/auth/signInOTPCode/"), GuestHeaders, std::move(body)));
+    return api::post(QStringLiteral("/api/auth/signInOTPCode/"), GuestHeaders, std::move(body));
+}
+} // namespace
+
+QCoro::Task<ApiAuthModel> AuthService::signInOTPCode(const QString &challengeKey, const QString &code) const
+{
+    return openSession(m_ctx, otpSignIn(challengeKey, code));
+}
+
+QCoro::Task<api::Checked<ApiAuthModel>> AuthService::signInOTPCodeChecked(const QString &challengeKey,
+                                                                          const QString &code) const
+{
+    return openSessionChecked(m_ctx, otpSignIn(challengeKey, code));
 }
 
 QCoro::Task<ApiMessageModel> AuthService::forgotEmailPassword(const QString &email) const
@@ -137,7 +159,9 @@ QCoro::Task<ApiAuthModel> AuthService::checkInheritanceKey(const QString &inheri
     body["inheritanceKey1"] = jw::text(inheritanceKey1);
     body["inheritanceKey2"] = jw::text(inheritanceKey2);
     body["inheritanceKeyUser"] = "";
-    return openSession(m_ctx, api::postCheck(QStringLiteral("/api/auth/checkInheritanceKey/"), GuestHeaders, std::move(body)));
+    // The service may count keys that open nothing: sent once.
+    return openSession(m_ctx,
+                       api::postCounted(QStringLiteral("/api/auth/checkInheritanceKey/"), GuestHeaders, std::move(body)));
 }
 
 // ---------------------------------------------------------------------------
@@ -171,6 +195,12 @@ QCoro::Task<OTPGoogleModel> AuthService::chekRecoveryCodeOTP(const QString &code
                                        newOTPGoogleModel());
 }
 
+QCoro::Task<api::Checked<OTPGoogleModel>> AuthService::chekRecoveryCodeOTPChecked(const QString &code) const
+{
+    return api::checkedAction<OTPGoogleModel>(
+        m_ctx, api::getOnce(QStringLiteral("/api/auth/chekRecoveryCodeOTP/"), OriginHeaders, {code}), newOTPGoogleModel());
+}
+
 QCoro::Task<ApiMessageModel> AuthService::deleteCodeOTPGoogle(const QString &code) const
 {
     return api::action<ApiMessageModel>(m_ctx, api::getOnce(QStringLiteral("/api/auth/deleteCodeOTPGoogle/"), OriginHeaders, {code}));
@@ -190,5 +220,7 @@ QCoro::Task<OtpFactorStatus> AuthService::checkCodeOTPGoogle() const
 QCoro::Task<api::Checked<OtpFactorStatus>> AuthService::checkCodeOTPGoogleChecked() const
 {
     // No trailing "/"; the one AuthService call that tests connectivity.
-    return factorStatus(contextTestingConnectivity(), api::get(QStringLiteral("/api/auth/checkCodeOTPGoogle"), OriginHeaders));
+    api::ServiceContext ctx = m_ctx;
+    ctx.testsConnectivity = true;
+    return factorStatus(ctx, api::get(QStringLiteral("/api/auth/checkCodeOTPGoogle"), OriginHeaders));
 }

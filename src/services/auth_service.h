@@ -24,6 +24,8 @@ enum class OtpFactorStatus { SetUp, NotSetUp, Failed };
 class AuthService {
 public:
     AuthService();
+    // Calls that `owner` (a screen) waits for, as AppService(owner).
+    explicit AuthService(QObject *owner);
 
     // The keys of `text` replaced by their AuthService texts in the UI
     // language of the session store.
@@ -46,6 +48,9 @@ public:
     // signInOTPCode sends back.
     QCoro::Task<ApiKeyMessageModel> sendOTPCode(const QString &email) const;
     QCoro::Task<ApiAuthModel> signInOTPCode(const QString &challengeKey, const QString &code) const;
+    // The same, telling how the call ended: a lost reply is a result not
+    // known (the code may have been spent).
+    QCoro::Task<api::Checked<ApiAuthModel>> signInOTPCodeChecked(const QString &challengeKey, const QString &code) const;
     // The service starts a password reset for that address.
     QCoro::Task<ApiMessageModel> forgotEmailPassword(const QString &email) const;
     // The two combined hashes of the heir's keys, in both orders.
@@ -66,6 +71,9 @@ public:
     // After a valid recovery code: a new secret and new recovery codes. On
     // failure as getCodeOTPGoogle.
     QCoro::Task<OTPGoogleModel> chekRecoveryCodeOTP(const QString &code) const;
+    // The same, telling a refused code from a failed call (a lost reply: the
+    // code may have been spent).
+    QCoro::Task<api::Checked<OTPGoogleModel>> chekRecoveryCodeOTPChecked(const QString &code) const;
     // Removes the second factor when the code is valid.
     QCoro::Task<ApiMessageModel> deleteCodeOTPGoogle(const QString &code) const;
     // The same, telling a refused code from a failed call.
@@ -79,8 +87,6 @@ public:
     // How the calls of this service read the session and translate (no
     // connectivity test).
     static api::ServiceContext context();
-    // The same, for the one call that tests connectivity first.
-    static api::ServiceContext contextTestingConnectivity();
 
 private:
     api::ServiceContext m_ctx;

@@ -33,7 +33,7 @@ int favoriteIndex(const QList<DocUserFavoriteModel> &list, const QString &keyDoc
 }
 } // namespace
 
-QCoro::Task<FavoriteSave> saveDocFavorite(QString keyDoc, bool isFavorite)
+QCoro::Task<FavoriteSave> saveDocFavorite(QString keyDoc, bool isFavorite, QObject *owner)
 {
     MemoryDataProvider &store = MemoryDataProvider::instance();
 
@@ -54,7 +54,9 @@ QCoro::Task<FavoriteSave> saveDocFavorite(QString keyDoc, bool isFavorite)
         favorites.append(entry);
     store.setFavorites(favorites);
 
-    const api::Checked<ApiKeyMessageModel> sent = co_await AppService().postDocFavoriteChecked(entry);
+    // Named before the first wait, while `owner` is still there.
+    const AppService service = owner ? AppService(owner) : AppService();
+    const api::Checked<ApiKeyMessageModel> sent = co_await service.postDocFavoriteChecked(entry);
     const ApiKeyMessageModel &reply = sent.value;
 
     if (!reply.error && !reply.key.isEmpty()) {
@@ -71,8 +73,11 @@ QCoro::Task<FavoriteSave> saveDocFavorite(QString keyDoc, bool isFavorite)
     if (sent.failure == api::Failure::Unknown) {
         // The flag may have been stored: the document's entry becomes the
         // one the service holds; the other entries are left as they are
-        // (their own calls may be under way).
-        const api::ListResult<DocUserFavoriteModel> held = co_await AppService().getDocFavoriteByUserChecked();
+        // (their own calls may be under way). The store must hold the truth
+        // even when the star's screen has gone meanwhile: the read is the
+        // store's, and ends within the silence time-out by itself.
+        const api::ListResult<DocUserFavoriteModel> held =
+            co_await AppService::unattended().getDocFavoriteByUserChecked();
         if (held.ok) {
             favorites = store.favorites();
             const int now = favoriteIndex(favorites, keyDoc);
@@ -101,5 +106,5 @@ QCoro::Task<FavoriteSave> saveDocFavorite(QString keyDoc, bool isFavorite)
 
 QCoro::Task<bool> setDocFavorite(QString keyDoc, bool isFavorite)
 {
-    co_return co_await saveDocFavorite(std::move(keyDoc), isFavorite) == FavoriteSave::Saved;
+    co_return co_await saveDocFavorite(std::move(keyDoc), isFavorite, nullptr) == FavoriteSave::Saved;
 }

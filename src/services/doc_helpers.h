@@ -5,6 +5,7 @@
 #include "models/doc_model.h"
 
 #include <QCoroTask>
+#include <QObject>
 #include <QString>
 
 // The type text trimmed, its first character in upper case and the rest as
@@ -31,8 +32,13 @@ enum class FavoriteSave {
 // entry becomes the one the service holds (none when it holds none), so that
 // the star shows the truth before it can be pressed again: Unknown. On any
 // other failure, and when that reading fails too, the entry is put back as
-// it was (or removed when it was new). Nothing is shown.
-QCoro::Task<FavoriteSave> saveDocFavorite(QString keyDoc, bool isFavorite);
+// it was (or removed when it was new). Nothing is shown. The flag is sent as
+// a call of `owner` (the screen of the star; null: none): when it goes, a
+// flag not sent yet is never sent (NotSaved) and one sent is awaited no
+// longer than the silence time-out. The flags read again after a lost reply
+// are the store's: that read is no screen's, and ends within the silence
+// time-out by itself.
+QCoro::Task<FavoriteSave> saveDocFavorite(QString keyDoc, bool isFavorite, QObject *owner);
 
-// saveDocFavorite, true when Saved.
+// saveDocFavorite without an owner, true when Saved.
 QCoro::Task<bool> setDocFavorite(QString keyDoc, bool isFavorite);

@@ -3,6 +3,7 @@
 #include "services/app_service.h"
 #include "services/list_lookup.h"
 #include "services/secret_service.h"
+#include "services/signal_wait.h"
 
 #include <QSet>
 
@@ -33,13 +34,14 @@ QCoro::Task<PwdValues> pwdDecryptValues(PwdModel entry, SecretKey key, bool only
     co_return out;
 }
 
-QCoro::Task<PwdFavoriteChange> pwdSaveFavorite(PwdModel entry, bool favorite)
+QCoro::Task<PwdFavoriteChange> pwdSaveFavorite(PwdModel entry, bool favorite, QObject *owner)
 {
+    const AppService app = owner ? AppService(owner) : AppService();
     PwdFavoriteChange out;
     out.isFavorite = entry.isFavorite;
     PwdModel copy = entry.deepCopy();
     copy.isFavorite = favorite;
-    const api::Checked<ApiKeyMessageModel> sent = co_await AppService().postPwdChecked(copy);
+    const api::Checked<ApiKeyMessageModel> sent = co_await app.postPwdChecked(copy);
     if (!sent.value.error && !sent.value.key.isEmpty()) {
         out.save = FavoriteSave::Saved;
         out.isFavorite = favorite;
@@ -54,8 +56,49 @@ QCoro::Task<PwdFavoriteChange> pwdSaveFavorite(PwdModel entry, bool favorite)
     out.message = sent.message;
     const QString keyPwd = entry.keyPwd;
     const api::Lookup<PwdModel> held = co_await api::lookFor(
-        AppService().getPwdsChecked(), [keyPwd](const PwdModel &p) { return !keyPwd.isEmpty() && p.keyPwd == keyPwd; });
-    if (held.found)
+        app.getPwdsChecked(), [keyPwd](const PwdModel &p) { return !keyPwd.isEmpty() && p.keyPwd == keyPwd; });
+    if (held.found) {
         out.isFavorite = held.found->isFavorite;
+        out.reread = true;
+    }
     co_return out;
+}
+
+PwdFavoriteChanges &PwdFavoriteChanges::instance()
+{
+    static PwdFavoriteChanges *const changes = new PwdFavoriteChanges;
+    return *changes;
+}
+
+QCoro::Task<std::optional<PwdFavoriteChange>> PwdFavoriteChanges::change(QObject *owner, PwdModel entry, bool favorite)
+{
+    const QString key = entry.keyPwd;
+    if (m_underWay.contains(key))
+        co_return std::nullopt;
+    m_underWay.insert(key);
+    emit started(key);
+    PwdFavoriteChange out;
+    out.isFavorite = entry.isFavorite;
+    try {
+        out = co_await pwdSaveFavorite(std::move(entry), favorite, owner);
+    } catch (const std::exception &e) {
+        qWarning("Vault: the favourite could not be changed: %s", e.what());
+    }
+    m_underWay.remove(key);
+    m_endedWith.insert(key, out);
+    emit ended(key, out.isFavorite);
+    co_return out;
+}
+
+QCoro::Task<std::optional<PwdFavoriteChange>> PwdFavoriteChanges::whenEnded(QString keyPwd)
+{
+    if (!m_underWay.contains(keyPwd))
+        co_return std::nullopt;
+    // The wait resumes from the event loop: the end of another entry's
+    // change, or this one's already over by then (its end kept).
+    while (co_await nextEmission(this, &PwdFavoriteChanges::ended)) {
+        if (!m_underWay.contains(keyPwd))
+            co_return m_endedWith.value(keyPwd);
+    }
+    co_return std::nullopt;
 }

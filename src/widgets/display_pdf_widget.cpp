@@ -381,12 +381,12 @@ QCoro::Task<void> DisplayPDFWidget::init()
         co_return;
     QPointer<DisplayPDFWidget> self(this);
     // All the requests go out together (tasks start at once), then are
-    // awaited in page order.
+    // awaited in page order; they end with the page.
     QList<QString> keys;
     std::vector<QCoro::Task<ApiKeyMessageModel>> requests;
     for (const DocImageModel &page : std::as_const(m_pdf.pages)) {
         keys.append(page.keyImageThumbnail);
-        requests.push_back(AppService().getImageOrPdf(page.keyImageThumbnail));
+        requests.push_back(AppService(this).getImageOrPdf(page.keyImageThumbnail));
     }
     QList<ItemKV> links;
     for (qsizetype i = 0; i < keys.size(); ++i) {
@@ -450,7 +450,9 @@ QCoro::Task<void> DisplayPDFWidget::downloadPdf()
     m_downloadButton->setDownloading(true);
     const QString keyPdf = m_pdf.keyPdf;
     try {
-        const ApiKeyMessageModel reply = co_await AppService().getImageOrPdf(keyPdf);
+        // The download goes on when the page is left, and ends within the
+        // silence time-out however its reply comes.
+        const ApiKeyMessageModel reply = co_await AppService::unattended().getImageOrPdf(keyPdf);
         if (!reply.key.isEmpty())
             openUrl(reply.key);
         else

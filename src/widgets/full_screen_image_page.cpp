@@ -176,7 +176,10 @@ QCoro::Task<void> FullScreenImagePage::downloadImage()
     setDownloading(true);
     const QString key = m_picture.keyImage;
     try {
-        const ApiKeyMessageModel reply = co_await AppService().getImageOrPdf(key);
+        // The download goes on when the page is left (its message still
+        // shows); the link read ends within the silence time-out however its
+        // reply comes.
+        const ApiKeyMessageModel reply = co_await AppService::unattended().getImageOrPdf(key);
         if (reply.error) {
             displayErrorMessage(reply.message);
         } else {

@@ -199,6 +199,13 @@ Behaviour Behaviour::holdRoute()
     return b;
 }
 
+Behaviour Behaviour::holdRouteThenClose()
+{
+    Behaviour b = hold();
+    b.reply.status = -2; // marks "do what the route does, then close, on release"
+    return b;
+}
+
 Behaviour Behaviour::close()
 {
     Behaviour b;
@@ -260,6 +267,8 @@ public:
 
     void send(const Reply &reply);
     void answerByRoute();
+    // Does what the route does, then closes without answering.
+    void routeThenClose();
     bool isOpen() const { return m_socket && m_socket->state() == QAbstractSocket::ConnectedState; }
 
 private:
@@ -332,6 +341,8 @@ public:
                 continue;
             if (h.byRoute)
                 h.connection->answerByRoute();
+            else if (h.reply.status == -2)
+                h.connection->routeThenClose();
             else
                 h.connection->send(h.reply);
         }
@@ -473,6 +484,12 @@ void Connection::process()
     }
 }
 
+void Connection::routeThenClose()
+{
+    m_server->answerByRoute(m_current);
+    closeSoon();
+}
+
 void Connection::handle(RecordedRequest request)
 {
     m_server->record(request);
@@ -505,8 +522,7 @@ void Connection::handle(RecordedRequest request)
         closeSoon();
         break;
     case Behaviour::Kind::RouteThenClose:
-        m_server->answerByRoute(m_current);
-        closeSoon();
+        routeThenClose();
         break;
     case Behaviour::Kind::RouteThenAnswer:
         m_server->answerByRoute(m_current);

@@ -91,6 +91,8 @@ struct Behaviour {
     static Behaviour answer(int status, QByteArray body, QByteArray contentType = "application/json; charset=utf-8");
     static Behaviour hold(Reply reply = Reply::json(Json::object()));
     static Behaviour holdRoute(); // held, then answered by the route table
+    // held; on release the request takes effect, but its reply is lost
+    static Behaviour holdRouteThenClose();
     static Behaviour close();
     static Behaviour truncate(Reply reply);
     static Behaviour delayRoute(int delayMs);

@@ -264,6 +264,56 @@ private slots:
         QCOMPARE(store().currentFamily().members.size(), 2);
     }
 
+    // A deletion that succeeded opens the menu at once, whatever the family
+    // and members read again after it do: held, the menu is already there
+    // and drops her card once they end; failing, it tells why as its own
+    // load does.
+    void deletionOpensTheMenuBeforeTheMembersAreReadAgain_data()
+    {
+        QTest::addColumn<QByteArray>("heldPath");
+        QTest::addColumn<int>("status"); // of the held reads' reply; 0: the stand-in's own answer
+        QTest::newRow("family held") << QByteArray("/api/app/getFamily/") << 0;
+        QTest::newRow("members held") << QByteArray("/api/app/getUsers/") << 0;
+        QTest::newRow("members held, then failing") << QByteArray("/api/app/getUsers/") << 500;
+    }
+    void deletionOpensTheMenuBeforeTheMembersAreReadAgain()
+    {
+        QFETCH(QByteArray, heldPath);
+        QFETCH(int, status);
+        hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
+        AdminFamily *page = open();
+        QVERIFY(page);
+        backend->server().clearRequests();
+        backend->server().setBehaviour(heldPath, status == 0 ? standin::Behaviour::holdRoute()
+                                                             : standin::Behaviour::hold(standin::Reply::raw(
+                                                                   status, "{}", "application/json; charset=utf-8")));
+        hbtest::clickCentre(hbtest::shownChild(card("usr-lea"), QStringLiteral("delete"), page));
+        QTRY_VERIFY(hbtest::shownChild(nav.get(), QStringLiteral("confirmDelete"), nav.get()));
+        hbtest::clickCentre(hbtest::shownChild(nav.get(), QStringLiteral("confirmDelete"), nav.get()));
+        QTRY_VERIFY(qobject_cast<AdminPage *>(nav->top()));
+        auto *admin = static_cast<AdminPage *>(nav->top());
+        QPointer<AdminFamily> family = qobject_cast<AdminFamily *>(admin->sectionPage());
+        QVERIFY(family);
+        // The read after the deletion and the family page's own load both wait.
+        QTRY_COMPARE(backend->server().requestsTo(heldPath).size(), 2);
+        QCOMPARE(store().users().size(), 3);
+        QCOMPARE(backend->server().release(heldPath), 2);
+        QTRY_VERIFY(!family->isLoading());
+        hbtest::settleReplaced();
+        if (status == 0) {
+            QTRY_COMPARE(store().users().size(), 2);
+            QCOMPARE(store().currentFamily().members.size(), 2);
+            QVERIFY(!hbtest::shownChild(nav.get(), QStringLiteral("card_usr-lea"), admin));
+            QVERIFY(hbtest::shownChild(nav.get(), QStringLiteral("card_usr-ben"), admin));
+            QCOMPARE(hbtest::noticeOf(nav, true), QString());
+        } else {
+            const QString serverError = QStringLiteral("A server error occurred. Please try again later.");
+            QCOMPARE(hbtest::noticeOf(nav), serverError);
+            QCOMPARE(store().usersFailure(), serverError);
+        }
+        backend->server().clearBehaviours();
+    }
+
     void failedDeletionKeepsTheList()
     {
         hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
@@ -287,13 +337,16 @@ private slots:
     void aSaveEndingAfterTheEditorLeftMovesNoOne_data()
     {
         QTest::addColumn<QString>("whereTo");
-        QTest::newRow("back to the list") << "list";
-        QTest::newRow("another screen") << "elsewhere";
-        QTest::newRow("a page over the editor") << "covered";
+        QTest::addColumn<bool>("familyReadFails"); // the read again after the save
+        QTest::newRow("back to the list") << "list" << false;
+        QTest::newRow("another screen") << "elsewhere" << false;
+        QTest::newRow("a page over the editor") << "covered" << false;
+        QTest::newRow("another screen, family read failing") << "elsewhere" << true;
     }
     void aSaveEndingAfterTheEditorLeftMovesNoOne()
     {
         QFETCH(QString, whereTo);
+        QFETCH(bool, familyReadFails);
         hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
         auto *admin = hbtest::openAlone(nav, new AdminPage(QStringLiteral("family")), QSize(1280, 900));
         QPointer<AdminFamily> family = qobject_cast<AdminFamily *>(admin->sectionPage());
@@ -332,8 +385,13 @@ private slots:
             expectedTop = cover;
         }
         hbtest::settleReplaced();
+        if (familyReadFails)
+            backend->server().setBehaviour("/api/app/getFamily/", standin::Behaviour::answer(500, "{}"));
         backend->server().release("/api/app/postUser/");
-        QTRY_COMPARE(hbtest::noticeOf(nav), QStringLiteral("Léa M. has been saved."));
+        // A failed read is told after the save's notice, where the member is.
+        QTRY_COMPARE(hbtest::noticeOf(nav), familyReadFails
+                                                ? QStringLiteral("A server error occurred. Please try again later.")
+                                                : QStringLiteral("Léa M. has been saved."));
         hbtest::settleReplaced();
         QCOMPARE(nav->top(), expectedTop);
         QCOMPARE(store().getUser(QStringLiteral("usr-lea")).name, QStringLiteral("Léa M."));

@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <QNetworkReply>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -25,6 +26,7 @@
 #include "standin/standin_backend.h"
 #include "support/accessible_walk.h"
 #include "support/await_task.h"
+#include "support/busy_connections.h"
 #include "support/pending_work.h"
 #include "support/test_paths.h"
 #include "ui_base/delay.h"
@@ -603,6 +605,76 @@ private slots:
         }
     }
 
+    // Wizards closed one after the other while the event search trickles
+    // (a byte now and then, so that no silence ends it) leave nothing
+    // behind: a search that went out ends within the silence time-out once
+    // its wizard has gone (the service may have started the job), one still
+    // waiting for a connection when its wizard goes is never sent, and the
+    // other screens' reads then reach the service. Six such searches once
+    // held every connection to the service until the calls' deadline.
+    void closedWizardsLeaveNoSearchBehind()
+    {
+        const hbtest::SilenceTimeout quick(2);
+        backend.server().setBehaviour("/api/app/findAllEvents2/*", hbtest::tricklingReply());
+        const auto searchesUnderWay = [] {
+            int n = 0;
+            for (QNetworkReply *r : api::network().findChildren<QNetworkReply *>())
+                n += r->isRunning() && r->url().path().contains(QLatin1String("/findAllEvents2/"));
+            return n;
+        };
+        const DocModel payslip = store().getDoc(QStringLiteral("doc-002"));
+        QVERIFY(!payslip.keyDoc.isEmpty());
+        nav = std::make_unique<Navigator>();
+        nav->resize(1000, 760);
+        nav->replaceAll(new Page, Transition::none());
+        nav->show();
+        constexpr int rounds = hbtest::BusyConnections::perHost + 1;
+        bool lastQueued = false;
+        for (int round = 1; round <= rounds; ++round) {
+            auto *page = new AnalyzeDocEvent2Page(payslip);
+            nav->push(page, Transition::none());
+            QTRY_COMPARE(nav->top(), page);
+            QTRY_VERIFY(shown(page, QStringLiteral("analyzeButton")));
+            click(shown(page, QStringLiteral("analyzeButton")));
+            QVERIFY(page->isBusy());
+            if (round < rounds) {
+                QTRY_COMPARE(requestsTo("/api/app/findAllEvents2/"), round);
+            } else {
+                // The last search waits behind the others, unless one of
+                // them has ended already (a slow run).
+                QTRY_VERIFY(searchesUnderWay() == rounds || requestsTo("/api/app/findAllEvents2/") == rounds);
+                lastQueued = searchesUnderWay() == rounds;
+            }
+            QPointer<AnalyzeDocEvent2Page> watched(page);
+            click(shown(page, QStringLiteral("closeButton")));
+            QTRY_VERIFY(nav->top() != page);
+            QTRY_VERIFY(!watched);
+        }
+        // Every search left behind ends: far inside the calls' deadline, only
+        // their wizards' going ends them.
+        QTRY_VERIFY_WITH_TIMEOUT(searchesUnderWay() == 0, 20000);
+        const int reached = requestsTo("/api/app/findAllEvents2/");
+        QVERIFY(reached <= rounds);
+        if (lastQueued)
+            QCOMPARE(reached, rounds - 1);
+        // The other screens' reads reach the service and are answered.
+        const int taskReads = requestsTo("/api/app/getTasks/");
+        bool read = false;
+        bool readOk = false;
+        auto readTasks = [&]() -> QCoro::Task<void> {
+            const api::ListResult<TaskModel> tasks = co_await AppService().getTasksChecked();
+            readOk = tasks.ok;
+            read = true;
+        };
+        QCoro::Task<void> reading = readTasks();
+        QTRY_VERIFY_WITH_TIMEOUT(read, 15000);
+        QVERIFY(readOk);
+        QCOMPARE(requestsTo("/api/app/getTasks/"), taskReads + 1);
+        // No search of a closed wizard goes out later.
+        backend.server().waitUntilQuiet(300, 2000);
+        QCOMPARE(requestsTo("/api/app/findAllEvents2/"), reached);
+    }
+
     // The analysis request starts a job: it goes out once, and a reply lost
     // after the service started it is told as a result not known (the job
     // may run), the step unchanged.
@@ -620,6 +692,49 @@ private slots:
         QCOMPARE(page->errors(), QStringList{unknown});
         QVERIFY2(hbtest::alertReads(nav.get(), unknown), qPrintable(hbtest::shownAlerts(nav.get()).join(u';')));
         shot(QStringLiteral("analysis_unknown"));
+    }
+
+    // While the job's status reads fail from the start, the job step shows
+    // no made-up figure ("0/0", "100 %"), neither to the eye nor to a screen
+    // reader, and says the status is not known; the first read that answers
+    // shows the job's own figures.
+    void aJobNeverReadShowsNoFigureOnTheJobStep()
+    {
+        backend.server().setBehaviour("/api/app/getJob/*", Behaviour::answer(500, "{}"));
+        AnalyzeDocEvent2Page *page = open(store().getDoc(QStringLiteral("doc-002")));
+        click(shown(page, QStringLiteral("analyzeButton")));
+        QTRY_COMPARE(page->step(), 2);
+        Delay::advanceForTests(JobDetailPage::firstPollMs());
+        QTRY_VERIFY(page->jobView() && !page->jobView()->isLoading());
+        QTRY_VERIFY(!page->jobView()->pollFailure().isEmpty());
+        const auto figures = [this] {
+            QStringList read;
+            for (GuestText *t : nav->findChildren<GuestText *>())
+                if (t->isVisibleTo(nav.get()))
+                    read << t->text();
+            hbtest::walkAccessible(nav.get(), [&](QAccessibleInterface *node) {
+                read << node->text(QAccessible::Name) << node->text(QAccessible::Description)
+                     << node->text(QAccessible::Value);
+                return true;
+            });
+            QStringList out;
+            for (const QString &t : read)
+                if (t.contains(QLatin1String("0/0")) || t.contains(QLatin1String("100 %")))
+                    out << t;
+            return out;
+        };
+        QVERIFY2(figures().isEmpty(), qPrintable(figures().join(u';')));
+        QWidget *chip = shown(page->jobView(), QStringLiteral("statusChip"));
+        QCOMPARE(chip ? chip->accessibleName() : QString(), QStringLiteral("Status not known yet"));
+        shot(QStringLiteral("job_never_read"));
+
+        backend.server().clearBehaviours();
+        Delay::advanceForTests(JobDetailPage::pollIntervalMs());
+        QTRY_VERIFY(shown(page->jobView(), QStringLiteral("doneButton")));
+        const JobModel job = page->jobView()->job();
+        QVERIFY(job.nbrsteps > 0);
+        QCOMPARE(shownText(page->jobView(), QStringLiteral("stepsText")),
+                 QStringLiteral("Steps: %1/%2").arg(job.progress.size()).arg(job.nbrsteps));
     }
 
     // ---- the item cards ----

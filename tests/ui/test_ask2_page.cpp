@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkReply>
 #include <QScrollArea>
 #include <QStandardPaths>
 #include <QTest>
@@ -28,6 +29,8 @@
 #include "services/connectivity.h"
 #include "services/text_share.h"
 #include "standin/standin_backend.h"
+#include "support/await_task.h"
+#include "support/busy_connections.h"
 #include "support/test_paths.h"
 #include "support/text_fit.h"
 #include "ui_base/delay.h"
@@ -419,6 +422,66 @@ private slots:
         QVERIFY(!shown(page, "failureBubble"));
         QVERIFY(shown(page, "answerBubble"));
         QCOMPARE(page->chats().size(), 1);
+    }
+
+    // A question whose page goes while it waits: one still waiting for a
+    // connection is never asked (the service keeps no exchange), one that
+    // went out and whose answer trickles ends within the silence time-out.
+    void aQuestionOfALeftPageEnds_data()
+    {
+        QTest::addColumn<bool>("queued"); // the connections taken before it is sent
+        QTest::newRow("not sent yet") << true;
+        QTest::newRow("gone out, trickling") << false;
+    }
+    void aQuestionOfALeftPageEnds()
+    {
+        QFETCH(bool, queued);
+        const hbtest::SilenceTimeout quick(1);
+        const QByteArray path = "/api/app/askDoc/";
+        const auto underWay = [&] {
+            int n = 0;
+            for (QNetworkReply *r : api::network().findChildren<QNetworkReply *>())
+                n += r->isRunning() && r->url().path().toLatin1().startsWith(path);
+            return n;
+        };
+        Ask2Page *page = open(1280);
+        std::optional<hbtest::BusyConnections> busy;
+        if (queued) {
+            busy.emplace(backend, hbtest::BusyConnections::perHost);
+            QVERIFY(busy->ok());
+        } else {
+            backend.server().setBehaviour(path, hbtest::tricklingReply());
+        }
+        auto *field = shown<AskComposerEdit>(page);
+        QVERIFY(field);
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral("When does the lease end?"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QVERIFY(page->isBusy());
+        if (queued)
+            QTRY_COMPARE(underWay(), 1);
+        else
+            QTRY_COMPARE(backend.server().requestsTo(path).size(), 1);
+        // The page goes.
+        nav.reset();
+        if (queued) {
+            busy->release();
+            // A read after the connections freed is answered; the question
+            // waiting before it was dropped.
+            QVERIFY(hbtest::awaitTask(AppService().getTasksChecked()).ok);
+            backend.server().waitUntilQuiet(300, 2000);
+            QCOMPARE(backend.server().requestsTo(path).size(), 0);
+            qsizetype stored = -1;
+            backend.withData([&](auto &d) {
+                stored = d.chats.size();
+                return 0;
+            });
+            QCOMPARE(stored, 0);
+        } else {
+            // Far inside the calls' deadline: only the page's going ends it.
+            QTRY_VERIFY_WITH_TIMEOUT(underWay() == 0, 20000);
+            QCOMPARE(backend.server().requestsTo(path).size(), 1);
+        }
     }
 
     void composerKeysAndTheBusyGuard()

@@ -11,6 +11,7 @@
 #include "guest/guest_ui/guest_primary_button.h"
 #include "services/auth_service.h"
 #include "support/admin_screen_driving.h"
+#include "support/busy_connections.h"
 #include "support/test_paths.h"
 
 namespace {
@@ -85,6 +86,52 @@ private slots:
         QVERIFY(!hbtest::awaitTask(AppService().getUser()).keyUser.isEmpty());
         const ApiAuthModel signIn = hbtest::awaitTask(
             AuthService().signInEmailPwd(QString::fromLatin1(hbtest::benEmail), QStringLiteral("Hearth-2027")));
+        QVERIFY(!signIn.error);
+    }
+
+    // A change whose page is left while it waits: one still queued behind
+    // six busy connections is never sent, and the old password still opens
+    // the account; one that went out and trickles ends within the silence
+    // time-out and frees its connection for the next read.
+    void leftPagesChangeEndsWithIt_data()
+    {
+        QTest::addColumn<bool>("queued");
+        QTest::newRow("queued") << true;
+        QTest::newRow("went out, trickling") << false;
+    }
+    void leftPagesChangeEndsWithIt()
+    {
+        QFETCH(bool, queued);
+        QPointer<ChangePwdPage> page = open();
+        std::optional<hbtest::SilenceTimeout> quick;
+        if (!queued) {
+            quick.emplace(1);
+            backend->server().setBehaviour("/api/app/changePassword/*", hbtest::tricklingReply());
+        }
+        hbtest::BusyConnections busy(*backend, hbtest::BusyConnections::perHost - (queued ? 0 : 1));
+        QVERIFY(busy.ok());
+        fill(page, QString::fromLatin1(standin::Backend::demoPassword), QStringLiteral("Hearth-2027"));
+        if (queued)
+            QTest::qWait(200);
+        else
+            QTRY_COMPARE(hbtest::requestsStartingWith(*backend, "/api/app/changePassword/"), 1);
+        nav->replaceAll(new Page, Transition::none());
+        QTRY_VERIFY(!page);
+        if (queued) {
+            busy.release();
+            backend->server().waitUntilQuiet(500);
+        } else {
+            // The usual time-out again: the next read waits in the queue meanwhile.
+            quick.reset();
+            QCoro::Task<UserModel> next = AppService().getUser();
+            QTRY_VERIFY_WITH_TIMEOUT(next.isReady(), 15000);
+            QVERIFY(!QCoro::waitFor(std::move(next)).keyUser.isEmpty());
+        }
+        QCOMPARE(hbtest::requestsStartingWith(*backend, "/api/app/changePassword/"), queued ? 0 : 1);
+        busy.release();
+        backend->server().clearBehaviours();
+        const ApiAuthModel signIn = hbtest::awaitTask(AuthService().signInEmailPwd(
+            QString::fromLatin1(hbtest::benEmail), QString::fromLatin1(standin::Backend::demoPassword)));
         QVERIFY(!signIn.error);
     }
 

@@ -98,6 +98,15 @@ class TestDashboardHome : public QObject {
         return page;
     }
 
+    // Starts the page's reload as the notice's action does, without waiting.
+    static void detachedReload(Dashboard2Page *page)
+    {
+        [](QPointer<Dashboard2Page> p) -> QCoro::Task<void> {
+            if (p)
+                co_await p->reload();
+        }(page);
+    }
+
     QList<HomeCreateOption *> sheetOptions()
     {
         QList<HomeCreateOption *> options = nav->top()->findChildren<HomeCreateOption *>();
@@ -542,6 +551,61 @@ private slots:
         awaitTask(page->reload());
         QCOMPARE(store().inProgress(), MemoryDataProvider::kInProgress);
         QTRY_VERIFY(shown(page, "processingCard"));
+    }
+
+    // Home opened after a document's analysis reads the documents itself:
+    // while that read is held it shows the documents it has (with the card
+    // of the one under analysis), not a loader; the member's own reload
+    // (the notice's action, a pull) meanwhile sends nothing more and shows
+    // its loader; the read's end clears the processing marker, and a failed
+    // read is told as a failed reload is.
+    void openedAfterAnAnalysisReadsTheDocumentsItself_data()
+    {
+        QTest::addColumn<bool>("readFails");
+        QTest::addColumn<bool>("memberReloads");
+        QTest::newRow("read answers") << false << false;
+        QTest::newRow("read fails") << true << false;
+        QTest::newRow("member reloads meanwhile") << false << true;
+    }
+    void openedAfterAnAnalysisReadsTheDocumentsItself()
+    {
+        QFETCH(bool, readFails);
+        QFETCH(bool, memberReloads);
+        const qsizetype had = store().docs().size();
+        store().setInProgress(MemoryDataProvider::kInProgress);
+        backend.server().setBehaviour("/api/app/getDocs/",
+                                      readFails ? standin::Behaviour::hold(standin::Reply::raw(500, "{}", "application/json"))
+                                                : standin::Behaviour::holdRoute());
+        nav = std::make_unique<Navigator>();
+        nav->resize(1280, 720);
+        Dashboard2Page *page = Dashboard2Page::withDocumentsRefresh();
+        nav->replaceAll(page, Transition::none());
+        nav->show();
+        QTRY_VERIFY(page->isReady());
+        QTRY_COMPARE(countRequests("/api/app/getDocs/"), 1);
+        QTRY_VERIFY(shown(page, "docGrid"));
+        QVERIFY(shown(page, "processingCard"));
+        QVERIFY(!shown(page, "documentsLoader"));
+        QVERIFY(!page->isReloading());
+        if (memberReloads) {
+            detachedReload(page);
+            QTRY_VERIFY(shown(page, "documentsLoader"));
+            QTest::qWait(30);
+            QCOMPARE(countRequests("/api/app/getDocs/"), 1);
+        }
+        QCOMPARE(store().inProgress(), MemoryDataProvider::kInProgress);
+        QCOMPARE(backend.server().release("/api/app/getDocs/"), 1);
+        QTRY_COMPARE(store().inProgress(), QString());
+        QTRY_VERIFY(!shown(page, "documentsLoader"));
+        QTRY_VERIFY(!shown(page, "processingCard"));
+        QVERIFY(shown(page, "docGrid"));
+        QCOMPARE(store().docs().size(), had);
+        if (readFails) {
+            QTRY_VERIFY(nav->noticeWidget());
+            QCOMPARE(nav->noticeWidget()->accessibleDescription(),
+                     QStringLiteral("A server error occurred. Please try again later."));
+        }
+        QCOMPARE(countRequests("/api/app/getDocs/"), 1);
     }
 
     void shimmerGradientRunsAcrossTheBox()

@@ -30,6 +30,7 @@
 #include "support/guest_screen_driving.h"
 #include "support/memory_secure_store.h"
 #include "support/test_paths.h"
+#include "support/unknown_change_replies.h"
 #include "ui_base/delay.h"
 #include "ui_base/motion.h"
 
@@ -42,6 +43,7 @@ const QString kAna = QString::fromLatin1(standin::Backend::demoAdminEmail);
 const QString kAnaKey = QStringLiteral("usr-ana");
 const QString kFlag = QStringLiteral("needtwoauth_usr-ana");
 const QByteArray kDeletePath = "/api/auth/deleteCodeOTPGoogle/";
+const QByteArray kStatusPath = "/api/auth/checkCodeOTPGoogle";
 const QByteArray kSecret(20, 'd');
 } // namespace
 
@@ -69,6 +71,7 @@ class TestDisableOtp2Page : public QObject {
             n += r.path().startsWith(kDeletePath);
         return n;
     }
+    int statusReads() { return int(backend.server().requestsTo(kStatusPath).size()); }
     bool hasAuthenticator()
     {
         return backend.withData([](standin::FamilyData &d) { return d.accounts[kAnaKey].hasSecondFactor(); });
@@ -171,11 +174,10 @@ private slots:
         QTest::addColumn<bool>("closed");
         QTest::addColumn<QString>("reason");
         QTest::newRow("server error") << false << QStringLiteral("A server error occurred. Please try again later.");
-        // The removal goes out once; its lost reply is a result not known.
-        QTest::newRow("connection lost")
-            << true
-            << QStringLiteral("The connection was lost before the answer came: this may have been done. "
-                              "Check before trying again.");
+        // The removal goes out once; its lost reply is a result not known,
+        // until the factor's status, read again, shows it still on: nothing
+        // was done, as when the connection is lost.
+        QTest::newRow("connection lost before the removal") << true << QStringLiteral("No Internet connection.");
     }
     void failedCallKeepsTheCode()
     {
@@ -205,6 +207,54 @@ private slots:
         click(child(page, QStringLiteral("disable")));
         QTRY_VERIFY(qobject_cast<AdminPage *>(nav->top()));
         QVERIFY(!hasAuthenticator());
+    }
+
+    // The removal's answer lost or unreadable once the service removed the
+    // factor: the page reads the factor's status and, finding it off, goes
+    // on as after a success; when the status cannot be read either, the
+    // result not known is told and the page stays, the code kept.
+    void aLostAnswerReadsTheFactor_data()
+    {
+        QTest::addColumn<standin::Behaviour>("reply");
+        QTest::addColumn<bool>("statusFails");
+        QTest::addColumn<QString>("told");
+        for (const hbtest::UnknownChangeReply &r :
+             hbtest::unknownChangeReplies(R"({"error":"no","message":7})", R"({"error":false,"message":"[MSG024]"})")) {
+            QTest::addRow("%s, status read", r.name) << r.reply << false << QString();
+            QTest::addRow("%s, status not read", r.name) << r.reply << true << r.told;
+        }
+    }
+    void aLostAnswerReadsTheFactor()
+    {
+        QFETCH(standin::Behaviour, reply);
+        QFETCH(bool, statusFails);
+        QFETCH(QString, told);
+        secure->entries[kFlag] = QStringLiteral("YES");
+        DisableOTP2Page *page = open();
+        backend.server().setBehaviour(kDeletePath + "*", reply);
+        if (statusFails)
+            backend.server().setBehaviour(kStatusPath, standin::Behaviour::answer(500, "{}"));
+        const QString code = currentCode();
+        QTest::keyClicks(page->otpInput()->input(), code);
+        click(child(page, QStringLiteral("disable")));
+        QTRY_VERIFY(statusReads() >= 1);
+        QVERIFY(!hasAuthenticator());
+        if (!statusFails) {
+            // As after a success: back to the administration, the device
+            // flag cleared, nothing to tell.
+            QTRY_VERIFY(qobject_cast<AdminPage *>(nav->top()));
+            QCOMPARE(secure->entries.value(kFlag, QStringLiteral("missing")), QString());
+            QCOMPARE(notice(), QString());
+        } else {
+            QTRY_VERIFY(!page->isBusy());
+            QCOMPARE(notice(), told);
+            QCOMPARE(nav->top(), page);
+            QCOMPARE(page->codeText(), code);
+            QVERIFY(!page->hasCodeError());
+            QCOMPARE(secure->entries.value(kFlag), QStringLiteral("YES"));
+        }
+        QCOMPARE(deletions(), 1);
+        QCOMPARE(statusReads(), 1);
     }
 
     // The factor is gone on the service when the device flag cannot be

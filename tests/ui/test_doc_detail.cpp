@@ -7,6 +7,7 @@
 // note whose sending fails; the label tables; both layouts.
 #include <QApplication>
 #include <QLabel>
+#include <QNetworkReply>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -36,6 +37,7 @@
 #include "standin/standin_backend.h"
 #include "standin/standin_json.h"
 #include "support/await_task.h"
+#include "support/busy_connections.h"
 #include "support/memory_secure_store.h"
 #include "support/pending_work.h"
 #include "support/signed_in_home.h"
@@ -640,6 +642,81 @@ private slots:
         QVERIFY(store().getDoc(kFixture).keyDoc.isEmpty());
     }
 
+    // A change of a page that goes while it waits (the stack replaced: a
+    // lock, a sign-out): one still waiting for a connection is never sent,
+    // and the store keeps what the service holds; one that went out and
+    // whose reply trickles ends within the silence time-out, and the store
+    // still learns what the service holds.
+    void aChangeOfALeftPageEnds_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("queued"); // the connections taken before it is sent
+        for (const char *change : {"favourite", "archive", "delete"}) {
+            QTest::addRow("%s, not sent yet", change) << QString::fromLatin1(change) << true;
+            QTest::addRow("%s, gone out, trickling", change) << QString::fromLatin1(change) << false;
+        }
+    }
+    void aChangeOfALeftPageEnds()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, queued);
+        const hbtest::SilenceTimeout quick(1);
+        addFixture();
+        const QByteArray path = change == QLatin1String("favourite") ? QByteArray("/api/app/postDocFavorite/")
+                                : change == QLatin1String("archive") ? QByteArray("/api/app/setDocArchive/") + kFixture
+                                                                     : QByteArray("/api/app/deleteDoc/") + kFixture;
+        const auto underWay = [&] {
+            int n = 0;
+            for (QNetworkReply *r : api::network().findChildren<QNetworkReply *>())
+                n += r->isRunning() && r->url().path().toLatin1().startsWith(path);
+            return n;
+        };
+        const bool favouriteBefore = store().isDocFavorite(kFixture);
+        DocDetail2Page *page = open(kFixture);
+        QPointer<DocDetail2Page> guard(page);
+        std::optional<hbtest::BusyConnections> busy;
+        if (queued) {
+            busy.emplace(backend, hbtest::BusyConnections::perHost);
+            QVERIFY(busy->ok());
+        } else {
+            backend.server().setBehaviour(path, hbtest::tricklingReply());
+        }
+        if (change == QLatin1String("favourite")) {
+            QTest::mouseClick(shown(page, "favorite"), Qt::LeftButton);
+            QVERIFY(page->isFavoriteBusy());
+        } else {
+            QTest::mouseClick(shown(page, "more"), Qt::LeftButton);
+            page->findChild<DetailMenu *>(QStringLiteral("detailMenu"))->choose(change == QLatin1String("delete") ? 1 : 0);
+            auto *confirm = qobject_cast<ConfirmMessageWidget *>(nav->top());
+            QVERIFY(confirm);
+            QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
+            QTRY_VERIFY(page->isBusy());
+        }
+        if (queued)
+            QTRY_COMPARE(underWay(), 1);
+        else
+            QTRY_COMPARE(requestsTo(path).size(), 1);
+        // The page goes.
+        nav->replaceAll(new Page, Transition::none());
+        QTRY_VERIFY(!guard);
+        if (queued) {
+            busy->release();
+            // A read after the connections freed is answered; the change
+            // waiting before it was dropped.
+            QVERIFY(awaitTask(AppService().getTasksChecked()).ok);
+            backend.server().waitUntilQuiet(300, 2000);
+            QCOMPARE(requestsTo(path).size(), 0);
+        } else {
+            // Far inside the calls' deadline: only the page's going ends it.
+            QTRY_VERIFY_WITH_TIMEOUT(underWay() == 0, 20000);
+            QCOMPARE(requestsTo(path).size(), 1);
+        }
+        // The trickling reply never let the service act: the store shows the
+        // document and its flag as the service holds them.
+        QTRY_COMPARE(store().isDocFavorite(kFixture), favouriteBefore);
+        QVERIFY(!store().getDoc(kFixture).keyDoc.isEmpty());
+    }
+
     // The result of a successful archive is the document itself.
     void archiveClosesWithTheDocument()
     {
@@ -883,15 +960,20 @@ private slots:
     void reorderSave_data()
     {
         QTest::addColumn<bool>("refused");
-        QTest::newRow("saved") << false;
-        QTest::newRow("refused") << true;
+        QTest::addColumn<bool>("docsHeld");
+        QTest::newRow("saved") << false << false;
+        QTest::newRow("saved, documents read held") << false << true;
+        QTest::newRow("refused") << true << false;
     }
     // The reorder screen's result is sent under the busy layer; success
-    // closes the detail, a refusal shows the message and stays. Cancelling
-    // changes nothing.
+    // closes the detail, without waiting for the documents read that
+    // follows (home shows the new cover once it ends, and the marker goes
+    // then); a refusal shows the message and stays. Cancelling changes
+    // nothing.
     void reorderSave()
     {
         QFETCH(bool, refused);
+        QFETCH(bool, docsHeld);
         // The service takes pictures or one PDF, not both.
         addFixture(true, [](Json &j) { j["pdfs"] = Json::array(); });
         DocDetail2Page *page = open(kFixture);
@@ -911,6 +993,9 @@ private slots:
         backend.server().setBehaviour(path, refused ? standin::Behaviour::hold(standin::Reply::json(Json{
                                                           {"key", ""}, {"error", true}, {"message", "[MSG074]"}}))
                                                     : standin::Behaviour::holdRoute());
+        const QByteArray docsPath = "/api/app/getDocs/";
+        if (docsHeld)
+            backend.server().setBehaviour(docsPath, standin::Behaviour::holdRoute());
         QTest::mouseClick(shown(page, "reorder"), Qt::LeftButton);
         reorder = qobject_cast<ImageReorderPage *>(nav->top());
         QVERIFY(reorder);
@@ -933,6 +1018,13 @@ private slots:
             QCOMPARE(nav->top(), page);
         } else {
             QTRY_VERIFY(!guard || nav->top() != page);
+            QTRY_VERIFY(!requestsTo(docsPath).isEmpty());
+            if (docsHeld) {
+                // Left while the read is still held; it goes on.
+                QCOMPARE(store().inProgress(), MemoryDataProvider::kInProgress);
+                QCOMPARE(backend.server().release(docsPath), 1);
+            }
+            QTRY_COMPARE(store().inProgress(), QString());
         }
     }
 
@@ -1127,6 +1219,31 @@ private slots:
         QCOMPARE(bool(shown(page, "notSent")), !mark.isEmpty());
         if (!mark.isEmpty())
             QCOMPARE(shown(page, "notSent")->accessibleName(), mark);
+    }
+
+    // A note is the member's and goes on when its screens are left, but no
+    // screen waits for its reply: one that trickles ends within the silence
+    // time-out as a result not known, the notes are read again, and a note
+    // the service lacks is marked not sent.
+    void aTricklingNoteEndsWithoutItsScreens()
+    {
+        const hbtest::SilenceTimeout quick(1);
+        addFixture();
+        DocDetail2Page *page = open(kFixture);
+        startDetached(page->openNotes());
+        auto *thread = qobject_cast<DocMessages2Page *>(nav->top());
+        QVERIFY(thread);
+        backend.server().setBehaviour("/api/app/postNewMessage/", hbtest::tricklingReply());
+        thread->composer()->setPlainText(QStringLiteral("Paid on the 3rd."));
+        thread->submit();
+        QTRY_COMPARE(requestsTo("/api/app/postNewMessage/").size(), 1);
+        QCOMPARE(store().getDoc(kFixture).messages.size(), 1);
+        const DocMessageModel sent = store().getDoc(kFixture).messages[0];
+        nav->replaceAll(new Page, Transition::none());
+        // Far inside the calls' deadline: only the note's own bound ends it.
+        QTRY_VERIFY_WITH_TIMEOUT(DocNotes::instance().isUnsent(kFixture, sent), 20000);
+        QCOMPARE(requestsTo("/api/app/postNewMessage/").size(), 1);
+        QVERIFY(requestsTo("/api/app/getDocs/").size() >= 1);
     }
 
     // An archived document opened from home (given, not in the store) keeps

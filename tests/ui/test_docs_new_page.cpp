@@ -13,6 +13,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -44,6 +45,7 @@
 #include "standin/standin_backend.h"
 #include "support/accessible_walk.h"
 #include "support/await_task.h"
+#include "support/busy_connections.h"
 #include "support/memory_secure_store.h"
 #include "support/test_paths.h"
 #include "support/unknown_change_replies.h"
@@ -1194,6 +1196,79 @@ private slots:
         QVERIFY(to("/api/app/postFamilyLog/").first().body.contains("[DOC_MSG02]"));
     }
 
+    // A send whose screen goes while it waits (the stack replaced: a lock, a
+    // sign-out): an upload or a save still waiting for a connection is never
+    // sent, one that went out and whose reply trickles ends within the
+    // silence time-out.
+    void aSendOfALeftScreenEnds_data()
+    {
+        QTest::addColumn<bool>("edit"); // the saving of a stored document, else a new one's picture upload
+        QTest::addColumn<bool>("queued"); // the connections taken before it is sent
+        QTest::newRow("upload, not sent yet") << false << true;
+        QTest::newRow("upload, gone out, trickling") << false << false;
+        QTest::newRow("save, not sent yet") << true << true;
+        QTest::newRow("save, gone out, trickling") << true << false;
+    }
+    void aSendOfALeftScreenEnds()
+    {
+        QFETCH(bool, edit);
+        QFETCH(bool, queued);
+        const hbtest::SilenceTimeout quick(1);
+        const QByteArray path = edit ? "/api/app/postDocEdit2/" : "/api/app/postImage/";
+        const auto underWay = [&] {
+            int n = 0;
+            for (QNetworkReply *r : api::network().findChildren<QNetworkReply *>())
+                n += r->isRunning() && r->url().path().toLatin1().startsWith(path);
+            return n;
+        };
+        const auto reached = [&] { return hbtest::requestsStartingWith(backend, path); };
+        DocsNew2Page *page = nullptr;
+        if (edit) {
+            DocModel stored;
+            for (const DocModel &d : store().docs())
+                if (!d.pictures.isEmpty() && d.keyAuthor == store().currentUser().keyUser)
+                    stored = d;
+            QVERIFY(!stored.keyDoc.isEmpty());
+            page = open(stored);
+            page->setPrivate(!stored.isPrivate);
+        } else {
+            page = open();
+            QVERIFY(page->addFile(QStringLiteral("only.png"), png(Qt::red)));
+        }
+        QPointer<DocsNew2Page> guard(page);
+        std::optional<hbtest::BusyConnections> busy;
+        if (queued) {
+            busy.emplace(backend, hbtest::BusyConnections::perHost);
+            QVERIFY(busy->ok());
+        } else {
+            backend.server().setBehaviour(path + "*", hbtest::tricklingReply());
+        }
+        page->submit();
+        QVERIFY(page->isBusy());
+        if (queued)
+            QTRY_COMPARE(underWay(), 1);
+        else
+            QTRY_COMPARE(reached(), 1);
+        // The screen goes.
+        nav->replaceAll(new QWidget, Transition::none());
+        QTRY_VERIFY(!guard);
+        if (queued) {
+            busy->release();
+            // A read after the connections freed is answered; the send
+            // waiting before it was dropped.
+            QVERIFY(awaitTask(AppService().getTasksChecked()).ok);
+            backend.server().waitUntilQuiet(300, 2000);
+            QCOMPARE(reached(), 0);
+        } else {
+            // Far inside the calls' deadline: only the screen's going ends it.
+            QTRY_VERIFY_WITH_TIMEOUT(underWay() == 0, 20000);
+            QCOMPARE(reached(), 1);
+        }
+        QCOMPARE(hbtest::requestsStartingWith(backend, "/api/app/postDocNew2/"), 0);
+        // Nothing is being processed: home shows no processing card.
+        QCOMPARE(store().inProgress(), QString());
+    }
+
     void sendingTwiceStartsOneSend()
     {
         DocsNew2Page *page = open();
@@ -1227,7 +1302,8 @@ private slots:
         QTest::mouseClick(shown(job, QStringLiteral("doneButton")), Qt::LeftButton);
         QTRY_VERIFY(nav->top() && nav->top()->objectName() != QLatin1String("JobDetailPage"));
         QCOMPARE(nav->depth(), 1);
-        QCOMPARE(store().inProgress(), QString());
+        // Home reads the documents itself; the marker goes once it has.
+        QTRY_COMPARE(store().inProgress(), QString());
         JobDetailPage::setPollTimingForTests(0, 0);
         backend.setJobStepMs(3600 * 1000);
     }

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -31,6 +32,7 @@
 #include "services/secure_store.h"
 #include "standin/standin_backend.h"
 #include "support/await_task.h"
+#include "support/busy_connections.h"
 #include "support/memory_secure_store.h"
 #include "support/pending_work.h"
 #include "support/signed_in_home.h"
@@ -730,6 +732,67 @@ private slots:
             QVERIFY(awaitTask(setDocFavorite(keyDoc, before)));
     }
 
+    // A star pressed on home just before home goes (the stack replaced: a
+    // lock, a sign-out): a flag still waiting for a connection is never sent
+    // and the store shows the flag as it was; one that went out and whose
+    // reply trickles ends within the silence time-out, and the store shows
+    // the flag the service holds.
+    void aStarOfALeftHomeEnds_data()
+    {
+        QTest::addColumn<bool>("queued"); // the connections taken before it is sent
+        QTest::newRow("not sent yet") << true;
+        QTest::newRow("gone out, trickling") << false;
+    }
+    void aStarOfALeftHomeEnds()
+    {
+        QFETCH(bool, queued);
+        const hbtest::SilenceTimeout quick(1);
+        const QString keyDoc = QStringLiteral("doc-011");
+        const auto underWay = [&] {
+            int n = 0;
+            for (QNetworkReply *r : api::network().findChildren<QNetworkReply *>())
+                n += r->isRunning() && r->url().path().toLatin1() == kFavorite;
+            return n;
+        };
+        Dashboard2Page *page = open();
+        QPointer<Dashboard2Page> guard(page);
+        const bool before = store().isDocFavorite(keyDoc);
+        std::optional<hbtest::BusyConnections> busy;
+        if (queued) {
+            busy.emplace(backend, hbtest::BusyConnections::perHost);
+            QVERIFY(busy->ok());
+        } else {
+            backend.server().setBehaviour(kFavorite, hbtest::tricklingReply());
+        }
+        DocCard *c = card(page, keyDoc);
+        QVERIFY(c);
+        QTest::mouseMove(c, c->rect().center());
+        QTRY_VERIFY(c->star()->isVisible());
+        QTest::mouseClick(c->star(), Qt::LeftButton);
+        QCOMPARE(store().isDocFavorite(keyDoc), !before);
+        if (queued)
+            QTRY_COMPARE(underWay(), 1);
+        else
+            QTRY_COMPARE(countRequests(kFavorite), 1);
+        // Home goes.
+        nav->replaceAll(new Page, Transition::none());
+        QTRY_VERIFY(!guard);
+        if (queued) {
+            busy->release();
+            // A read after the connections freed is answered; the flag
+            // waiting before it was dropped.
+            QVERIFY(awaitTask(AppService().getTasksChecked()).ok);
+            backend.server().waitUntilQuiet(300, 2000);
+            QCOMPARE(countRequests(kFavorite), 0);
+        } else {
+            // Far inside the calls' deadline: only home's going ends it.
+            QTRY_VERIFY_WITH_TIMEOUT(underWay() == 0, 20000);
+            QCOMPARE(countRequests(kFavorite), 1);
+        }
+        // The trickling reply never let the service store the flag.
+        QTRY_COMPARE(store().isDocFavorite(keyDoc), before);
+    }
+
     // A second press on a star whose change is still under way does nothing:
     // it would act on a state that is not confirmed yet (and, after a lost
     // reply, undo what the service may hold).
@@ -766,9 +829,10 @@ private slots:
         QTest::newRow("saved") << false;
         QTest::newRow("refused") << true;
     }
-    // A new picture order saved from the detail: home shows the new cover and
-    // no processing card at once; a refused save leaves no processing card
-    // either, and says why.
+    // A new picture order saved from the detail: home comes back at once and
+    // shows the new cover, without the processing card, once the documents
+    // are read again; a refused save leaves no processing card either, and
+    // says why.
     void reorderSeenFromHome()
     {
         QFETCH(bool, refused);
@@ -805,7 +869,7 @@ private slots:
             QCOMPARE(card(page, keyDoc)->info().thumbnailKey, before.pictures[0].keyImageThumbnail);
         } else {
             QTRY_COMPARE(nav->top(), page);
-            QCOMPARE(store().inProgress(), QString());
+            QTRY_COMPARE(store().inProgress(), QString());
             QVERIFY(settle([&] {
                 return card(page, keyDoc) && card(page, keyDoc)->info().thumbnailKey == before.pictures[1].keyImageThumbnail;
             }));

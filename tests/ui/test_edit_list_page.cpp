@@ -5,12 +5,15 @@
 // label tables.
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "app/doc/doc_editor_kit.h"
 #include "app/doc/edit_list2_page.h"
 #include "guest/guest_ui/guest_controls.h"
+#include "support/await_task.h"
+#include "support/busy_connections.h"
 #include "support/doc_editor_fixture.h"
 #include "support/text_fit.h"
 
@@ -372,24 +375,58 @@ private slots:
         screenshot(nav.get(), QStringLiteral("EditList2Page-too-long"));
     }
 
+    // Esc while an item is being created leaves at once. An item that went
+    // out is still answered, and the answer to the closed screen changes
+    // nothing; one still waiting for a connection is never sent.
+    void escWhileCreatingLeavesAtOnce_data()
+    {
+        QTest::addColumn<bool>("queued"); // the connections taken before it is sent
+        QTest::newRow("gone out") << false;
+        QTest::newRow("not sent yet") << true;
+    }
     void escWhileCreatingLeavesAtOnce()
     {
+        QFETCH(bool, queued);
         env.backend.server().setBehaviour(kPostPath, standin::Behaviour::holdRoute());
+        const auto underWay = [] {
+            int n = 0;
+            for (QNetworkReply *r : api::network().findChildren<QNetworkReply *>())
+                n += r->isRunning() && r->url().path().toLatin1() == kPostPath;
+            return n;
+        };
         EditList2Page *page = open(QStringLiteral("persons"), {});
         QPointer<EditList2Page> alive(page);
+        std::optional<hbtest::BusyConnections> busy;
+        if (queued) {
+            busy.emplace(env.backend, hbtest::BusyConnections::perHost);
+            QVERIFY(busy->ok());
+        }
         type(page, QStringLiteral("Zed"));
         QTest::keyClick(page->searchField(), Qt::Key_Return);
         QVERIFY(page->isBusy());
         // Done and Ctrl+S are inert while busy.
         QTest::keyClick(page->searchField(), Qt::Key_S, Qt::ControlModifier);
         QVERIFY(!outcome.done);
+        if (queued)
+            QTRY_COMPARE(underWay(), 1);
+        else
+            QTRY_COMPARE(env.backend.server().requestsTo(kPostPath).size(), 1);
         QTest::keyClick(page->searchField(), Qt::Key_Escape);
         QTRY_VERIFY(outcome.done);
         QVERIFY(!outcome.value);
         const qsizetype items = store().filterItems().size();
-        QTRY_COMPARE(env.backend.server().requestsTo(kPostPath).size(), 1);
-        QCOMPARE(env.backend.server().release(kPostPath), 1);
-        QTRY_VERIFY(!alive);
+        if (queued) {
+            QTRY_VERIFY(!alive);
+            busy->release();
+            // A read after the connections freed is answered; the item
+            // waiting before it was dropped.
+            QVERIFY(hbtest::awaitTask(AppService().getTasksChecked()).ok);
+            env.backend.server().waitUntilQuiet(300, 2000);
+            QCOMPARE(env.backend.server().requestsTo(kPostPath).size(), 0);
+        } else {
+            QCOMPARE(env.backend.server().release(kPostPath), 1);
+            QTRY_VERIFY(!alive);
+        }
         settle();
         // The answer came to a closed screen: the session's lists stay as they were.
         QCOMPARE(store().filterItems().size(), items);

@@ -311,6 +311,33 @@ private slots:
         QVERIFY(shown(page, "codeStep"));
     }
 
+    // A wrong code whose answer is lost once the service counted it: the
+    // check went out once, so one code typed is one failure counted, and the
+    // member is told the connection was lost and simply tries again.
+    void aLostCheckCountsOneWrongCode()
+    {
+        QVERIFY(!requestExport().isEmpty());
+        const auto failures = [this] {
+            return backend.withData([](standin::FamilyData &d) { return d.exports.value(0).failures; });
+        };
+        backend.server().setBehaviour("/api/app/checkRequestFamilyCode/", standin::Behaviour::routeThenClose());
+        FamilyExportPage *page = open();
+        typeCode(page, QStringLiteral("ZZZZ9999"));
+        QVERIFY(verify(page));
+        QTest::qWait(100);
+        QCOMPARE(backend.server().requestsTo("/api/app/checkRequestFamilyCode/").size(), 1);
+        QCOMPARE(failures(), 1);
+        QCOMPARE(page->codeError(), std::optional<QString>(QStringLiteral("No Internet connection.")));
+        QCOMPARE(codeField(page)->text(), QStringLiteral("ZZZZ9999"));
+        QVERIFY(shown(page, "codeStep"));
+        // Tried again, answered: the service counts the second wrong code.
+        backend.server().clearBehaviours();
+        QVERIFY(verify(page));
+        QCOMPARE(failures(), 2);
+        QCOMPARE(page->codeError(),
+                 std::optional<QString>(QStringLiteral("Incorrect code. Please check the code you received by email.")));
+    }
+
     void archiveLandsInDownloads()
     {
         const QString code = requestExport();

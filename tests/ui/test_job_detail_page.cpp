@@ -3,12 +3,18 @@
 // "E", late and failed answers (the reason told under the content while the
 // polls go on), the status card and steps for each status,
 // the done and CANCEL buttons with actions that complete later, the label
-// lookup, and the embedded mode.
+// lookup, the embedded mode, a job never read (no figure shown), and the
+// new document's and the editor's way home, which never waits for the
+// documents read.
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 
+#include "app/dashboard/dashboard2_page.h"
+#include "app/doc/docs_new2_page.h"
 #include "app/doc/job_detail_page.h"
 #include "guest/guest_ui/guest_controls.h"
 #include "guest/guest_ui/guest_palette.h"
@@ -18,9 +24,11 @@
 #include "services/app_service.h"
 #include "services/app_settings.h"
 #include "services/connectivity.h"
+#include "services/secure_store.h"
 #include "standin/standin_backend.h"
 #include "support/accessible_walk.h"
 #include "support/await_task.h"
+#include "support/memory_secure_store.h"
 #include "support/pending_work.h"
 #include "support/test_paths.h"
 #include "ui_base/delay.h"
@@ -55,6 +63,45 @@ T *shown(QWidget *root, const QString &name)
     return nullptr;
 }
 
+// What the screen under `root` shows and a screen reader reads there: the
+// shown texts, and every shown node's name, description and value.
+QStringList everythingRead(QWidget *root)
+{
+    QStringList out;
+    for (GuestText *t : root->findChildren<GuestText *>())
+        if (t->isVisibleTo(root))
+            out << t->text();
+    hbtest::walkAccessible(root, [&](QAccessibleInterface *node) {
+        out << node->text(QAccessible::Name) << node->text(QAccessible::Description)
+            << node->text(QAccessible::Value);
+        return true;
+    });
+    out.removeAll(QString());
+    return out;
+}
+
+// The figures a job that was never read must not show.
+QStringList madeUpFigures(const QStringList &texts)
+{
+    QStringList out;
+    for (const QString &t : texts)
+        if (t.contains(QLatin1String("0/0")) || t.contains(QLatin1String("100 %"))
+            || t.contains(QLatin1String("100%")))
+            out << t;
+    return out;
+}
+
+QByteArray pngBytes()
+{
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
 Json jobJson(const QString &status, int nbrsteps, int reached, const QString &type = QStringLiteral("ANALYZEDOC"),
              bool errorStep = false)
 {
@@ -85,7 +132,17 @@ class TestJobDetailPage : public QObject {
     Q_OBJECT
 
     standin::Backend backend;
+    std::shared_ptr<MemorySecureStore> secure = std::make_shared<MemorySecureStore>();
     std::unique_ptr<Navigator> nav;
+
+    int requestsTo(const QByteArray &path)
+    {
+        int n = 0;
+        for (const auto &r : backend.server().requests())
+            if (r.path() == path)
+                ++n;
+        return n;
+    }
 
     int jobPolls()
     {
@@ -162,6 +219,7 @@ private slots:
         s.connectivityHost = QStringLiteral("localhost");
         setAppSettings(s);
         setConnectivity(std::make_shared<FixedConnectivity>(true));
+        SecureStore::setShared(secure);
     }
     void init()
     {
@@ -180,7 +238,11 @@ private slots:
         Delay::setManualForTests(false);
         JobDetailPage::setPollTimingForTests(0, 0);
     }
-    void cleanupTestCase() { setConnectivity(nullptr); }
+    void cleanupTestCase()
+    {
+        setConnectivity(nullptr);
+        SecureStore::setShared(nullptr);
+    }
 
     // ---- timing ----
 
@@ -326,10 +388,13 @@ private slots:
         advance(3000, 1);
         QTRY_VERIFY(!page->isLoading());
         QVERIFY(page->job().keyJob.isEmpty());
-        QVERIFY(!shown(page, QStringLiteral("statusChip")));
-        QCOMPARE(shownText(page, QStringLiteral("stepsText")), QStringLiteral("Steps: 0/0"));
-        QVERIFY(shown(page, QStringLiteral("statusCheck")));
-        QCOMPARE(JobDetailPage::progressValue(page->job()).value_or(-1), 1.0);
+        // Not read, so not shown as finished: no figure, no check mark.
+        QWidget *chip = shown(page, QStringLiteral("statusChip"));
+        QCOMPARE(chip ? chip->accessibleName() : QString(), QStringLiteral("Status not known yet"));
+        QVERIFY(!shown(page, QStringLiteral("stepsText")));
+        QVERIFY(shown(page, QStringLiteral("statusUnread")));
+        QVERIFY(!shown(page, QStringLiteral("statusCheck")));
+        QVERIFY(!JobDetailPage::progressValue(page->job()));
         QVERIFY(!shown(page, QStringLiteral("cancelButton")) && !shown(page, QStringLiteral("doneButton")));
         QCOMPARE(bool(shown(page, QStringLiteral("homeButton"))), fullPage);
         advance(2000, 2);
@@ -502,6 +567,150 @@ private slots:
         QCOMPARE(jobPolls(), underWay ? 1 : 0);
     }
 
+    // While every status read fails from the start, the job is not known:
+    // the screen says so and shows no step count, share, date or mark of an
+    // end, neither to the eye nor to a screen reader (a made-up "0/0" and
+    // "100 %" read as a job done). The first read that answers shows the
+    // real figures.
+    void aJobNeverReadShowsNoFigure_data()
+    {
+        QTest::addColumn<bool>("fullPage");
+        QTest::addColumn<int>("failure"); // 0: server error, 1: connection closed, 2: an answer that is no job
+        QTest::newRow("full page, server error") << true << 0;
+        QTest::newRow("full page, connection closed") << true << 1;
+        QTest::newRow("full page, no job in the answer") << true << 2;
+        QTest::newRow("embedded, server error") << false << 0;
+        QTest::newRow("embedded, connection closed") << false << 1;
+    }
+    void aJobNeverReadShowsNoFigure()
+    {
+        QFETCH(bool, fullPage);
+        QFETCH(int, failure);
+        backend.server().setBehaviour("/api/app/getJob/*", failure == 0   ? standin::Behaviour::answer(500, "{}")
+                                                           : failure == 1 ? standin::Behaviour::close()
+                                                                          : standin::Behaviour::answer(200, "{}"));
+        nav = std::make_unique<Navigator>();
+        nav->resize(900, 700);
+        auto *frame = new QWidget;
+        auto *col = new QVBoxLayout(frame);
+        auto *page = new JobDetailPage(QStringLiteral("job-fixed"), fullPage, QStringLiteral("Back to Dashboard"), {}, {});
+        col->addWidget(page);
+        nav->replaceAll(frame, Transition::none());
+        nav->show();
+        // (Qt's client may ask again on a closed connection: the polls are
+        // not counted here.)
+        Delay::advanceForTests(3000);
+        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY(!page->pollFailure().isEmpty());
+        Delay::advanceForTests(2000);
+        QTest::qWait(50);
+        QCoreApplication::processEvents();
+        QVERIFY(page->job().keyJob.isEmpty());
+        const QStringList read = everythingRead(nav.get());
+        QVERIFY2(madeUpFigures(read).isEmpty(), qPrintable(madeUpFigures(read).join(u';')));
+        QVERIFY2(read.contains(QStringLiteral("Status not known yet")), qPrintable(read.join(u';')));
+        for (const char *name : {"stepsText", "nStepsText", "jobProgressBar", "startText", "endText", "statusCheck",
+                                 "statusError"})
+            QVERIFY2(!shown(page, QString::fromLatin1(name)), name);
+        // The reason is told, the polls go on.
+        QVERIFY(hbtest::alertReads(nav.get(), page->pollFailure()));
+        QVERIFY(page->isPolling());
+        shot(nav.get(), fullPage ? QStringLiteral("never_read") : QStringLiteral("never_read_embedded"));
+
+        answerWith(jobJson(QStringLiteral("S"), 5, 2));
+        Delay::advanceForTests(5000);
+        QTRY_COMPARE(shownText(page, QStringLiteral("stepsText")), QStringLiteral("Steps: 2/5"));
+        QCOMPARE(shownText(page, QStringLiteral("nStepsText")), QStringLiteral("2/5 steps"));
+        QCOMPARE(shown(page, QStringLiteral("jobProgressBar"))->accessibleName(), QStringLiteral("40 %"));
+        QCOMPARE(shown(page, QStringLiteral("statusChip"))->accessibleName(), QStringLiteral("Started"));
+        QVERIFY(!shown(page, QStringLiteral("statusUnread")));
+        QCOMPARE(page->pollFailure(), QString());
+    }
+
+    // ---- the way home of the new document and the editor ----
+
+    // The job screen of a sent document (new, or changed in the editor)
+    // leads home through its done button ("D") or CANCEL ("E"). Home comes
+    // while the documents read is still held: it shows the documents the
+    // store had, reads them itself, and tells a failed read as its own
+    // refresh does, keeping them shown; the processing marker goes once the
+    // read has ended.
+    void theWayHomeNeverWaitsForTheDocumentsRead_data()
+    {
+        QTest::addColumn<bool>("editor");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("readFails");
+        QTest::newRow("new document, done, read answers") << false << "D" << false;
+        QTest::newRow("new document, done, read fails") << false << "D" << true;
+        QTest::newRow("new document, failed job, CANCEL, read fails") << false << "E" << true;
+        QTest::newRow("editor, done, read answers") << true << "D" << false;
+        QTest::newRow("editor, done, read fails") << true << "D" << true;
+    }
+    void theWayHomeNeverWaitsForTheDocumentsRead()
+    {
+        QFETCH(bool, editor);
+        QFETCH(QString, status);
+        QFETCH(bool, readFails);
+        AppService app;
+        store().setUsers(awaitTask(app.getUsers()));
+        store().setFilterItems(awaitTask(app.getFilterItems()));
+        store().setDocs(awaitTask(app.getDocs()));
+        QVERIFY(!store().docs().isEmpty());
+        const QList<DocModel> had = store().docs();
+        backend.server().clearRequests();
+
+        nav = std::make_unique<Navigator>();
+        nav->resize(1280, 720);
+        auto *form = editor ? new DocsNew2Page(had.first()) : new DocsNew2Page();
+        nav->replaceAll(form, Transition::none());
+        nav->show();
+        QVERIFY(form->addFile(QStringLiteral("page.png"), pngBytes()));
+        answerWith(jobJson(status, 5, status == QLatin1String("D") ? 5 : 3));
+        awaitTask(form->submit());
+        QTRY_VERIFY(qobject_cast<JobDetailPage *>(nav->top()));
+        auto *job = qobject_cast<JobDetailPage *>(nav->top());
+        QCOMPARE(store().inProgress(), MemoryDataProvider::kInProgress);
+        advance(3000, 1);
+        const QString button = status == QLatin1String("D") ? QStringLiteral("doneButton") : QStringLiteral("cancelButton");
+        QTRY_VERIFY(shown(job, button));
+
+        backend.server().setBehaviour("/api/app/getDocs/",
+                                      readFails ? standin::Behaviour::hold(standin::Reply::raw(500, "{}", "application/json"))
+                                                : standin::Behaviour::holdRoute());
+        QTest::mouseClick(shown(job, button), Qt::LeftButton);
+        // Home, while the read is held.
+        QTRY_VERIFY(qobject_cast<Dashboard2Page *>(nav->top()));
+        auto *home = qobject_cast<Dashboard2Page *>(nav->top());
+        QCOMPARE(nav->depth(), 1);
+        QTRY_VERIFY(home->isReady());
+        QTRY_COMPARE(requestsTo("/api/app/getDocs/"), 1);
+        // The documents it had show meanwhile, with the card of the one
+        // under analysis; no loader stands in their place.
+        QTRY_VERIFY(shown(home, QStringLiteral("docGrid")));
+        QVERIFY(!shown(home, QStringLiteral("documentsLoader")));
+        QVERIFY(shown(home, QStringLiteral("processingCard")));
+        QCOMPARE(store().docs().size(), had.size());
+        shot(nav.get(), QStringLiteral("home_while_docs_read"));
+
+        QCOMPARE(backend.server().release("/api/app/getDocs/"), 1);
+        QTRY_COMPARE(store().inProgress(), QString());
+        QTRY_VERIFY(!shown(home, QStringLiteral("processingCard")));
+        const QString serverError = app.failureText(api::Failure::ServerError);
+        if (readFails) {
+            QTRY_VERIFY(nav->noticeWidget());
+            QCOMPARE(nav->noticeWidget()->accessibleDescription(), serverError);
+            QVERIFY2(hbtest::alertReads(nav.get(), serverError), qPrintable(hbtest::shownAlerts(nav.get()).join(u';')));
+            QCOMPARE(store().docs().size(), had.size());
+            QTRY_VERIFY(shown(home, QStringLiteral("docGrid")));
+            QVERIFY(!shown(home, QStringLiteral("docsLoadError")));
+        } else {
+            QTRY_COMPARE(store().docs().size(), had.size() + (editor ? 0 : 1));
+            QTest::qWait(30);
+            QVERIFY(!nav->noticeWidget() || nav->noticeWidget()->accessibleDescription() != serverError);
+        }
+        QCOMPARE(nav->top(), home);
+    }
+
     // ---- the buttons ----
 
     void theDoneButtonRunsItsActionOnce()
@@ -631,7 +840,7 @@ private slots:
         };
         QCOMPARE(codes(JobDetailPage::labelsFR()), codes(JobDetailPage::labelsEN()));
         QCOMPARE(codes(JobDetailPage::labelsES()), codes(JobDetailPage::labelsEN()));
-        QCOMPARE(JobDetailPage::labelsEN().size(), 13);
+        QCOMPARE(JobDetailPage::labelsEN().size(), 14);
     }
 
     void ticksWaitWhileTheScreenIsHidden()

@@ -374,29 +374,38 @@ private slots:
     void failedRequestsSayWhy_data()
     {
         QTest::addColumn<QByteArray>("path");
-        QTest::addColumn<bool>("closed");
+        QTest::addColumn<QByteArray>("failure"); // "500", "closed" (before the route) or "lost" (after it)
+        QTest::addColumn<bool>("once");
         QTest::addColumn<QString>("notice");
         const QString server = QStringLiteral("A server error occurred. Please try again later.");
         const QString offline = QStringLiteral("No Internet connection.");
-        QTest::newRow("sign-in: server error") << kSignInPath << false << server;
-        QTest::newRow("sign-in: connection closed") << kSignInPath << true << offline;
-        QTest::newRow("e-mail check: server error") << kCheckEmailPath << false << server;
-        QTest::newRow("e-mail check: connection closed") << kCheckEmailPath << true << offline;
-        QTest::newRow("family: server error") << QByteArray("/api/app/getFamily/") << false
+        QTest::newRow("sign-in: server error") << kSignInPath << QByteArray("500") << true << server;
+        QTest::newRow("sign-in: connection closed") << kSignInPath << QByteArray("closed") << true << offline;
+        // The service counts wrong passwords: the sign-in goes out once, and
+        // its lost answer is a lost connection (the member signs in again).
+        QTest::newRow("sign-in: answer lost once counted") << kSignInPath << QByteArray("lost") << true << offline;
+        QTest::newRow("e-mail check: server error") << kCheckEmailPath << QByteArray("500") << true << server;
+        // A lookup: the HTTP client may send it again.
+        QTest::newRow("e-mail check: connection closed") << kCheckEmailPath << QByteArray("closed") << false << offline;
+        QTest::newRow("family: server error") << QByteArray("/api/app/getFamily/") << QByteArray("500") << true
                                               << "Error reading your family from the cloud.";
     }
     void failedRequestsSayWhy()
     {
         QFETCH(QByteArray, path);
-        QFETCH(bool, closed);
+        QFETCH(QByteArray, failure);
+        QFETCH(bool, once);
         QFETCH(QString, notice);
         declineOfferOnThisDevice(QStringLiteral("usr-ana"));
-        backend.server().setBehaviour(path, closed ? standin::Behaviour::close()
-                                                   : standin::Behaviour::answer(500, "{}"));
+        backend.server().setBehaviour(path, failure == "closed" ? standin::Behaviour::close()
+                                            : failure == "lost" ? standin::Behaviour::routeThenClose()
+                                                                : standin::Behaviour::answer(500, "{}"));
         Login2Page *page = open();
         signInWithPassword(page, kAna, kPassword);
         QTRY_COMPARE(this->notice(), notice);
         QTRY_COMPARE(page->view(), View::signIn);
+        if (once)
+            QCOMPARE(backend.server().requestsTo(path).size(), 1);
         QVERIFY(!sessionKept());
         QVERIFY(loggedActions().isEmpty());
         QCOMPARE(child<GuestField>(page, QStringLiteral("email"))->text(), kAna);
@@ -579,6 +588,54 @@ private slots:
         QTRY_COMPARE(page->view(), View::signIn);
         QCOMPARE(notice(), QStringLiteral("A server error occurred. Please try again later."));
         QVERIFY(page->otpChallenge().isEmpty());
+    }
+
+    // The e-mailed code's answer lost: the service may have spent the code,
+    // and nothing can be read to tell, so the member is told to ask for a
+    // new one, in the screen's language, the code emptied; a new code signs
+    // in.
+    void aLostEmailedCodeAsksForANewOne_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("en") << "en"
+                            << "The connection was lost before the answer came, and this code may have been used. Ask "
+                               "for a new code by email.";
+        QTest::newRow("fr") << "fr"
+                            << "La connexion a été perdue avant la réponse, et ce code a peut-être déjà servi. "
+                               "Demandez un nouveau code par e-mail.";
+        QTest::newRow("es") << "es"
+                            << "Se perdió la conexión antes de la respuesta y puede que este código ya se haya usado. "
+                               "Pide un código nuevo por correo.";
+    }
+    void aLostEmailedCodeAsksForANewOne()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, told);
+        declineOfferOnThisDevice(QStringLiteral("usr-ana"));
+        store().setLanguage(language);
+        Login2Page *page = open();
+        typeInto(page, QStringLiteral("email"), kAna);
+        click(page, QStringLiteral("receiveCode"));
+        QTRY_COMPARE(page->view(), View::otp);
+        backend.server().setBehaviour(kCodeSignInPath, standin::Behaviour::routeThenClose());
+        QTest::keyClicks(page->otpInput()->input(), backend.lastMailTo(kAna).value_or(standin::Mail{}).code);
+        QTRY_COMPARE(notice(), told);
+        QTRY_COMPARE(page->view(), View::otp);
+        QCOMPARE(page->otpText(), QString());
+        QCOMPARE(page->otpInput()->text(), QString());
+        QCOMPARE(backend.server().requestsTo(kCodeSignInPath).size(), 1);
+        QVERIFY(!sessionKept());
+        QVERIFY(loggedActions().isEmpty());
+        // A new code signs in.
+        backend.server().clearBehaviours();
+        const QString spent = page->otpChallenge();
+        click(page, QStringLiteral("resend"));
+        QTRY_VERIFY(!page->otpChallenge().isEmpty() && page->otpChallenge() != spent);
+        QCOMPARE(page->view(), View::otp);
+        QTest::keyClicks(page->otpInput()->input(), backend.lastMailTo(kAna).value_or(standin::Mail{}).code);
+        QTRY_VERIFY(qobject_cast<Dashboard2Page *>(nav->top()));
+        QTRY_COMPARE(loggedActions(), QStringList{QStringLiteral("[LOGIN_MSG04]")});
     }
 
     void codeViewWithoutAddressHasNoChip()
@@ -1058,6 +1115,9 @@ private slots:
             << QByteArray(R"({"token":"","sessionSecret":"","error":true,"message":""})")
             << "Unable to verify the inheritance keys.";
         QTest::newRow("server error") << QByteArray("500") << "A server error occurred. Please try again later.";
+        // The service may count keys that open nothing: sent once, and a lost
+        // answer is a lost connection (the heir simply tries again).
+        QTest::newRow("answer lost once counted") << QByteArray("lost") << "No Internet connection.";
     }
     void inheritanceRefusals()
     {
@@ -1065,6 +1125,8 @@ private slots:
         QFETCH(QString, notice);
         if (reply == "500")
             backend.server().setBehaviour(kInheritancePath, standin::Behaviour::answer(500, "{}"));
+        else if (reply == "lost")
+            backend.server().setBehaviour(kInheritancePath, standin::Behaviour::routeThenClose());
         else if (!reply.isEmpty())
             backend.server().setBehaviour(kInheritancePath, standin::Behaviour::answer(200, reply));
         Login2Page *page = open();
@@ -1078,6 +1140,7 @@ private slots:
         QCOMPARE(child<GuestField>(page, QStringLiteral("key1"))->text(), readableForm(demoKey(0)));
         QCOMPARE(child<GuestField>(page, QStringLiteral("key2"))->text(), other);
         QVERIFY(!sessionKept());
+        QCOMPARE(backend.server().requestsTo(kInheritancePath).size(), 1);
         // An empty clipboard pastes nothing.
         clipboard->value.clear();
         click(page, QStringLiteral("pasteKey1"));

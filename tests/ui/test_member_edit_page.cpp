@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "app/admin/admin_family.h"
 #include "app/admin/admin_page.h"
 #include "app/admin/admin_widgets.h"
 #include "app/admin/change_pwd_page.h"
@@ -23,6 +24,7 @@
 #include "guest/guest_ui/guest_fields.h"
 #include "guest/guest_ui/guest_text.h"
 #include "support/admin_screen_driving.h"
+#include "support/busy_connections.h"
 #include "support/test_paths.h"
 #include "widgets/file_picker.h"
 #include "widgets/take_picture_widget.h"
@@ -400,7 +402,56 @@ private slots:
         QTRY_VERIFY(!backend->server().requestsTo("/api/app/postFamilyLog/").isEmpty());
         QCOMPARE(QString::fromStdString(backend->server().requestsTo("/api/app/postFamilyLog/").first().json().value("actionName", "")),
                  QStringLiteral("[ADMIN_MSG02]: Zoé Test"));
-        QCOMPARE(store().users().size(), 4);
+        QTRY_COMPARE(store().users().size(), 4);
+    }
+
+    // A save that succeeded opens the family menu at once, whatever the
+    // family and members read again after it do: held, the menu is already
+    // there and shows the save once they end; failing, it tells why as its
+    // own load does.
+    void theMenuOpensBeforeTheMembersAreReadAgain_data()
+    {
+        QTest::addColumn<QByteArray>("heldPath");
+        QTest::addColumn<int>("status"); // of the held reads' reply; 0: the stand-in's own answer
+        QTest::newRow("family held") << QByteArray("/api/app/getFamily/") << 0;
+        QTest::newRow("members held") << QByteArray("/api/app/getUsers/") << 0;
+        QTest::newRow("members held, then failing") << QByteArray("/api/app/getUsers/") << 500;
+    }
+    void theMenuOpensBeforeTheMembersAreReadAgain()
+    {
+        QFETCH(QByteArray, heldPath);
+        QFETCH(int, status);
+        hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
+        QVERIFY(open(QStringLiteral("usr-lea")));
+        type(QStringLiteral("nameField"), QStringLiteral("Léa M."));
+        backend->server().setBehaviour(heldPath, status == 0 ? standin::Behaviour::holdRoute()
+                                                             : standin::Behaviour::hold(standin::Reply::raw(
+                                                                   status, "{}", "application/json; charset=utf-8")));
+        submit();
+        QTRY_VERIFY(qobject_cast<AdminPage *>(nav->top()));
+        auto *admin = static_cast<AdminPage *>(nav->top());
+        QPointer<AdminFamily> family = qobject_cast<AdminFamily *>(admin->sectionPage());
+        QVERIFY(family);
+        // The read after the save and the family page's own load both wait.
+        QTRY_COMPARE(backend->server().requestsTo(heldPath).size(), 2);
+        QVERIFY(store().getUser(QStringLiteral("usr-lea")).name != QStringLiteral("Léa M."));
+        QCOMPARE(backend->server().release(heldPath), 2);
+        QTRY_VERIFY(!family->isLoading());
+        hbtest::settleReplaced();
+        if (status == 0) {
+            QTRY_COMPARE(store().getUser(QStringLiteral("usr-lea")).name, QStringLiteral("Léa M."));
+            QWidget *card = hbtest::shownChild(nav.get(), QStringLiteral("card_usr-lea"), admin);
+            QVERIFY(card);
+            auto *shownName = hbtest::shownChild<GuestText>(card, QStringLiteral("memberName"), admin);
+            QVERIFY(shownName);
+            QCOMPARE(shownName->text(), QStringLiteral("Léa M."));
+            QCOMPARE(hbtest::noticeOf(nav, true), QString());
+        } else {
+            const QString serverError = QStringLiteral("A server error occurred. Please try again later.");
+            QCOMPARE(hbtest::noticeOf(nav), serverError);
+            QCOMPARE(store().usersFailure(), serverError);
+        }
+        backend->server().clearBehaviours();
     }
 
     // The service saves a new member and the reply is lost: the request
@@ -450,11 +501,14 @@ private slots:
         QTRY_VERIFY(qobject_cast<AdminPage *>(nav->top()));
         QCOMPARE(saveCalls(), (QStringList{"GET /api/app/getUserKeyPersons/", "POST /api/app/postUserKeyPerson/",
                                            "POST /api/app/postUser/"}));
+        // The members are read again after the menu opened.
         QString zoe;
-        for (const UserModel &u : store().users())
-            if (u.email == u"zoe@demo-family.test")
-                zoe = u.keyUser;
-        QVERIFY(!zoe.isEmpty());
+        QTRY_VERIFY([&] {
+            for (const UserModel &u : store().users())
+                if (u.email == u"zoe@demo-family.test")
+                    zoe = u.keyUser;
+            return !zoe.isEmpty();
+        }());
         QCOMPARE(backend->lastMailTo(QStringLiteral("zoe@demo-family.test"))->kind, QStringLiteral("invitation"));
         MemberEditPage *page = open(zoe);
         QVERIFY(page);
@@ -641,12 +695,22 @@ private slots:
         QCOMPARE(shown<GuestText>(QStringLiteral("personalInfoText"))->text(), QStringLiteral("Info: Two children"));
 
         type(QStringLiteral("nameField"), QStringLiteral("Benjamin Martin"));
+        backend->server().setBehaviour("/api/app/getFamily/", standin::Behaviour::holdRoute());
         submit();
         QTRY_VERIFY(qobject_cast<AdminPage *>(nav->top()));
+        // The menu opens while the family is read again; its account card
+        // already shows the saved name.
+        static_cast<AdminPage *>(nav->top())->clearSelection();
+        hbtest::settleReplaced();
+        QWidget *account = shown(QStringLiteral("accountCard"));
+        QVERIFY(account);
+        QCOMPARE(account->accessibleName(), QStringLiteral("Benjamin Martin"));
+        QVERIFY(backend->server().release("/api/app/getFamily/") > 0);
+        backend->server().clearBehaviours();
         const Json body = backend->server().requestsTo("/api/app/postUser/").first().json();
         QCOMPARE(body.value("administrator", true), false);
         QCOMPARE(body.value("isActive", false), true);
-        QCOMPARE(store().currentUser().name, QStringLiteral("Benjamin Martin"));
+        QTRY_COMPARE(store().currentUser().name, QStringLiteral("Benjamin Martin"));
         QCOMPARE(store().currentUser().personalinfo, QStringLiteral("Two children"));
         QVERIFY(saveCalls().first().startsWith(QStringLiteral("GET /api/app/getUserKeyPersons/")));
     }
@@ -754,6 +818,56 @@ private slots:
         QVERIFY(!page->isSaving());
         QVERIFY(!hbtest::noticeOf(nav).isEmpty());
         QCOMPARE(shown<GuestField>(QStringLiteral("nameField"))->text(), QStringLiteral("Léa M."));
+    }
+
+    // A save whose editor is left while it waits: one still queued behind
+    // six busy connections sends nothing at all (neither the links nor the
+    // member); one that went out and trickles ends within the silence
+    // time-out and frees its connection for the next read. (One answered
+    // after the editor left still reaches the store: test_admin_family.)
+    void leftEditorsSaveEndsWithIt_data()
+    {
+        QTest::addColumn<bool>("queued");
+        QTest::newRow("queued") << true;
+        QTest::newRow("went out, trickling") << false;
+    }
+    void leftEditorsSaveEndsWithIt()
+    {
+        QFETCH(bool, queued);
+        hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
+        QPointer<MemberEditPage> page = open(QStringLiteral("usr-lea"));
+        QVERIFY(page);
+        type(QStringLiteral("nameField"), QStringLiteral("Léa M."));
+        std::optional<hbtest::SilenceTimeout> quick;
+        if (!queued) {
+            quick.emplace(1);
+            backend->server().setBehaviour("/api/app/postUser/", hbtest::tricklingReply());
+        }
+        hbtest::BusyConnections busy(*backend, hbtest::BusyConnections::perHost - (queued ? 0 : 1));
+        QVERIFY(busy.ok());
+        submit();
+        QTRY_VERIFY(page->isSaving());
+        if (queued)
+            QTest::qWait(200);
+        else
+            QTRY_COMPARE(backend->server().requestsTo("/api/app/postUser/").size(), 1);
+        nav->replaceAll(new Page, Transition::none());
+        QTRY_VERIFY(!page);
+        if (queued) {
+            busy.release();
+            backend->server().waitUntilQuiet(500);
+            QCOMPARE(saveCalls(), QStringList());
+        } else {
+            // The usual time-out again: the next read waits in the queue meanwhile.
+            quick.reset();
+            QCoro::Task<api::ListResult<UserModel>> next = AppService().getUsersChecked();
+            QTRY_VERIFY_WITH_TIMEOUT(next.isReady(), 15000);
+            QVERIFY(QCoro::waitFor(std::move(next)).ok);
+        }
+        QCOMPARE(backend->server().requestsTo("/api/app/postUser/").size(), queued ? 0 : 1);
+        QVERIFY(store().getUser(QStringLiteral("usr-lea")).name != QStringLiteral("Léa M."));
+        busy.release();
+        backend->server().clearBehaviours();
     }
 
     void labels()

@@ -37,6 +37,7 @@
 #include "support/guest_screen_driving.h"
 #include "support/memory_secure_store.h"
 #include "support/test_paths.h"
+#include "support/unknown_change_replies.h"
 #include "ui_base/delay.h"
 #include "ui_base/motion.h"
 #include "widgets/qr_view.h"
@@ -470,15 +471,10 @@ private slots:
         QVERIFY(!page->otpInput()->hasError());
 
         // A check that fails is no refusal: its reason, the step and the six
-        // digits kept, not in error.
+        // digits kept, not in error. (A lost answer: aLostCodeTellsWhatToDoNext.)
         page->otpInput()->clear();
         const QList<std::pair<standin::Behaviour, QString>> failures{
-            {standin::Behaviour::answer(500, "{}"), QStringLiteral("A server error occurred. Please try again later.")},
-            // A check spends the code: sent once, and a lost reply is a
-            // result not known.
-            {standin::Behaviour::close(),
-             QStringLiteral("The connection was lost before the answer came: this may have been done. "
-                            "Check before trying again.")}};
+            {standin::Behaviour::answer(500, "{}"), QStringLiteral("A server error occurred. Please try again later.")}};
         qsizetype sent = sentTo(kCheckPath).size();
         for (const auto &[behaviour, reason] : failures) {
             backend.server().setBehaviour(kCheckPath + "*", behaviour);
@@ -500,6 +496,155 @@ private slots:
             QVERIFY(!sessionKept());
             QVERIFY(!qobject_cast<Dashboard2Page *>(nav->top()));
         }
+    }
+
+    // The set-up's code check whose answer is lost or unreadable once the
+    // service turned the factor on: the page reads the factor's status and,
+    // finding it on, goes on as after a success (home, the session kept).
+    // When the status cannot be read, the result not known is told, the code
+    // kept; when it shows the factor still off (the connection closed before
+    // the check was made), the lost connection is told and the same code
+    // goes through.
+    void aLostSetUpCheckReadsTheFactor_data()
+    {
+        QTest::addColumn<standin::Behaviour>("reply");
+        QTest::addColumn<bool>("statusFails");
+        QTest::addColumn<bool>("turnedOn");
+        QTest::addColumn<QString>("told");
+        for (const hbtest::UnknownChangeReply &r :
+             hbtest::unknownChangeReplies(R"({"error":"no","message":7})", R"({"error":false,"message":""})")) {
+            QTest::addRow("%s, status read", r.name) << r.reply << false << true << QString();
+            QTest::addRow("%s, status not read", r.name) << r.reply << true << true << r.told;
+        }
+        QTest::newRow("closed before the check, status read")
+            << standin::Behaviour::close() << false << false << QStringLiteral("No Internet connection.");
+    }
+    void aLostSetUpCheckReadsTheFactor()
+    {
+        QFETCH(standin::Behaviour, reply);
+        QFETCH(bool, statusFails);
+        QFETCH(bool, turnedOn);
+        QFETCH(QString, told);
+        OtpCode2Page *page = openSettled();
+        QCOMPARE(page->step(), Step::ask);
+        click(page, QStringLiteral("enable"));
+        click(page, QStringLiteral("next"));
+        QTRY_COMPARE(page->step(), Step::connect);
+        const QString secret = page->otp().totpSecret;
+        click(page, QStringLiteral("next"));
+        click(page, QStringLiteral("savedConfirm"));
+        click(page, QStringLiteral("checkCode"));
+        QCOMPARE(page->step(), Step::check);
+        backend.server().clearRequests();
+        backend.server().setBehaviour(kCheckPath + "*", reply);
+        if (statusFails)
+            backend.server().setBehaviour(kStatusPath, standin::Behaviour::answer(500, "{}"));
+        const QString code = codeFor(secret);
+        QTest::keyClicks(page->otpInput()->input(), code);
+        QTRY_COMPARE(backend.server().requestsTo(kStatusPath).size(), 1);
+        QCOMPARE(hasAuthenticator(), turnedOn);
+        if (told.isEmpty()) {
+            QTRY_VERIFY(qobject_cast<Dashboard2Page *>(nav->top()));
+            QCOMPARE(secure->entries.value(QStringLiteral("token")), store().token());
+            QTRY_COMPARE(loggedActions(), QStringList{QStringLiteral("[LOGIN_MSG06]")});
+        } else {
+            QTRY_VERIFY(!page->isBusy());
+            QCOMPARE(notice(), told);
+            QCOMPARE(page->step(), Step::check);
+            QCOMPARE(page->codeText(), code);
+            QVERIFY(!page->hasCodeError());
+            QVERIFY(!sessionKept());
+            QVERIFY(!qobject_cast<Dashboard2Page *>(nav->top()));
+        }
+        QCOMPARE(sentTo(kCheckPath).size(), 1);
+        if (!turnedOn) {
+            // Nothing was done: the same code goes through.
+            backend.server().clearBehaviours();
+            click(page, QStringLiteral("verify"));
+            QTRY_VERIFY(qobject_cast<Dashboard2Page *>(nav->top()));
+            QVERIFY(hasAuthenticator());
+            QTRY_COMPARE(loggedActions(), QStringList{QStringLiteral("[LOGIN_MSG06]")});
+        }
+    }
+
+    // A sign-in code or a recovery code whose answer is lost: the service
+    // may have taken it, and nothing can be read to tell, so the page says
+    // what to do next (the app's next code, another recovery code), in the
+    // member's language, the code emptied; the next code goes through.
+    void aLostCodeTellsWhatToDoNext_data()
+    {
+        QTest::addColumn<bool>("recovery");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("sign-in code, en")
+            << false << "en"
+            << "The connection was lost before the answer came, and this code may have been used. Wait for the next "
+               "code of your authenticator app and enter it.";
+        QTest::newRow("sign-in code, fr")
+            << false << "fr"
+            << "La connexion a été perdue avant la réponse, et ce code a peut-être déjà servi. Attendez le code "
+               "suivant de votre application d'authentification et saisissez-le.";
+        QTest::newRow("sign-in code, es")
+            << false << "es"
+            << "Se perdió la conexión antes de la respuesta y puede que este código ya se haya usado. Espera al "
+               "siguiente código de tu aplicación de autenticación e introdúcelo.";
+        QTest::newRow("recovery code, en")
+            << true << "en"
+            << "The connection was lost before the answer came, and this recovery code may have been used. Enter "
+               "another of your recovery codes.";
+        QTest::newRow("recovery code, fr")
+            << true << "fr"
+            << "La connexion a été perdue avant la réponse, et ce code de récupération a peut-être déjà servi. "
+               "Saisissez un autre de vos codes de récupération.";
+        QTest::newRow("recovery code, es")
+            << true << "es"
+            << "Se perdió la conexión antes de la respuesta y puede que este código de recuperación ya se haya usado. "
+               "Introduce otro de tus códigos de recuperación.";
+    }
+    void aLostCodeTellsWhatToDoNext()
+    {
+        QFETCH(bool, recovery);
+        QFETCH(QString, language);
+        QFETCH(QString, told);
+        const QByteArray secret(20, 'k');
+        giveAuthenticator(secret);
+        store().setLanguage(language);
+        OtpCode2Page *page = openSettled();
+        QCOMPARE(page->step(), Step::check);
+        backend.server().clearRequests();
+        if (recovery) {
+            click(page, QStringLiteral("useRecovery"));
+            backend.server().setBehaviour(kRecoveryPath + "*", standin::Behaviour::routeThenClose());
+            QTest::keyClicks(page->recoveryField()->lineEdit(), kRecoveryCode);
+            click(page, QStringLiteral("verifyRecovery"));
+            QTRY_VERIFY(!page->isBusy());
+            QCOMPARE(notice(), told);
+            QCOMPARE(page->step(), Step::recovery);
+            QCOMPARE(page->recoveryText(), QString());
+            QCOMPARE(page->recoveryField()->text(), QString());
+            QCOMPARE(sentTo(kRecoveryPath).size(), 1);
+            // The service took it: it is spent.
+            QCOMPARE(backend.withData([](standin::FamilyData &d) { return d.accounts[kAnaKey].recoveryCodeHashes.size(); }),
+                     qsizetype(0));
+            return;
+        }
+        backend.server().setBehaviour(kCheckPath + "*", standin::Behaviour::routeThenClose());
+        QTest::keyClicks(page->otpInput()->input(), standin::Backend::totpCode(secret, standinNow));
+        QTRY_COMPARE(notice(), told);
+        QVERIFY(!page->isBusy());
+        QCOMPARE(page->step(), Step::check);
+        QCOMPARE(page->otpInput()->text(), QString());
+        QVERIFY(!page->hasCodeError());
+        QVERIFY(!page->otpInput()->hasError());
+        QCOMPARE(sentTo(kCheckPath).size(), 1);
+        QCOMPARE(backend.server().requestsTo(kStatusPath).size(), 0);
+        QVERIFY(!sessionKept());
+        // The app's next code goes through.
+        backend.server().clearBehaviours();
+        standinNow += 30;
+        QTest::keyClicks(page->otpInput()->input(), standin::Backend::totpCode(secret, standinNow));
+        QTRY_VERIFY(qobject_cast<Dashboard2Page *>(nav->top()));
+        QTRY_COMPARE(loggedActions(), QStringList{QStringLiteral("[LOGIN_MSG06]")});
     }
 
     // Home opens when the secure store refuses the session, and the member
@@ -866,8 +1011,8 @@ private slots:
     void labelTables()
     {
         const QStringList en = hbtest::labelCodes(otpLabelsEN());
-        QCOMPARE(en.size(), 49);
-        QCOMPARE(QSet<QString>(en.begin(), en.end()).size(), 49);
+        QCOMPARE(en.size(), 51);
+        QCOMPARE(QSet<QString>(en.begin(), en.end()).size(), 51);
         QCOMPARE(hbtest::labelCodes(otpLabelsFR()), en);
         QCOMPARE(hbtest::labelCodes(otpLabelsES()), en);
         store().setLanguage(QStringLiteral("fr"));

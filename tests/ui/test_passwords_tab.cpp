@@ -28,6 +28,7 @@
 #include "services/app_service.h"
 #include "services/app_settings.h"
 #include "services/connectivity.h"
+#include "services/pwd_vault.h"
 #include "services/secure_store.h"
 #include "services/storage_service.h"
 #include "standin/standin_backend.h"
@@ -169,6 +170,15 @@ class TestPasswordsTab : public QObject {
         QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
         QCoreApplication::processEvents();
     }
+    // A click where `w` shows, given to its window as the platform gives it
+    // (a press on a control that takes none goes on to what is under it).
+    void clickThroughWindow(QWidget *w)
+    {
+        QVERIFY(w && w->window()->windowHandle());
+        const QPoint at = w->mapTo(w->window(), QPoint(w->width() / 2, w->height() / 2));
+        QTest::mouseClick(w->window()->windowHandle(), Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+    }
     QString notice() const { return nav->noticeWidget() ? nav->noticeWidget()->accessibleDescription() : QString(); }
     void shoot(const QString &screen)
     {
@@ -205,7 +215,15 @@ private slots:
         backend.withData([&](standin::FamilyData &d) { d.pwds = demoPwds; });
         signIn();
     }
-    void cleanup() { nav.reset(); }
+    void cleanup()
+    {
+        nav.reset();
+        // A change left waiting by a failed test ends before the next one.
+        auto &server = backend.server();
+        server.clearBehaviours();
+        QTRY_VERIFY((server.release(kPostPath), server.release(kPwdsPath),
+                     !PwdFavoriteChanges::instance().isUnderWay(QStringLiteral("pwd-demo-2"))));
+    }
     void cleanupTestCase()
     {
         setConnectivity(nullptr);
@@ -470,6 +488,254 @@ private slots:
             });
             QCOMPARE(serviceHolds, held);
         }
+    }
+
+    void starPressedAgainDuringItsChange_data()
+    {
+        QTest::addColumn<bool>("duringReread"); // else while the change itself is out
+        QTest::addColumn<bool>("byAction");     // else a mouse click
+        QTest::newRow("during the change, clicked") << false << false;
+        QTest::newRow("during the change, by the accessible action") << false << true;
+        QTest::newRow("during the vault's read, clicked") << true << false;
+        QTest::newRow("during the vault's read, by the accessible action") << true << true;
+    }
+    // The star changes one flag at a time: pressed again while its change
+    // (a reply lost after the flag was stored) or the vault's read that
+    // follows is under way, it takes no second change and does not open the
+    // entry; once the read is over it shows the flag the service holds, and
+    // the service got only the change the star shows as made.
+    void starPressedAgainDuringItsChange()
+    {
+        QFETCH(bool, duringReread);
+        QFETCH(bool, byAction);
+        storeKey();
+        Dashboard2Page *page = open();
+        waitForList(page, 4);
+        QWidget *home = nav->top();
+        auto &server = backend.server();
+        const qsizetype reads = server.requestsTo(kPwdsPath).size();
+        if (duringReread) {
+            server.setBehaviour(kPostPath, standin::Behaviour::routeThenClose());
+            server.setBehaviour(kPwdsPath, standin::Behaviour::holdRoute());
+        } else {
+            server.setBehaviour(kPostPath, standin::Behaviour::holdRouteThenClose());
+        }
+        click(cardTitled(page, "Martin-Home")->star());
+        if (duringReread)
+            QTRY_COMPARE(server.requestsTo(kPwdsPath).size(), reads + 1);
+        else
+            QTRY_COMPARE(server.requestsTo(kPostPath).size(), 1);
+        QTRY_COMPARE(cardTitled(page, "Martin-Home")->star()->toolTip(), QStringLiteral("Remove from favorites"));
+        GuestIconButton *star = cardTitled(page, "Martin-Home")->star();
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(star);
+        QVERIFY(iface);
+        const bool toldUnavailable = iface->state().disabled;
+        if (byAction) {
+            // As a screen reader that still holds the star's action.
+            QVERIFY(iface->actionInterface());
+            iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        } else {
+            clickThroughWindow(star);
+        }
+        QCoreApplication::processEvents();
+        server.waitUntilQuiet(200);
+        QCOMPARE(nav->top(), home);
+        // Every read and change let through until the star is free again.
+        const QByteArray held = duringReread ? kPwdsPath : kPostPath;
+        QTRY_VERIFY((server.release(held), server.release(kPwdsPath), !notice().isEmpty()
+                     && cardTitled(page, "Martin-Home") && cardTitled(page, "Martin-Home")->star()->isEnabled()));
+        server.clearBehaviours();
+        server.release(held);
+        server.release(kPwdsPath);
+        server.waitUntilQuiet(200);
+        QTRY_COMPARE(notice(), QStringLiteral("The connection was lost before the answer came: this may have "
+                                              "been done. Check before trying again."));
+        const QList<standin::RecordedRequest> changes = server.requestsTo(kPostPath);
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(changes.first().json().value("isFavorite", false), true);
+        bool serviceHolds = false;
+        backend.withData([&](standin::FamilyData &d) {
+            for (const Json &p : d.pwds)
+                if (p.value("keyPwd", "") == "pwd-demo-2")
+                    serviceHolds = p.value("isFavorite", false);
+        });
+        QVERIFY(serviceHolds);
+        QTRY_COMPARE(titles(page),
+                     (QStringList{"https://energy.example.test", "Martin-Home", "Gate", "Instructions for my family"}));
+        QCOMPARE(hbtest::accessibleName(cardTitled(page, "Martin-Home")->star()),
+                 QStringLiteral("Remove from favorites"));
+        // While it waited, a screen reader heard it as unavailable.
+        QVERIFY(toldUnavailable);
+    }
+
+    void starWaitsForTheOtherScreensChange_data()
+    {
+        QTest::addColumn<bool>("listFirst"); // else the entry's page first
+        QTest::newRow("pressed on the list, then on the entry's page") << true;
+        QTest::newRow("pressed on the entry's page, left, then on the list") << false;
+    }
+    // One change at a time per entry across the list and the entry's page:
+    // while the one asked for on one screen waits for its lost reply, the
+    // other screen's star takes no change; both end showing the flag the
+    // service holds (read again by the list when the page that asked was
+    // left before its read).
+    void starWaitsForTheOtherScreensChange()
+    {
+        QFETCH(bool, listFirst);
+        storeKey();
+        Dashboard2Page *page = open();
+        waitForList(page, 4);
+        QWidget *home = nav->top();
+        auto &server = backend.server();
+        server.setBehaviour(kPostPath, standin::Behaviour::holdRouteThenClose());
+        PwdView2Page *viewer = nullptr;
+        if (listFirst) {
+            click(cardTitled(page, "Martin-Home")->star());
+            QTRY_COMPARE(server.requestsTo(kPostPath).size(), 1);
+            QTRY_VERIFY(cardTitled(page, "Martin-Home"));
+            click(cardTitled(page, "Martin-Home"));
+            QTRY_VERIFY((viewer = qobject_cast<PwdView2Page *>(nav->top())));
+            QTRY_COMPARE(viewer->lock(), PwdView2Page::Lock::none);
+            auto *star = viewer->findChild<QAbstractButton *>("favorite");
+            QVERIFY(star);
+            clickThroughWindow(star);
+            QCoreApplication::processEvents();
+            server.waitUntilQuiet(200);
+            QTRY_VERIFY((server.release(kPostPath), !viewer->isBusy()));
+            QTRY_COMPARE(hbtest::accessibleName(viewer->findChild<QWidget *>("favorite")),
+                         QStringLiteral("Remove from favorites"));
+            // The list that asked tells the result as not known.
+            QTRY_COMPARE(notice(), QStringLiteral("The connection was lost before the answer came: this may have "
+                                                  "been done. Check before trying again."));
+            nav->hideNotice();
+            nav->back();
+            QTRY_COMPARE(nav->top(), home);
+        } else {
+            click(cardTitled(page, "Martin-Home"));
+            QTRY_VERIFY((viewer = qobject_cast<PwdView2Page *>(nav->top())));
+            QTRY_COMPARE(viewer->lock(), PwdView2Page::Lock::none);
+            QVERIFY(hbtest::clickButton(viewer->findChild<QAbstractButton *>("favorite")));
+            QTRY_COMPARE(server.requestsTo(kPostPath).size(), 1);
+            nav->back();
+            QTRY_COMPARE(nav->top(), home);
+            QTRY_VERIFY(cardTitled(page, "Martin-Home"));
+            GuestIconButton *star = cardTitled(page, "Martin-Home")->star();
+            clickThroughWindow(star);
+            QCoreApplication::processEvents();
+            server.waitUntilQuiet(200);
+            QCOMPARE(nav->top(), home);
+            QTRY_VERIFY((server.release(kPostPath),
+                         cardTitled(page, "Martin-Home") && cardTitled(page, "Martin-Home")->star()->isEnabled()
+                             && cardTitled(page, "Martin-Home")->star()->toolTip()
+                                    == QLatin1String("Remove from favorites")));
+        }
+        server.clearBehaviours();
+        server.release(kPostPath);
+        server.waitUntilQuiet(200);
+        const QList<standin::RecordedRequest> changes = server.requestsTo(kPostPath);
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(changes.first().json().value("isFavorite", false), true);
+        bool serviceHolds = false;
+        backend.withData([&](standin::FamilyData &d) {
+            for (const Json &p : d.pwds)
+                if (p.value("keyPwd", "") == "pwd-demo-2")
+                    serviceHolds = p.value("isFavorite", false);
+        });
+        QVERIFY(serviceHolds);
+        QTRY_COMPARE(titles(page),
+                     (QStringList{"https://energy.example.test", "Martin-Home", "Gate", "Instructions for my family"}));
+        QCOMPARE(hbtest::accessibleName(cardTitled(page, "Martin-Home")->star()),
+                 QStringLiteral("Remove from favorites"));
+        QVERIFY(cardTitled(page, "Martin-Home")->star()->isEnabled());
+    }
+
+    void starsReadEndsWithItsScreen_data()
+    {
+        QTest::addColumn<bool>("fromEntryPage"); // else from the list, home closed
+        QTest::newRow("asked on the list, home closed") << false;
+        QTest::newRow("asked on the entry's page, the page left") << true;
+    }
+    // The star's change and the vault's read after its lost reply are the
+    // asking screen's: when that screen goes during the read, the read ends
+    // at once and the entry's star is free; the list left open reads the
+    // vault itself and shows what the service holds.
+    void starsReadEndsWithItsScreen()
+    {
+        QFETCH(bool, fromEntryPage);
+        storeKey();
+        Dashboard2Page *page = open();
+        waitForList(page, 4);
+        QWidget *home = nav->top();
+        auto &server = backend.server();
+        const qsizetype reads = server.requestsTo(kPwdsPath).size();
+        server.setBehaviour(kPostPath, standin::Behaviour::routeThenClose());
+        server.setBehaviour(kPwdsPath, standin::Behaviour::holdRoute());
+        const QString key = QStringLiteral("pwd-demo-2");
+        if (fromEntryPage) {
+            click(cardTitled(page, "Martin-Home"));
+            PwdView2Page *viewer = nullptr;
+            QTRY_VERIFY((viewer = qobject_cast<PwdView2Page *>(nav->top())));
+            QTRY_COMPARE(viewer->lock(), PwdView2Page::Lock::none);
+            QVERIFY(hbtest::clickButton(viewer->findChild<QAbstractButton *>("favorite")));
+            QTRY_COMPARE(server.requestsTo(kPwdsPath).size(), reads + 1);
+            nav->back();
+            QTRY_COMPARE(nav->top(), home);
+        } else {
+            click(cardTitled(page, "Martin-Home")->star());
+            QTRY_COMPARE(server.requestsTo(kPwdsPath).size(), reads + 1);
+            nav.reset();
+        }
+        // Nothing released: the read ended with its screen.
+        QTRY_VERIFY(!PwdFavoriteChanges::instance().isUnderWay(key));
+        if (fromEntryPage) {
+            // The list reads the vault again (held too) and then shows the
+            // flag the service holds.
+            QTRY_VERIFY((server.release(kPwdsPath), cardTitled(page, "Martin-Home")
+                                                        && cardTitled(page, "Martin-Home")->star()->toolTip()
+                                                               == QLatin1String("Remove from favorites")));
+            QCOMPARE(server.requestsTo(kPostPath).size(), 1);
+        }
+        server.clearBehaviours();
+        server.release(kPwdsPath);
+    }
+
+    // A vault read sent before the star's change was stored and delivered
+    // after that change ended lists the flag as it was: the star keeps the
+    // flag the change ended with.
+    void starOutlivesAnOlderVaultRead()
+    {
+        storeKey();
+        Dashboard2Page *page = open();
+        waitForList(page, 4);
+        auto &server = backend.server();
+        Json before = Json::array();
+        backend.withData([&](standin::FamilyData &d) {
+            for (const Json &p : d.pwds)
+                if (p.value("keyUser", "") == "usr-ana")
+                    before.push_back(p);
+        });
+        server.setBehaviour(kPwdsPath, standin::Behaviour::hold(standin::Reply::json(before)));
+        // Back to the tab: its count, then its load, read the vault.
+        page->setTab(0);
+        page->setTab(1);
+        QTRY_VERIFY(page->isPwdLoading() || (server.release(kPwdsPath), false));
+        // The load's read is held.
+        server.waitUntilQuiet(200);
+        QVERIFY(page->isPwdLoading());
+        QTRY_VERIFY(cardTitled(page, "Martin-Home"));
+        click(cardTitled(page, "Martin-Home")->star());
+        QTRY_VERIFY(cardTitled(page, "Martin-Home") && cardTitled(page, "Martin-Home")->star()->isEnabled()
+                    && cardTitled(page, "Martin-Home")->star()->toolTip() == QLatin1String("Remove from favorites"));
+        QCOMPARE(server.requestsTo(kPostPath).size(), 1);
+        // The older list comes in.
+        QCOMPARE(server.release(kPwdsPath), 1);
+        QTRY_VERIFY(!page->isPwdLoading());
+        server.clearBehaviours();
+        QTest::qWait(50);
+        QTRY_COMPARE(titles(page),
+                     (QStringList{"https://energy.example.test", "Martin-Home", "Gate", "Instructions for my family"}));
+        QCOMPARE(cardTitled(page, "Martin-Home")->star()->toolTip(), QStringLiteral("Remove from favorites"));
+        QVERIFY(notice().isEmpty());
     }
 
     void failedReads_data()

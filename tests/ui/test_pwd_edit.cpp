@@ -27,6 +27,7 @@
 #include "services/storage_service.h"
 #include "standin/standin_backend.h"
 #include "support/await_task.h"
+#include "support/busy_connections.h"
 #include "support/memory_secure_store.h"
 #include "support/test_paths.h"
 #include "support/unknown_change_replies.h"
@@ -499,6 +500,69 @@ private slots:
         backend.server().release(kPost);
         QTRY_VERIFY(closed());
         QCOMPARE(closedWith(), std::optional<bool>(true));
+    }
+
+    // A save or deletion of an editor left while it waits ends with the
+    // editor: one still queued behind six busy connections is never sent,
+    // and one that went out and trickles ends within the silence time-out
+    // and frees its connection, so that the next read is answered.
+    void leftEditorsChangeEndsWithIt_data()
+    {
+        QTest::addColumn<bool>("deletion");
+        QTest::addColumn<bool>("wentOut");
+        QTest::newRow("save queued") << false << false;
+        QTest::newRow("save went out") << false << true;
+        QTest::newRow("deletion queued") << true << false;
+        QTest::newRow("deletion went out") << true << true;
+    }
+    void leftEditorsChangeEndsWithIt()
+    {
+        QFETCH(bool, deletion);
+        QFETCH(bool, wentOut);
+        storeKey();
+        const PwdModel e = storedEntry(QStringLiteral("wifi"), {{"SSID", "Home"}});
+        const QByteArray route = deletion ? "/api/app/deletePwd/" + e.keyPwd.toLatin1() : kPost;
+        const qsizetype stored = awaitTask(AppService().getPwdsChecked()).items.size();
+        std::optional<hbtest::SilenceTimeout> quick;
+        if (wentOut) {
+            quick.emplace(1);
+            backend.server().setBehaviour(route, hbtest::tricklingReply());
+        }
+        QPointer<PwdEdit2Page> page = open(deletion ? std::optional<PwdModel>(e) : std::nullopt);
+        hbtest::BusyConnections busy(backend, hbtest::BusyConnections::perHost - (wentOut ? 1 : 0));
+        QVERIFY(busy.ok());
+        if (deletion) {
+            click(page->findChild<QWidget *>("delete"));
+            answer(true);
+            QTRY_VERIFY(page->isDeleting());
+        } else {
+            choose(page, QStringLiteral("wifi"));
+            type(page, QStringLiteral("SSID"), QStringLiteral("Office"));
+            click(page->saveButton());
+            QTRY_VERIFY(page->isSaving());
+        }
+        if (wentOut)
+            QTRY_COMPARE(backend.server().requestsTo(route).size(), 1);
+        else
+            QTest::qWait(200);
+        nav->replaceAll(new Page, Transition::none());
+        QTRY_VERIFY(!page);
+        if (wentOut) {
+            // The usual time-out again: the next read waits in the queue meanwhile.
+            quick.reset();
+            QCoro::Task<api::ListResult<PwdModel>> next = AppService().getPwdsChecked();
+            QTRY_VERIFY_WITH_TIMEOUT(next.isReady(), 15000);
+            const api::ListResult<PwdModel> entries = QCoro::waitFor(std::move(next));
+            QVERIFY(entries.ok);
+            QCOMPARE(entries.items.size(), stored);
+        } else {
+            busy.release();
+            backend.server().waitUntilQuiet(500);
+        }
+        QCOMPARE(backend.server().requestsTo(route).size(), wentOut ? 1 : 0);
+        QVERIFY(!closed() || closedWith() != std::optional<bool>(true));
+        busy.release();
+        backend.server().clearBehaviours();
     }
 
     // ---- validation ----

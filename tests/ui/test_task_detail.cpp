@@ -31,6 +31,7 @@
 #include "services/task_dates.h"
 #include "standin/standin_backend.h"
 #include "support/await_task.h"
+#include "support/busy_connections.h"
 #include "support/task_screen_fixture.h"
 #include "support/test_paths.h"
 #include "ui_base/delay.h"
@@ -303,6 +304,93 @@ private slots:
         QTest::mouseClick(shown<QAbstractButton>(nav.get(), "discard"), Qt::LeftButton);
         QTRY_COMPARE(nav->depth(), 1);
         QVERIFY(store().tasks().isEmpty());
+    }
+
+    // A change of a screen left while it waits ends with the screen: one
+    // still queued behind six busy connections is never sent (the activity
+    // entry, which nobody waits for, still is), and one that went out and
+    // trickles ends within the silence time-out and frees its connection, so
+    // that the next read is answered. The task in the store is untouched.
+    void leftScreensChangeEndsWithIt_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("wentOut");
+        QTest::addColumn<QByteArray>("route");
+        QTest::addColumn<int>("logs");
+        for (const bool wentOut : {false, true}) {
+            const char *when = wentOut ? "went out" : "queued";
+            QTest::addRow("status change, %s", when) << "status" << wentOut << QByteArray("/api/app/postTask/") << 1;
+            QTest::addRow("deletion, %s", when) << "delete" << wentOut << QByteArray("/api/app/deleteTask/") << 0;
+            QTest::addRow("editor's save, %s", when) << "editor" << wentOut << QByteArray("/api/app/postTask/") << 1;
+        }
+    }
+    void leftScreensChangeEndsWithIt()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, wentOut);
+        QFETCH(QByteArray, route);
+        QFETCH(int, logs);
+        // Queued requests keep the usual time-out: a short one would end
+        // them in the queue before their screen goes.
+        std::optional<hbtest::SilenceTimeout> quick;
+        if (wentOut) {
+            quick.emplace(1);
+            backend.server().setBehaviour(route + '*', hbtest::tricklingReply());
+        }
+        store().setTaks({task()});
+        QPointer<QWidget> screen;
+        std::function<bool()> waiting;
+        std::optional<hbtest::BusyConnections> busy;
+        const auto occupy = [&] {
+            busy.emplace(backend, hbtest::BusyConnections::perHost - (wentOut ? 1 : 0));
+            return busy->ok();
+        };
+        if (action == QLatin1String("editor")) {
+            TaskEditPage *editor = openEditor(task("TODO", at(2025, 3, 14, 9, 0)));
+            screen = editor;
+            QVERIFY(occupy());
+            shown<GuestField>(editor, "titleField")->setText(QStringLiteral("New title"));
+            editor->save();
+            waiting = [editor] { return editor->isBusy(); };
+        } else {
+            TaskDetail2Page *page = open(task());
+            screen = page;
+            QVERIFY(occupy());
+            if (action == QLatin1String("status")) {
+                typeComment(page, QStringLiteral("on it"));
+                page->submitStatus();
+            } else {
+                page->deleteTask();
+                QTRY_VERIFY(shown<QWidget>(nav.get(), "discardDialog"));
+                QTest::mouseClick(shown<QAbstractButton>(nav.get(), "discard"), Qt::LeftButton);
+            }
+            waiting = [page] { return page->isSubmitting() || page->isDeleting(); };
+        }
+        QTRY_VERIFY(waiting());
+        if (wentOut)
+            QTRY_COMPARE(hbtest::requestsStartingWith(backend, route), 1);
+        else
+            QTest::qWait(200);
+        nav->replaceAll(new QWidget, Transition::none());
+        QTRY_VERIFY(!screen);
+        if (wentOut) {
+            // Five connections still trickle: the next read needs the one
+            // the left screen's change held.
+            // The usual time-out again: the next read waits in the queue meanwhile.
+            quick.reset();
+            QCoro::Task<api::ListResult<TaskModel>> next = AppService().getTasksChecked();
+            QTRY_VERIFY_WITH_TIMEOUT(next.isReady(), 15000);
+            QVERIFY(QCoro::waitFor(std::move(next)).ok);
+        } else {
+            busy->release();
+            backend.server().waitUntilQuiet(500);
+        }
+        QCOMPARE(hbtest::requestsStartingWith(backend, route), wentOut ? 1 : 0);
+        QCOMPARE(backend.server().requestsTo("/api/app/postFamilyLog/").size(), logs);
+        QCOMPARE(store().tasks().size(), 1);
+        QCOMPARE(store().tasks().first().status, QStringLiteral("todo"));
+        busy.reset();
+        backend.server().clearBehaviours();
     }
 
     void memberSeesNoAdminActions()

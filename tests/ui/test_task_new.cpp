@@ -29,6 +29,7 @@
 #include "services/link_launcher.h"
 #include "services/user_folders.h"
 #include "standin/standin_backend.h"
+#include "support/busy_connections.h"
 #include "support/fake_link_launcher.h"
 #include "support/task_screen_fixture.h"
 #include "support/test_paths.h"
@@ -463,6 +464,63 @@ private slots:
         backend.server().clearBehaviours();
         QCOMPARE(tasksNamed(), 1);
         QCOMPARE(store().tasks().size(), 1);
+    }
+
+    // A creation whose screen is left while it waits: one still queued
+    // behind six busy connections is never sent (the activity entry still
+    // is); one that went out and trickles ends within the silence time-out
+    // and frees its connection for the next read; one that went out and is
+    // answered soon after the screen left still brings its task to the store.
+    void leftScreensCreationEndsWithIt_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::newRow("queued") << "queued";
+        QTest::newRow("went out, trickling") << "trickling";
+        QTest::newRow("went out, answered after") << "answered";
+    }
+    void leftScreensCreationEndsWithIt()
+    {
+        QFETCH(QString, when);
+        const bool queued = when == QLatin1String("queued");
+        std::optional<hbtest::SilenceTimeout> quick;
+        if (when == QLatin1String("trickling")) {
+            quick.emplace(1);
+            backend.server().setBehaviour("/api/app/postTask/", hbtest::tricklingReply());
+        } else if (when == QLatin1String("answered")) {
+            backend.server().setBehaviour("/api/app/postTask/", standin::Behaviour::holdRoute());
+        }
+        QPointer<TaskNew2Page> page = open(found(), doc());
+        hbtest::BusyConnections busy(backend, hbtest::BusyConnections::perHost - (queued ? 0 : 1));
+        QVERIFY(busy.ok());
+        page->titleField()->setPlainText(QStringLiteral("Renew the lease"));
+        page->create();
+        QTRY_VERIFY(page->isBusy());
+        if (queued)
+            QTest::qWait(200);
+        else
+            QTRY_COMPARE(backend.server().requestsTo("/api/app/postTask/").size(), 1);
+        nav->replaceAll(new QWidget, Transition::none());
+        QTRY_VERIFY(!page);
+        if (queued) {
+            busy.release();
+            backend.server().waitUntilQuiet(500);
+            QVERIFY(backend.server().requestsTo("/api/app/postTask/").isEmpty());
+            QVERIFY(store().tasks().isEmpty());
+        } else if (when == QLatin1String("trickling")) {
+            // The usual time-out again: the next read waits in the queue meanwhile.
+            quick.reset();
+            QCoro::Task<api::ListResult<TaskModel>> next = AppService().getTasksChecked();
+            QTRY_VERIFY_WITH_TIMEOUT(next.isReady(), 15000);
+            QVERIFY(QCoro::waitFor(std::move(next)).ok);
+            QVERIFY(store().tasks().isEmpty());
+        } else {
+            QCOMPARE(backend.server().release("/api/app/postTask/"), 1);
+            QTRY_COMPARE(store().tasks().size(), 1);
+            QCOMPARE(store().tasks().first().title, QStringLiteral("Renew the lease"));
+        }
+        QCOMPARE(backend.server().requestsTo("/api/app/postFamilyLog/").size(), 1);
+        busy.release();
+        backend.server().clearBehaviours();
     }
 
     void leavingAsksOnlyWhenChanged()

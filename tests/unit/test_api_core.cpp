@@ -26,6 +26,8 @@ namespace {
 
 QString g_token;
 QString g_language = QStringLiteral("en");
+// What the last call of a table row told the member, where the row keeps it.
+QString g_told;
 
 api::ServiceContext appContext()
 {
@@ -495,10 +497,18 @@ private slots:
     void requestsSentAsReads_data()
     {
         QTest::addColumn<QByteArray>("path");
-        QTest::addColumn<bool>("changes");
+        QTest::addColumn<bool>("sentOnce");
         QTest::addColumn<ServiceCall>("call");
-        const auto row = [](const char *name, const char *path, bool changes, ServiceCall call) {
-            QTest::newRow(name) << QByteArray(path) << changes << call;
+        QTest::addColumn<QString>("told");
+        const auto row = [](const char *name, const char *path, bool sentOnce, ServiceCall call) {
+            QTest::newRow(name) << QByteArray(path) << sentOnce << call << QString();
+        };
+        // Counted by the service: sent once, and a lost reply is a lost
+        // connection (the member simply tries again); the call keeps its
+        // message in g_told.
+        const QString noInternet = QStringLiteral("No Internet connection.");
+        const auto counted = [noInternet](const char *name, const char *path, ServiceCall call) {
+            QTest::newRow(name) << QByteArray(path) << true << call << noInternet;
         };
         const QString k = QStringLiteral("key-1");
         // AppService: the lists, stamps, records and links it reads.
@@ -527,19 +537,26 @@ private slots:
             [] () -> QCoro::Task<void> { co_await AppService().getFamilyLogs(); });
         row("isUserAuthenticated", "/api/app/isUserAuthenticated/*", false,
             [k] () -> QCoro::Task<void> { co_await AppService().isUserAuthenticated(k); });
-        // The export's code is asked again for fresh links: it stays usable.
-        row("checkRequestFamilyCode", "/api/app/checkRequestFamilyCode/*", false,
-            [] () -> QCoro::Task<void> { co_await AppService().checkRequestFamilyCode(QStringLiteral("ABC")); });
+        // The export's code stays usable (it is asked again for fresh links),
+        // but the service counts wrong ones and locks the export.
+        counted("checkRequestFamilyCode (counts wrong codes)", "/api/app/checkRequestFamilyCode/*",
+                [] () -> QCoro::Task<void> {
+                    g_told = (co_await AppService().checkRequestFamilyCode(QStringLiteral("ABC"))).message;
+                });
         // AppService: the event search starts an analysis job.
         row("findAllEvents2 (starts a job)", "/api/app/findAllEvents2/*", true,
             [k] () -> QCoro::Task<void> { co_await AppService().findAllEvents2(k); });
         // AuthService.
-        row("signInEmailPwd", "/api/auth/signInEmailPwd/*", false,
-            [] () -> QCoro::Task<void> { co_await AuthService().signInEmailPwd(QStringLiteral("a@b.test"), QStringLiteral("pw")); });
+        counted("signInEmailPwd (counts wrong passwords)", "/api/auth/signInEmailPwd/*", [] () -> QCoro::Task<void> {
+            g_told = (co_await AuthService().signInEmailPwd(QStringLiteral("a@b.test"), QStringLiteral("pw"))).message;
+        });
+        // A lookup of the address: nothing counted.
         row("checkemail", "/api/auth/checkemail/*", false,
             [] () -> QCoro::Task<void> { co_await AuthService().checkemail(QStringLiteral("a@b.test")); });
-        row("checkInheritanceKey", "/api/auth/checkInheritanceKey/*", false,
-            [] () -> QCoro::Task<void> { co_await AuthService().checkInheritanceKey(QStringLiteral("a"), QStringLiteral("b")); });
+        counted("checkInheritanceKey (counts keys that open nothing)", "/api/auth/checkInheritanceKey/*",
+                [] () -> QCoro::Task<void> {
+                    g_told = (co_await AuthService().checkInheritanceKey(QStringLiteral("a"), QStringLiteral("b"))).message;
+                });
         row("checkCodeOTPGoogle (the factor's status)", "/api/auth/checkCodeOTPGoogle*", false,
             [] () -> QCoro::Task<void> { co_await AuthService().checkCodeOTPGoogle(); });
         row("signInOTPCode (spends the e-mailed code)", "/api/auth/signInOTPCode/*", true,
@@ -561,14 +578,23 @@ private slots:
     void requestsSentAsReads()
     {
         QFETCH(QByteArray, path);
-        QFETCH(bool, changes);
+        QFETCH(bool, sentOnce);
         QFETCH(ServiceCall, call);
-        server().setBehaviour(path, Behaviour::close());
+        QFETCH(QString, told);
+        // Lost once the service has it, as a counted check's reply is lost,
+        // on a connection kept from an earlier request, as most requests go
+        // out: the HTTP client sends a repeatable request again when such a
+        // connection closes unanswered.
+        server().setBehaviour("/earlier", Behaviour::answer(Reply::json(true)));
+        QVERIFY(QCoro::waitFor(api::truth(appContext(), api::get("/earlier", api::HeaderSet::Json))));
+        server().clearRequests();
+        server().setBehaviour(path, Behaviour::routeThenClose());
+        g_told.clear();
         QCoro::waitFor(call());
         QVERIFY(server().requestCount() >= 1);
         for (const standin::RecordedRequest &r : server().requests())
             QVERIFY2(r.path().startsWith(path.chopped(path.endsWith('*') ? 1 : 0)), r.path().constData());
-        if (changes) {
+        if (sentOnce) {
             // Once: a GET carries an empty body that the client cannot send
             // again, a POST its body as a stream that cannot be read twice.
             QTest::qWait(50);
@@ -576,6 +602,8 @@ private slots:
             QCOMPARE(server().requests().first().header("Content-Length"),
                      QByteArray::number(server().requests().first().body.size()));
         }
+        if (!told.isEmpty())
+            QCOMPARE(g_told, told);
     }
 
     // A lost reply of the event search is told as a result not known, not
@@ -606,21 +634,128 @@ private slots:
         QCOMPARE(m.value.message, QStringLiteral("No Internet connection."));
     }
 
-    // A call whose owner goes is dropped and frees its connection; one whose
-    // owner is gone before it is sent is not sent.
-    void callEndsWithItsOwner()
+    // What becomes of a call whose screen goes while it waits: a read ends
+    // at once; a request sent once that is still queued behind the six
+    // connections to the host is never sent; one that went out is still
+    // heard when its reply comes in time, and otherwise ends within the
+    // silence time-out, however its reply trickles. A change nobody waits
+    // for (the activity log) ends within that time-out too.
+    void aCallWhoseScreenGoes_data()
     {
-        server().setBehaviour("/drip", Behaviour::drip(Reply::json(std::string(100000, 'x')), 50));
+        QTest::addColumn<QString>("kind"); // read, change, counted
+        QTest::addColumn<Behaviour>("behaviour");
+        QTest::addColumn<bool>("queued");     // six held reads take the connections first
+        QTest::addColumn<bool>("unattended"); // no owner: AppService::unattended()
+        QTest::addColumn<int>("failure");
+        QTest::addColumn<bool>("reachesService");
+        const Reply ok = Reply::json({{"error", false}, {"message", "done"}});
+        const Behaviour trickle = Behaviour::drip(Reply::json(std::string(100000, 'x')), 50);
+        const auto none = int(api::Failure::None);
+        const auto noInternet = int(api::Failure::NoInternet);
+        const auto unknown = int(api::Failure::Unknown);
+        QTest::newRow("read, trickling") << "read" << trickle << false << false << noInternet << true;
+        QTest::newRow("change gone out, answered in time")
+            << "change" << Behaviour::answer(ok, 400) << false << false << none << true;
+        QTest::newRow("change gone out, trickling") << "change" << trickle << false << false << unknown << true;
+        QTest::newRow("counted check gone out, trickling")
+            << "counted" << trickle << false << false << noInternet << true;
+        QTest::newRow("change still queued") << "change" << Behaviour::answer(ok) << true << false << noInternet << false;
+        QTest::newRow("counted check still queued")
+            << "counted" << Behaviour::answer(ok) << true << false << noInternet << false;
+        QTest::newRow("read still queued") << "read" << Behaviour::answer(ok) << true << false << noInternet << false;
+        QTest::newRow("unattended change, trickling") << "change" << trickle << false << true << unknown << true;
+    }
+    void aCallWhoseScreenGoes()
+    {
+        QFETCH(QString, kind);
+        QFETCH(Behaviour, behaviour);
+        QFETCH(bool, queued);
+        QFETCH(bool, unattended);
+        QFETCH(int, failure);
+        QFETCH(bool, reachesService);
+        // A short silence time-out, and a deadline far beyond the wait below.
+        const AppSettings before = appSettings();
+        const auto restore = qScopeGuard([before] { setAppSettings(before); });
+        AppSettings quick = before;
+        quick.requestTimeoutSeconds = 1;
+        quick.requestDeadlineSeconds = 300;
+        setAppSettings(quick);
+
+        server().setBehaviour("/call", behaviour);
+        // Six reads that keep answering a byte at a time take every
+        // connection to the host, without meeting the silence time-out.
+        std::vector<QCoro::Task<api::Checked<ApiMessageModel>>> blockers;
+        auto blockersOwner = std::make_unique<QObject>();
+        if (queued) {
+            server().setBehaviour("/held/*", Behaviour::drip(Reply::json(std::string(100000, 'x')), 50));
+            api::ServiceContext blocking = appContext();
+            blocking.owner = blockersOwner.get();
+            blocking.owned = true;
+            for (int i = 0; i < 6; ++i)
+                blockers.push_back(api::checkedAction<ApiMessageModel>(
+                    blocking, api::get(QStringLiteral("/held/%1").arg(i), api::OriginHeaders)));
+            QVERIFY(server().waitForRequests(6));
+        }
+
+        auto owner = std::make_unique<QObject>();
+        api::ServiceContext ctx = appContext();
+        if (unattended) {
+            ctx.unattended = true;
+        } else {
+            ctx.owner = owner.get();
+            ctx.owned = true;
+        }
+        const Json body = {{"n", 1}};
+        api::Endpoint endpoint = kind == QLatin1String("read")      ? api::get(QStringLiteral("/call"), api::OriginHeaders)
+                                 : kind == QLatin1String("counted") ? api::postCounted(QStringLiteral("/call"), api::OriginHeaders, body)
+                                                                    : api::post(QStringLiteral("/call"), api::OriginHeaders, body);
+        bool done = false;
+        api::Failure ended = api::Failure::None;
+        auto run = [&]() -> QCoro::Task<void> {
+            const api::Checked<ApiMessageModel> m = co_await api::checkedAction<ApiMessageModel>(ctx, endpoint);
+            ended = m.failure;
+            done = true;
+        };
+        QCoro::Task<void> running = run();
+        if (!queued)
+            QVERIFY(server().waitForRequests(1));
+        else
+            QTest::qWait(100);
+        owner.reset();
+        // Far inside the calls' deadline: only the screen's going ends it.
+        QVERIFY(QTest::qWaitFor([&] { return done; }, 20000));
+        QCOMPARE(int(ended), failure);
+        int reached = 0;
+        for (const standin::RecordedRequest &r : server().requests())
+            reached += r.path() == "/call" ? 1 : 0;
+        QCOMPARE(reached, reachesService ? 1 : 0);
+        if (queued) {
+            // The connections free: nothing that was dropped goes out.
+            blockersOwner.reset();
+            for (auto &blocker : blockers)
+                QCoro::waitFor(blocker);
+            QTest::qWait(200);
+            reached = 0;
+            for (const standin::RecordedRequest &r : server().requests())
+                reached += r.path() == "/call" ? 1 : 0;
+            QCOMPARE(reached, 0);
+        }
+    }
+
+    // A call whose owner is gone before it is sent is not sent.
+    void nothingIsSentForAGoneScreen()
+    {
         auto owner = std::make_unique<QObject>();
         api::ServiceContext ctx = appContext();
         ctx.owner = owner.get();
         ctx.owned = true;
-        auto call = api::checkedAction<ApiMessageModel>(ctx, api::get("/drip", api::OriginHeaders));
-        QVERIFY(server().waitForRequests(1));
         owner.reset();
-        QCOMPARE(QCoro::waitFor(call).failure, api::Failure::NoInternet);
-        server().clearRequests();
-        QCOMPARE(QCoro::waitFor(api::checkedAction<ApiMessageModel>(ctx, api::get("/drip", api::OriginHeaders))).failure,
+        server().setBehaviour("/call", Behaviour::answer(Reply::json({{"error", false}, {"message", "done"}})));
+        QCOMPARE(QCoro::waitFor(api::checkedAction<ApiMessageModel>(ctx, api::get("/call", api::OriginHeaders))).failure,
+                 api::Failure::NoInternet);
+        QCOMPARE(QCoro::waitFor(api::checkedAction<ApiMessageModel>(
+                                    ctx, api::post("/call", api::OriginHeaders, Json{{"n", 1}})))
+                     .failure,
                  api::Failure::NoInternet);
         QTest::qWait(50);
         QCOMPARE(server().requestCount(), 0);

@@ -187,7 +187,7 @@ private slots:
         if (rereadFails)
             backend.server().setBehaviour(read, Behaviour::answer(500, "{}"));
 
-        QCOMPARE(hbtest::awaitTask(saveDocFavorite(keyDoc, flag)), FavoriteSave::Unknown);
+        QCOMPARE(hbtest::awaitTask(saveDocFavorite(keyDoc, flag, nullptr)), FavoriteSave::Unknown);
         QCOMPARE(backend.server().requestsTo(kFavoritePath).size(), 1);
         QCOMPARE(backend.server().requestsTo(read).size(), 1);
         backend.server().clearBehaviours();

@@ -283,7 +283,7 @@ QCoro::Task<void> AdminContactUs::runSubmit()
         m_submit->setBusy(true);
     const MemoryDataProvider &store = MemoryDataProvider::instance();
     m_form.message = composeMessage(store.currentFamily().keyFamily, store.currentUser().keyUser, m_message.text);
-    const ContactResult result = co_await sendContact(m_form);
+    const ContactResult result = co_await sendContact(m_form, this);
     if (!self)
         co_return;
     m_sending = false;

@@ -194,10 +194,13 @@ QWidget *holderWidget(const QString &name)
 }
 
 // Reads every entry again into the store. A failed read keeps the store's
-// lists (an empty list would blank every tag and picker) and tells why.
-QCoro::Task<bool> reloadFilterItems()
+// lists (an empty list would blank every tag and picker) and tells why. The
+// reading before a change is the page's (`app` names it) and ends with it;
+// the reading after one has no owner and a short bound, so that the store
+// learns of the change even when the page has gone.
+QCoro::Task<bool> reloadFilterItems(AppService app = AppService::unattended())
 {
-    const api::ListResult<FilterItemModel> result = co_await AppService().refreshFilterItems();
+    const api::ListResult<FilterItemModel> result = co_await app.refreshFilterItems();
     if (!result.ok)
         displayErrorMessage(result.message);
     co_return result.ok;
@@ -413,8 +416,10 @@ QCoro::Task<void> AdminEntities::init()
 {
     QPointer<AdminEntities> self(this);
     // Lists that the session could not read are read again here.
-    if (!store().filterItemsFailure().isEmpty() && co_await reloadFilterItems() && self)
+    if (!store().filterItemsFailure().isEmpty() && co_await reloadFilterItems(AppService(this)) && self)
         readLists();
+    if (!self)
+        co_return;
     api::ListResult<UserKeyPersonModel> links = co_await AppService(this).getUserKeyPersonsChecked();
     if (!self)
         co_return;
@@ -424,7 +429,7 @@ QCoro::Task<void> AdminEntities::init()
         // Without the links a linked person would look unused: say so.
         displayErrorMessage(links.message);
     // Archived documents use entries too, and the store holds none of them.
-    api::ListResult<DocModel> archived = co_await AppService().getDocsArchivedChecked();
+    api::ListResult<DocModel> archived = co_await AppService(this).getDocsArchivedChecked();
     if (!self)
         co_return;
     if (archived.ok)
@@ -792,7 +797,7 @@ QCoro::Task<std::optional<QString>> AdminEntities::saveItem(FilterItemModel item
     // that failed (a creation whose list was not read again, say), the lists
     // are read first, so that an entry already made is not made twice.
     if (creation && !store().filterItemsFailure().isEmpty()) {
-        const bool reread = co_await reloadFilterItems();
+        const bool reread = co_await reloadFilterItems(AppService(this));
         if (!self)
             co_return std::nullopt;
         if (!reread)
@@ -804,7 +809,8 @@ QCoro::Task<std::optional<QString>> AdminEntities::saveItem(FilterItemModel item
     if (listHolds(item.type, value, item.keyFilter))
         co_return translate(QStringLiteral("exists")).replace(QStringLiteral("{value}"), value);
     item.value = value;
-    const api::Checked<ApiMessageModel> sent = co_await AppService().postFilterItemChecked(item);
+    // Sent on the page's behalf: not sent at all once the page has gone.
+    const api::Checked<ApiMessageModel> sent = co_await AppService(this).postFilterItemChecked(item);
     const ApiMessageModel &reply = sent.value;
     if (sent.failure == api::Failure::Unknown) {
         // The entry may have been made: the lists are read again, and show
@@ -854,7 +860,7 @@ QCoro::Task<void> AdminEntities::runDelete(FilterItemModel item)
     m_loading = true;
     rebuild();
     try {
-        const ApiMessageModel reply = co_await AppService().deleteFilterItem(item.keyFilter);
+        const ApiMessageModel reply = co_await AppService(this).deleteFilterItem(item.keyFilter);
         if (reply.error) {
             displayErrorMessage(reply.message);
         } else if (co_await reloadFilterItems() && self) {

@@ -19,6 +19,7 @@
 #include "services/auth_service.h"
 #include "services/device_forget.h"
 #include "services/storage_service.h"
+#include "ui_base/detached_task.h"
 #include "ui_base/ui_helpers.h"
 #include "widgets/confirm_message_widget.h"
 #include "widgets/kept_focus.h"
@@ -38,6 +39,8 @@ namespace {
 MemoryDataProvider &familyStore() { return MemoryDataProvider::instance(); }
 
 QString familyFailure(const std::exception &e) { return QString::fromUtf8(e.what()); }
+
+constexpr DetachedStarter detachedFamily{"AdminFamily"};
 
 // Pushes a confirmation page in the danger style; true once confirmed.
 QCoro::Task<bool> confirmedOn(Navigator *nav, QString title, QString message, QString confirmLabel, QString name)
@@ -408,7 +411,7 @@ QCoro::Task<void> AdminFamily::init()
         // A check that failed claims neither a second factor nor its
         // absence: the row says the state is unknown, and a notice why
         // (unless the family's read has just given the same reason).
-        const api::Checked<OtpFactorStatus> otp = co_await AuthService().checkCodeOTPGoogleChecked();
+        const api::Checked<OtpFactorStatus> otp = co_await AuthService(this).checkCodeOTPGoogleChecked();
         if (!self)
             co_return;
         m_otp = otp.value;
@@ -535,27 +538,34 @@ QCoro::Task<void> AdminFamily::runDeleteMember(UserModel user)
         co_return;
     setBusy(true);
     try {
-        AppService app;
-        const ApiMessageModel reply = co_await app.deleteUser(user.keyUser, *transfer);
+        // The deletion is the page's: not sent once the page has gone. The
+        // family read again after it has no owner and a short bound, so that
+        // the store learns of the deletion even when the page has gone.
+        const ApiMessageModel reply = co_await AppService(this).deleteUser(user.keyUser, *transfer);
         if (reply.error) {
             failDeletion(self, reply.message);
             co_return;
         }
         displaySuccessMessage(reply.message);
         AppService::logActivity(QStringLiteral("[ADMIN_MSG01]: ") + user.name, QStringLiteral("[ADMIN]"));
-        MemoryDataProvider &store = familyStore();
-        const api::Checked<FamilyModel> family = co_await app.getFamilyChecked();
-        if (family.ok() && !family.value.keyFamily.isEmpty())
-            store.setCurrentFamily(family.value);
-        co_await app.refreshUsers();
-        // The menu opens again only when the member still looks at this
-        // page; a deletion that ends after they went elsewhere moves no one
+        // The family and the members are read again without holding anyone:
+        // the menu opens again at once when the member still looks at this
+        // page, and the family page opened there reads and tells its own
+        // load; a deletion that ends after they went elsewhere moves no one
         // (the notice above told it), and a page still alive under another
-        // one has redrawn its cards from the store.
+        // one redraws its cards from the store when the reads end.
+        Navigator *nav = self ? Navigator::of(self) : nullptr;
+        const bool leave = nav && nav->isOnTop(self);
+        detachedFamily(
+            [](bool tell) -> QCoro::Task<void> {
+                const QString failure = co_await readFamilyAgain();
+                if (tell)
+                    displayErrorMessage(failure);
+            }(!leave),
+            "family read after a deletion");
         if (!self)
             co_return;
-        Navigator *nav = Navigator::of(self);
-        if (nav && nav->isOnTop(self)) {
+        if (leave) {
             nav->hideNotice();
             nav->replaceAll(new AdminPage(QStringLiteral("family")), Transition::fade(500));
             co_return;
@@ -565,6 +575,27 @@ QCoro::Task<void> AdminFamily::runDeleteMember(UserModel user)
         qWarning("AdminFamily: a member could not be deleted");
         failDeletion(self, familyFailure(e));
     }
+}
+
+QCoro::Task<QString> AdminFamily::readFamilyAgain()
+{
+    QString failure;
+    try {
+        const AppService app = AppService::unattended();
+        MemoryDataProvider &store = familyStore();
+        // A read that fails keeps the store's family and members; the members'
+        // failure stays in the store for the family page to show.
+        const api::Checked<FamilyModel> family = co_await app.getFamilyChecked();
+        if (family.ok() && !family.value.keyFamily.isEmpty())
+            store.setCurrentFamily(family.value);
+        const api::ListResult<UserModel> users = co_await app.refreshUsers();
+        if (!family.ok() || !users.ok)
+            failure = family.ok() ? users.message : family.message;
+    } catch (const std::exception &e) {
+        qWarning("AdminFamily: the family could not be read again");
+        failure = familyFailure(e);
+    }
+    co_return failure;
 }
 
 QCoro::Task<void> AdminFamily::runDeleteMe(UserModel user)
@@ -581,7 +612,7 @@ QCoro::Task<void> AdminFamily::runDeleteMe(UserModel user)
     setBusy(true);
     ApiMessageModel reply;
     try {
-        reply = co_await AppService().deleteUser(user.keyUser, false);
+        reply = co_await AppService(this).deleteUser(user.keyUser, false);
     } catch (const std::exception &e) {
         qWarning("AdminFamily: the own account could not be deleted");
         failDeletion(self, familyFailure(e));
@@ -644,7 +675,7 @@ QCoro::Task<void> AdminFamily::runCheckOtp()
     m_otpChecking = true;
     api::Checked<OtpFactorStatus> otp{OtpFactorStatus::Failed, api::Failure::ServerError, {}};
     try {
-        otp = co_await AuthService().checkCodeOTPGoogleChecked();
+        otp = co_await AuthService(this).checkCodeOTPGoogleChecked();
     } catch (const std::exception &e) {
         qWarning("AdminFamily: the second factor could not be checked");
         otp.message = familyFailure(e);

@@ -63,6 +63,13 @@ public:
     static const QList<LabelModel> &labelsES();
     static QString translate(const QString &key, const QString &userName = {});
 
+    // The family and its members read again after a change on the service,
+    // with no owner and a short bound: the store learns the change wherever
+    // the member has gone, and a family page that shows follows the store.
+    // Gives the reason of a read that failed, told as the family page tells
+    // it, or nothing when both were read.
+    static QCoro::Task<QString> readFamilyAgain();
+
 signals:
     // The first load ended (whatever its outcome).
     void loaded();

@@ -40,10 +40,11 @@ QColor warningColor(const GuestPalette &p) { return QColor::fromRgba(p.isDark ? 
 // keys) and its reason comes back; "" when both were read. With an `owner`
 // (the page that opens), the reads end with it; without one (the reading
 // again after a change), the store is written even when the page that asked
-// is gone, so that it learns of the change.
+// is gone, so that it learns of the change, and the reads end within the
+// silence time-out however their replies come.
 QCoro::Task<QString> refreshFamily(QObject *owner = nullptr)
 {
-    const AppService app = owner ? AppService(owner) : AppService();
+    const AppService app = owner ? AppService(owner) : AppService::unattended();
     FamilyModel family = co_await app.getFamily();
     const bool familyRead = !family.keyFamily.isEmpty();
     if (familyRead)
@@ -174,7 +175,10 @@ QCoro::Task<void> AdminInheritacePage::runGenerate()
     QString failure;
     try {
         const QString hash = co_await InheritanceKey::combinedHash(first, second);
-        const ApiMessageModel reply = co_await AppService().setInheritanceKey(hash, keyUser);
+        // The keys are the page's: once it has gone, they are not sent.
+        if (!self)
+            co_return;
+        const ApiMessageModel reply = co_await AppService(this).setInheritanceKey(hash, keyUser);
         if (reply.error) {
             if (self)
                 clearShownKeys();
@@ -258,7 +262,7 @@ QCoro::Task<void> AdminInheritacePage::runDelete()
     setBusy(true);
     QString failure;
     try {
-        const ApiMessageModel reply = co_await AppService().clearInheritanceKey();
+        const ApiMessageModel reply = co_await AppService(this).clearInheritanceKey();
         if (reply.error) {
             failure = reply.message;
         } else {

@@ -219,7 +219,7 @@ QCoro::Task<void> ChangePwdPage::runChange(QString oldPassword, QString newPassw
     m_busy = true;
     m_submit->setBusy(true);
     try {
-        const ApiMessageModel reply = co_await AppService().changePassword(newPassword, oldPassword, sessionSecret);
+        const ApiMessageModel reply = co_await AppService(this).changePassword(newPassword, oldPassword, sessionSecret);
         if (reply.error) {
             displayErrorMessage(reply.message);
         } else {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/admin/admin_family.h"
 #include "app/admin/admin_page.h"
 #include "app/admin/admin_widgets.h"
 #include "app/admin/change_pwd_page.h"
@@ -21,6 +22,7 @@
 #include "helpers/validators.h"
 #include "providers/memory_data_provider.h"
 #include "services/app_service.h"
+#include "ui_base/detached_task.h"
 #include "ui_base/ui_helpers.h"
 #include "widgets/kept_focus.h"
 #include "widgets/list_screen.h"
@@ -286,7 +288,7 @@ QCoro::Task<void> MemberEditPage::runUpload(QByteArray bytes, QString fileName)
     m_uploadingAvatar = true;
     redraw();
     try {
-        const ApiPostImageModel reply = co_await AppService().postImage(bytes, fileName);
+        const ApiPostImageModel reply = co_await AppService(this).postImage(bytes, fileName);
         if (!reply.error) {
             if (self) {
                 m_user.avatar.keyImage = reply.keyImage;
@@ -378,7 +380,7 @@ QCoro::Task<void> MemberEditPage::runInvitation()
     const QString typedName = m_nameText;
     AppService::logActivity(QStringLiteral("[ADMIN_MSG04]: ") + m_user.name, QStringLiteral("[ADMIN]"));
     try {
-        const ApiMessageModel reply = co_await AppService().sendInvitation(m_user.keyUser);
+        const ApiMessageModel reply = co_await AppService(this).sendInvitation(m_user.keyUser);
         if (reply.error)
             displayErrorMessage(reply.message);
         else
@@ -436,7 +438,9 @@ void MemberEditPage::submit()
 
 QCoro::Task<bool> MemberEditPage::savePersonLinks()
 {
-    AppService app;
+    // The links are the editor's: once it has gone, those not sent yet are
+    // never sent.
+    const AppService app(this);
     bool allSaved = true;
     const auto note = [&allSaved](const ApiMessageModel &reply) { allSaved = allSaved && !reply.error; };
     // Links that could not be read when the page opened stay as stored.
@@ -472,6 +476,24 @@ QCoro::Task<bool> MemberEditPage::savePersonLinks()
     co_return allSaved;
 }
 
+namespace {
+constexpr DetachedStarter detachedEdit{"MemberEditPage"};
+
+// After a save: the family and the members read again (no owner, a short
+// bound), then the signed-in member's own record taken from them when the
+// save was theirs. Gives the reason of a read that failed, or nothing.
+QCoro::Task<QString> readAgainAfterSave(UserModel user)
+{
+    const QString failure = co_await AdminFamily::readFamilyAgain();
+    MemoryDataProvider &store = editStore();
+    if (!user.keyUser.isEmpty() && user.keyUser == store.currentUser().keyUser) {
+        UserModel reread = store.getUser(user.keyUser);
+        store.setCurrentUser(reread.keyUser.isEmpty() ? user : reread);
+    }
+    co_return failure;
+}
+} // namespace
+
 QCoro::Task<void> MemberEditPage::runSubmit()
 {
     QPointer<MemberEditPage> self(this);
@@ -494,8 +516,14 @@ QCoro::Task<void> MemberEditPage::runSubmit()
         const UserModel user = m_user;
         const FamilyMemberModel member = m_member;
         const bool linksSaved = co_await savePersonLinks();
-        AppService app;
-        const api::Checked<ApiMessageModel> sent = co_await app.postUserChecked(member.isActive, member.admin, user);
+        // The member is sent on the editor's behalf, and only while it is
+        // there. What is read after it has no owner and a short bound: the
+        // store learns of the save even when the editor has gone.
+        if (!self)
+            co_return;
+        const api::Checked<ApiMessageModel> sent =
+            co_await AppService(this).postUserChecked(member.isActive, member.admin, user);
+        const AppService app = AppService::unattended();
         ApiMessageModel reply = sent.value;
         if (sent.failure == api::Failure::Unknown) {
             // The member may have been saved: the members say whether, before
@@ -507,22 +535,23 @@ QCoro::Task<void> MemberEditPage::runSubmit()
                     reply.error = false;
         }
         if (!reply.error) {
-            MemoryDataProvider &store = editStore();
-            // A reread that fails keeps the store's family and members.
-            const api::Checked<FamilyModel> family = co_await app.getFamilyChecked();
-            if (family.ok() && !family.value.keyFamily.isEmpty())
-                store.setCurrentFamily(family.value);
-            co_await app.refreshUsers();
-            if (!user.keyUser.isEmpty() && user.keyUser == store.currentUser().keyUser) {
-                UserModel reread = store.getUser(user.keyUser);
-                store.setCurrentUser(reread.keyUser.isEmpty() ? user : reread);
-            }
-            // Only a save that ends while the editor is still what the member
-            // sees opens the menu again; one that ends after the member went
-            // elsewhere (back, another destination, the lock screen) moves no
-            // one: a notice tells it where the member is, and the family list
-            // redraws from the store in place.
-            if (self && navigator && navigator->isOnTop(self)) {
+            // The family and the members are read again without holding
+            // anyone. Only a save that ends while the editor is still what
+            // the member sees opens the menu again, at once: the family page
+            // opened there reads and tells its own load. One that ends after
+            // the member went elsewhere (back, another destination, the lock
+            // screen) moves no one: a notice tells it where the member is,
+            // and the family list redraws from the store in place.
+            const bool leave = self && navigator && navigator->isOnTop(self);
+            QCoro::Task<QString> reread = readAgainAfterSave(user);
+            if (leave) {
+                // The family page opened now reads and tells its own load.
+                detachedEdit([](QCoro::Task<QString> t) -> QCoro::Task<void> { co_await t; }(std::move(reread)),
+                             "family read after a save");
+                // The menu's account card shows one's own saved record at
+                // once; the record read again replaces it when it comes.
+                if (!user.keyUser.isEmpty() && user.keyUser == editStore().currentUser().keyUser)
+                    editStore().setCurrentUser(user);
                 navigator->replaceAll(new AdminPage(QStringLiteral("family")), Transition::fade(500));
                 // The save counts; links that the service refused would otherwise
                 // leave the member seeing documents meant to be hidden, unseen.
@@ -530,10 +559,17 @@ QCoro::Task<void> MemberEditPage::runSubmit()
                     displayErrorMessage(translate(QStringLiteral("persons_not_saved")));
                 co_return;
             }
+            // Nobody waits on this page: the editor that the member may come
+            // back to learns the saved member's key from the reads.
+            const QString readFailure = co_await std::move(reread);
+            MemoryDataProvider &store = editStore();
             if (linksSaved)
                 displaySuccessMessage(translate(QStringLiteral("member_saved")).replace(QStringLiteral("{name}"), user.name));
             else
                 displayErrorMessage(translate(QStringLiteral("persons_not_saved")));
+            // Told after the save's notice, which it replaces: the members
+            // shown may be those from before the save.
+            displayErrorMessage(readFailure);
             if (!self)
                 co_return;
             // The editor is still under another page: it now edits the saved

@@ -506,7 +506,7 @@ QCoro::Task<void> SettingsPage::requestExport()
         co_return;
     m_exporting = true;
     rebuild();
-    const ApiMessageModel answer = co_await AppService().requestFamilyExport();
+    const ApiMessageModel answer = co_await AppService(this).requestFamilyExport();
     if (answer.error)
         displayErrorMessage(answer.message);
     else
@@ -567,13 +567,15 @@ QCoro::Task<void> SettingsPage::doDeleteAccount()
     QPointer<SettingsPage> self(this);
     m_deleting = true;
     rebuild();
-    AppService app;
-    const api::Checked<ApiMessageModel> sent = co_await app.deleteAccountChecked();
+    // The deletion is the page's: not sent once the page has gone.
+    const api::Checked<ApiMessageModel> sent = co_await AppService(this).deleteAccountChecked();
     ApiMessageModel answer = sent.value;
     if (sent.failure == api::Failure::Unknown) {
         // The reply was lost: the service says whether the family is still
-        // there (a session it refuses) before a retry is offered.
-        const api::Checked<FamilyModel> family = co_await app.getFamilyChecked();
+        // there (a session it refuses) before a retry is offered. The road
+        // goes on when the page has gone, so the read has no owner, and a
+        // short bound.
+        const api::Checked<FamilyModel> family = co_await AppService::unattended().getFamilyChecked();
         if (family.ok() && family.value.keyFamily.isEmpty())
             answer.error = false;
     }

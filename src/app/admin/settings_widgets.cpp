@@ -417,7 +417,7 @@ QCoro::Task<void> DeletePasswordDialog::check()
     m_checking = true;
     m_confirm->setBusy(true);
     m_cancel->setEnabled(false);
-    const ApiAuthModel answer = co_await AuthService().signInEmailPwd(m_email, password);
+    const ApiAuthModel answer = co_await AuthService(this).signInEmailPwd(m_email, password);
     if (!self)
         co_return;
     const bool confirmed = !answer.error && !answer.token.isEmpty();

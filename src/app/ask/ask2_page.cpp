@@ -613,7 +613,9 @@ QCoro::Task<void> Ask2Page::send(QString text)
     bool lost = false;
     try {
         AppService::logActivity(QStringLiteral("[CHAT_MSG01]"), QStringLiteral("[CHAT]"), key);
-        api::Checked<AIResponseModel> reply = co_await AppService().askDocChecked(categories, key, question);
+        // A question of a page that goes before it left is never asked; one
+        // that went out is awaited no longer than the silence time-out.
+        api::Checked<AIResponseModel> reply = co_await AppService(this).askDocChecked(categories, key, question);
         // The answer was lost after the question went out: the service may
         // hold the exchange (the question is never sent twice).
         lost = reply.failure == api::Failure::Unknown;
@@ -791,7 +793,7 @@ QCoro::Task<void> Ask2Page::deleteConversation(ChatModel chat)
     const std::optional<bool> confirmed = co_await route;
     if (!self || !confirmed.value_or(false))
         co_return;
-    const ApiMessageModel reply = co_await AppService().deleteChat(chat.keyDocAskChat);
+    const ApiMessageModel reply = co_await AppService(this).deleteChat(chat.keyDocAskChat);
     if (!self)
         co_return;
     if (reply.error) {
@@ -833,7 +835,8 @@ QCoro::Task<void> Ask2Page::deleteAll()
     for (const ChatModel &c : all) {
         ApiMessageModel reply;
         try {
-            reply = co_await AppService().deleteChat(c.keyDocAskChat);
+            // Once the page has gone, the deletions not sent yet are not sent.
+            reply = co_await AppService(self.data()).deleteChat(c.keyDocAskChat);
         } catch (const std::exception &e) {
             reply.error = true;
             reply.message = QString::fromUtf8(e.what());

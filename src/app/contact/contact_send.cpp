@@ -17,12 +17,12 @@ ContactUsModel contactRecord(const QString &topic)
     return record;
 }
 
-QCoro::Task<ContactResult> sendContact(ContactUsModel &record)
+QCoro::Task<ContactResult> sendContact(ContactUsModel &record, QObject *screen)
 {
     record.submittedAt = newContactUsModel().submittedAt;
     QString text;
     try {
-        text = co_await AppService().contactUsWeb(record);
+        text = co_await AppService(screen).contactUsWeb(record);
     } catch (const std::exception &e) {
         text = QString::fromUtf8(e.what());
     }

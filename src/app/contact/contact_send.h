@@ -23,9 +23,10 @@ struct ContactResult {
     QString detail;
 };
 
-// Dates `record` now and sends it; an error on the way counts as a failure
-// whose detail is its text.
-QCoro::Task<ContactResult> sendContact(ContactUsModel &record);
+// Dates `record` now and sends it on behalf of `screen` (the form that
+// waits): once the form has gone, a message not sent yet is never sent. An
+// error on the way counts as a failure whose detail is its text.
+QCoro::Task<ContactResult> sendContact(ContactUsModel &record, QObject *screen);
 
 // The notice of a failed sending: the outage text every screen shows, the
 // lost-answer text every screen shows, or

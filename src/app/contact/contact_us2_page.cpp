@@ -392,7 +392,7 @@ QCoro::Task<void> ContactUs2Page::runSubmit()
     m_record.name = m_name.text.trimmed();
     m_record.email = m_email.text.trimmed();
     m_record.message = m_message.text.trimmed();
-    const ContactResult result = co_await sendContact(m_record);
+    const ContactResult result = co_await sendContact(m_record, this);
     if (!self)
         co_return;
     setBusy(false);

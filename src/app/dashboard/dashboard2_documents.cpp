@@ -138,7 +138,7 @@ QCoro::Task<void> Dashboard2Page::toggleDocFavorite(DocModel doc)
         co_return;
     m_favoritesUnderWay.insert(doc.keyDoc);
     QPointer<Dashboard2Page> self(this);
-    const FavoriteSave saved = co_await saveDocFavorite(doc.keyDoc, !store().isDocFavorite(doc.keyDoc));
+    const FavoriteSave saved = co_await saveDocFavorite(doc.keyDoc, !store().isDocFavorite(doc.keyDoc), this);
     if (self)
         m_favoritesUnderWay.remove(doc.keyDoc);
     if (saved == FavoriteSave::Saved || !stillShown(self))

@@ -747,12 +747,35 @@ QCoro::Task<void> Dashboard2Page::loadFavorites(QObject *owner)
     }
 }
 
-QCoro::Task<void> Dashboard2Page::reload()
+Dashboard2Page *Dashboard2Page::withDocumentsRefresh()
 {
-    if (m_reloading)
+    auto *page = new Dashboard2Page(QStringList());
+    detachedHome(page->refreshDocumentsAfterChange(), "documents refresh");
+    return page;
+}
+
+QCoro::Task<void> Dashboard2Page::refreshDocumentsAfterChange()
+{
+    // The read is the page's: it ends when home goes. The marker goes all
+    // the same, as the documents refresh clears it whatever it brought.
+    co_await reload(true);
+    store().setInProgress(QString());
+}
+
+QCoro::Task<void> Dashboard2Page::reload(bool quiet)
+{
+    if (m_reloadUnderWay) {
+        // The read under way stands for this one; one asked by the member
+        // (the notice's action, a pull) shows its loader from now on.
+        if (!quiet && !m_reloading) {
+            m_reloading = true;
+            scheduleRefresh();
+        }
         co_return;
+    }
     QPointer<Dashboard2Page> self(this);
-    m_reloading = true;
+    m_reloadUnderWay = true;
+    m_reloading = !quiet;
     scheduleRefresh();
     try {
         AppService service(this);
@@ -762,6 +785,7 @@ QCoro::Task<void> Dashboard2Page::reload()
             if (self) {
                 displayErrorMessage(offline);
                 m_reloading = false;
+                m_reloadUnderWay = false;
                 scheduleRefresh();
             }
             co_return;
@@ -807,5 +831,6 @@ QCoro::Task<void> Dashboard2Page::reload()
     if (!self)
         co_return;
     m_reloading = false;
+    m_reloadUnderWay = false;
     scheduleRefresh();
 }

@@ -54,6 +54,14 @@ public:
     explicit Dashboard2Page(QStringList keyDocAI, QWidget *parent = nullptr);
     ~Dashboard2Page() override;
 
+    // Home for a screen that leaves after a change the documents list does
+    // not hold yet (the end of a document's analysis): it opens at once,
+    // shows the documents the store holds and reads them again itself, as
+    // the pull does, keeping them shown meanwhile; a read that fails is told
+    // as the pull tells it. The processing marker goes once that read has
+    // ended, whatever it brought (also when home went first).
+    static Dashboard2Page *withDocumentsRefresh();
+
     // The AI-results filter preset when it opened; empty for none.
     QStringList keyDocAI() const { return m_keyDocAI; }
     AppShell *shell() const { return m_shell; }
@@ -134,7 +142,8 @@ public:
     // page, their `owner`, ends its read when it goes.
     static QCoro::Task<void> checkForUpdates(QObject *owner);
     static QCoro::Task<void> loadFavorites(QObject *owner);
-    QCoro::Task<void> reload();
+    // The documents area shows a loader while it runs, unless `quiet`.
+    QCoro::Task<void> reload(bool quiet = false);
     // The create menu: a bottom sheet of the two roads, then the chosen one.
     QCoro::Task<void> create();
     QCoro::Task<void> newDocument();
@@ -228,6 +237,7 @@ private:
     // replaced stack leaves it alive until the event loop deletes it).
     static bool stillShown(const QPointer<Dashboard2Page> &self);
     QCoro::Task<void> init();
+    QCoro::Task<void> refreshDocumentsAfterChange();
 
     QStringList m_keyDocAI;
     // The stamp check every updateIntervalMs(), one at a time, while shown.
@@ -250,7 +260,10 @@ private:
 
     bool m_ready = false;
     bool m_archiveLoading = false;
+    // The documents area shows the reload's loader.
     bool m_reloading = false;
+    // A reload runs, with its loader or quiet.
+    bool m_reloadUnderWay = false;
     QLineEdit *m_docSearch = nullptr;
     QString m_docQuery;
     DocFilter m_filter;

@@ -12,7 +12,10 @@
 #include "ui_base/ui_helpers.h"
 
 #include <QLineEdit>
+#include <QSet>
 #include <QSignalBlocker>
+
+#include <memory>
 
 namespace {
 // The personal key on this device, or none; an unreadable store counts as
@@ -103,6 +106,14 @@ QCoro::Task<void> Dashboard2Page::loadPasswords()
         }
         co_return;
     }
+    // The list read may predate a star's change that runs meanwhile (or
+    // ended meanwhile): that entry keeps the flag the tab shows, which the
+    // change sets when it ends.
+    const auto changed = std::make_shared<QSet<QString>>();
+    PwdFavoriteChanges &changes = PwdFavoriteChanges::instance();
+    const auto note = [changed](const QString &keyPwd) { changed->insert(keyPwd); };
+    const QMetaObject::Connection starting = connect(&changes, &PwdFavoriteChanges::started, this, note);
+    const QMetaObject::Connection ending = connect(&changes, &PwdFavoriteChanges::ended, this, note);
     const api::ListResult<PwdModel> list = co_await AppService(self.data()).getPwdsChecked();
     // One after another, in the service's order.
     QList<PwdListItem> items;
@@ -111,11 +122,22 @@ QCoro::Task<void> Dashboard2Page::loadPasswords()
             items.append(co_await listItem(entry, *key));
     if (!self)
         co_return;
+    disconnect(starting);
+    disconnect(ending);
     m_pwdLoading = false;
     if (!stillShown(self))
         co_return;
     m_pwdLoadError = !list.ok;
     if (list.ok) {
+        for (PwdListItem &item : items) {
+            const QString &keyPwd = item.entry.keyPwd;
+            if (!changed->contains(keyPwd) && !changes.isUnderWay(keyPwd))
+                continue;
+            if (m_pwdItems)
+                for (const PwdListItem &shown : std::as_const(*m_pwdItems))
+                    if (shown.entry.keyPwd == keyPwd)
+                        item.entry.isFavorite = shown.entry.isFavorite;
+        }
         m_pwdItems = std::move(items);
         m_vaultCount = int(list.items.size());
         m_vaultCountFailed = false;
@@ -163,7 +185,10 @@ void Dashboard2Page::dropStalePwdFilters()
 
 QCoro::Task<void> Dashboard2Page::togglePwdFavorite(QString keyPwd)
 {
-    if (!m_pwdItems)
+    PwdFavoriteChanges &changes = PwdFavoriteChanges::instance();
+    // One change at a time per entry, here or on the entry's page: its star
+    // waits until the one under way is over.
+    if (!m_pwdItems || changes.isUnderWay(keyPwd))
         co_return;
     const auto find = [this, &keyPwd]() -> PwdListItem * {
         if (m_pwdItems)
@@ -180,15 +205,18 @@ QCoro::Task<void> Dashboard2Page::togglePwdFavorite(QString keyPwd)
     const bool old = sent.isFavorite;
     item->entry.isFavorite = !old;
     scheduleTabRefresh();
-    const PwdFavoriteChange change = co_await pwdSaveFavorite(sent, !old);
-    if (change.save == FavoriteSave::Saved || !stillShown(self))
+    const std::optional<PwdFavoriteChange> change = co_await changes.change(this, sent, !old);
+    if (!self || !change)
         co_return;
     // A load may have replaced the items meanwhile: find the entry again.
-    // After a lost reply it shows what the service holds.
+    // It shows the flag the change ended with: the one asked for, the one
+    // it had, or after a lost reply the one the service holds.
     if (PwdListItem *again = find())
-        again->entry.isFavorite = change.isFavorite;
+        again->entry.isFavorite = change->isFavorite;
     scheduleTabRefresh();
-    displayErrorMessage(change.save == FavoriteSave::Unknown ? change.message : t(QStringLiteral("favorite_error")));
+    if (change->save == FavoriteSave::Saved || !stillShown(self))
+        co_return;
+    displayErrorMessage(change->save == FavoriteSave::Unknown ? change->message : t(QStringLiteral("favorite_error")));
 }
 
 QCoro::Task<void> Dashboard2Page::openPassword(PwdModel entry)
@@ -197,10 +225,31 @@ QCoro::Task<void> Dashboard2Page::openPassword(PwdModel entry)
     if (!nav)
         co_return;
     QPointer<Dashboard2Page> self(this);
+    const QString keyPwd = entry.keyPwd;
     auto *const next = new PwdView2Page(std::move(entry));
     const std::optional<bool> changed = co_await nav->push<bool>(next, Transition::fade(300));
-    if (stillShown(self) && changed.value_or(false))
+    if (!stillShown(self))
+        co_return;
+    if (changed.value_or(false)) {
         co_await refreshPasswords();
+        co_return;
+    }
+    // The page was left while its star's change ran: the entry takes the
+    // flag that change ends with, or the vault is read again when that flag
+    // is not known (the page's own read ended with it).
+    const std::optional<PwdFavoriteChange> ended = co_await PwdFavoriteChanges::instance().whenEnded(keyPwd);
+    if (!ended || !self)
+        co_return;
+    if (ended->save == FavoriteSave::Unknown && !ended->reread) {
+        if (stillShown(self))
+            co_await refreshPasswords();
+        co_return;
+    }
+    if (m_pwdItems)
+        for (PwdListItem &i : *m_pwdItems)
+            if (i.entry.keyPwd == keyPwd)
+                i.entry.isFavorite = ended->isFavorite;
+    scheduleTabRefresh();
 }
 
 QCoro::Task<void> Dashboard2Page::openKeySetup()

@@ -10,6 +10,7 @@
 #include "guest/guest_ui/guest_primary_button.h"
 #include "guest/guest_ui/guest_style.h"
 #include "helpers/pwd_texts.h"
+#include "services/pwd_vault.h"
 #include "ui_base/detached_task.h"
 #include "widgets/app_assets.h"
 #include "widgets/list_screen.h"
@@ -262,6 +263,19 @@ PasswordsTab::PasswordsTab(Dashboard2Page *home, bool compact, QWidget *parent) 
         break;
     }
     col->addStretch(1);
+
+    // A listed entry's star waits while a change of its flag runs, whichever
+    // screen asked for it, and takes the flag it ended with.
+    const auto heard = [this](const QString &keyPwd) {
+        for (const PwdListItem &item : std::as_const(m_shown))
+            if (item.entry.keyPwd == keyPwd) {
+                m_home->scheduleTabRefresh();
+                return;
+            }
+    };
+    PwdFavoriteChanges &changes = PwdFavoriteChanges::instance();
+    connect(&changes, &PwdFavoriteChanges::started, this, heard);
+    connect(&changes, &PwdFavoriteChanges::ended, this, heard);
 }
 
 QWidget *PasswordsTab::loader()
@@ -481,7 +495,7 @@ QWidget *PasswordsTab::card(const PwdListItem &item)
     QPointer<Dashboard2Page> home(m_home);
     const PwdModel entry = item.entry;
     const QString key = item.entry.keyPwd;
-    return new PwdItemCard(
+    auto *const made = new PwdItemCard(
         guestPalette(), item, title, subtitle, item.entry.isFavorite ? tabT("remove_favorite") : tabT("add_favorite"),
         [home, entry] {
             if (home)
@@ -491,6 +505,9 @@ QWidget *PasswordsTab::card(const PwdListItem &item)
             if (home)
                 detachedPasswordsTab(home->togglePwdFavorite(key), "favourite");
         });
+    if (made->star())
+        made->star()->setEnabled(!PwdFavoriteChanges::instance().isUnderWay(key));
+    return made;
 }
 
 QWidget *PasswordsTab::noResults()

@@ -53,11 +53,18 @@ const QString kSep = QStringLiteral(" · ");
 
 constexpr DetachedStarter detachedDetail{"DocDetail2"};
 
-// Whether the service holds the document as archived, read again after an
-// archiving whose result is not known.
-QCoro::Task<api::Lookup<DocModel>> archivedOnService(QString keyDoc)
+QCoro::Task<void> refreshDocsInBackground()
 {
-    return api::lookFor(AppService().getDocsArchivedChecked(),
+    co_await AppService::unattended().refreshDocs();
+}
+
+// Whether the service holds the document as archived, read again after an
+// archiving whose result is not known, through `service` (the page's own
+// calls, or calls that end by themselves when the store must learn the
+// answer even once the page has gone).
+QCoro::Task<api::Lookup<DocModel>> archivedOnService(QString keyDoc, const AppService &service)
+{
+    return api::lookFor(service.getDocsArchivedChecked(),
                         [keyDoc = std::move(keyDoc)](const DocModel &d) { return d.keyDoc == keyDoc; });
 }
 
@@ -1035,7 +1042,7 @@ QCoro::Task<void> DocDetail2Page::toggleFavorite()
         co_return;
     QPointer<DocDetail2Page> self(this);
     const bool value = !store().isDocFavorite(m_document.keyDoc);
-    QCoro::Task<FavoriteSave> call = saveDocFavorite(m_document.keyDoc, value);
+    QCoro::Task<FavoriteSave> call = saveDocFavorite(m_document.keyDoc, value, this);
     m_favoriteBusy = true;
     rebuildTopBar();
     // A lost reply ends once the service's flags are read again: the star
@@ -1122,13 +1129,14 @@ QCoro::Task<void> DocDetail2Page::reorder()
     if (!self || !result)
         co_return;
     setBusy(true);
-    const ApiKeyMessageModel reply = co_await AppService().postDocEdit2(*result);
+    const ApiKeyMessageModel reply = co_await AppService(this).postDocEdit2(*result);
     if (reply.error) {
         store().setInProgress(marker);
     } else {
-        // Home shows the new cover at once: the documents are read again
-        // (which clears the marker).
-        co_await AppService().refreshDocs();
+        // Home shows the new cover once the documents are read again (which
+        // clears the marker); the page does not wait for that read, which
+        // nobody waits for, to leave.
+        detachedDetail(refreshDocsInBackground(), "documents read");
     }
     if (!self)
         co_return;
@@ -1166,7 +1174,7 @@ QCoro::Task<void> DocDetail2Page::archiveOrDelete(bool del)
     if (!del && m_archiveUnsure) {
         const QString keyDoc = m_document.keyDoc;
         setBusy(true);
-        const api::Lookup<DocModel> lookup = co_await archivedOnService(keyDoc);
+        const api::Lookup<DocModel> lookup = co_await archivedOnService(keyDoc, AppService(this));
         if (!self) {
             if (lookup.found)
                 removeFromMemory(keyDoc);
@@ -1200,14 +1208,15 @@ QCoro::Task<void> DocDetail2Page::archiveOrDelete(bool del)
                             keyDoc);
     ApiMessageModel reply;
     if (del) {
-        reply = co_await AppService().deleteDoc(keyDoc);
+        reply = co_await AppService(this).deleteDoc(keyDoc);
     } else {
-        const api::Checked<ApiMessageModel> sent = co_await AppService().setDocArchiveChecked(keyDoc);
+        const api::Checked<ApiMessageModel> sent = co_await AppService(this).setDocArchiveChecked(keyDoc);
         reply = sent.value;
         if (sent.failure == api::Failure::Unknown) {
             // It may have been archived: what the service holds is read
-            // again, and decides.
-            const api::Lookup<DocModel> lookup = co_await archivedOnService(keyDoc);
+            // again, and decides, also for home when the page has gone
+            // meanwhile (the read then ends within the silence time-out).
+            const api::Lookup<DocModel> lookup = co_await archivedOnService(keyDoc, AppService::unattended());
             if (lookup.found)
                 reply.error = false;
             else if (self && !lookup.read)

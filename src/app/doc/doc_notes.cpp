@@ -21,13 +21,15 @@ qsizetype sameNotes(const QList<DocMessageModel> &notes, const DocMessageModel &
 
 // The notes that the service holds on a document, read from the documents
 // and then from the archive; none when they cannot be read or the document
-// is in neither.
+// is in neither. No screen waits for them: each read ends within the
+// silence time-out.
 QCoro::Task<std::optional<QList<DocMessageModel>>> serviceNotes(QString keyDoc)
 {
     const auto isTheDocument = [keyDoc](const DocModel &d) { return d.keyDoc == keyDoc; };
-    api::Lookup<DocModel> lookup = co_await api::lookFor(AppService().getDocsChecked(), isTheDocument);
+    api::Lookup<DocModel> lookup =
+        co_await api::lookFor(AppService::unattended().getDocsChecked(), isTheDocument);
     if (lookup.read && !lookup.found)
-        lookup = co_await api::lookFor(AppService().getDocsArchivedChecked(), isTheDocument);
+        lookup = co_await api::lookFor(AppService::unattended().getDocsArchivedChecked(), isTheDocument);
     if (!lookup.found)
         co_return std::nullopt;
     co_return lookup.found->messages;
@@ -66,11 +68,15 @@ DocMessageModel DocNotes::add(DocModel &doc, const QString &text)
 
 void DocNotes::send(QString keyDoc, QString keyDocAI, DocMessageModel note, qsizetype earlier)
 {
-    // Runs on by itself; the screens need not be open when it ends.
+    // Runs on by itself; the screens need not be open when it ends. The
+    // note is the member's and is sent even when its screen has gone before
+    // it went out, but no screen waits for its answer: it ends within the
+    // silence time-out, however the answer comes (a lost one is a result
+    // not known, as below).
     [](DocNotes *self, QString keyDoc, QString keyDocAI, DocMessageModel note, qsizetype earlier) -> QCoro::Task<void> {
         try {
             const api::Checked<ApiMessageModel> sent =
-                co_await AppService().postNewMessageChecked(keyDoc, keyDocAI, note.message);
+                co_await AppService::unattended().postNewMessageChecked(keyDoc, keyDocAI, note.message);
             if (!sent.value.error)
                 co_return;
             displayErrorMessage(sent.value.message);

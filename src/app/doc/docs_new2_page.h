@@ -150,7 +150,7 @@ public:
     QCoro::Task<bool> confirmDiscard();
     QCoro::Task<void> leave();
     QCoro::Task<void> submit();
-    // Reloads the documents, then shows home alone.
+    // Shows home alone, which reads the documents again.
     static QCoro::Task<void> backToDashboard();
     // A new document found made after its result was not known: home.
     void createdUnseen();

@@ -76,10 +76,11 @@ QStringList fileKeys(const DocModel &doc)
     return keys;
 }
 
-// The documents read again, and kept when they could be.
-QCoro::Task<api::ListResult<DocModel>> readDocsKept()
+// The documents read again, and kept when they could be; the read ends
+// with `owner`.
+QCoro::Task<api::ListResult<DocModel>> readDocsKept(QPointer<QObject> owner)
 {
-    const api::ListResult<DocModel> docs = co_await AppService().getDocsChecked();
+    const api::ListResult<DocModel> docs = co_await AppService(owner.data()).getDocsChecked();
     if (docs.ok)
         MemoryDataProvider::instance().setDocs(docs.items);
     co_return docs;
@@ -88,11 +89,12 @@ QCoro::Task<api::ListResult<DocModel>> readDocsKept()
 // The documents read again after a creation whose result is not known:
 // whether the document sent is among them (the service gives it a key of
 // its own). It is the member's, with the same description, type and files;
-// one without files must also be new since `known` was noted.
-QCoro::Task<api::Lookup<DocModel>> lookForCreatedDoc(DocModel sent, QSet<QString> known)
+// one without files must also be new since `known` was noted. The read ends
+// with `owner`, the screen that waits for it.
+QCoro::Task<api::Lookup<DocModel>> lookForCreatedDoc(DocModel sent, QSet<QString> known, QObject *owner)
 {
     const QStringList files = fileKeys(sent);
-    return api::lookFor(readDocsKept(), [sent, known, files](const DocModel &d) {
+    return api::lookFor(readDocsKept(owner), [sent, known, files](const DocModel &d) {
         return d.keyAuthor == sent.keyAuthor && d.description == sent.description
             && d.userTypeDocument == sent.userTypeDocument && fileKeys(d) == files
             && (!files.isEmpty() || !known.contains(d.keyDoc));
@@ -161,7 +163,7 @@ QCoro::Task<void> DocsNew2Page::submit()
         ApiPostImageModel answer;
         std::optional<QString> failure;
         try {
-            answer = co_await AppService().postImage(entry.bytes, entry.name);
+            answer = co_await AppService(this).postImage(entry.bytes, entry.name);
         } catch (const std::exception &e) {
             failure = QString::fromUtf8(e.what());
         }
@@ -192,7 +194,7 @@ QCoro::Task<void> DocsNew2Page::submit()
         ApiPostPDFModel answer;
         std::optional<QString> failure;
         try {
-            answer = co_await AppService().postPdf(entry.bytes, entry.name);
+            answer = co_await AppService(this).postPdf(entry.bytes, entry.name);
         } catch (const std::exception &e) {
             failure = QString::fromUtf8(e.what());
         }
@@ -235,7 +237,7 @@ QCoro::Task<void> DocsNew2Page::submit()
     // A document sent whose result is not known is looked for first: when
     // the service holds it, it is not sent a second time.
     if (self->m_unsure) {
-        const api::Lookup<DocModel> lookup = co_await lookForCreatedDoc(self->m_unsure->doc, self->m_unsure->known);
+        const api::Lookup<DocModel> lookup = co_await lookForCreatedDoc(self->m_unsure->doc, self->m_unsure->known, self);
         if (!self || !self->isOpen())
             co_return;
         if (!lookup.read) {
@@ -277,12 +279,12 @@ QCoro::Task<void> DocsNew2Page::submit()
         for (const DocModel &d : store.docs())
             known.insert(d.keyDoc);
         const DocModel sent = doc.deepCopy();
-        const api::Checked<ApiKeyMessageModel> posted = co_await AppService().postDocNew2Checked(sent);
+        const api::Checked<ApiKeyMessageModel> posted = co_await AppService(this).postDocNew2Checked(sent);
         answer = posted.value;
         if (posted.failure == api::Failure::Unknown) {
             // The document may have been made: the documents are read again,
             // and say whether it was, before a press can send it once more.
-            const api::Lookup<DocModel> lookup = co_await lookForCreatedDoc(sent, known);
+            const api::Lookup<DocModel> lookup = co_await lookForCreatedDoc(sent, known, self);
             if (!self || !self->isOpen())
                 co_return;
             if (lookup.found) {
@@ -294,7 +296,7 @@ QCoro::Task<void> DocsNew2Page::submit()
         }
     } else {
         AppService::logActivity(QStringLiteral("[DOC_MSG02]"), QStringLiteral("[DOC]"), doc.keyDoc);
-        answer = co_await AppService().postDocEdit2(doc);
+        answer = co_await AppService(this).postDocEdit2(doc);
     }
     // A post that failed leaves nothing being processed: home shows no
     // processing card for it.
@@ -327,9 +329,11 @@ void DocsNew2Page::createdUnseen()
 
 QCoro::Task<void> DocsNew2Page::backToDashboard()
 {
-    co_await AppService().refreshDocs();
+    // Home at once: it reads the documents again itself, showing those it
+    // has meanwhile, so that a slow read never holds the member here.
     if (Navigator *nav = Navigator::current())
-        nav->replaceAll(new Dashboard2Page(QStringList()), Transition::fade(600));
+        nav->replaceAll(Dashboard2Page::withDocumentsRefresh(), Transition::fade(600));
+    co_return;
 }
 
 // ------------------------------------------------------------------ leaving

@@ -680,7 +680,9 @@ QCoro::Task<void> EditList2Page::runCreate(QString value)
     ApiMessageModel answer;
     bool answered = false;
     try {
-        answer = co_await AppService().postFilterItem(item);
+        // Left before it went out, the item is never sent; left after, its
+        // answer is awaited no longer than the silence time-out.
+        answer = co_await AppService(this).postFilterItem(item);
         answered = true;
     } catch (const std::exception &) {
         // A failure while sending counts as an answer without a message.

@@ -464,8 +464,16 @@ bool JobDetailPage::isFinished(const QString &status)
     return status == QLatin1String("D") || status == QLatin1String("E");
 }
 
+bool JobDetailPage::isRead(const JobModel &job)
+{
+    return !job.keyJob.isEmpty();
+}
+
 std::optional<double> JobDetailPage::progressValue(const JobModel &job)
 {
+    // A job never read has no figure: what it would show is made up.
+    if (!isRead(job))
+        return std::nullopt;
     if (job.nbrsteps > 0)
         return std::clamp(double(job.progress.size()) / double(job.nbrsteps), 0.0, 1.0);
     if (isRunning(job.status))
@@ -570,8 +578,30 @@ void JobDetailPage::rebuild()
     }
 }
 
+QWidget *JobDetailPage::unreadCard(const GuestPalette &palette)
+{
+    // No status has been read yet (the polls fail): the card says so and
+    // shows no figure, no date and no mark of an end; the spinner stands
+    // for the polls that go on.
+    const QColor color = statusColor(QString(), palette);
+    auto *card = new JobCard(palette);
+    card->setObjectName(QStringLiteral("statusCard"));
+    card->setAccessibleName(translate(QStringLiteral("progress")));
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(18, 18, 18, 18);
+    row->setSpacing(14);
+    auto *disc = new JobDisc(color, 48, QIcon(), true, card);
+    disc->setObjectName(QStringLiteral("statusUnread"));
+    row->addWidget(disc, 0, Qt::AlignVCenter);
+    row->addWidget(new JobChip(translate(QStringLiteral("not_read")), color, card), 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    return card;
+}
+
 QWidget *JobDetailPage::statusCard(const GuestPalette &palette)
 {
+    if (!isRead(m_job))
+        return unreadCard(palette);
     const QColor color = statusColor(m_job.status, palette);
     const bool running = isRunning(m_job.status);
     const qsizetype done = m_job.progress.size();
@@ -711,6 +741,7 @@ const QList<LabelModel> &JobDetailPage::labelsEN()
         {"progress", "Progress"},
         {"n_steps", "{n} steps"},
         {"cancel", "CANCEL"},
+        {"not_read", "Status not known yet"},
     });
     return rows;
 }
@@ -731,6 +762,7 @@ const QList<LabelModel> &JobDetailPage::labelsFR()
         {"progress", "Progression"},
         {"n_steps", "{n} étapes"},
         {"cancel", "ANNULER"},
+        {"not_read", "Statut pas encore connu"},
     });
     return rows;
 }
@@ -751,6 +783,7 @@ const QList<LabelModel> &JobDetailPage::labelsES()
         {"progress", "Progreso"},
         {"n_steps", "{n} pasos"},
         {"cancel", "CANCELAR"},
+        {"not_read", "Estado aún desconocido"},
     });
     return rows;
 }

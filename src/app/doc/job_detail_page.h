@@ -13,6 +13,8 @@
 // closed screen sends none. The periodic ticks pause while the screen is
 // hidden or its window minimised. Timing runs on Delay::after (tests move
 // its manual clock, or scale the intervals with setPollTimingForTests).
+// Until a poll has read the job, the screen says its status is not known
+// and shows no step count, share or date.
 
 #include "models/job_models.h"
 #include "models/label_model.h"
@@ -76,8 +78,12 @@ public:
 
     static bool isRunning(const QString &status);
     static bool isFinished(const QString &status);
+    // Whether the job is one the service answered (a failed poll leaves the
+    // empty job).
+    static bool isRead(const JobModel &job);
     // The share of steps done, clamped to 0..1; none (an indeterminate bar)
-    // for a running job that states no step count; 1 otherwise.
+    // for a running job that states no step count, and for a job not read;
+    // 1 otherwise.
     static std::optional<double> progressValue(const JobModel &job);
     static QColor statusColor(const QString &status, const GuestPalette &palette);
     static QColor doneGreen(const GuestPalette &palette);
@@ -102,6 +108,7 @@ private:
     void rebuild();
     void setPollFailure(const QString &reason);
     QWidget *statusCard(const GuestPalette &palette);
+    QWidget *unreadCard(const GuestPalette &palette);
     QWidget *stepsCard(const GuestPalette &palette);
     QWidget *actions(const GuestPalette &palette);
 

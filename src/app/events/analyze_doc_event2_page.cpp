@@ -427,8 +427,11 @@ QCoro::Task<void> AnalyzeDocEvent2Page::analyze()
         AppService::logActivity(QStringLiteral("[TASK_MSG04]"), QStringLiteral("[TASK]"), m_doc.keyDoc);
         // Sent once: it starts a job on the service, which goes on when the
         // member leaves meanwhile (its answer is then dropped). A lost
-        // answer is told as a result not known.
-        const ApiKeyMessageModel reply = co_await AppService().findAllEvents2(m_doc.keyDoc);
+        // answer is told as a result not known. It ends with the wait: left
+        // before it went out, it is never sent; left after, its answer is
+        // awaited no longer than the silence time-out, so that searches of
+        // closed wizards cannot hold the connections to the service.
+        const ApiKeyMessageModel reply = co_await AppService(wait.data()).findAllEvents2(m_doc.keyDoc);
         if (!self || !self->stillWaiting(wait))
             co_return;
         if (reply.error) {

@@ -198,7 +198,7 @@ QCoro::Task<void> Login2Page::runSubmitInheritance()
     try {
         const QString first = co_await InheritanceKey::combinedHash(*keys[0], *keys[1]);
         const QString second = co_await InheritanceKey::combinedHash(*keys[1], *keys[0]);
-        const ApiAuthModel reply = co_await AuthService().checkInheritanceKey(first, second);
+        const ApiAuthModel reply = co_await AuthService(this).checkInheritanceKey(first, second);
         if (!self)
             co_return;
         if (reply.error) {

@@ -73,6 +73,9 @@ const QList<LabelModel> &loginLabelsEN()
         {"hero_point_3", "Inheritance keys for your loved ones"},
         {"title_welcome_back", "Welcome back"},
         {"subtitle_sign_in", "Sign in to your family vault."},
+        {"error_otp_lost",
+         "The connection was lost before the answer came, and this code may have been used. Ask for a new code by "
+         "email."},
     });
     return rows;
 }
@@ -150,6 +153,9 @@ const QList<LabelModel> &loginLabelsFR()
         {"hero_point_3", "Des clés d'héritage pour vos proches"},
         {"title_welcome_back", "Bon retour parmi nous"},
         {"subtitle_sign_in", "Connectez-vous à votre coffre-fort familial."},
+        {"error_otp_lost",
+         "La connexion a été perdue avant la réponse, et ce code a peut-être déjà servi. Demandez un nouveau code par "
+         "e-mail."},
     });
     return rows;
 }
@@ -226,6 +232,9 @@ const QList<LabelModel> &loginLabelsES()
         {"hero_point_3", "Claves de herencia para tus seres queridos"},
         {"title_welcome_back", "Bienvenido de nuevo"},
         {"subtitle_sign_in", "Inicia sesión en tu caja fuerte familiar."},
+        {"error_otp_lost",
+         "Se perdió la conexión antes de la respuesta y puede que este código ya se haya usado. Pide un código nuevo "
+         "por correo."},
     });
     return rows;
 }

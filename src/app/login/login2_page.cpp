@@ -639,7 +639,7 @@ QCoro::Task<void> Login2Page::runSubmitSignIn()
     const QString password = m_signInPassword.text;
     loading(t(QStringLiteral("loading_msg2")));
     try {
-        const AuthService auth;
+        const AuthService auth(this);
         const ApiMessageModel account = co_await auth.checkemail(email);
         if (!self)
             co_return;
@@ -687,7 +687,7 @@ QCoro::Task<void> Login2Page::runSendOtp(bool validateEmail)
     loading(std::nullopt);
     m_otpKey.clear();
     try {
-        const ApiKeyMessageModel reply = co_await AuthService().sendOTPCode(email);
+        const ApiKeyMessageModel reply = co_await AuthService(this).sendOTPCode(email);
         if (!self)
             co_return;
         if (reply.error) {
@@ -722,9 +722,18 @@ QCoro::Task<void> Login2Page::runVerifyOtp()
     const QString code = m_otpText;
     loading(t(QStringLiteral("loading_msg2")));
     try {
-        const ApiAuthModel reply = co_await AuthService().signInOTPCode(key, code);
+        const api::Checked<ApiAuthModel> checked = co_await AuthService(this).signInOTPCodeChecked(key, code);
         if (!self)
             co_return;
+        const ApiAuthModel &reply = checked.value;
+        if (checked.failure == api::Failure::Unknown) {
+            // The service may have spent the code, and nothing tells: the
+            // member asks for a new one.
+            m_otpText.clear();
+            show(View::otp);
+            displayErrorMessage(t(QStringLiteral("error_otp_lost")));
+            co_return;
+        }
         if (reply.error) {
             show(View::otp);
             displayErrorMessage(reply.message);

@@ -247,7 +247,7 @@ QCoro::Task<void> Login2Page::runSubmitRegister()
     const QString password = m_regPassword.text;
     loading(t(QStringLiteral("loading_msg1")));
     try {
-        const AuthService auth;
+        const AuthService auth(this);
         const ApiMessageModel account = co_await auth.checkemail(email);
         if (!self)
             co_return;
@@ -290,7 +290,7 @@ QCoro::Task<void> Login2Page::runSubmitForgot()
     const QString email = m_forgotEmail.text;
     loading(std::nullopt);
     try {
-        const ApiMessageModel reply = co_await AuthService().forgotEmailPassword(email);
+        const ApiMessageModel reply = co_await AuthService(this).forgotEmailPassword(email);
         if (!self)
             co_return;
         if (reply.error) {

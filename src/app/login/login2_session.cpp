@@ -74,7 +74,7 @@ QCoro::Task<void> Login2Page::openSession(View view, QString action, QString ses
         if (!self)
             co_return;
         if (!secondFactor) {
-            const OtpFactorStatus status = co_await AuthService().checkCodeOTPGoogle();
+            const OtpFactorStatus status = co_await AuthService(this).checkCodeOTPGoogle();
             if (!self)
                 co_return;
             // A check that failed counts as an authenticator set up.

@@ -53,10 +53,10 @@ bool isSavedEntry(const PwdModel &stored, const PwdModel &sent)
 }
 
 // The vault read again after a save whose result is not known: whether the
-// entry sent is in it.
-QCoro::Task<api::Lookup<PwdModel>> lookForSaved(PwdModel sent)
+// entry sent is in it. The read ends when the editor goes.
+QCoro::Task<api::Lookup<PwdModel>> lookForSaved(PwdModel sent, QObject *editor)
 {
-    return api::lookFor(AppService().getPwdsChecked(),
+    return api::lookFor(AppService(editor).getPwdsChecked(),
                         [sent = std::move(sent)](const PwdModel &p) { return isSavedEntry(p, sent); });
 }
 
@@ -273,7 +273,7 @@ QCoro::Task<void> PwdEdit2Page::save()
     // first: when the service holds it, this save changes that entry
     // instead of making a second one.
     if (m_unsure) {
-        const api::Lookup<PwdModel> lookup = co_await lookForSaved(*m_unsure);
+        const api::Lookup<PwdModel> lookup = co_await lookForSaved(*m_unsure, this);
         if (!self)
             co_return;
         if (!lookup.read) {
@@ -334,14 +334,17 @@ QCoro::Task<void> PwdEdit2Page::save()
         record.keyPwdType = typeCode;
         record.lstValues = values;
         record.updatedAt = now;
+        // An editor closed while the values were sealed sends nothing.
+        if (!self)
+            co_return;
 
-        const api::Checked<ApiKeyMessageModel> sent = co_await AppService().postPwdChecked(record);
+        const api::Checked<ApiKeyMessageModel> sent = co_await AppService(this).postPwdChecked(record);
         if (!self)
             co_return;
         if (sent.failure == api::Failure::Unknown && !editing) {
             // The entry may have been made: the vault is read again, and
             // says whether it was, before a save can send it once more.
-            const api::Lookup<PwdModel> lookup = co_await lookForSaved(record);
+            const api::Lookup<PwdModel> lookup = co_await lookForSaved(record, this);
             if (!self)
                 co_return;
             if (lookup.found) {
@@ -409,7 +412,7 @@ QCoro::Task<void> PwdEdit2Page::deleteEntry()
     refreshBusy();
     ApiMessageModel reply;
     try {
-        reply = co_await AppService().deletePwd(m_entry->keyPwd);
+        reply = co_await AppService(this).deletePwd(m_entry->keyPwd);
     } catch (const std::exception &e) {
         qWarning("PwdEdit2Page: deleting failed: %s", e.what());
         reply.error = true;

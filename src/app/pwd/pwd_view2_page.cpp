@@ -145,6 +145,19 @@ PwdView2Page::PwdView2Page(PwdModel entry, QWidget *parent) : Page(parent), m_en
     m_column->setSpacing(0);
     rebuild();
     QTimer::singleShot(0, this, [this] { load(); });
+    // One change of the flag at a time, here or on the list under this
+    // page: the star waits while one runs, and shows the flag it ended with.
+    PwdFavoriteChanges &changes = PwdFavoriteChanges::instance();
+    connect(&changes, &PwdFavoriteChanges::started, this, [this](const QString &keyPwd) {
+        if (keyPwd == m_entry.keyPwd)
+            rebuild();
+    });
+    connect(&changes, &PwdFavoriteChanges::ended, this, [this](const QString &keyPwd, bool isFavorite) {
+        if (keyPwd != m_entry.keyPwd)
+            return;
+        m_entry.isFavorite = isFavorite;
+        rebuild();
+    });
 }
 
 PwdView2Page::~PwdView2Page()
@@ -266,33 +279,31 @@ void PwdView2Page::launch(const QString &key)
     }
 }
 
+bool PwdView2Page::isBusy() const
+{
+    return PwdFavoriteChanges::instance().isUnderWay(m_entry.keyPwd);
+}
+
 QCoro::Task<void> PwdView2Page::toggleFavorite()
 {
-    if (m_busy || m_lock != Lock::none || !isAuthor())
+    if (isBusy() || m_lock != Lock::none || !isAuthor())
         co_return;
-    m_busy = true;
-    rebuild();
     QPointer<PwdView2Page> self(this);
     const bool before = m_entry.isFavorite;
-    PwdFavoriteChange change;
-    change.isFavorite = before;
-    try {
-        // The entry goes as a copy: the page may close while it waits.
-        change = co_await pwdSaveFavorite(m_entry.deepCopy(), !before);
-    } catch (const std::exception &e) {
-        qWarning("PwdView2Page: the favourite could not be changed: %s", e.what());
-    }
-    if (!self)
+    // The entry goes as a copy: the page may close while it waits. The star
+    // waits while the change runs (started and ended rebuild it).
+    const std::optional<PwdFavoriteChange> change =
+        co_await PwdFavoriteChanges::instance().change(this, m_entry.deepCopy(), !before);
+    if (!self || !change)
         co_return;
-    m_busy = false;
     // After a lost reply the star shows what the service holds, and the
     // list under this page hears of it when that is not what it showed.
-    m_entry.isFavorite = change.isFavorite;
-    if (change.isFavorite != before)
+    m_entry.isFavorite = change->isFavorite;
+    if (change->isFavorite != before)
         m_changed = true;
-    if (change.save == FavoriteSave::Unknown)
-        displayErrorMessage(change.message);
-    else if (change.save == FavoriteSave::NotSaved)
+    if (change->save == FavoriteSave::Unknown)
+        displayErrorMessage(change->message);
+    else if (change->save == FavoriteSave::NotSaved)
         displayErrorMessage(pwdViewT(QStringLiteral("favorite_error")));
     rebuild();
 }
@@ -413,7 +424,7 @@ QWidget *PwdView2Page::buildTopBar()
             pwdViewT(favorite ? QStringLiteral("remove_favorite") : QStringLiteral("add_favorite")),
             [this] { toggleFavorite(); });
         star->setObjectName(QStringLiteral("favorite"));
-        star->setEnabled(!m_busy);
+        star->setEnabled(!isBusy());
         row->addWidget(star);
         auto *editButton = new GuestIconButton(palette, pwdIcon(QStringLiteral("edit")), 21, palette.text, 44,
                                                pwdViewT(QStringLiteral("edit")), [this] { edit(); });

@@ -47,7 +47,9 @@ public:
     const PwdModel &entry() const { return m_entry; }
     bool isAuthor() const;
     bool isChanged() const { return m_changed; }
-    bool isBusy() const { return m_busy; }
+    // A change of the entry's favourite flag is under way (asked for here or
+    // on the list under this page).
+    bool isBusy() const;
     QString title() const;
     // The value a row shows ("" for a field without a row).
     QString shownValue(const QString &key) const;
@@ -83,7 +85,6 @@ private:
     PwdValues m_values;
     QSet<QString> m_revealed;
     bool m_changed = false;
-    bool m_busy = false;
 
     QVBoxLayout *m_column = nullptr;
     QWidget *m_topBar = nullptr;

@@ -777,7 +777,7 @@ QCoro::Task<void> TaskDetail2Page::submitStatus()
     refreshBar();
     try {
         AppService::logActivity(QStringLiteral("[TASK_MSG02]"), QStringLiteral("[TASK]"), m_current.keyDoc);
-        const api::Checked<TaskModel> posted = co_await AppService().postTaskChecked(copy);
+        const api::Checked<TaskModel> posted = co_await AppService(this).postTaskChecked(copy);
         // The store takes an accepted change even when the screen closed meanwhile.
         if (!posted.value.keyTask.isEmpty())
             store().updateTask(posted.value);
@@ -821,7 +821,7 @@ QCoro::Task<void> TaskDetail2Page::deleteTask()
     const TaskModel target = m_current;
     ApiMessageModel reply;
     try {
-        reply = co_await AppService().deleteTask(target.keyTask);
+        reply = co_await AppService(this).deleteTask(target.keyTask);
     } catch (const std::exception &e) {
         reply.error = true;
         reply.message = QString::fromUtf8(e.what());

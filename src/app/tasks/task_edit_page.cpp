@@ -414,7 +414,7 @@ QCoro::Task<void> TaskEditPage::save()
     toSend.dateLatUpdated = DateTime::nowLocal();
     try {
         AppService::logActivity(QStringLiteral("[TASK_MSG03]"), QStringLiteral("[TASK]"), toSend.keyDoc);
-        const TaskModel saved = co_await AppService().postTask(toSend);
+        const TaskModel saved = co_await AppService(this).postTask(toSend);
         // The store takes an accepted change even when the screen closed meanwhile.
         if (!saved.keyTask.isEmpty())
             MemoryDataProvider::instance().updateTask(saved);

@@ -47,10 +47,10 @@ namespace {
 
 // The tasks read again after a creation whose result is not known: whether
 // the task sent is among them (the same author, title, description and
-// creation time).
-QCoro::Task<api::Lookup<TaskModel>> lookForCreatedTask(TaskModel sent)
+// creation time). The read is the screen's: it ends when the screen goes.
+QCoro::Task<api::Lookup<TaskModel>> lookForCreatedTask(TaskModel sent, QObject *screen)
 {
-    return api::lookFor(AppService().getTasksChecked(), [sent = std::move(sent)](const TaskModel &t) {
+    return api::lookFor(AppService(screen).getTasksChecked(), [sent = std::move(sent)](const TaskModel &t) {
         return t.keyAuthor == sent.keyAuthor && t.title == sent.title && t.description == sent.description
             && t.dateCreated == sent.dateCreated;
     });
@@ -903,7 +903,7 @@ QCoro::Task<void> TaskNew2Page::create()
     // service holds it, this press changes that task instead of making a
     // second one.
     if (m_unsure) {
-        const api::Lookup<TaskModel> lookup = co_await lookForCreatedTask(*m_unsure);
+        const api::Lookup<TaskModel> lookup = co_await lookForCreatedTask(*m_unsure, this);
         if (!self)
             co_return;
         if (!lookup.read) {
@@ -926,13 +926,15 @@ QCoro::Task<void> TaskNew2Page::create()
     copy.dateLatUpdated = copy.dateCreated;
     try {
         AppService::logActivity(QStringLiteral("[TASK_MSG01]"), QStringLiteral("[TASK]"), copy.keyDoc);
-        const api::Checked<TaskModel> posted = co_await AppService().postTaskChecked(copy);
+        // The task is sent on the screen's behalf: never sent once the screen
+        // has gone, and awaited for a while only when it went out before.
+        const api::Checked<TaskModel> posted = co_await AppService(this).postTaskChecked(copy);
         TaskModel saved = posted.value;
         std::optional<api::Lookup<TaskModel>> lookup;
-        if (posted.failure == api::Failure::Unknown && copy.keyTask.isEmpty()) {
+        if (posted.failure == api::Failure::Unknown && copy.keyTask.isEmpty() && self) {
             // The task may have been made: the tasks are read again, and say
             // whether it was, before a press can send it once more.
-            lookup = co_await lookForCreatedTask(copy);
+            lookup = co_await lookForCreatedTask(copy, this);
             if (lookup->found)
                 saved = *lookup->found;
         }

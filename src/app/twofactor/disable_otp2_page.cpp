@@ -126,11 +126,13 @@ QCoro::Task<void> DisableOTP2Page::runDisable()
 {
     QPointer<DisableOTP2Page> self(this);
     const QString lengthNotice = t(QStringLiteral("need_6_digits"));
-    const CodeSender removal = [](QString code) -> QCoro::Task<api::Checked<ApiMessageModel>> {
-        co_return co_await AuthService().deleteCodeOTPGoogleChecked(code);
-    };
+    const AuthService auth(this);
+    const CodeSender removal = [auth](QString code) { return auth.deleteCodeOTPGoogleChecked(code); };
+    // A lost answer: the factor's status tells whether it was removed.
+    LostAnswer lost;
+    lost.readHeld = [auth] { return twofactor::factorIs(auth, OtpFactorStatus::NotSetUp); };
     try {
-        const bool taken = co_await checkCode(lengthNotice, removal);
+        const bool taken = co_await checkCode(lengthNotice, removal, std::move(lost));
         if (!taken)
             co_return;
     } catch (const std::exception &e) {

@@ -154,7 +154,7 @@ QCoro::Task<void> OtpCode2Page::init()
     try {
         // A check that failed leads to the code check, never to the offer
         // (and its "Skip for now"), and says why it could not be made.
-        const api::Checked<OtpFactorStatus> status = co_await AuthService().checkCodeOTPGoogleChecked();
+        const api::Checked<OtpFactorStatus> status = co_await AuthService(this).checkCodeOTPGoogleChecked();
         if (!self)
             co_return;
         next = status.value == OtpFactorStatus::NotSetUp ? Step::ask : Step::check;
@@ -294,12 +294,21 @@ QCoro::Task<void> OtpCode2Page::runVerifyCode()
     QPointer<OtpCode2Page> self(this);
     const Step remembered = m_step;
     const QString lengthNotice = t(QStringLiteral("need_6_digits"));
-    const CodeSender check = [](QString code) -> QCoro::Task<api::Checked<ApiMessageModel>> {
-        co_return co_await AuthService().chekCodeOTPGoogleChecked(code);
-    };
+    const AuthService auth(this);
+    const CodeSender check = [auth](QString code) { return auth.chekCodeOTPGoogleChecked(code); };
+    LostAnswer lost;
+    if (m_step == Step::check && m_settingUp) {
+        // The code turns the factor on: its status tells whether it did.
+        lost.readHeld = [auth] { return twofactor::factorIs(auth, OtpFactorStatus::SetUp); };
+    } else {
+        // A code of a factor already on (or of one set up again after a
+        // recovery code) leaves nothing to read: the app's next code is
+        // taken either way.
+        lost.nextStep = t(QStringLiteral("lost_next_code"));
+    }
     bool taken = false;
     try {
-        taken = co_await checkCode(lengthNotice, check);
+        taken = co_await checkCode(lengthNotice, check, std::move(lost));
     } catch (const std::exception &e) {
         if (!self)
             co_return;
@@ -333,10 +342,18 @@ QCoro::Task<void> OtpCode2Page::runVerifyRecovery()
     if (m_recoveryField)
         m_recoveryField->setErrorText(std::nullopt);
     try {
-        const OTPGoogleModel reply = co_await AuthService().chekRecoveryCodeOTP(code);
+        const api::Checked<OTPGoogleModel> checked = co_await AuthService(this).chekRecoveryCodeOTPChecked(code);
         if (!self)
             co_return;
+        const OTPGoogleModel &reply = checked.value;
         m_otp = reply;
+        if (checked.failure == api::Failure::Unknown) {
+            // The code may have been spent, and nothing tells: another one.
+            m_recovery.clear();
+            displayErrorMessage(t(QStringLiteral("lost_next_recovery")));
+            go(Step::recovery);
+            co_return;
+        }
         if (reply.error) {
             displayErrorMessage(reply.message);
             go(Step::recovery);
@@ -390,7 +407,7 @@ QCoro::Task<void> OtpCode2Page::runCreateSecret()
     QPointer<OtpCode2Page> self(this);
     setBusy(true);
     try {
-        const OTPGoogleModel reply = co_await AuthService().getCodeOTPGoogle();
+        const OTPGoogleModel reply = co_await AuthService(this).getCodeOTPGoogle();
         if (!self)
             co_return;
         m_otp = reply;
@@ -407,6 +424,7 @@ QCoro::Task<void> OtpCode2Page::runCreateSecret()
         co_return;
     }
     m_backupSaved = false;
+    m_settingUp = true;
     go(Step::connect);
 }
 

@@ -94,6 +94,8 @@ private:
     Step m_step = Step::loading;
     Step m_shownStep = Step::loading; // the step of the view on screen
     bool m_backupSaved = false;
+    // A new secret was made here: the code check turns the factor on.
+    bool m_settingUp = false;
     std::optional<QString> m_recoveryError;
     OTPGoogleModel m_otp;
     QString m_recovery;

@@ -72,6 +72,12 @@ const QList<LabelModel> &otpLabelsEN()
         {"saved_confirm", "I have saved my backup codes in a safe place"},
         {"new_code_in", "New code in {n} s"},
         {"authenticator_app_back", "Use my authenticator app"},
+        {"lost_next_code",
+         "The connection was lost before the answer came, and this code may have been used. Wait for the next code "
+         "of your authenticator app and enter it."},
+        {"lost_next_recovery",
+         "The connection was lost before the answer came, and this recovery code may have been used. Enter another "
+         "of your recovery codes."},
     });
     return rows;
 }
@@ -155,6 +161,12 @@ const QList<LabelModel> &otpLabelsFR()
         {"saved_confirm", "J'ai enregistré mes codes de secours en lieu sûr"},
         {"new_code_in", "Nouveau code dans {n} s"},
         {"authenticator_app_back", "Utiliser mon application d'authentification"},
+        {"lost_next_code",
+         "La connexion a été perdue avant la réponse, et ce code a peut-être déjà servi. Attendez le code suivant de "
+         "votre application d'authentification et saisissez-le."},
+        {"lost_next_recovery",
+         "La connexion a été perdue avant la réponse, et ce code de récupération a peut-être déjà servi. Saisissez "
+         "un autre de vos codes de récupération."},
     });
     return rows;
 }
@@ -233,6 +245,12 @@ const QList<LabelModel> &otpLabelsES()
         {"saved_confirm", "He guardado mis códigos de respaldo en un lugar seguro"},
         {"new_code_in", "Nuevo código en {n} s"},
         {"authenticator_app_back", "Usar mi aplicación de autenticación"},
+        {"lost_next_code",
+         "Se perdió la conexión antes de la respuesta y puede que este código ya se haya usado. Espera al siguiente "
+         "código de tu aplicación de autenticación e introdúcelo."},
+        {"lost_next_recovery",
+         "Se perdió la conexión antes de la respuesta y puede que este código de recuperación ya se haya usado. "
+         "Introduce otro de tus códigos de recuperación."},
     });
     return rows;
 }

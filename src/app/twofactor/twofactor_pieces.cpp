@@ -44,6 +44,11 @@ bool isOptionLine(const QString &line)
     return line.startsWith(QStringLiteral("Option")) || line.startsWith(QStringLiteral("Opción"));
 }
 
+QString noConnectionText()
+{
+    return AuthService().translate(QStringLiteral("[NO_INTERNET]"));
+}
+
 QString withoutWarningSign(const QString &line)
 {
     qsizetype i = 1;
@@ -350,6 +355,16 @@ void CodeEntry::reset()
     m_error = false;
 }
 
+void CodeEntry::clear()
+{
+    reset();
+    if (!m_input)
+        return;
+    m_input->clear();
+    m_input->setHasError(false);
+    m_input->input()->setFocus(Qt::OtherFocusReason);
+}
+
 void CodeEntry::refuse(const QString &message)
 {
     displayErrorMessage(message);
@@ -361,7 +376,7 @@ void CodeEntry::refuse(const QString &message)
         m_input->input()->setFocus(Qt::OtherFocusReason);
 }
 
-QCoro::Task<bool> CodeCheckPage::checkCode(const QString &lengthNotice, const CodeSender &send)
+QCoro::Task<bool> CodeCheckPage::checkCode(const QString &lengthNotice, const CodeSender &send, LostAnswer lost)
 {
     if (isBusy() || m_leaving)
         co_return false;
@@ -373,6 +388,25 @@ QCoro::Task<bool> CodeCheckPage::checkCode(const QString &lengthNotice, const Co
     const api::Checked<ApiMessageModel> checked = co_await send(code);
     if (!self)
         co_return false;
+    if (checked.failure == api::Failure::Unknown) {
+        if (!lost.readHeld) {
+            // Nothing tells whether the code was taken: the member goes on
+            // with another one.
+            setBusy(false);
+            displayErrorMessage(lost.nextStep);
+            m_code.clear();
+            co_return false;
+        }
+        const std::optional<bool> held = co_await lost.readHeld();
+        if (!self)
+            co_return false;
+        if (held == true)
+            co_return true;
+        setBusy(false);
+        // Not held: nothing was done, and the same code may be sent again.
+        displayErrorMessage(held == false ? noConnectionText() : checked.message);
+        co_return false;
+    }
     if (!checked.ok()) {
         // The code was never judged: it stays as typed, for another try.
         setBusy(false);
@@ -386,6 +420,14 @@ QCoro::Task<bool> CodeCheckPage::checkCode(const QString &lengthNotice, const Co
         co_return false;
     }
     co_return true;
+}
+
+QCoro::Task<std::optional<bool>> factorIs(AuthService auth, OtpFactorStatus status)
+{
+    const api::Checked<OtpFactorStatus> read = co_await auth.checkCodeOTPGoogleChecked();
+    if (!read.ok() || read.value == OtpFactorStatus::Failed)
+        co_return std::nullopt;
+    co_return read.value == status;
 }
 
 QIcon icon(const QString &name)

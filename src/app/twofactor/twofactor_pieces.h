@@ -12,12 +12,14 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "guest/guest_ui/guest_form_page.h"
 #include "guest/guest_ui/guest_otp_input.h"
 #include "guest/guest_ui/guest_palette.h"
 #include "models/api_models.h"
 #include "services/api_calls.h"
+#include "services/auth_service.h"
 
 #include <QCoroTask>
 
@@ -146,6 +148,8 @@ public:
     bool complete(const QString &notice) const;
     // Empty and without error, for a new code.
     void reset();
+    // Empty and without error, the boxes too, the focus in them.
+    void clear();
     // A refused code: its `message` shown, the boxes emptied and in error,
     // the focus in them.
     void refuse(const QString &message);
@@ -167,20 +171,40 @@ public:
 protected:
     using GuestFormPage::GuestFormPage;
 
+    using CodeSender = std::function<QCoro::Task<api::Checked<ApiMessageModel>>(QString)>;
+    // What the page does when the answer to a code it sent is lost (a result
+    // not known: the service may have taken the code, which it then does not
+    // take twice).
+    struct LostAnswer {
+        // Reads from the service whether it holds what the check does: true
+        // (it took the code), false (it did not), nullopt (could not be
+        // read). Empty when nothing tells.
+        std::function<QCoro::Task<std::optional<bool>>()> readHeld;
+        // Without `readHeld`: what the member does next (another code),
+        // shown with the boxes emptied.
+        QString nextStep;
+    };
     // Checks the typed code by `send`, the screen busy meanwhile. True when
     // the service took it (still busy); false when nothing was sent (busy,
     // leaving, or fewer than six digits: `lengthNotice` shown), when the
     // screen closed meanwhile, when the code was refused (the boxes then
     // emptied and in error, no longer busy), or when the call failed (no
     // connection, a server error: its text shown, the code kept as typed and
-    // not in error, no longer busy). A call that throws leaves it busy.
-    // Both are read before the first wait only.
-    using CodeSender = std::function<QCoro::Task<api::Checked<ApiMessageModel>>(QString)>;
-    QCoro::Task<bool> checkCode(const QString &lengthNotice, const CodeSender &send);
+    // not in error, no longer busy). When the answer was lost, `lost` says
+    // what happened: read as held, true (still busy); read as not held, told
+    // as a lost connection with the code kept for another try; not read,
+    // the result not known told; nothing to read, `lost.nextStep` told with
+    // the boxes emptied. A call that throws leaves it busy. `lengthNotice`
+    // and `send` are read before the first wait only.
+    QCoro::Task<bool> checkCode(const QString &lengthNotice, const CodeSender &send, LostAnswer lost);
 
     CodeEntry m_code;
     bool m_leaving = false; // on the way out: nothing more starts
 };
+
+// Whether the member's second factor reads as `status` on the service;
+// nullopt when it cannot be read.
+QCoro::Task<std::optional<bool>> factorIs(AuthService auth, OtpFactorStatus status);
 
 // The screens' icons: the kit's own, and phone, qr_scanner, password,
 // restart, shield_alert, lock_open, close, verified, clock.
