@@ -43,7 +43,7 @@ if [ "${1:-}" = "--one-run" ]; then
         XDG_CONFIG_HOME="$scratch/config" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 \
         "${debugger[@]}" "$here/$build/src/hearthbox" >"$scratch/app.log" 2>&1 &
     app=$!
-    /usr/bin/python3 "$here/tests/tools/atspi_walk.py" --seconds "${HB_RUN_SECONDS:-40}" --steps "$steps" ${HB_WALK_ARGS:-} \
+    HB_STANDIN_LOG="$scratch/standin.log" /usr/bin/python3 "$here/tests/tools/atspi_walk.py" --seconds "${HB_RUN_SECONDS:-40}" --steps "$steps" ${HB_WALK_ARGS:-} \
         >"$scratch/walk.log" 2>&1 &
     walker=$!
     wait "$walker"

@@ -5,7 +5,8 @@ name, role, states and children.
 
 With --steps it also drives the window through the same tree, one step per
 walk: each step names the control to act on (its role and accessible name)
-and what to do with it ("press", "type:TEXT" typed with xdotool, "wheel:N", "sleep:S"); a step waits until its
+and what to do with it ("press", "click" with the mouse, "type:TEXT" typed with xdotool, "wheel:N",
+"sleep:S"); a step waits until its
 control is showing. Used by scripts/a11y-stress.
 
     atspi_walk.py [--app NAME] [--seconds N] [--dump] [--steps FILE]
@@ -14,6 +15,12 @@ Exit status: 0 when the application was walked until it ended or the time
 ran out, 2 when it never appeared on the bus.
 """
 import argparse
+import base64
+import hashlib
+import hmac
+import os
+import re
+import struct
 import subprocess
 import sys
 import time
@@ -104,7 +111,97 @@ def walk(root, limit=20000):
     return out
 
 
+# What the walks last showed of the authenticator set-up: the key for manual
+# entry (groups of four Base32 characters) and the backup codes; and the
+# 30-second step of the last code typed (a code is taken once).
+SEEN_KEY = [None]
+SEEN_RECOVERY = []
+TYPED_STEP = [-1]
+MAILS_TYPED = [0]
+KEY_PATTERN = re.compile(r"[A-Z2-7]{4}( [A-Z2-7]{4}){3,}( [A-Z2-7]{1,3})?")
+RECOVERY_PATTERN = re.compile(r"[A-Z0-9]{4}-[A-Z0-9]{4}")
+
+
+def remember_codes(nodes):
+    for _, _, name, showing in nodes:
+        if not showing or not name:
+            continue
+        if KEY_PATTERN.fullmatch(name):
+            SEEN_KEY[0] = name.replace(" ", "")
+        elif RECOVERY_PATTERN.fullmatch(name) and name not in SEEN_RECOVERY:
+            SEEN_RECOVERY.append(name)
+
+
+def totp(key, step):
+    secret = base64.b32decode(key + "=" * (-len(key) % 8))
+    digest = hmac.new(secret, struct.pack(">Q", step), hashlib.sha1).digest()
+    offset = digest[-1] & 0x0F
+    value = struct.unpack(">I", digest[offset:offset + 4])[0] & 0x7FFFFFFF
+    return "%06d" % (value % 1000000)
+
+
+def type_text(node, text):
+    node.queryComponent().grabFocus()
+    time.sleep(0.2)
+    subprocess.run(["xdotool", "type", "--delay", "15", text], check=True)
+
+
+ALERTS = {}
+
+
+def tell_alerts(nodes):
+    """Prints each alert as it shows (its name and description), once per
+    showing, as a screen reader reads it out."""
+    shown = {}
+    for node, role, name, showing in nodes:
+        if role == "alert" and showing:
+            try:
+                shown[id(node)] = "%s | %s" % (name, node.description)
+            except Exception:
+                continue
+    for text in set(shown.values()) - set(ALERTS.values()):
+        print("atspi_walk: alert: %s" % text, flush=True)
+    ALERTS.clear()
+    ALERTS.update(shown)
+
+
 def act(node, what):
+    if what == "typetotp":
+        # The code an authenticator app shows for the key last seen, in a
+        # 30-second step after that of the last code typed.
+        if SEEN_KEY[0] is None:
+            raise ValueError("no authenticator key seen yet")
+        while int(time.time()) // 30 <= TYPED_STEP[0]:
+            time.sleep(0.5)
+        TYPED_STEP[0] = int(time.time()) // 30
+        type_text(node, totp(SEEN_KEY[0], TYPED_STEP[0]))
+        return True
+    if what == "typemailcode":
+        # The code of the newest e-mail the stand-in printed to its log
+        # (HB_STANDIN_LOG), waiting for one newer than the last typed; typed
+        # where the focus is (the code view puts it in its boxes), once the
+        # step's control shows.
+        codes = []
+        deadline = time.monotonic() + 20
+        while len(codes) <= MAILS_TYPED[0] and time.monotonic() < deadline:
+            with open(os.environ["HB_STANDIN_LOG"], encoding="utf-8", errors="replace") as f:
+                codes = [m.group(1) for m in re.finditer(r"^mail to .*, code (\S+)$", f.read(), re.M)]
+            time.sleep(0.2)
+        if len(codes) <= MAILS_TYPED[0]:
+            raise ValueError("no new e-mailed code")
+        MAILS_TYPED[0] = len(codes)
+        subprocess.run(["xdotool", "type", "--delay", "15", codes[-1]], check=True)
+        return True
+    if what == "typerecovery":
+        # A backup code seen at the set-up, each used once.
+        if not SEEN_RECOVERY:
+            raise ValueError("no backup code seen yet")
+        type_text(node, SEEN_RECOVERY.pop(0))
+        return True
+    if what.startswith("shot:"):
+        # A picture of the whole virtual display, to look at afterwards.
+        subprocess.run(["import", "-window", "root", what[5:]], check=True)
+        return True
     if what == "press":
         action = node.queryAction()
         for i in range(action.nActions):
@@ -129,6 +226,13 @@ def act(node, what):
         for _ in range(int(what[6:])):
             subprocess.run(["xdotool", "click", "4"], check=True)
             time.sleep(0.03)
+        return True
+    if what == "click":
+        # A real click of the mouse in the middle of the control (xdotool),
+        # whether or not it takes presses just then.
+        ext = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        subprocess.run(["xdotool", "mousemove", str(ext.x + ext.width // 2), str(ext.y + ext.height // 2),
+                        "click", "1"], check=True)
         return True
     if what.startswith("sleep:"):
         # Stays on the screen for S seconds once the control shows (the
@@ -161,7 +265,10 @@ def main():
                         "and ask each node of the last walk for its children by the count it had then")
     p.add_argument("--listen", action="store_true",
                    help="listen to object, focus and window events, as a screen reader does (the application then sends them)")
-    p.add_argument("--steps", help="a file of TAB-separated lines: role, name, press | type:TEXT | wheel:N | sleep:S")
+    p.add_argument("--steps",
+                   help="a file of TAB-separated lines: role, name, press | click | type:TEXT | wheel:N | sleep:S"
+                        " | typetotp | typerecovery | typemailcode | shot:FILE")
+    p.add_argument("--alerts", action="store_true", help="print each alert (name | description) as it shows")
     args = p.parse_args()
 
     steps = read_steps(args.steps) if args.steps else []
@@ -196,6 +303,9 @@ def main():
             if find_app(args.app) is None:
                 break
         walks += 1
+        remember_codes(nodes)
+        if args.alerts:
+            tell_alerts(nodes)
         if args.dump:
             print("-- walk %d: %d nodes" % (walks, len(nodes)))
             for _, role, name, showing in nodes:
