@@ -13,9 +13,14 @@
 //
 // Header only, for the widget tests.
 
+#include "await_task.h"
 #include "services/api_request.h"
+#include "services/app_service.h"
 #include "services/app_settings.h"
 #include "standin/standin_backend.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -63,6 +68,18 @@ public:
 
     bool ok() const { return m_ok; }
 
+    // Ends the reads, then waits until a read after them is answered and
+    // the stand-in is quiet: a request that waited in the queue behind them
+    // and was dropped has then had every chance to go out. Whether the read
+    // was answered.
+    bool releaseThenRead()
+    {
+        release();
+        const bool answered = awaitTask(AppService().getTasksChecked()).ok;
+        m_backend.server().waitUntilQuiet(300, 2000);
+        return answered;
+    }
+
     // Ends the reads and lets their ends run.
     void release()
     {
@@ -91,6 +108,16 @@ private:
     std::vector<QCoro::Task<api::Outcome>> m_reads;
     bool m_ok = false;
 };
+
+// How many of the application's requests whose path starts with `prefix`
+// are under way (gone out, or waiting in the HTTP client's queue).
+inline int requestsUnderWay(QByteArrayView prefix)
+{
+    int n = 0;
+    for (QNetworkReply *r : api::network().findChildren<QNetworkReply *>())
+        n += r->isRunning() && r->url().path().toLatin1().startsWith(prefix);
+    return n;
+}
 
 // How many requests the stand-in has had whose path starts with `prefix`.
 inline int requestsStartingWith(standin::Backend &backend, QByteArrayView prefix)

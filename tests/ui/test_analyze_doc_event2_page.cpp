@@ -616,12 +616,7 @@ private slots:
     {
         const hbtest::SilenceTimeout quick(2);
         backend.server().setBehaviour("/api/app/findAllEvents2/*", hbtest::tricklingReply());
-        const auto searchesUnderWay = [] {
-            int n = 0;
-            for (QNetworkReply *r : api::network().findChildren<QNetworkReply *>())
-                n += r->isRunning() && r->url().path().contains(QLatin1String("/findAllEvents2/"));
-            return n;
-        };
+        const auto searchesUnderWay = [] { return hbtest::requestsUnderWay("/api/app/findAllEvents2/"); };
         const DocModel payslip = store().getDoc(QStringLiteral("doc-002"));
         QVERIFY(!payslip.keyDoc.isEmpty());
         nav = std::make_unique<Navigator>();

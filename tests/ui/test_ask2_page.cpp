@@ -438,12 +438,7 @@ private slots:
         QFETCH(bool, queued);
         const hbtest::SilenceTimeout quick(1);
         const QByteArray path = "/api/app/askDoc/";
-        const auto underWay = [&] {
-            int n = 0;
-            for (QNetworkReply *r : api::network().findChildren<QNetworkReply *>())
-                n += r->isRunning() && r->url().path().toLatin1().startsWith(path);
-            return n;
-        };
+        const auto underWay = [&] { return hbtest::requestsUnderWay(path); };
         Ask2Page *page = open(1280);
         std::optional<hbtest::BusyConnections> busy;
         if (queued) {
@@ -465,11 +460,9 @@ private slots:
         // The page goes.
         nav.reset();
         if (queued) {
-            busy->release();
             // A read after the connections freed is answered; the question
             // waiting before it was dropped.
-            QVERIFY(hbtest::awaitTask(AppService().getTasksChecked()).ok);
-            backend.server().waitUntilQuiet(300, 2000);
+            QVERIFY(busy->releaseThenRead());
             QCOMPARE(backend.server().requestsTo(path).size(), 0);
             qsizetype stored = -1;
             backend.withData([&](auto &d) {

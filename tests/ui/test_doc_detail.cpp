@@ -665,12 +665,7 @@ private slots:
         const QByteArray path = change == QLatin1String("favourite") ? QByteArray("/api/app/postDocFavorite/")
                                 : change == QLatin1String("archive") ? QByteArray("/api/app/setDocArchive/") + kFixture
                                                                      : QByteArray("/api/app/deleteDoc/") + kFixture;
-        const auto underWay = [&] {
-            int n = 0;
-            for (QNetworkReply *r : api::network().findChildren<QNetworkReply *>())
-                n += r->isRunning() && r->url().path().toLatin1().startsWith(path);
-            return n;
-        };
+        const auto underWay = [&] { return hbtest::requestsUnderWay(path); };
         const bool favouriteBefore = store().isDocFavorite(kFixture);
         DocDetail2Page *page = open(kFixture);
         QPointer<DocDetail2Page> guard(page);
@@ -700,11 +695,9 @@ private slots:
         nav->replaceAll(new Page, Transition::none());
         QTRY_VERIFY(!guard);
         if (queued) {
-            busy->release();
             // A read after the connections freed is answered; the change
             // waiting before it was dropped.
-            QVERIFY(awaitTask(AppService().getTasksChecked()).ok);
-            backend.server().waitUntilQuiet(300, 2000);
+            QVERIFY(busy->releaseThenRead());
             QCOMPARE(requestsTo(path).size(), 0);
         } else {
             // Far inside the calls' deadline: only the page's going ends it.

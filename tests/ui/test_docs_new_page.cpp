@@ -1215,12 +1215,7 @@ private slots:
         QFETCH(bool, queued);
         const hbtest::SilenceTimeout quick(1);
         const QByteArray path = edit ? "/api/app/postDocEdit2/" : "/api/app/postImage/";
-        const auto underWay = [&] {
-            int n = 0;
-            for (QNetworkReply *r : api::network().findChildren<QNetworkReply *>())
-                n += r->isRunning() && r->url().path().toLatin1().startsWith(path);
-            return n;
-        };
+        const auto underWay = [&] { return hbtest::requestsUnderWay(path); };
         const auto reached = [&] { return hbtest::requestsStartingWith(backend, path); };
         DocsNew2Page *page = nullptr;
         if (edit) {
@@ -1253,11 +1248,9 @@ private slots:
         nav->replaceAll(new QWidget, Transition::none());
         QTRY_VERIFY(!guard);
         if (queued) {
-            busy->release();
             // A read after the connections freed is answered; the send
             // waiting before it was dropped.
-            QVERIFY(awaitTask(AppService().getTasksChecked()).ok);
-            backend.server().waitUntilQuiet(300, 2000);
+            QVERIFY(busy->releaseThenRead());
             QCOMPARE(reached(), 0);
         } else {
             // Far inside the calls' deadline: only the screen's going ends it.

@@ -748,12 +748,7 @@ private slots:
         QFETCH(bool, queued);
         const hbtest::SilenceTimeout quick(1);
         const QString keyDoc = QStringLiteral("doc-011");
-        const auto underWay = [&] {
-            int n = 0;
-            for (QNetworkReply *r : api::network().findChildren<QNetworkReply *>())
-                n += r->isRunning() && r->url().path().toLatin1() == kFavorite;
-            return n;
-        };
+        const auto underWay = [&] { return hbtest::requestsUnderWay(kFavorite); };
         Dashboard2Page *page = open();
         QPointer<Dashboard2Page> guard(page);
         const bool before = store().isDocFavorite(keyDoc);
@@ -778,11 +773,9 @@ private slots:
         nav->replaceAll(new Page, Transition::none());
         QTRY_VERIFY(!guard);
         if (queued) {
-            busy->release();
             // A read after the connections freed is answered; the flag
             // waiting before it was dropped.
-            QVERIFY(awaitTask(AppService().getTasksChecked()).ok);
-            backend.server().waitUntilQuiet(300, 2000);
+            QVERIFY(busy->releaseThenRead());
             QCOMPARE(countRequests(kFavorite), 0);
         } else {
             // Far inside the calls' deadline: only home's going ends it.

@@ -388,12 +388,7 @@ private slots:
     {
         QFETCH(bool, queued);
         env.backend.server().setBehaviour(kPostPath, standin::Behaviour::holdRoute());
-        const auto underWay = [] {
-            int n = 0;
-            for (QNetworkReply *r : api::network().findChildren<QNetworkReply *>())
-                n += r->isRunning() && r->url().path().toLatin1() == kPostPath;
-            return n;
-        };
+        const auto underWay = [&] { return hbtest::requestsUnderWay(kPostPath); };
         EditList2Page *page = open(QStringLiteral("persons"), {});
         QPointer<EditList2Page> alive(page);
         std::optional<hbtest::BusyConnections> busy;
@@ -417,11 +412,9 @@ private slots:
         const qsizetype items = store().filterItems().size();
         if (queued) {
             QTRY_VERIFY(!alive);
-            busy->release();
             // A read after the connections freed is answered; the item
             // waiting before it was dropped.
-            QVERIFY(hbtest::awaitTask(AppService().getTasksChecked()).ok);
-            env.backend.server().waitUntilQuiet(300, 2000);
+            QVERIFY(busy->releaseThenRead());
             QCOMPARE(env.backend.server().requestsTo(kPostPath).size(), 0);
         } else {
             QCOMPARE(env.backend.server().release(kPostPath), 1);
