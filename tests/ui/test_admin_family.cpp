@@ -259,9 +259,9 @@ private slots:
         QTRY_VERIFY(!backend->server().requestsTo("/api/app/postFamilyLog/").isEmpty());
         QCOMPARE(backend->server().requestsTo("/api/app/postFamilyLog/").last().json().value("actionName", ""),
                  "[ADMIN_MSG01]: Léa Martin");
-        // The family and users read again, without her.
-        QCOMPARE(store().users().size(), 2);
-        QCOMPARE(store().currentFamily().members.size(), 2);
+        // The family and users read again behind the menu, without her.
+        QTRY_COMPARE(store().users().size(), 2);
+        QTRY_COMPARE(store().currentFamily().members.size(), 2);
     }
 
     // A deletion that succeeded opens the menu at once, whatever the family

@@ -360,7 +360,7 @@ private slots:
         const Json body = backend->server().requestsTo("/api/app/postUser/").first().json();
         QCOMPARE(body.value("administrator", false), true);
         QCOMPARE(body.value("isActive", false), true);
-        QVERIFY(store().getFamilyMember(QStringLiteral("usr-ben")).admin);
+        QTRY_VERIFY(store().getFamilyMember(QStringLiteral("usr-ben")).admin); // read again behind the menu
     }
 
     void newMemberPage()
