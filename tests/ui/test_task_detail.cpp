@@ -596,10 +596,15 @@ private slots:
         QTest::mouseClick(shown<QAbstractButton>(editor, "importantSwitch"), Qt::LeftButton);
         editor->save();
         QTRY_COMPARE(nav->depth(), 2);
-        const QList<standin::RecordedRequest> requests = backend.server().requests();
-        QCOMPARE(requests.size(), 2);
-        QCOMPARE(requests[0].json().value("actionName", ""), std::string("[TASK_MSG03]"));
-        const Json body = requests[1].json();
+        // The activity entry and the save go out side by side, in either
+        // order.
+        QCOMPARE(backend.server().requests().size(), 2);
+        const QList<standin::RecordedRequest> logs = backend.server().requestsTo("/api/app/postFamilyLog/");
+        QCOMPARE(logs.size(), 1);
+        QCOMPARE(logs[0].json().value("actionName", ""), std::string("[TASK_MSG03]"));
+        const QList<standin::RecordedRequest> saves = backend.server().requestsTo("/api/app/postTask/");
+        QCOMPARE(saves.size(), 1);
+        const Json body = saves[0].json();
         QCOMPARE(body["title"].get<std::string>(), std::string("Pay the March rent"));
         QCOMPARE(body["description"].get<std::string>(), std::string("\n  keep the receipt  \n"));
         QCOMPARE(body["isImportant"].get<bool>(), true);
