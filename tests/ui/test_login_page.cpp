@@ -1237,13 +1237,13 @@ private slots:
         page->show(View::inheritance);
         settle();
         nav->grab().save(hbtest::screenshotPath("login_inheritance", "dark", language, width));
-        // Every control of the three views has a name to announce.
-        for (View v : {View::registration, View::forgot, View::inheritance}) {
+        // Every control of the views has a name to announce.
+        for (View v : {View::signIn, View::otp, View::registration, View::forgot, View::inheritance}) {
             page->show(v);
             for (QAbstractButton *b : page->viewWidget()->findChildren<QAbstractButton *>())
                 QVERIFY2(!b->accessibleName().isEmpty() || !b->text().isEmpty(), qPrintable(b->objectName()));
             for (QLineEdit *e : page->viewWidget()->findChildren<QLineEdit *>())
-                QVERIFY(!e->accessibleName().isEmpty());
+                QVERIFY2(!e->accessibleName().isEmpty(), qPrintable(e->objectName()));
         }
     }
 

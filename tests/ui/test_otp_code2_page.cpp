@@ -926,6 +926,31 @@ private slots:
         QCOMPARE(timer.accessibleName(), text);
     }
 
+    void countdownLabelIsNeverCut()
+    {
+        // Laid out while one digit shows, then two.
+        auto clock = std::make_shared<ManualLocalClock>(QDateTime::fromMSecsSinceEpoch(1'700'000'039'000));
+        twofactor::TotpTimer::setClock(clock);
+        const auto label = [](int n) {
+            return OtpCode2Page::t(QStringLiteral("new_code_in")).replace(QStringLiteral("{n}"), QString::number(n));
+        };
+        QWidget window;
+        auto *row = new QHBoxLayout(&window);
+        auto *timer = new twofactor::TotpTimer(guestPalette(), label, &window);
+        row->addWidget(timer);
+        row->addStretch(1);
+        window.resize(600, 60);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(timer->text(), label(1));
+        clock->advance(3000);
+        QTRY_COMPARE(timer->accessibleName(), label(28));
+        const QFontMetricsF fm(guestFont(13.5, 600));
+        // The ring and its gap take 28 pixels before the text.
+        QVERIFY2(timer->width() >= 28 + fm.horizontalAdvance(label(28)),
+                 qPrintable(QStringLiteral("%1 wide").arg(timer->width())));
+    }
+
     void countdownTicksOnlyWhileShown()
     {
         auto clock = std::make_shared<ManualLocalClock>(QDateTime::fromSecsSinceEpoch(1'700'000'010));

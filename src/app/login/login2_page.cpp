@@ -493,6 +493,8 @@ QWidget *Login2Page::buildOtpView()
     otp->setObjectName(QStringLiteral("otp"));
     // The view's own "Paste Code" chip stands in for the input's.
     otp->pasteChip()->hide();
+    // The boxes are read out under the view's title.
+    otp->input()->setAccessibleName(t(QStringLiteral("title_verify_email")));
     otp->setText(m_otpText);
     connect(otp->input(), &QLineEdit::textChanged, this, [this](const QString &text) { onOtpChanged(text); });
     m_otpInput = otp;

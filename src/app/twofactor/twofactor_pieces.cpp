@@ -257,8 +257,13 @@ bool TotpTimer::isTicking() const
 
 QSize TotpTimer::sizeHint() const
 {
+    // Wide enough for every second of the window, so that the label is never
+    // cut when a second with wider digits comes after the row was laid out.
     const QFontMetricsF fm(guestFont(13.5, 600));
-    return QSize(int(std::ceil(18 + 10 + fm.horizontalAdvance(text()))) + 2, 24);
+    qreal widest = 0;
+    for (int n = 1; n <= kWindowSeconds; ++n)
+        widest = std::max(widest, fm.horizontalAdvance(m_label ? m_label(n) : QString::number(n)));
+    return QSize(int(std::ceil(18 + 10 + widest)) + 2, 24);
 }
 
 void TotpTimer::paintEvent(QPaintEvent *)
