@@ -1,8 +1,9 @@
 // The home screen's frame against the stand-in with the demo family signed
-// in: the greeting and counts, the published-version decision, the stamp
-// check with its notice and reload, the processing card, the search
-// shortcut, Ask, the layout change at 850 px, the hero animation under
-// reduced motion, the label tables, and the create menu.
+// in: the greeting and counts, the published-version decision (its read
+// ended when home goes), the stamp check with its notice and reload, the
+// processing card, the search shortcut, Ask, the layout change at 850 px,
+// the hero animation under reduced motion, the label tables, and the create
+// menu.
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +31,7 @@
 #include "services/storage_service.h"
 #include "standin/standin_backend.h"
 #include "support/await_task.h"
+#include "support/busy_connections.h"
 #include "support/memory_secure_store.h"
 #include "support/pending_work.h"
 #include "support/signed_in_home.h"
@@ -273,6 +275,22 @@ private slots:
         QTRY_VERIFY(page->isReady());
         QTRY_VERIFY(shown(page, "hero"));
         QVERIFY(!shown(page, "startLoader"));
+    }
+
+    // Home left while its version check trickles (a lock, a sign-out): the
+    // read ends with it, rather than holding one of the host's connections
+    // until the calls' deadline.
+    void aLeftHomesVersionCheckEnds()
+    {
+        backend.server().setBehaviour(kVersionPath, hbtest::tricklingReply());
+        QPointer<Dashboard2Page> page = open(1280, 720, false);
+        QTRY_COMPARE(countRequests(kVersionPath), 1);
+        QCOMPARE(hbtest::requestsUnderWay(kVersionPath), 1);
+        nav->replaceAll(new Page, Transition::none());
+        QTRY_VERIFY(!page);
+        QTRY_COMPARE(hbtest::requestsUnderWay(kVersionPath), 0);
+        // Nothing after the check ran.
+        QCOMPARE(countRequests(kStampPath), 0);
     }
 
     // ---- the stamp check ----

@@ -44,6 +44,7 @@
 #include "support/scripted_device_authenticator.h"
 #include "support/accessible_walk.h"
 #include "support/await_task.h"
+#include "support/busy_connections.h"
 #include "support/guest_screen_driving.h"
 #include "support/test_paths.h"
 #include "ui_base/delay.h"
@@ -1245,6 +1246,67 @@ private slots:
             for (QLineEdit *e : page->viewWidget()->findChildren<QLineEdit *>())
                 QVERIFY2(!e->accessibleName().isEmpty(), qPrintable(e->objectName()));
         }
+    }
+
+    // A sign-in whose answer, or whose session's reads, do not come offers a
+    // way back under its loader: the attempt's requests end, nothing is
+    // told, the session is not opened, and what was typed is there again.
+    void aLongLoadingCanBeLeft_data()
+    {
+        QTest::addColumn<QByteArray>("held");
+        QTest::addColumn<QString>("way");
+        QTest::newRow("sign-in, click") << kSignInPath << "click";
+        QTest::newRow("family read, accessible press") << QByteArray("/api/app/getFamily/") << "press";
+        QTest::newRow("documents read, Esc") << QByteArray("/api/app/getDocs/") << "escape";
+    }
+    void aLongLoadingCanBeLeft()
+    {
+        QFETCH(QByteArray, held);
+        QFETCH(QString, way);
+        declineOfferOnThisDevice(QStringLiteral("usr-ana"));
+        Delay::setManualForTests(true);
+        auto manual = qScopeGuard([] { Delay::setManualForTests(false); });
+        backend.server().setBehaviour(held, hbtest::tricklingReply());
+        Login2Page *page = open();
+        signInWithPassword(page, kAna, kPassword);
+        QTRY_COMPARE(hbtest::requestsStartingWith(backend, held), 1);
+        QCOMPARE(page->view(), View::loading);
+        Delay::advanceForTests(Login2Page::loadingWayOutMs() - 1);
+        QVERIFY(!page->loadingWayOutShown());
+        QVERIFY(!hbtest::shownChild<QWidget>(page->viewWidget(), QStringLiteral("leaveLoading"), page));
+        Delay::advanceForTests(1);
+        QVERIFY(page->loadingWayOutShown());
+        QWidget *back = child(page, QStringLiteral("leaveLoading"));
+        QVERIFY(back);
+        QCOMPARE(QAccessible::queryAccessibleInterface(back)->text(QAccessible::Name), Login2Page::t(QStringLiteral("back")));
+        QCOMPARE(QApplication::focusWidget(), back);
+        if (way == u"click")
+            hbtest::clickCentre(back);
+        else if (way == u"press")
+            QVERIFY(hbtest::doAccessibleAction(QAccessible::queryAccessibleInterface(back),
+                                               QAccessibleActionInterface::pressAction()));
+        else
+            QTest::keyClick(back, Qt::Key_Escape);
+        QCOMPARE(page->view(), View::signIn);
+        QCOMPARE(page->signInEmail().text, kAna);
+        QCOMPARE(page->signInPassword().text, kPassword);
+        QCOMPARE(store().token(), QString());
+        QCOMPARE(store().currentUser().keyUser, QString());
+        QVERIFY(store().docs().isEmpty());
+        // The held request ends with the attempt, and its end tells nothing.
+        QTRY_COMPARE(hbtest::requestsUnderWay(held), 0);
+        backend.server().clearBehaviours();
+        QTest::qWait(50);
+        QCOMPARE(notice(), QString());
+        QVERIFY(!sessionKept());
+        QCOMPARE(loggedActions(), QStringList());
+        // The next try opens the session.
+        manual.dismiss();
+        Delay::setManualForTests(false);
+        click(page, QStringLiteral("logIn"));
+        QTRY_VERIFY(qobject_cast<Dashboard2Page *>(nav->top()));
+        QVERIFY(!store().docs().isEmpty());
+        QTRY_COMPARE(loggedActions(), QStringList{QStringLiteral("[LOGIN_MSG03]")});
     }
 
     void labelTablesMatch()

@@ -1,6 +1,7 @@
 // The update screen against the stand-in's published version file: what it
 // shows for optional and required updates, the store link, going on without
-// the update, and checking again (newer, same as the build, offline, twice).
+// the update, and checking again (newer, same as the build, offline, twice,
+// the screen left while the check reads).
 #include <QLabel>
 #include <QTest>
 
@@ -10,6 +11,7 @@
 #include "services/app_settings.h"
 #include "services/connectivity.h"
 #include "standin/standin_backend.h"
+#include "support/busy_connections.h"
 #include "support/fake_link_launcher.h"
 #include "support/test_paths.h"
 #include "ui_base/delay.h"
@@ -194,6 +196,21 @@ private slots:
         QCOMPARE(page->config().version, QStringLiteral("1.1.0+40"));
         QVERIFY(visibleChild(page, "checkAgain"));
         QCOMPARE(backend.server().requests().size(), 0);
+    }
+
+    // The update screen left while its check trickles: the read ends with
+    // it, rather than holding one of the host's connections until the
+    // calls' deadline.
+    void checkAgainEndsWithTheScreen()
+    {
+        QPointer<MaintenancePage> page = open(version("1.1.0+40", false, {}));
+        backend.server().setBehaviour(kVersionPath, hbtest::tricklingReply());
+        page->checkAgain();
+        QTRY_COMPARE(backend.server().requestsTo(kVersionPath).size(), 1);
+        QCOMPARE(hbtest::requestsUnderWay(kVersionPath), 1);
+        nav->replaceAll(new Page, Transition::none());
+        QTRY_VERIFY(!page);
+        QTRY_COMPARE(hbtest::requestsUnderWay(kVersionPath), 0);
     }
 
     void checkAgainFindsTheBuildsVersion()

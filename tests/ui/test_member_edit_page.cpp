@@ -870,6 +870,52 @@ private slots:
         backend->server().clearBehaviours();
     }
 
+    // A save whose editor is left while its person links are read (a
+    // member) or saved (a member made an administrator, whose links are
+    // deleted): the member is never sent, and a notice says that it was not
+    // saved, rather than nothing at all.
+    void editorLeftDuringTheLinksSaysTheMemberWasNotSaved_data()
+    {
+        QTest::addColumn<QString>("keyUser");
+        QTest::addColumn<bool>("makeAdministrator");
+        QTest::addColumn<QByteArray>("trickling");
+        QTest::newRow("links read") << "usr-lea" << false << QByteArray("/api/app/getUserKeyPersons/");
+        QTest::newRow("a link deleted") << "usr-ben" << true << QByteArray("/api/app/deleteUserKeyPerson/*");
+    }
+    void editorLeftDuringTheLinksSaysTheMemberWasNotSaved()
+    {
+        QFETCH(QString, keyUser);
+        QFETCH(bool, makeAdministrator);
+        QFETCH(QByteArray, trickling);
+        hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
+        QPointer<MemberEditPage> page = open(keyUser);
+        QVERIFY(page);
+        QVERIFY(!page->member().admin);
+        if (makeAdministrator) {
+            hbtest::clickCentre(shown(QStringLiteral("adminSwitch")));
+            hbtest::settleReplaced();
+            QVERIFY(page->member().admin);
+        }
+        const QString name = QStringLiteral("Nouveau Nom");
+        type(QStringLiteral("nameField"), name);
+        const hbtest::SilenceTimeout quick(1);
+        backend->server().setBehaviour(trickling, hbtest::tricklingReply());
+        submit();
+        QTRY_VERIFY(page->isSaving());
+        QTRY_COMPARE(hbtest::requestsStartingWith(*backend, trickling.chopped(trickling.endsWith('*') ? 1 : 0)), 1);
+        nav->replaceAll(new Page, Transition::none());
+        QTRY_VERIFY(!page);
+        QTRY_COMPARE_WITH_TIMEOUT(hbtest::noticeOf(nav),
+                                  name + QStringLiteral(" was not saved: the editor was closed before the save ended."),
+                                  15000);
+        backend->server().waitUntilQuiet(300, 2000);
+        QCOMPARE(backend->server().requestsTo("/api/app/postUser/").size(), 0);
+        // Only the link that had gone out reached the service.
+        QCOMPARE(saveCalls().size(), 1);
+        QVERIFY(store().getUser(keyUser).name != name);
+        backend->server().clearBehaviours();
+    }
+
     void labels()
     {
         const QStringList keys = hbtest::labelCodes(MemberEditPage::labelsEN());

@@ -36,6 +36,7 @@ const QList<LabelModel> &MemberEditPage::labelsEN()
         {"one_active_member_required_error", "You need to have at least one active member in your family."},
         {"persons_not_saved", "The member was saved, but not all of their people restrictions could be saved."},
         {"member_saved", "{name} has been saved."},
+        {"member_not_saved", "{name} was not saved: the editor was closed before the save ended."},
         {"change_password_button", "Change your Password"},
         {"add_member_panel_title", "Add a new Member to your Family"},
         {"add_member_panel_msg1",
@@ -94,6 +95,9 @@ const QList<LabelModel> &MemberEditPage::labelsFR()
         {"persons_not_saved",
          "Le membre a été enregistré, mais ses restrictions de personnes n'ont pas toutes pu être enregistrées."},
         {"member_saved", "Les informations de {name} ont été enregistrées."},
+        {"member_not_saved",
+         "Les informations de {name} n'ont pas été enregistrées\u00A0: l'éditeur a été fermé avant la fin de "
+         "l'enregistrement."},
         {"change_password_button", "Changer votre mot de passe"},
         {"add_member_panel_title", "Ajouter un nouveau membre à votre famille"},
         {"add_member_panel_msg1",
@@ -154,6 +158,8 @@ const QList<LabelModel> &MemberEditPage::labelsES()
         {"persons_not_saved",
          "El miembro se ha guardado, pero no se han podido guardar todas sus restricciones de personas."},
         {"member_saved", "Se han guardado los datos de {name}."},
+        {"member_not_saved", "No se han guardado los datos de {name}: el editor se cerró antes de que terminara el "
+                             "guardado."},
         {"change_password_button", "Cambiar tu contraseña"},
         {"add_member_panel_title", "Añadir un nuevo miembro a tu familia"},
         {"add_member_panel_msg1",

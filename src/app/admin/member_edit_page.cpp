@@ -518,9 +518,14 @@ QCoro::Task<void> MemberEditPage::runSubmit()
         const bool linksSaved = co_await savePersonLinks();
         // The member is sent on the editor's behalf, and only while it is
         // there. What is read after it has no owner and a short bound: the
-        // store learns of the save even when the editor has gone.
-        if (!self)
+        // store learns of the save even when the editor has gone. One left
+        // while its links were read or saved sends nothing more, and says
+        // so: the member would otherwise believe it saved.
+        if (!self) {
+            displayErrorMessage(
+                translate(QStringLiteral("member_not_saved")).replace(QStringLiteral("{name}"), user.name));
             co_return;
+        }
         const api::Checked<ApiMessageModel> sent =
             co_await AppService(this).postUserChecked(member.isActive, member.admin, user);
         const AppService app = AppService::unattended();

@@ -709,7 +709,7 @@ QCoro::Task<void> Dashboard2Page::init()
 {
     QPointer<Dashboard2Page> self(this);
     try {
-        const ApiVersionModel config = co_await SystemService().getConfig();
+        const ApiVersionModel config = co_await SystemService(this).getConfig();
         const bool newer = !config.version.isEmpty() && config.version != constants::appVersion;
         if (newer && (config.needToUpgrade || !store().upgradeSkipped())) {
             // Only a screen still on the stack may replace it.

@@ -195,11 +195,15 @@ QCoro::Task<void> Login2Page::runSubmitInheritance()
     if (!co_await connected() || !self)
         co_return;
     loading(std::nullopt);
+    // Left by the loading's way back: nothing more is done or told.
+    const QPointer<QObject> attempt = m_attempt;
     try {
         const QString first = co_await InheritanceKey::combinedHash(*keys[0], *keys[1]);
         const QString second = co_await InheritanceKey::combinedHash(*keys[1], *keys[0]);
-        const ApiAuthModel reply = co_await AuthService(this).checkInheritanceKey(first, second);
-        if (!self)
+        if (!self || !attempt)
+            co_return;
+        const ApiAuthModel reply = co_await AuthService(attempt).checkInheritanceKey(first, second);
+        if (!self || !attempt)
             co_return;
         if (reply.error) {
             show(View::inheritance);
@@ -209,7 +213,7 @@ QCoro::Task<void> Login2Page::runSubmitInheritance()
         co_await openSession(View::inheritance, QStringLiteral("[LOGIN_MSG05]"), reply.sessionSecret, reply.token,
                              false);
     } catch (const std::exception &e) {
-        if (!self)
+        if (!self || !attempt)
             co_return;
         show(View::inheritance);
         displayErrorMessage(QString::fromUtf8(e.what()));

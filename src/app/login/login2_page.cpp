@@ -21,6 +21,7 @@
 #include "services/clipboard.h"
 #include "services/internet_service.h"
 #include "ui_base/accessibility.h"
+#include "ui_base/delay.h"
 #include "ui_base/motion.h"
 #include "ui_base/ui_helpers.h"
 
@@ -351,9 +352,55 @@ void Login2Page::show(View view)
 void Login2Page::loading(const std::optional<QString> &message)
 {
     m_loadingMessage = message;
+    if (m_view != View::loading) {
+        m_viewBeforeLoading = m_view;
+        // A new attempt: what an earlier one left is not waited for.
+        delete m_attempt;
+        m_attempt = new QObject(this);
+        m_loadingWayOut = false;
+        QPointer<QObject> attempt = m_attempt;
+        Delay::after(loadingWayOutMs(), m_attempt, [this, attempt] {
+            if (attempt && m_view == View::loading && !m_loadingWayOut) {
+                m_loadingWayOut = true;
+                showView(false);
+                // The only control of the view takes the keyboard.
+                if (QWidget *back = viewWidget() ? viewWidget()->findChild<QWidget *>(QStringLiteral("leaveLoading")) : nullptr)
+                    back->setFocus(Qt::OtherFocusReason);
+            }
+        });
+    }
     m_view = View::loading;
     beginBusy();
     showView(true);
+}
+
+int Login2Page::loadingWayOutMs()
+{
+    return 5000;
+}
+
+void Login2Page::leaveLoading()
+{
+    if (m_view != View::loading || !m_loadingWayOut)
+        return;
+    // Its requests end with it: reads at once, a change that has not gone
+    // out is never sent.
+    delete m_attempt;
+    MemoryDataProvider &store = MemoryDataProvider::instance();
+    if (!store.token().isEmpty()) {
+        // A session that was being opened is dropped whole; the display
+        // settings of this machine stay.
+        const QString language = store.language();
+        const QString dateFormat = store.dateFormat();
+        const int design = store.designIndex();
+        const int color = store.colorIndex();
+        store.clearSession();
+        store.setLanguage(language);
+        store.setDateFormat(dateFormat);
+        store.setDesignIndex(design);
+        store.setColorIndex(color);
+    }
+    show(m_viewBeforeLoading);
 }
 
 QWidget *Login2Page::buildView()
@@ -537,6 +584,13 @@ QWidget *Login2Page::buildLoadingView()
         message->setObjectName(QStringLiteral("loadingMessage"));
         col->addWidget(message);
     }
+    if (m_loadingWayOut) {
+        col->addSpacing(22);
+        auto *back = new GuestLinkButton(pal, t(QStringLiteral("back")), [this] { leaveLoading(); },
+                                         guestIcon(QStringLiteral("arrow_back")));
+        back->setObjectName(QStringLiteral("leaveLoading"));
+        col->addWidget(back, 0, Qt::AlignHCenter);
+    }
     col->addStretch(1);
     return view;
 }
@@ -552,6 +606,8 @@ void Login2Page::backRefused()
 {
     if (m_view == View::otp || m_view == View::forgot || m_view == View::inheritance)
         show(View::signIn);
+    else if (m_view == View::loading)
+        leaveLoading();
 }
 
 // ---- actions -----------------------------------------------------------------------
@@ -640,10 +696,12 @@ QCoro::Task<void> Login2Page::runSubmitSignIn()
     const QString email = m_signInEmail.text;
     const QString password = m_signInPassword.text;
     loading(t(QStringLiteral("loading_msg2")));
+    // Left by the loading's way back: nothing more is done or told.
+    const QPointer<QObject> attempt = m_attempt;
     try {
-        const AuthService auth(this);
+        const AuthService auth(attempt);
         const ApiMessageModel account = co_await auth.checkemail(email);
-        if (!self)
+        if (!self || !attempt)
             co_return;
         if (account.error) {
             show(View::signIn);
@@ -655,7 +713,7 @@ QCoro::Task<void> Login2Page::runSubmitSignIn()
             co_return;
         }
         const ApiAuthModel reply = co_await auth.signInEmailPwd(email, password);
-        if (!self)
+        if (!self || !attempt)
             co_return;
         if (reply.error) {
             show(View::signIn);
@@ -664,7 +722,7 @@ QCoro::Task<void> Login2Page::runSubmitSignIn()
         }
         co_await openSession(View::signIn, QStringLiteral("[LOGIN_MSG03]"), reply.sessionSecret, reply.token);
     } catch (const std::exception &e) {
-        if (!self)
+        if (!self || !attempt)
             co_return;
         show(View::signIn);
         displayErrorMessage(QString::fromUtf8(e.what()));
@@ -687,10 +745,11 @@ QCoro::Task<void> Login2Page::runSendOtp(bool validateEmail)
         co_return;
     const QString email = m_signInEmail.text;
     loading(std::nullopt);
+    const QPointer<QObject> attempt = m_attempt;
     m_otpKey.clear();
     try {
-        const ApiKeyMessageModel reply = co_await AuthService(this).sendOTPCode(email);
-        if (!self)
+        const ApiKeyMessageModel reply = co_await AuthService(attempt).sendOTPCode(email);
+        if (!self || !attempt)
             co_return;
         if (reply.error) {
             displayErrorMessage(reply.message);
@@ -702,7 +761,7 @@ QCoro::Task<void> Login2Page::runSendOtp(bool validateEmail)
         m_otpText.clear();
         show(View::otp);
     } catch (const std::exception &e) {
-        if (!self)
+        if (!self || !attempt)
             co_return;
         show(View::signIn);
         displayErrorMessage(QString::fromUtf8(e.what()));
@@ -723,9 +782,10 @@ QCoro::Task<void> Login2Page::runVerifyOtp()
     const QString key = m_otpKey;
     const QString code = m_otpText;
     loading(t(QStringLiteral("loading_msg2")));
+    const QPointer<QObject> attempt = m_attempt;
     try {
-        const api::Checked<ApiAuthModel> checked = co_await AuthService(this).signInOTPCodeChecked(key, code);
-        if (!self)
+        const api::Checked<ApiAuthModel> checked = co_await AuthService(attempt).signInOTPCodeChecked(key, code);
+        if (!self || !attempt)
             co_return;
         const ApiAuthModel &reply = checked.value;
         if (checked.failure == api::Failure::Unknown) {
@@ -743,7 +803,7 @@ QCoro::Task<void> Login2Page::runVerifyOtp()
         }
         co_await openSession(View::otp, QStringLiteral("[LOGIN_MSG04]"), reply.sessionSecret, reply.token);
     } catch (const std::exception &e) {
-        if (!self)
+        if (!self || !attempt)
             co_return;
         show(View::otp);
         displayErrorMessage(QString::fromUtf8(e.what()));

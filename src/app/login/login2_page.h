@@ -65,8 +65,16 @@ public:
     using QWidget::show;
     // Makes `view` current (clearing the busy flag) while the screen exists.
     void show(View view);
-    // The loading view with an optional message; sets the busy flag.
+    // The loading view with an optional message; sets the busy flag. Each
+    // loading starts an attempt that owns the requests made for it; one that
+    // is still under way after loadingWayOutMs() offers a way back.
     void loading(const std::optional<QString> &message);
+    // The way back of a loading that takes long: the attempt's requests end
+    // (a sign-in that went through is not opened) and the view it started
+    // from shows again, with what was typed. Nothing while it is not offered.
+    void leaveLoading();
+    bool loadingWayOutShown() const { return m_loadingWayOut; }
+    static int loadingWayOutMs();
 
     // The actions of the sign-in and code views.
     void submitSignIn();
@@ -93,7 +101,7 @@ public:
                                   bool checkTwoAuth = true, std::optional<QString> welcome = std::nullopt);
     // Loads the signed-in member's data into the session store; "" on
     // success, else the error text in the UI language.
-    static QCoro::Task<QString> loadDataForThisSession();
+    static QCoro::Task<QString> loadDataForThisSession(QObject *owner = nullptr);
 
     // Back: closes the screen only on the sign-in and registration views.
     bool canPop() const override;
@@ -132,6 +140,11 @@ private:
     View m_view;
     bool m_checking = false; // a connection check of a submit is under way
     std::optional<QString> m_loadingMessage;
+    // The attempt of the loading view (the owner of its requests), the view
+    // it was started from, and whether its way back is offered.
+    QPointer<QObject> m_attempt;
+    View m_viewBeforeLoading = View::signIn;
+    bool m_loadingWayOut = false;
 
     Field m_regName;
     Field m_regEmail;

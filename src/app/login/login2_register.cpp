@@ -246,10 +246,12 @@ QCoro::Task<void> Login2Page::runSubmitRegister()
     const QString email = m_regEmail.text;
     const QString password = m_regPassword.text;
     loading(t(QStringLiteral("loading_msg1")));
+    // Left by the loading's way back: nothing more is done or told.
+    const QPointer<QObject> attempt = m_attempt;
     try {
-        const AuthService auth(this);
+        const AuthService auth(attempt);
         const ApiMessageModel account = co_await auth.checkemail(email);
-        if (!self)
+        if (!self || !attempt)
             co_return;
         if (!account.error) {
             show(View::registration);
@@ -258,7 +260,7 @@ QCoro::Task<void> Login2Page::runSubmitRegister()
         }
         const ApiAuthModel reply =
             co_await auth.registerAccount(t(QStringLiteral("language_code_english_default")), email, name, password);
-        if (!self)
+        if (!self || !attempt)
             co_return;
         if (reply.error) {
             show(View::registration);
@@ -268,7 +270,7 @@ QCoro::Task<void> Login2Page::runSubmitRegister()
         co_await openSession(View::registration, QStringLiteral("[LOGIN_MSG02]"), reply.sessionSecret, reply.token,
                              true, t(QStringLiteral("message_welcome_user_prefix")) + name);
     } catch (const std::exception &e) {
-        if (!self)
+        if (!self || !attempt)
             co_return;
         show(View::registration);
         displayErrorMessage(QString::fromUtf8(e.what()));
@@ -289,9 +291,10 @@ QCoro::Task<void> Login2Page::runSubmitForgot()
         co_return;
     const QString email = m_forgotEmail.text;
     loading(std::nullopt);
+    const QPointer<QObject> attempt = m_attempt;
     try {
-        const ApiMessageModel reply = co_await AuthService(this).forgotEmailPassword(email);
-        if (!self)
+        const ApiMessageModel reply = co_await AuthService(attempt).forgotEmailPassword(email);
+        if (!self || !attempt)
             co_return;
         if (reply.error) {
             show(View::forgot);
@@ -303,7 +306,7 @@ QCoro::Task<void> Login2Page::runSubmitForgot()
         show(View::forgot);
         displaySuccessMessage(t(QStringLiteral("success_password_reset_email_sent")));
     } catch (const std::exception &e) {
-        if (!self)
+        if (!self || !attempt)
             co_return;
         show(View::forgot);
         displayErrorMessage(QString::fromUtf8(e.what()));

@@ -15,15 +15,23 @@ constexpr int kLeaveFadeMs = 1000;
 const QString kLoginCategory = QStringLiteral("[LOGIN]");
 } // namespace
 
-QCoro::Task<QString> Login2Page::loadDataForThisSession()
+QCoro::Task<QString> Login2Page::loadDataForThisSession(QObject *owner)
 {
     MemoryDataProvider &store = MemoryDataProvider::instance();
-    const AppService app;
+    // Reads only: when the owner goes they end at once, and what came
+    // before is dropped with the session by whoever ended it.
+    const QPointer<QObject> watched(owner);
+    const AppService app = owner ? AppService(owner) : AppService();
+    const auto gone = [&watched, owner] { return owner && !watched; };
     const FamilyModel family = co_await app.getFamily();
+    if (gone())
+        co_return QString();
     if (family.keyFamily.isEmpty())
         co_return t(QStringLiteral("error_read_family_from_cloud"));
     store.setCurrentFamily(family);
     const UserModel user = co_await app.getUser();
+    if (gone())
+        co_return QString();
     if (user.keyUser.isEmpty())
         co_return t(QStringLiteral("error_read_user_from_cloud"));
     store.setCurrentUser(user);
@@ -31,16 +39,27 @@ QCoro::Task<QString> Login2Page::loadDataForThisSession()
     // the sign-in: the store keeps the reason and the screens that show them
     // say it (home offers to read the documents again).
     co_await app.refreshUsers();
+    if (gone())
+        co_return QString();
     co_await app.refreshFilterItems();
+    if (gone())
+        co_return QString();
     api::ListResult<DocModel> docs = co_await app.getDocsChecked();
+    if (gone())
+        co_return QString();
     if (docs.ok) {
         store.setDocs(std::move(docs.items));
         // The first stamp of the run is taken over; a later sign-in compares.
-        store.checkDocStamp(co_await app.getLastDocUpdated());
+        const QString stamp = co_await app.getLastDocUpdated();
+        if (gone())
+            co_return QString();
+        store.checkDocStamp(stamp);
     } else {
         store.setDocsFailed(docs.message);
     }
     api::ListResult<TaskModel> tasks = co_await app.getTasksChecked();
+    if (gone())
+        co_return QString();
     if (tasks.ok)
         store.setTaks(std::move(tasks.items));
     else
@@ -52,12 +71,16 @@ QCoro::Task<void> Login2Page::openSession(View view, QString action, QString ses
                                           bool checkTwoAuth, std::optional<QString> welcome)
 {
     QPointer<Login2Page> self(this);
+    // The loading's attempt: left by its way back, the session is not opened.
+    if (!m_attempt)
+        m_attempt = new QObject(this);
+    const QPointer<QObject> attempt = m_attempt;
     MemoryDataProvider &store = MemoryDataProvider::instance();
     store.setToken(token);
     store.setSessionSecret(sessionSecret);
 
-    const QString failure = co_await loadDataForThisSession();
-    if (!self)
+    const QString failure = co_await loadDataForThisSession(attempt);
+    if (!self || !attempt)
         co_return;
     if (!failure.isEmpty()) {
         show(view);
@@ -71,11 +94,11 @@ QCoro::Task<void> Login2Page::openSession(View view, QString action, QString ses
         // The device flag only spares the offer to set an authenticator up;
         // a member who has one always gives a code.
         bool secondFactor = co_await StorageService().checkNeedTwoAuth(store.currentUser().keyUser);
-        if (!self)
+        if (!self || !attempt)
             co_return;
         if (!secondFactor) {
-            const OtpFactorStatus status = co_await AuthService(this).checkCodeOTPGoogle();
-            if (!self)
+            const OtpFactorStatus status = co_await AuthService(attempt).checkCodeOTPGoogle();
+            if (!self || !attempt)
                 co_return;
             // A check that failed counts as an authenticator set up.
             secondFactor = status != OtpFactorStatus::NotSetUp;
@@ -92,6 +115,12 @@ QCoro::Task<void> Login2Page::openSession(View view, QString action, QString ses
     StorageService storage;
     co_await storage.postAppToken(token);
     co_await storage.postAppSessionSecret(sessionSecret);
+    if (self && !attempt) {
+        // Left while it was being kept: the next start does not open it.
+        co_await storage.delAppToken();
+        co_await storage.delAppSessionSecret();
+        co_return;
+    }
     AppService::logActivity(action, kLoginCategory);
     if (!self)
         co_return;

@@ -300,7 +300,7 @@ QCoro::Task<void> MaintenancePage::runCheckAgain()
     QPointer<MaintenancePage> self(this);
     ApiVersionModel fresh = getVersionModelEmpty();
     try {
-        fresh = co_await SystemService().getConfig();
+        fresh = co_await SystemService(this).getConfig();
     } catch (const std::exception &e) {
         qWarning("MaintenancePage: version check failed: %s", e.what());
     }
