@@ -17,6 +17,7 @@ QCoro::Task<Outcome> call(ServiceContext ctx, Endpoint endpoint, ReplyReader rea
     if (ctx.ownerGone()) {
         Outcome gone;
         gone.failure = Failure::NoInternet;
+        gone.dropped = endpoint.sentOnce();
         co_return gone;
     }
     const bool changes = endpoint.changes;

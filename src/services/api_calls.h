@@ -64,6 +64,10 @@ struct ServiceContext {
     // lost connection.
     QString failureMessage(const Outcome &o) const
     {
+        // A change dropped unsent with its screen reached nothing, whatever
+        // the connection.
+        if (o.dropped)
+            return translate(QStringLiteral("[NOT_SENT]"));
         if (o.failure == Failure::Unknown && o.status == 200)
             return translate(QStringLiteral("[RESULT_UNREADABLE]"));
         return failureText(o.failure);

@@ -637,6 +637,7 @@ QCoro::Task<Outcome> send(Endpoint endpoint, QString token, ReplyReader read, QP
             out.failure = endpoint.changes && !watch->droppedUnsent && !nothingReachedTheService(r->error())
                 ? Failure::Unknown
                 : Failure::NoInternet;
+            out.dropped = watch->droppedUnsent;
             co_return out;
         }
         const QByteArray contentType = r->rawHeader("Content-Type");

@@ -102,6 +102,9 @@ enum class Failure {
 struct Outcome {
     Failure failure = Failure::None;
     bool sent = false; // false when nothing was sent (no connection, a "." or ".." parameter)
+    // A request sent once that never went out because the screen that asked
+    // had gone (failure NoInternet): told as not sent, not as no connection.
+    bool dropped = false;
     int status = 0;    // the HTTP status when one was received, else 0
     QString errorText; // the HTTP client's own text of its error, if any
     Json json;         // the parsed body when failure is None

@@ -490,6 +490,10 @@ const MessageCatalogue::Row appRows[] = {
      "The answer could not be read: this may have been done. Check before trying again.",
      "La réponse n'a pas pu être lue\u00A0: l'opération a peut-être été effectuée. Vérifiez avant de réessayer.",
      "No se pudo leer la respuesta: puede que la operación se haya realizado. Compruébalo antes de volver a intentarlo."},
+    {"[NOT_SENT]",
+     "Not sent: the screen was closed before the request went out.",
+     "Non envoyé\u00A0: l'écran a été fermé avant l'envoi de la demande.",
+     "No enviado: la pantalla se cerró antes de enviar la solicitud."},
 };
 
 const MessageCatalogue::Row authRows[] = {
@@ -677,6 +681,10 @@ const MessageCatalogue::Row authRows[] = {
      "The answer could not be read: this may have been done. Check before trying again.",
      "La réponse n'a pas pu être lue\u00A0: l'opération a peut-être été effectuée. Vérifiez avant de réessayer.",
      "No se pudo leer la respuesta: puede que la operación se haya realizado. Compruébalo antes de volver a intentarlo."},
+    {"[NOT_SENT]",
+     "Not sent: the screen was closed before the request went out.",
+     "Non envoyé\u00A0: l'écran a été fermé avant l'envoi de la demande.",
+     "No enviado: la pantalla se cerró antes de enviar la solicitud."},
 };
 // clang-format on
 

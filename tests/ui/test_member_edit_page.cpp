@@ -857,6 +857,10 @@ private slots:
             busy.release();
             backend->server().waitUntilQuiet(500);
             QCOMPARE(saveCalls(), QStringList());
+            // Its links read waited behind the held connections too: the
+            // member is told the save did not happen.
+            QCOMPARE(hbtest::noticeOf(nav), MemberEditPage::translate(QStringLiteral("member_not_saved"))
+                                                .replace(QStringLiteral("{name}"), QStringLiteral("Léa M.")));
         } else {
             // The usual time-out again: the next read waits in the queue meanwhile.
             quick.reset();

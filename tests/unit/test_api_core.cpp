@@ -648,22 +648,32 @@ private slots:
         QTest::addColumn<bool>("unattended"); // no owner: AppService::unattended()
         QTest::addColumn<int>("failure");
         QTest::addColumn<bool>("reachesService");
+        QTest::addColumn<QString>("told"); // the key of the text the call's message gives
         const Reply ok = Reply::json({{"error", false}, {"message", "done"}});
         const Behaviour trickle = Behaviour::drip(Reply::json(std::string(100000, 'x')), 50);
         const auto none = int(api::Failure::None);
         const auto noInternet = int(api::Failure::NoInternet);
         const auto unknown = int(api::Failure::Unknown);
-        QTest::newRow("read, trickling") << "read" << trickle << false << false << noInternet << true;
+        const QString noConnection = QStringLiteral("[NO_INTERNET]");
+        // A trickling answer began with its status: cut, it was not read.
+        const QString notKnown = QStringLiteral("[RESULT_UNREADABLE]");
+        // A change dropped before it went out is not told as a lost connection.
+        const QString notSent = QStringLiteral("[NOT_SENT]");
+        QTest::newRow("read, trickling") << "read" << trickle << false << false << noInternet << true << noConnection;
         QTest::newRow("change gone out, answered in time")
-            << "change" << Behaviour::answer(ok, 400) << false << false << none << true;
-        QTest::newRow("change gone out, trickling") << "change" << trickle << false << false << unknown << true;
+            << "change" << Behaviour::answer(ok, 400) << false << false << none << true << QString();
+        QTest::newRow("change gone out, trickling")
+            << "change" << trickle << false << false << unknown << true << notKnown;
         QTest::newRow("counted check gone out, trickling")
-            << "counted" << trickle << false << false << noInternet << true;
-        QTest::newRow("change still queued") << "change" << Behaviour::answer(ok) << true << false << noInternet << false;
+            << "counted" << trickle << false << false << noInternet << true << noConnection;
+        QTest::newRow("change still queued")
+            << "change" << Behaviour::answer(ok) << true << false << noInternet << false << notSent;
         QTest::newRow("counted check still queued")
-            << "counted" << Behaviour::answer(ok) << true << false << noInternet << false;
-        QTest::newRow("read still queued") << "read" << Behaviour::answer(ok) << true << false << noInternet << false;
-        QTest::newRow("unattended change, trickling") << "change" << trickle << false << true << unknown << true;
+            << "counted" << Behaviour::answer(ok) << true << false << noInternet << false << notSent;
+        QTest::newRow("read still queued")
+            << "read" << Behaviour::answer(ok) << true << false << noInternet << false << noConnection;
+        QTest::newRow("unattended change, trickling")
+            << "change" << trickle << false << true << unknown << true << notKnown;
     }
     void aCallWhoseScreenGoes()
     {
@@ -673,6 +683,7 @@ private slots:
         QFETCH(bool, unattended);
         QFETCH(int, failure);
         QFETCH(bool, reachesService);
+        QFETCH(QString, told);
         // A short silence time-out, and a deadline far beyond the wait below.
         const AppSettings before = appSettings();
         const auto restore = qScopeGuard([before] { setAppSettings(before); });
@@ -711,9 +722,11 @@ private slots:
                                                                     : api::post(QStringLiteral("/call"), api::OriginHeaders, body);
         bool done = false;
         api::Failure ended = api::Failure::None;
+        QString message;
         auto run = [&]() -> QCoro::Task<void> {
             const api::Checked<ApiMessageModel> m = co_await api::checkedAction<ApiMessageModel>(ctx, endpoint);
             ended = m.failure;
+            message = m.message;
             done = true;
         };
         QCoro::Task<void> running = run();
@@ -725,6 +738,8 @@ private slots:
         // Far inside the calls' deadline: only the screen's going ends it.
         QVERIFY(QTest::qWaitFor([&] { return done; }, 20000));
         QCOMPARE(int(ended), failure);
+        if (!told.isEmpty())
+            QCOMPARE(message, ctx.translate(told));
         int reached = 0;
         for (const standin::RecordedRequest &r : server().requests())
             reached += r.path() == "/call" ? 1 : 0;
@@ -753,10 +768,10 @@ private slots:
         server().setBehaviour("/call", Behaviour::answer(Reply::json({{"error", false}, {"message", "done"}})));
         QCOMPARE(QCoro::waitFor(api::checkedAction<ApiMessageModel>(ctx, api::get("/call", api::OriginHeaders))).failure,
                  api::Failure::NoInternet);
-        QCOMPARE(QCoro::waitFor(api::checkedAction<ApiMessageModel>(
-                                    ctx, api::post("/call", api::OriginHeaders, Json{{"n", 1}})))
-                     .failure,
-                 api::Failure::NoInternet);
+        const api::Checked<ApiMessageModel> change =
+            QCoro::waitFor(api::checkedAction<ApiMessageModel>(ctx, api::post("/call", api::OriginHeaders, Json{{"n", 1}})));
+        QCOMPARE(change.failure, api::Failure::NoInternet);
+        QCOMPARE(change.message, ctx.translate(QStringLiteral("[NOT_SENT]")));
         QTest::qWait(50);
         QCOMPARE(server().requestCount(), 0);
     }

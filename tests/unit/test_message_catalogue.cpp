@@ -56,8 +56,8 @@ private slots:
     {
         QTest::addColumn<bool>("app");
         QTest::addColumn<int>("count");
-        QTest::newRow("AppService") << true << 121;
-        QTest::newRow("AuthService") << false << 46;
+        QTest::newRow("AppService") << true << 122;
+        QTest::newRow("AuthService") << false << 47;
     }
     void tablesHoldTheSameKeys()
     {
@@ -101,7 +101,7 @@ private slots:
         const MessageCatalogue &b = MessageCatalogue::auth();
         const QStringList shared{"[MSG013]", "[MSG014]", "[MSG015]", "[MSG016]",
                                  "[MSG031]", "[MSG032]", "[NO_INTERNET]", "[SERVER_ERROR]",
-                                 "[RESULT_UNKNOWN]", "[RESULT_UNREADABLE]"};
+                                 "[RESULT_UNKNOWN]", "[RESULT_UNREADABLE]", "[NOT_SENT]"};
         for (const QString &lang : {QStringLiteral("en"), QStringLiteral("fr"), QStringLiteral("es")})
             for (const QString &k : shared)
                 QCOMPARE(textOf(*a.table(lang), k), textOf(*b.table(lang), k));
