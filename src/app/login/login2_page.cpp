@@ -345,6 +345,7 @@ QWidget *Login2Page::buildCompactHero()
 void Login2Page::show(View view)
 {
     m_view = view;
+    m_loadingWayOut = false;
     setBusy(false);
     showView(true);
 }
