@@ -1279,7 +1279,7 @@ private slots:
         QWidget *back = child(page, QStringLiteral("leaveLoading"));
         QVERIFY(back);
         QCOMPARE(QAccessible::queryAccessibleInterface(back)->text(QAccessible::Name), Login2Page::t(QStringLiteral("back")));
-        QCOMPARE(QApplication::focusWidget(), back);
+        QCOMPARE(back->window()->focusWidget(), back);
         if (way == u"click")
             hbtest::clickCentre(back);
         else if (way == u"press")
