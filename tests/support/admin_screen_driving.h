@@ -86,4 +86,25 @@ protected:
     }
 };
 
+// The rows of a test whose change opens the family menu at once while the
+// family and the members are read again behind it: which read is held, and
+// the status it ends with once released (0: the stand-in's own answer).
+inline void addReadAgainHeldRows()
+{
+    QTest::addColumn<QByteArray>("heldPath");
+    QTest::addColumn<int>("status");
+    QTest::newRow("family held") << QByteArray("/api/app/getFamily/") << 0;
+    QTest::newRow("members held") << QByteArray("/api/app/getUsers/") << 0;
+    QTest::newRow("members held, then failing") << QByteArray("/api/app/getUsers/") << 500;
+}
+
+// Holds the reads of `path` until released, then answers as a row of
+// addReadAgainHeldRows() says.
+inline void holdReadAgain(standin::Backend &backend, const QByteArray &path, int status)
+{
+    backend.server().setBehaviour(
+        path, status == 0 ? standin::Behaviour::holdRoute()
+                          : standin::Behaviour::hold(standin::Reply::raw(status, "{}", "application/json; charset=utf-8")));
+}
+
 } // namespace hbtest

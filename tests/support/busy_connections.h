@@ -30,6 +30,7 @@
 #include <QCoroTask>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace hbtest {
@@ -108,6 +109,20 @@ private:
     std::vector<QCoro::Task<api::Outcome>> m_reads;
     bool m_ok = false;
 };
+
+// What a test of a screen left while its request waits holds up: with
+// `queued`, every connection to the host (the screen's request then waits in
+// the HTTP client's queue; `ok()` of the value says whether they were
+// taken); without, the requests to `path` (a stand-in pattern), which then
+// trickle once they have gone out (the value is empty).
+inline std::optional<BusyConnections> holdUp(standin::Backend &backend, bool queued, const QByteArray &path)
+{
+    if (!queued) {
+        backend.server().setBehaviour(path, tricklingReply());
+        return std::nullopt;
+    }
+    return std::optional<BusyConnections>(std::in_place, backend, BusyConnections::perHost);
+}
 
 // How many of the application's requests whose path starts with `prefix`
 // are under way (gone out, or waiting in the HTTP client's queue).

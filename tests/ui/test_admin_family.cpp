@@ -268,14 +268,7 @@ private slots:
     // and members read again after it do: held, the menu is already there
     // and drops her card once they end; failing, it tells why as its own
     // load does.
-    void deletionOpensTheMenuBeforeTheMembersAreReadAgain_data()
-    {
-        QTest::addColumn<QByteArray>("heldPath");
-        QTest::addColumn<int>("status"); // of the held reads' reply; 0: the stand-in's own answer
-        QTest::newRow("family held") << QByteArray("/api/app/getFamily/") << 0;
-        QTest::newRow("members held") << QByteArray("/api/app/getUsers/") << 0;
-        QTest::newRow("members held, then failing") << QByteArray("/api/app/getUsers/") << 500;
-    }
+    void deletionOpensTheMenuBeforeTheMembersAreReadAgain_data() { hbtest::addReadAgainHeldRows(); }
     void deletionOpensTheMenuBeforeTheMembersAreReadAgain()
     {
         QFETCH(QByteArray, heldPath);
@@ -284,9 +277,7 @@ private slots:
         AdminFamily *page = open();
         QVERIFY(page);
         backend->server().clearRequests();
-        backend->server().setBehaviour(heldPath, status == 0 ? standin::Behaviour::holdRoute()
-                                                             : standin::Behaviour::hold(standin::Reply::raw(
-                                                                   status, "{}", "application/json; charset=utf-8")));
+        hbtest::holdReadAgain(*backend, heldPath, status);
         hbtest::clickCentre(hbtest::shownChild(card("usr-lea"), QStringLiteral("delete"), page));
         QTRY_VERIFY(hbtest::shownChild(nav.get(), QStringLiteral("confirmDelete"), nav.get()));
         hbtest::clickCentre(hbtest::shownChild(nav.get(), QStringLiteral("confirmDelete"), nav.get()));

@@ -440,13 +440,8 @@ private slots:
         const QByteArray path = "/api/app/askDoc/";
         const auto underWay = [&] { return hbtest::requestsUnderWay(path); };
         Ask2Page *page = open(1280);
-        std::optional<hbtest::BusyConnections> busy;
-        if (queued) {
-            busy.emplace(backend, hbtest::BusyConnections::perHost);
-            QVERIFY(busy->ok());
-        } else {
-            backend.server().setBehaviour(path, hbtest::tricklingReply());
-        }
+        std::optional<hbtest::BusyConnections> busy = hbtest::holdUp(backend, queued, path);
+        QVERIFY(!busy || busy->ok());
         auto *field = shown<AskComposerEdit>(page);
         QVERIFY(field);
         field->setFocus();

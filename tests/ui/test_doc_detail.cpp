@@ -669,13 +669,8 @@ private slots:
         const bool favouriteBefore = store().isDocFavorite(kFixture);
         DocDetail2Page *page = open(kFixture);
         QPointer<DocDetail2Page> guard(page);
-        std::optional<hbtest::BusyConnections> busy;
-        if (queued) {
-            busy.emplace(backend, hbtest::BusyConnections::perHost);
-            QVERIFY(busy->ok());
-        } else {
-            backend.server().setBehaviour(path, hbtest::tricklingReply());
-        }
+        std::optional<hbtest::BusyConnections> busy = hbtest::holdUp(backend, queued, path);
+        QVERIFY(!busy || busy->ok());
         if (change == QLatin1String("favourite")) {
             QTest::mouseClick(shown(page, "favorite"), Qt::LeftButton);
             QVERIFY(page->isFavoriteBusy());

@@ -1231,13 +1231,8 @@ private slots:
             QVERIFY(page->addFile(QStringLiteral("only.png"), png(Qt::red)));
         }
         QPointer<DocsNew2Page> guard(page);
-        std::optional<hbtest::BusyConnections> busy;
-        if (queued) {
-            busy.emplace(backend, hbtest::BusyConnections::perHost);
-            QVERIFY(busy->ok());
-        } else {
-            backend.server().setBehaviour(path + "*", hbtest::tricklingReply());
-        }
+        std::optional<hbtest::BusyConnections> busy = hbtest::holdUp(backend, queued, path + "*");
+        QVERIFY(!busy || busy->ok());
         page->submit();
         QVERIFY(page->isBusy());
         if (queued)

@@ -752,13 +752,8 @@ private slots:
         Dashboard2Page *page = open();
         QPointer<Dashboard2Page> guard(page);
         const bool before = store().isDocFavorite(keyDoc);
-        std::optional<hbtest::BusyConnections> busy;
-        if (queued) {
-            busy.emplace(backend, hbtest::BusyConnections::perHost);
-            QVERIFY(busy->ok());
-        } else {
-            backend.server().setBehaviour(kFavorite, hbtest::tricklingReply());
-        }
+        std::optional<hbtest::BusyConnections> busy = hbtest::holdUp(backend, queued, kFavorite);
+        QVERIFY(!busy || busy->ok());
         DocCard *c = card(page, keyDoc);
         QVERIFY(c);
         QTest::mouseMove(c, c->rect().center());

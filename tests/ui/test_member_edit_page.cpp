@@ -409,14 +409,7 @@ private slots:
     // family and members read again after it do: held, the menu is already
     // there and shows the save once they end; failing, it tells why as its
     // own load does.
-    void theMenuOpensBeforeTheMembersAreReadAgain_data()
-    {
-        QTest::addColumn<QByteArray>("heldPath");
-        QTest::addColumn<int>("status"); // of the held reads' reply; 0: the stand-in's own answer
-        QTest::newRow("family held") << QByteArray("/api/app/getFamily/") << 0;
-        QTest::newRow("members held") << QByteArray("/api/app/getUsers/") << 0;
-        QTest::newRow("members held, then failing") << QByteArray("/api/app/getUsers/") << 500;
-    }
+    void theMenuOpensBeforeTheMembersAreReadAgain_data() { hbtest::addReadAgainHeldRows(); }
     void theMenuOpensBeforeTheMembersAreReadAgain()
     {
         QFETCH(QByteArray, heldPath);
@@ -424,9 +417,7 @@ private slots:
         hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
         QVERIFY(open(QStringLiteral("usr-lea")));
         type(QStringLiteral("nameField"), QStringLiteral("Léa M."));
-        backend->server().setBehaviour(heldPath, status == 0 ? standin::Behaviour::holdRoute()
-                                                             : standin::Behaviour::hold(standin::Reply::raw(
-                                                                   status, "{}", "application/json; charset=utf-8")));
+        hbtest::holdReadAgain(*backend, heldPath, status);
         submit();
         QTRY_VERIFY(qobject_cast<AdminPage *>(nav->top()));
         auto *admin = static_cast<AdminPage *>(nav->top());
