@@ -359,9 +359,9 @@ void Login2Page::loading(const std::optional<QString> &message)
         delete m_attempt;
         m_attempt = new QObject(this);
         m_loadingWayOut = false;
-        QPointer<QObject> attempt = m_attempt;
-        Delay::after(loadingWayOutMs(), m_attempt, [this, attempt] {
-            if (attempt && m_view == View::loading && !m_loadingWayOut) {
+        // Dropped with the attempt, so it only ever offers this one's way back.
+        Delay::after(loadingWayOutMs(), m_attempt, [this] {
+            if (m_view == View::loading && !m_loadingWayOut) {
                 m_loadingWayOut = true;
                 showView(false);
                 // The only control of the view takes the keyboard.
