@@ -6,10 +6,19 @@ namespace api {
 
 QCoro::Task<Outcome> call(ServiceContext ctx, Endpoint endpoint, ReplyReader read)
 {
+    const SessionMark session;
     if (ctx.testsConnectivity && !co_await InternetService().checkUserConnection()) {
         Outcome offline;
         offline.failure = Failure::NoInternet;
+        offline.sessionEnded = !session.current();
         co_return offline;
+    }
+    if (!session.current()) {
+        // Ended while the connection was checked: nothing is sent.
+        Outcome ended;
+        ended.failure = Failure::NoInternet;
+        ended.sessionEnded = true;
+        co_return ended;
     }
     // The token of this moment: a call made just after sign-in carries the
     // new one.
@@ -23,6 +32,7 @@ QCoro::Task<Outcome> call(ServiceContext ctx, Endpoint endpoint, ReplyReader rea
     const bool changes = endpoint.changes;
     if ((ctx.repeated && !changes) || ctx.unattended)
         endpoint.shortLived = true;
+    endpoint.unattended = ctx.unattended;
     Outcome out = co_await send(std::move(endpoint), token, std::move(read), ctx.owner);
     // A change that the service answered with 200 was most likely made, even
     // when its body cannot be read (values of the wrong type, bytes after the
@@ -30,6 +40,13 @@ QCoro::Task<Outcome> call(ServiceContext ctx, Endpoint endpoint, ReplyReader rea
     // retry that makes it twice.
     if (changes && out.failure == Failure::ServerError && out.status == 200)
         out.failure = Failure::Unknown;
+    if (!session.current() && !out.sessionEnded) {
+        // The session ended while the reply was being read: nothing of it is
+        // told.
+        out.failure = Failure::NoInternet;
+        out.sessionEnded = true;
+        out.json = Json();
+    }
     co_return out;
 }
 

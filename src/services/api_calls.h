@@ -31,6 +31,18 @@ struct Session {
     QString (*language)() = nullptr;
 };
 
+// The session of the moment a piece of work starts: code that keeps what a
+// call brought (the session store) keeps it only while that session lasts,
+// so that nothing of a member who signed out reaches the next one.
+class SessionMark {
+public:
+    SessionMark() : m_epoch(sessionEpoch()) {}
+    bool current() const { return m_epoch == sessionEpoch(); }
+
+private:
+    quint64 m_epoch;
+};
+
 struct ServiceContext {
     const MessageCatalogue *catalogue = nullptr;
     Session session;
@@ -64,11 +76,16 @@ struct ServiceContext {
     // lost connection.
     QString failureMessage(const Outcome &o) const
     {
+        // A reply of a session that has ended tells nothing: whoever ended
+        // it has moved on (an empty text shows no notice).
+        if (o.sessionEnded)
+            return QString();
         // A change dropped unsent with its screen reached nothing, whatever
         // the connection.
         if (o.dropped)
             return translate(QStringLiteral("[NOT_SENT]"));
-        if (o.failure == Failure::Unknown && o.status == 200)
+        // An answer cut short after its headers was lost, not unreadable.
+        if (o.failure == Failure::Unknown && o.status == 200 && o.whole)
             return translate(QStringLiteral("[RESULT_UNREADABLE]"));
         return failureText(o.failure);
     }

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QPromise>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QStringDecoder>
 #include <QThreadPool>
 #include <QTimer>
@@ -18,6 +19,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <coroutine>
+#include <memory>
 #include <utility>
 
 #if defined(__GLIBC__)
@@ -391,8 +394,9 @@ void setMaxReplyBytes(qint64 bytes) { g_maxReplyBytes = bytes; }
 
 namespace {
 QPointer<QNetworkAccessManager> g_network;
+QPointer<QNetworkAccessManager> g_mediaNetwork;
 
-// Ends the manager while the application object still stands. The manager
+// Ends the managers while the application object still stands. A manager
 // runs its connections on a thread of its own, and ending it stops and
 // joins that thread. Left to the application's children, it would end
 // after the application has reset its instance: an event delivered on that
@@ -404,39 +408,265 @@ QPointer<QNetworkAccessManager> g_network;
 void endNetwork()
 {
     delete g_network.data();
+    delete g_mediaNetwork.data();
+}
+
+QNetworkAccessManager &makeNetwork(QPointer<QNetworkAccessManager> &slot)
+{
+    if (!slot) {
+        QCoreApplication *application = QCoreApplication::instance();
+        const bool first = !g_network && !g_mediaNetwork;
+        slot = new QNetworkAccessManager(application);
+        // The routines run in the application's destructor, before it lets
+        // go of its instance; each application object has its own list.
+        if (application && first)
+            qAddPostRoutine(endNetwork);
+    }
+    return *slot;
+}
+
+// ---- the client's own queue ----
+
+// One request's place in the client's queue, shared by the call that waits
+// and the queue; everything here is touched on the interface thread only.
+struct Ticket {
+    QString host;            // scheme, host and port
+    QByteArray path;         // for requestsUnderWay
+    quint64 session = 0;     // the session it belongs to
+    bool unattended = false; // nobody waits for it
+    bool queued = true;      // still in the queue: not sent
+    bool handedOver = false;
+    bool dropped = false;      // left the queue unsent (its screen went, its session ended, the end of all)
+    bool screenGone = false;   // handed over, its screen has gone since
+    bool sessionEnded = false; // its session ended
+    std::coroutine_handle<> waiter;
+    QPointer<QNetworkReply> reply;
+
+    // Held by requests whose screen has gone or that nobody waits for.
+    bool background() const { return unattended || screenGone; }
+};
+using TicketPtr = std::shared_ptr<Ticket>;
+
+class RequestQueue {
+public:
+    static RequestQueue &instance()
+    {
+        static RequestQueue queue;
+        return queue;
+    }
+
+    quint64 session() const { return m_session; }
+
+    // Places the request: handed over at once when the host has room and
+    // nothing of the same rank waits before it, else queued.
+    void enter(const TicketPtr &t)
+    {
+        if (canHand(*t) && !waitsBefore(*t)) {
+            hand(t, false);
+            return;
+        }
+        m_waiting.append(t);
+    }
+
+    // The request ended: its connection is free for the next one.
+    void leave(const TicketPtr &t)
+    {
+        m_handed.removeOne(t);
+        m_waiting.removeOne(t);
+        pump();
+    }
+
+    // Its screen went while it waited: it leaves the queue unsent.
+    void drop(const TicketPtr &t)
+    {
+        if (!t->queued)
+            return;
+        m_waiting.removeOne(t);
+        t->queued = false;
+        t->dropped = true;
+        wake(t);
+    }
+
+    // A request handed over now counts as one that nobody waits for.
+    void orphan(const TicketPtr &t)
+    {
+        t->screenGone = true;
+    }
+
+    void endSession()
+    {
+        const quint64 ended = m_session++;
+        endWhere([ended](const Ticket &t) { return t.session <= ended; });
+    }
+
+    void endAll()
+    {
+        endWhere([](const Ticket &) { return true; });
+    }
+
+    QList<RequestUnderWay> underWay() const
+    {
+        QList<RequestUnderWay> out;
+        for (const TicketPtr &t : m_handed)
+            out.append({t->path, true});
+        for (const TicketPtr &t : m_waiting)
+            out.append({t->path, false});
+        return out;
+    }
+
+private:
+    template <typename Which>
+    void endWhere(Which which)
+    {
+        const QList<TicketPtr> waiting = m_waiting;
+        for (const TicketPtr &t : waiting) {
+            if (!which(*t))
+                continue;
+            t->sessionEnded = true;
+            drop(t);
+        }
+        for (const TicketPtr &t : std::as_const(m_handed)) {
+            if (!which(*t))
+                continue;
+            t->sessionEnded = true;
+            // From the event loop: the one that ends the session is in the
+            // middle of its own work, and an abort resumes the waiting call.
+            if (QPointer<QNetworkReply> r = t->reply)
+                QMetaObject::invokeMethod(
+                    r, [r] { if (r) r->abort(); }, Qt::QueuedConnection);
+        }
+    }
+
+    int handedTo(const QString &host, bool backgroundOnly) const
+    {
+        int n = 0;
+        for (const TicketPtr &t : m_handed)
+            n += t->host == host && (!backgroundOnly || t->background());
+        return n;
+    }
+
+    bool canHand(const Ticket &t) const
+    {
+        const int all = handedTo(t.host, false);
+        const int background = handedTo(t.host, true);
+        if (t.unattended)
+            return all < kHandedPerHost && background < kUnattendedPerHost;
+        // A screen's request never waits behind those whose screen has gone:
+        // while they hold connections, it may take the last one of the six.
+        return all < kHandedPerHost || (all < kHandedPerHost + 1 && background > 0);
+    }
+
+    // Whether a request of the same host that comes first waits: a screen's
+    // request comes before those nobody waits for.
+    bool waitsBefore(const Ticket &t) const
+    {
+        for (const TicketPtr &w : m_waiting)
+            if (w->host == t.host && (!w->unattended || t.unattended))
+                return true;
+        return false;
+    }
+
+    void pump()
+    {
+        bool handed = true;
+        while (handed) {
+            handed = false;
+            // The screens' requests first, then those nobody waits for.
+            for (int pass = 0; pass < 2 && !handed; ++pass) {
+                for (const TicketPtr &t : std::as_const(m_waiting)) {
+                    if (t->unattended != (pass == 1))
+                        continue;
+                    if (!canHand(*t))
+                        continue;
+                    hand(t, true);
+                    handed = true;
+                    break;
+                }
+            }
+        }
+    }
+
+    void hand(const TicketPtr &t, bool wakeIt)
+    {
+        m_waiting.removeOne(t);
+        t->queued = false;
+        t->handedOver = true;
+        m_handed.append(t);
+        if (wakeIt)
+            wake(t);
+    }
+
+    // Resumes the waiting call from the event loop, never inside the work
+    // that decided (a screen's destructor, another call's end).
+    static void wake(const TicketPtr &t)
+    {
+        QObject *context = QCoreApplication::instance();
+        if (!context)
+            return;
+        QMetaObject::invokeMethod(
+            context,
+            [t] {
+                if (std::coroutine_handle<> h = std::exchange(t->waiter, {}))
+                    h.resume();
+            },
+            Qt::QueuedConnection);
+    }
+
+    quint64 m_session = 1;
+    QList<TicketPtr> m_waiting;
+    QList<TicketPtr> m_handed;
+};
+
+// Waits until the queue hands the request over or drops it.
+struct Admission {
+    TicketPtr ticket;
+    bool await_ready() const noexcept { return !ticket->queued; }
+    void await_suspend(std::coroutine_handle<> h) noexcept { ticket->waiter = h; }
+    void await_resume() const noexcept {}
+};
+
+// Errors after which a plain read is sent again, once: the connection closed
+// before any byte of the reply came (a kept connection that the server had
+// closed meanwhile).
+bool closedBeforeTheReply(QNetworkReply::NetworkError error)
+{
+    return error == QNetworkReply::RemoteHostClosedError || error == QNetworkReply::ContentReSendError;
+}
+
+QString hostKey(const QUrl &url)
+{
+    return url.scheme() + QLatin1String("://") + url.host() + QLatin1Char(':') + QString::number(url.port());
 }
 } // namespace
 
 QNetworkAccessManager &network()
 {
-    if (!g_network) {
-        QCoreApplication *application = QCoreApplication::instance();
-        g_network = new QNetworkAccessManager(application);
-        // The routines run in the application's destructor, before it lets
-        // go of its instance; each application object has its own list.
-        if (application)
-            qAddPostRoutine(endNetwork);
-    }
-    return *g_network;
+    return makeNetwork(g_network);
 }
 
-// Whether `reply` holds one of the connections to its host: the HTTP client
-// gives them (six per host) to the requests of a host in the order they were
-// made, and its replies are the manager's children in that order.
-static bool replyHoldsHostConnection(const QNetworkReply *reply)
+QNetworkAccessManager &mediaNetwork()
 {
-    constexpr int connectionsPerHost = 6;
-    const QUrl url = reply->url();
-    int before = 0;
-    for (const QObject *child : network().children()) {
-        if (child == reply)
-            return before < connectionsPerHost;
-        const auto *other = qobject_cast<const QNetworkReply *>(child);
-        if (other && other->isRunning() && other->url().scheme() == url.scheme() && other->url().host() == url.host()
-            && other->url().port() == url.port())
-            ++before;
-    }
-    return false;
+    return makeNetwork(g_mediaNetwork);
+}
+
+quint64 sessionEpoch()
+{
+    return RequestQueue::instance().session();
+}
+
+void endSession()
+{
+    RequestQueue::instance().endSession();
+}
+
+QList<RequestUnderWay> requestsUnderWay()
+{
+    return RequestQueue::instance().underWay();
+}
+
+void endAllRequests()
+{
+    RequestQueue::instance().endAll();
 }
 
 QCoro::Task<Outcome> send(Endpoint endpoint, QString token, ReplyReader read, QPointer<QObject> owner)
@@ -451,202 +681,250 @@ QCoro::Task<Outcome> send(Endpoint endpoint, QString token, ReplyReader read, QP
             co_return out;
         }
     }
-    out.sent = true;
+    RequestQueue &queue = RequestQueue::instance();
+    const bool owned = !owner.isNull();
     try {
         const AppSettings &settings = appSettings();
         const QString base = endpoint.site == Site::Api ? settings.apiBase : settings.webBase;
         const QUrl url = QUrl::fromEncoded(endpointAddress(base, endpoint.path, endpoint.params).toLatin1(),
                                            QUrl::StrictMode);
-        QNetworkRequest request(url);
-        // Only 200 counts: a redirect is a failure like any other status.
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-        request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-        request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-        request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-        // HTTP/1.1 only: whether a request sent once has gone out is told
-        // by the connections it holds (replyHoldsHostConnection), which
-        // HTTP/2's shared connection would not show.
-        request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-        // Ends a request that receives nothing for the set time (it then
-        // fails as no connection); a transfer that keeps receiving goes on.
-        request.setTransferTimeout(settings.requestTimeoutSeconds * 1000);
-        // A compressed reply that expands more than Qt's safety ratio (40 to
-        // 1 for gzip and deflate) once this much has been decoded fails; below
-        // that ratio the size guard and the scan bound the decoded body.
-        request.setDecompressedSafetyCheckThreshold(kDecodedCheckBytes);
-        const QByteArray boundary = endpoint.file ? multipartBoundary() : QByteArray();
-        applyHeaders(request, endpoint.headers, token, boundary);
 
-        // A request that changes something is sent once; its body, if any,
-        // is given as a stream that cannot be read twice.
-        SendOnceBody *once = nullptr;
-        QByteArray checkBody;
-        if (endpoint.file) {
-            // The one part of the form, as the HTTP client's multipart writer
-            // lays it out.
-            once = new SendOnceBody({"--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\""
-                                         + quotedFileName(endpoint.file->fileName)
-                                         + "\"\r\nContent-Type: application/octet-stream\r\n\r\n",
-                                     endpoint.file->bytes, "\r\n--" + boundary + "--\r\n"});
-        } else if (endpoint.body) {
-            const std::string text = endpoint.body->dump(-1, ' ', false, Json::error_handler_t::replace);
-            QByteArray bytes(text.data(), qsizetype(text.size()));
-            if (endpoint.sentOnce())
-                once = new SendOnceBody({std::move(bytes)});
-            else
-                checkBody = std::move(bytes);
-        } else if (endpoint.sentOnce()) {
-            once = new SendOnceBody({});
+        // The queue first: the request is not sent while it waits there.
+        const auto ticket = std::make_shared<Ticket>();
+        // The pictures' links have a lane (and connections) of their own.
+        ticket->host = (endpoint.picture ? QStringLiteral("pictures ") : QString()) + hostKey(url);
+        ticket->path = url.path(QUrl::FullyEncoded).toLatin1();
+        ticket->session = queue.session();
+        ticket->unattended = endpoint.unattended;
+        // Its screen goes: still queued, it leaves the queue unsent; handed
+        // over, what becomes of it is decided below, by its kind.
+        QMetaObject::Connection ownerGone;
+        if (owned) {
+            ownerGone = QObject::connect(owner, &QObject::destroyed, [ticket] {
+                if (ticket->queued)
+                    RequestQueue::instance().drop(ticket);
+            });
         }
-        QNetworkAccessManager &nam = network();
-        std::unique_ptr<QNetworkReply, DeleteLater> reply;
-        if (once) {
-            // Streamed as it is: a buffered copy could be sent again.
+        const auto forgetOwner = qScopeGuard([&ownerGone] { QObject::disconnect(ownerGone); });
+        queue.enter(ticket);
+        const auto leaveQueue = qScopeGuard([ticket] { RequestQueue::instance().leave(ticket); });
+        co_await Admission{ticket};
+        if (ticket->dropped || ticket->sessionEnded || (owned && !owner)) {
+            // Never handed over: nothing reached the service.
+            queue.drop(ticket);
+            out.failure = Failure::NoInternet;
+            out.sessionEnded = ticket->sessionEnded;
+            out.dropped = !ticket->sessionEnded && endpoint.sentOnce();
+            co_return out;
+        }
+        out.sent = true;
+
+        // Handed over. A plain read is sent again once when its connection
+        // closed before any byte of the reply; nothing else is.
+        for (int attempt = 0;; ++attempt) {
+            QNetworkRequest request(url);
+            // Only 200 counts: a redirect is a failure like any other status.
+            request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+            request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+            request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+            request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+            request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+            // HTTP/1.1: one request per connection, so that the connections
+            // the queue counts are the ones the requests hold.
+            request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+            // Ends a request that receives nothing for the set time (it then
+            // fails as no connection); a transfer that keeps receiving goes on.
+            request.setTransferTimeout(settings.requestTimeoutSeconds * 1000);
+            // A compressed reply that expands more than Qt's safety ratio (40
+            // to 1 for gzip and deflate) once this much has been decoded fails;
+            // below that ratio the size guard and the scan bound the decoded
+            // body.
+            request.setDecompressedSafetyCheckThreshold(kDecodedCheckBytes);
+            const QByteArray boundary = endpoint.file ? multipartBoundary() : QByteArray();
+            applyHeaders(request, endpoint.headers, token, boundary);
+
+            // Every body is given as a stream that cannot be read twice, so
+            // that the HTTP client never sends a request again by itself
+            // (it would when its connection closes before the reply, also
+            // once the service has done what was asked); a GET carries an
+            // empty one ("Content-Length: 0").
+            SendOnceBody *once = nullptr;
+            if (endpoint.file) {
+                // The one part of the form, as the HTTP client's multipart
+                // writer lays it out.
+                once = new SendOnceBody({"--" + boundary
+                                             + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\""
+                                             + quotedFileName(endpoint.file->fileName)
+                                             + "\"\r\nContent-Type: application/octet-stream\r\n\r\n",
+                                         endpoint.file->bytes, "\r\n--" + boundary + "--\r\n"});
+            } else if (endpoint.body) {
+                const std::string text = endpoint.body->dump(-1, ' ', false, Json::error_handler_t::replace);
+                once = new SendOnceBody({QByteArray(text.data(), qsizetype(text.size()))});
+            } else {
+                once = new SendOnceBody({});
+            }
             request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
             request.setHeader(QNetworkRequest::ContentLengthHeader, once->length());
-            reply.reset(nam.sendCustomRequest(request, endpoint.method, once));
+            QNetworkAccessManager &client = endpoint.picture ? mediaNetwork() : network();
+            std::unique_ptr<QNetworkReply, DeleteLater> reply(client.sendCustomRequest(request, endpoint.method, once));
             once->setParent(reply.get());
-        } else if (endpoint.body) {
-            reply.reset(nam.sendCustomRequest(request, endpoint.method, checkBody));
-        } else {
-            reply.reset(nam.sendCustomRequest(request, endpoint.method));
-        }
+            QNetworkReply *r = reply.get();
+            ticket->reply = r;
 
-        // The body is taken as it arrives: the size guard counts decoded
-        // bytes, and the scan that runs before the parse sees a UTF-8 body
-        // piece by piece, so that a reply it refuses is dropped early.
-        QNetworkReply *r = reply.get();
-        // Qt holds at most this much that was not taken yet (it stops
-        // reading from the connection meanwhile), so each piece is small.
-        r->setReadBufferSize(kReplyPieceBytes);
-        const qint64 limit = maxReplyBytes();
-        Body body;
-        JsonTextScan scan;
-        bool tooBig = false;
-        bool refused = false;
-        const auto take = [r, limit, &body, &scan, &tooBig, &refused] {
-            // The body of another status is never read.
-            const bool ok = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
-            const bool utf8 = replyCharset(r->rawHeader("Content-Type")) == "utf-8";
-            // A compressed reply can give many pieces' worth at once.
-            while (!tooBig && !refused && r->bytesAvailable() > 0) {
-                const QByteArray piece = r->read(std::min(r->bytesAvailable(), kReplyPieceBytes));
-                if (!ok)
-                    continue;
-                // Flags first: abort() finishes the reply, which resumes the
-                // call before it returns.
-                if (body.size + piece.size() > limit) {
-                    tooBig = true;
-                    r->abort();
-                    return;
-                }
-                if (utf8 && !scan.feed(piece.constData(), piece.constData() + piece.size())) {
-                    refused = true;
-                    r->abort();
-                    return;
-                }
-                body.append(piece);
-            }
-        };
-        const QMetaObject::Connection progress = QObject::connect(
-            r, &QNetworkReply::downloadProgress, r, [r, &tooBig, limit](qint64 received, qint64 total) {
-                if (!tooBig && (received > limit || total > limit)) {
-                    tooBig = true;
-                    r->abort();
-                }
-            });
-        const QMetaObject::Connection arriving = QObject::connect(r, &QNetworkReply::readyRead, r, take);
-        // The whole call ends by its deadline, however the reply comes: one
-        // that trickles a byte now and then would otherwise hold one of the
-        // few connections to the host for as long as it lasts. The timer is
-        // the reply's, so that what the owner's going posts finds it.
-        auto *deadline = new QTimer(r);
-        deadline->setSingleShot(true);
-        QObject::connect(deadline, &QTimer::timeout, r, [r] { r->abort(); });
-        const int silenceSeconds = settings.requestTimeoutSeconds;
-        const int deadlineSeconds = endpoint.shortLived ? std::min(silenceSeconds, settings.requestDeadlineSeconds)
-                                                        : settings.requestDeadlineSeconds;
-        deadline->start(std::chrono::seconds(deadlineSeconds));
-        // Whether the request has gone out (sent whole, or answered), and
-        // whether it was dropped before that.
-        struct Watch {
-            bool wentOut = false;
-            bool droppedUnsent = false;
-        };
-        const auto watch = std::make_shared<Watch>();
-        if (owner) {
-            const auto markSent = [watch] { watch->wentOut = true; };
-            QObject::connect(r, &QNetworkReply::requestSent, r, markSent);
-            QObject::connect(r, &QNetworkReply::metaDataChanged, r, markSent);
-            QObject::connect(r, &QNetworkReply::readyRead, r, markSent);
-            // The screen that asked goes (handled later, not inside its
-            // destructor): a read is dropped and its connection freed; so is
-            // a request sent once that is still queued behind the host's
-            // connections, which the service therefore never gets. One that
-            // went out may have been done: its reply is still awaited, but
-            // no longer than the silence time-out, so that a slow one cannot
-            // hold a connection. A counted check that went out is dropped as
-            // a read is: nobody needs its answer, and a lost one is tried
-            // again anyway.
-            const bool sentOnceRequest = endpoint.sentOnce();
-            const bool awaitedWithoutOwner = endpoint.changes;
-            QObject::connect(
-                owner, &QObject::destroyed, r,
-                [r, deadline, watch, sentOnceRequest, awaitedWithoutOwner, silenceSeconds] {
-                    // The signs above come late (from the HTTP thread) or
-                    // never (an empty body gives none): a request that holds
-                    // one of the host's connections is being written or was,
-                    // and counts as gone out.
-                    if (sentOnceRequest && !watch->wentOut && replyHoldsHostConnection(r))
-                        watch->wentOut = true;
-                    if (!awaitedWithoutOwner || !watch->wentOut) {
-                        watch->droppedUnsent = sentOnceRequest && !watch->wentOut;
+            // The body is taken as it arrives: the size guard counts decoded
+            // bytes, and the scan that runs before the parse sees a UTF-8 body
+            // piece by piece, so that a reply it refuses is dropped early.
+            // Qt holds at most this much that was not taken yet (it stops
+            // reading from the connection meanwhile), so each piece is small.
+            r->setReadBufferSize(kReplyPieceBytes);
+            const qint64 limit = maxReplyBytes();
+            Body body;
+            JsonTextScan scan;
+            bool tooBig = false;
+            bool refused = false;
+            bool anyByte = false;
+            const auto take = [r, limit, &body, &scan, &tooBig, &refused] {
+                // The body of another status is never read.
+                const bool ok = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
+                const bool utf8 = replyCharset(r->rawHeader("Content-Type")) == "utf-8";
+                // A compressed reply can give many pieces' worth at once.
+                while (!tooBig && !refused && r->bytesAvailable() > 0) {
+                    const QByteArray piece = r->read(std::min(r->bytesAvailable(), kReplyPieceBytes));
+                    if (!ok)
+                        continue;
+                    // Flags first: abort() finishes the reply, which resumes
+                    // the call before it returns.
+                    if (body.size + piece.size() > limit) {
+                        tooBig = true;
                         r->abort();
                         return;
                     }
-                    const auto silence = std::chrono::milliseconds(std::chrono::seconds(silenceSeconds));
-                    if (deadline->remainingTimeAsDuration() > silence)
-                        deadline->start(silence);
-                },
-                Qt::QueuedConnection);
-        }
+                    if (utf8 && !scan.feed(piece.constData(), piece.constData() + piece.size())) {
+                        refused = true;
+                        r->abort();
+                        return;
+                    }
+                    body.append(piece);
+                }
+            };
+            const QMetaObject::Connection progress = QObject::connect(
+                r, &QNetworkReply::downloadProgress, r, [r, &tooBig, limit](qint64 received, qint64 total) {
+                    if (!tooBig && (received > limit || total > limit)) {
+                        tooBig = true;
+                        r->abort();
+                    }
+                });
+            const QMetaObject::Connection arriving = QObject::connect(r, &QNetworkReply::readyRead, r, take);
+            const QMetaObject::Connection began =
+                QObject::connect(r, &QNetworkReply::metaDataChanged, r, [&anyByte] { anyByte = true; });
+            // The whole call ends by its deadline, however the reply comes:
+            // one that trickles a byte now and then would otherwise hold one
+            // of the few connections to the host for as long as it lasts. The
+            // timer is the reply's, so that what the owner's going posts
+            // finds it.
+            auto *deadline = new QTimer(r);
+            deadline->setSingleShot(true);
+            QObject::connect(deadline, &QTimer::timeout, r, [r] { r->abort(); });
+            const int silenceSeconds = settings.requestTimeoutSeconds;
+            const int deadlineSeconds = endpoint.shortLived
+                ? std::min(silenceSeconds, settings.requestDeadlineSeconds)
+                : settings.requestDeadlineSeconds;
+            deadline->start(std::chrono::seconds(deadlineSeconds));
+            if (owned) {
+                // The screen that asked goes (handled from the event loop, not
+                // inside its destructor). A read is dropped and its connection
+                // freed; so are a counted check (nobody needs its answer, and
+                // a lost one is tried again anyway) and a request whose answer
+                // only its screen reads. A change may have been done: its
+                // reply is still awaited, but no longer than the silence
+                // time-out, and it now counts as a request nobody waits for.
+                const bool awaitedWithoutOwner = endpoint.changes && !endpoint.onlyForItsScreen;
+                QObject::disconnect(ownerGone);
+                if (!owner) {
+                    // Gone while this attempt was being made.
+                    QMetaObject::invokeMethod(r, [r] { r->abort(); }, Qt::QueuedConnection);
+                } else {
+                    ownerGone = QObject::connect(
+                        owner, &QObject::destroyed, r,
+                        [r, deadline, ticket, awaitedWithoutOwner, silenceSeconds] {
+                            if (!awaitedWithoutOwner) {
+                                r->abort();
+                                return;
+                            }
+                            RequestQueue::instance().orphan(ticket);
+                            const auto silence = std::chrono::milliseconds(std::chrono::seconds(silenceSeconds));
+                            if (deadline->remainingTimeAsDuration() > silence)
+                                deadline->start(silence);
+                        },
+                        Qt::QueuedConnection);
+                }
+            }
+            if (ticket->sessionEnded)
+                r->abort();
 
-        co_await qCoro(r).waitForFinished();
-        deadline->stop();
-        QObject::disconnect(progress);
-        QObject::disconnect(arriving);
-        if (r->error() == QNetworkReply::NoError)
-            take();
+            co_await qCoro(r).waitForFinished();
+            deadline->stop();
+            QObject::disconnect(progress);
+            QObject::disconnect(arriving);
+            QObject::disconnect(began);
+            if (r->error() == QNetworkReply::NoError)
+                take();
+            ticket->reply = nullptr;
 
-        const QVariant status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        out.status = status.isValid() ? status.toInt() : 0;
-        if (r->error() != QNetworkReply::NoError)
-            out.errorText = r->errorString();
-        // Qt reports 401, 404, 500... as errors of its own: the status is
-        // read first. A 200 reply that Qt could not decode (a compressed
-        // body that expands beyond its safety ratio) is the server's fault.
-        if (tooBig || refused || (out.status != 0 && out.status != 200)
-            || (out.status == 200 && r->error() == QNetworkReply::UnknownContentError)) {
-            out.failure = Failure::ServerError;
+            if (ticket->sessionEnded || ticket->session != queue.session()) {
+                // The session that made it has ended: nothing of the reply
+                // is read, kept or shown.
+                out.failure = Failure::NoInternet;
+                out.sessionEnded = true;
+                co_return out;
+            }
+
+            const QVariant status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+            out.status = status.isValid() ? status.toInt() : 0;
+            out.errorText = r->error() != QNetworkReply::NoError ? r->errorString() : QString();
+            // Qt reports 401, 404, 500... as errors of its own: the status is
+            // read first. A 200 reply that Qt could not decode (a compressed
+            // body that expands beyond its safety ratio) is the server's fault.
+            if (tooBig || refused || (out.status != 0 && out.status != 200)
+                || (out.status == 200 && r->error() == QNetworkReply::UnknownContentError)) {
+                // An answer came, and could not be read.
+                out.failure = Failure::ServerError;
+                out.whole = true;
+                co_return out;
+            }
+            if (r->error() != QNetworkReply::NoError || out.status == 0) {
+                // A plain read whose connection closed before any byte of the
+                // reply is sent again, once, while its screen still waits.
+                if (!endpoint.sentOnce() && attempt == 0 && out.status == 0 && !anyByte
+                    && closedBeforeTheReply(r->error()) && (!owned || owner)) {
+                    reply.reset();
+                    continue;
+                }
+                // A change that went out and got no reply may have been made;
+                // a counted request whose reply was lost is simply tried
+                // again.
+                out.failure = endpoint.changes && !nothingReachedTheService(r->error()) ? Failure::Unknown
+                                                                                       : Failure::NoInternet;
+                co_return out;
+            }
+            out.whole = true;
+            const QByteArray contentType = r->rawHeader("Content-Type");
+            reply.reset();
+            if (body.size >= kReadOffThreadBytes) {
+                co_await onWorker([&] { readBody(out, body, contentType, read); });
+                if (ticket->sessionEnded || ticket->session != queue.session()) {
+                    // Ended while it was being read: nothing of it is kept.
+                    Outcome ended;
+                    ended.sent = true;
+                    ended.failure = Failure::NoInternet;
+                    ended.sessionEnded = true;
+                    co_return ended;
+                }
+            } else {
+                readBody(out, body, contentType, read);
+            }
             co_return out;
         }
-        if (r->error() != QNetworkReply::NoError || out.status == 0) {
-            // A change that went out and got no reply may have been made; a
-            // counted request whose reply was lost is simply tried again.
-            out.failure = endpoint.changes && !watch->droppedUnsent && !nothingReachedTheService(r->error())
-                ? Failure::Unknown
-                : Failure::NoInternet;
-            out.dropped = watch->droppedUnsent;
-            co_return out;
-        }
-        const QByteArray contentType = r->rawHeader("Content-Type");
-        reply.reset();
-        if (body.size >= kReadOffThreadBytes)
-            co_await onWorker([&] { readBody(out, body, contentType, read); });
-        else
-            readBody(out, body, contentType, read);
-        co_return out;
     } catch (const std::exception &) {
         out.failure = Failure::ServerError;
         co_return out;

@@ -11,6 +11,7 @@
 #include "models/json_record.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -71,6 +72,19 @@ struct Endpoint {
     // the next ask waits for it, and a change that no screen waits for (the
     // activity log's entry).
     bool shortLived = false;
+    // Nobody waits for the call (the activity log's entry, a read that keeps
+    // the store true after a change): it waits in the client's queue behind
+    // the requests of the screens and takes fewer of the host's connections
+    // (set by api::call for an unattended context).
+    bool unattended = false;
+    // The answer serves only the screen that asked (the event search's job
+    // key): when that screen goes, the request ends as a read does, even
+    // once handed over; it is still sent once.
+    bool onlyForItsScreen = false;
+    // The signed link of a picture or PDF page to show: it goes with the
+    // pictures, on connections of their own, so that a screen full of
+    // pictures never holds up the backend's other requests.
+    bool picture = false;
 
     bool sentOnce() const { return changes || counted; }
 };
@@ -108,6 +122,13 @@ struct Outcome {
     int status = 0;    // the HTTP status when one was received, else 0
     QString errorText; // the HTTP client's own text of its error, if any
     Json json;         // the parsed body when failure is None
+    // The reply came whole (it may still be unreadable); false for one cut
+    // short, after its headers or before.
+    bool whole = false;
+    // The session that made the request ended meanwhile (sign-out, another
+    // sign-in): the reply was not read, and nothing of it is to be shown or
+    // kept (failure NoInternet).
+    bool sessionEnded = false;
 
     bool ok() const { return failure == Failure::None; }
 };
@@ -134,18 +155,61 @@ constexpr qint64 kReadOffThreadBytes = 256 * 1024;
 // After a reply from this size on, freed memory goes back to the system.
 constexpr qint64 kReleaseMemoryBytes = 8 * 1024 * 1024;
 
-// Sends the request with the header set built from `token` and reads the
-// whole reply: its JSON stays in the outcome, or is handed to `read` and
-// dropped. The call ends as no connection when no byte comes for
-// `requestTimeoutSeconds`, when it has not ended `requestDeadlineSeconds`
-// after it was sent (Endpoint::shortLived: the smaller of the two). When
-// `owner` (the screen that waits for it; null: none) is destroyed, a read
-// ends at once, and so do a request sent once that has not gone out yet
-// (it is never sent) and a counted one; a change that has gone out ends
-// within `requestTimeoutSeconds` from then, however its reply comes, so that
-// what the service did is still heard when the reply comes in time. Never
-// throws.
+// The life of a request (docs/architecture.md, "Backend calls"):
+//
+// - The client keeps its own queue of backend requests, per host, and hands
+//   the HTTP client no more than kHandedPerHost at once, fewer than its
+//   connections to a host, so the HTTP client never queues one of ours. A
+//   request is "not sent" exactly while it waits in that queue; once handed
+//   over it may have been done. Requests that nobody waits for
+//   (Endpoint::unattended) come after those of the screens and take at most
+//   kUnattendedPerHost connections; a screen's request may take one more
+//   connection while requests whose screen has gone hold some, so that the
+//   screen showing never waits behind them. Pictures and downloads of
+//   stored files go through another client (media::network) and never meet
+//   this queue.
+// - The time bounds count from the hand-over: no byte for
+//   `requestTimeoutSeconds` ends it as no connection, and so does the
+//   deadline `requestDeadlineSeconds` however the bytes trickle
+//   (Endpoint::shortLived: the smaller of the two).
+// - When `owner` (the screen that waits; null: none) is destroyed: a request
+//   still queued leaves the queue unsent (a change is told "[NOT_SENT]"); a
+//   read, a counted check or a request only for its screen that was handed
+//   over ends at once; a change handed over is awaited without its screen,
+//   no longer than `requestTimeoutSeconds` from then, so that what the
+//   service did is still heard when the reply comes in time.
+// - Each request belongs to the session of the moment it is made
+//   (sessionEpoch): endSession() ends every request of the session, queued
+//   or handed over, and a reply of an ended session is not read
+//   (Outcome::sessionEnded).
+// - Only a plain read is sent again, once, when its connection closed before
+//   any byte of the reply came (a kept connection the server had closed);
+//   the HTTP client itself sends nothing twice.
+// Never throws.
 QCoro::Task<Outcome> send(Endpoint endpoint, QString token, ReplyReader read = {}, QPointer<QObject> owner = {});
+
+// How many requests the client hands the HTTP client at once for one host,
+// and how many of them may be requests nobody waits for.
+constexpr int kHandedPerHost = 5;
+constexpr int kUnattendedPerHost = 2;
+
+// The session that requests made now belong to. It changes with
+// endSession().
+quint64 sessionEpoch();
+// Ends the session: every request made before (queued or handed over) ends,
+// from the event loop, as sessionEnded, and nothing of its reply is read.
+void endSession();
+
+// The requests of the client, queued or handed over (for tests and
+// diagnostics: the paths only, never the full address).
+struct RequestUnderWay {
+    QByteArray path;
+    bool handedOver = false;
+};
+QList<RequestUnderWay> requestsUnderWay();
+// Ends every request (queued ones leave unsent, handed ones are aborted),
+// whatever its session: what a test does with the work of closed screens.
+void endAllRequests();
 
 // Turns reply bytes into text by the character set of `contentType`
 // ("application/json" without one is UTF-8, any other type without one
@@ -175,7 +239,11 @@ void releaseFreedMemory();
 // The network access of the run: created on first use, owned by the
 // application object, and ended (its thread joined, its unfinished requests
 // dropped) while the application object is being destroyed, before it lets
-// go of its instance.
+// go of its instance. Backend requests go through send() only.
 QNetworkAccessManager &network();
+// Another network access, for pictures and downloads of stored files: its
+// connections are its own, so that pictures neither wait for the backend's
+// requests nor hold them up. Ended as network() is.
+QNetworkAccessManager &mediaNetwork();
 
 } // namespace api

@@ -63,10 +63,16 @@ QCoro::Task<api::ListResult<DocModel>> AppService::refreshDocs() const
     // The reads are calls of this service: an owner or a bound it has holds
     // for them too.
     const AppService service = *this;
+    // What a member who has signed out meanwhile asked for is not kept.
+    const api::SessionMark session;
     api::ListResult<DocModel> docs = co_await service.getDocsChecked();
+    if (!session.current())
+        co_return docs;
     if (docs.ok)
         MemoryDataProvider::instance().setDocs(docs.items);
     const QString stamp = co_await service.getLastDocUpdated();
+    if (!session.current())
+        co_return docs;
     MemoryDataProvider &store = MemoryDataProvider::instance();
     if (!stamp.isEmpty()) {
         store.setLastDocUpdated(stamp);

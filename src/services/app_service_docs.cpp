@@ -207,7 +207,9 @@ QCoro::Task<ApiPostPDFModel> AppService::postPdf(const QByteArray &bytes, const 
 
 QCoro::Task<ApiKeyMessageModel> AppService::getImageOrPdf(const QString &key) const
 {
-    return api::action<ApiKeyMessageModel>(m_ctx, api::get(QStringLiteral("/api/app/getImagePdf/"), OriginHeaders, {key}));
+    api::Endpoint link = api::get(QStringLiteral("/api/app/getImagePdf/"), OriginHeaders, {key});
+    link.picture = true;
+    return api::action<ApiKeyMessageModel>(m_ctx, std::move(link));
 }
 
 // ---------------------------------------------------------------------------
@@ -255,7 +257,11 @@ QCoro::Task<ApiMessageModel> AppService::deleteTask(const QString &keyTask) cons
 
 QCoro::Task<ApiKeyMessageModel> AppService::findAllEvents2(const QString &keyDoc) const
 {
-    return api::action<ApiKeyMessageModel>(m_ctx, api::getOnce(QStringLiteral("/api/app/findAllEvents2/"), OriginHeaders, {keyDoc}));
+    // The job's key serves only the wizard that asked: left, it is not
+    // awaited (the job runs on the service whatever becomes of the reply).
+    api::Endpoint search = api::getOnce(QStringLiteral("/api/app/findAllEvents2/"), OriginHeaders, {keyDoc});
+    search.onlyForItsScreen = true;
+    return api::action<ApiKeyMessageModel>(m_ctx, std::move(search));
 }
 
 QCoro::Task<TaskEventModel> AppService::getTaskJob(const QString &key) const

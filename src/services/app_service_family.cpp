@@ -130,7 +130,10 @@ QCoro::Task<api::ListResult<UserKeyPersonModel>> AppService::getUserKeyPersonsCh
 
 QCoro::Task<api::ListResult<UserModel>> AppService::refreshUsers() const
 {
+    const api::SessionMark session;
     api::ListResult<UserModel> users = co_await getUsersChecked();
+    if (!session.current()) // a member who has signed out meanwhile: nothing kept
+        co_return users;
     if (users.ok)
         MemoryDataProvider::instance().setUsers(users.items);
     else if (!m_ctx.ownerGone()) // a read dropped with its screen failed nowhere
@@ -140,10 +143,13 @@ QCoro::Task<api::ListResult<UserModel>> AppService::refreshUsers() const
 
 QCoro::Task<api::ListResult<FilterItemModel>> AppService::refreshFilterItems() const
 {
+    const api::SessionMark session;
     api::ListResult<FilterItemModel> items = co_await getFilterItemsChecked();
+    if (!session.current()) // a member who has signed out meanwhile: nothing kept
+        co_return items;
     if (items.ok)
         MemoryDataProvider::instance().setFilterItems(items.items);
-    else
+    else if (!m_ctx.ownerGone()) // a read dropped with its screen failed nowhere
         MemoryDataProvider::instance().setFilterItemsFailed(items.message);
     co_return items;
 }

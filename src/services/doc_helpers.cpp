@@ -56,8 +56,12 @@ QCoro::Task<FavoriteSave> saveDocFavorite(QString keyDoc, bool isFavorite, QObje
 
     // Named before the first wait, while `owner` is still there.
     const AppService service = owner ? AppService(owner) : AppService();
+    const api::SessionMark session;
     const api::Checked<ApiKeyMessageModel> sent = co_await service.postDocFavoriteChecked(entry);
     const ApiKeyMessageModel &reply = sent.value;
+    // Signed out meanwhile: the store is another member's now.
+    if (!session.current())
+        co_return FavoriteSave::NotSaved;
 
     if (!reply.error && !reply.key.isEmpty()) {
         // The list may have been replaced or reordered meanwhile: look the
@@ -78,6 +82,8 @@ QCoro::Task<FavoriteSave> saveDocFavorite(QString keyDoc, bool isFavorite, QObje
         // store's, and ends within the silence time-out by itself.
         const api::ListResult<DocUserFavoriteModel> held =
             co_await AppService::unattended().getDocFavoriteByUserChecked();
+        if (!session.current())
+            co_return FavoriteSave::Unknown;
         if (held.ok) {
             favorites = store.favorites();
             const int now = favoriteIndex(favorites, keyDoc);

@@ -52,7 +52,7 @@ QCoro::Task<Fetched> fetch(QUrl url, Ending ending, QPointer<QObject> owner)
         // Ends a read that receives nothing for the set time; one that keeps
         // receiving goes on (up to the deadline, when it has one).
         request.setTransferTimeout(settings.requestTimeoutSeconds * 1000);
-        std::unique_ptr<QNetworkReply, detail::LaterDelete> reply(api::network().get(request));
+        std::unique_ptr<QNetworkReply, detail::LaterDelete> reply(api::mediaNetwork().get(request));
         QNetworkReply *r = reply.get();
         QTimer deadline;
         if (ending == Ending::Deadline) {

@@ -43,7 +43,7 @@ QCoro::Task<Streamed> streamToFile(QUrl url, QString targetPath, std::function<v
         // Ends a transfer that receives nothing for the set time; one that
         // keeps receiving goes on, however long it takes.
         request.setTransferTimeout(appSettings().requestTimeoutSeconds * 1000);
-        std::unique_ptr<QNetworkReply, detail::LaterDelete> reply(api::network().get(request));
+        std::unique_ptr<QNetworkReply, detail::LaterDelete> reply(api::mediaNetwork().get(request));
         QNetworkReply *r = reply.get();
         r->setReadBufferSize(kReadBuffer);
         if (control)

@@ -1,10 +1,10 @@
 #pragma once
 
 // Connections to the stand-in taken up by reads whose replies trickle (a byte
-// every 100 ms, so that the silence time-out never ends them): with all six
-// of the HTTP client's connections to a host taken, what the application
-// asks next waits in its queue; with five, the next request goes out and a
-// seventh waits. The reads belong to this object and end with it (a read
+// every 100 ms, so that the silence time-out never ends them): with as many
+// as the client hands the HTTP client at once for a host
+// (api::kHandedPerHost), what the application asks next waits in the
+// client's queue. The reads belong to this object and end with it (a read
 // ends at once when its owner goes), which frees their connections.
 //
 //     hbtest::BusyConnections busy(backend, hbtest::BusyConnections::perHost);
@@ -44,8 +44,8 @@ inline standin::Behaviour tricklingReply()
 
 class BusyConnections {
 public:
-    // The HTTP client's connections per host (QNetworkAccessManager, HTTP/1.1).
-    static constexpr int perHost = 6;
+    // The requests the client hands over at once for one host.
+    static constexpr int perHost = api::kHandedPerHost;
     static constexpr const char *path = "/api/test/busyConnection/";
 
     // Starts `count` trickling reads and waits until the stand-in has them
@@ -62,6 +62,9 @@ public:
             QThread::msleep(5);
         }
         m_ok = m_backend.server().requestsTo(path).size() >= before + count;
+        if (!m_ok)
+            for (const api::RequestUnderWay &r : api::requestsUnderWay())
+                qWarning("BusyConnections: under way: %s %s", r.path.constData(), r.handedOver ? "handed" : "queued");
     }
     ~BusyConnections() { release(); }
     BusyConnections(const BusyConnections &) = delete;
@@ -125,12 +128,12 @@ inline std::optional<BusyConnections> holdUp(standin::Backend &backend, bool que
 }
 
 // How many of the application's requests whose path starts with `prefix`
-// are under way (gone out, or waiting in the HTTP client's queue).
+// are under way (handed over, or waiting in the client's queue).
 inline int requestsUnderWay(QByteArrayView prefix)
 {
     int n = 0;
-    for (QNetworkReply *r : api::network().findChildren<QNetworkReply *>())
-        n += r->isRunning() && r->url().path().toLatin1().startsWith(prefix);
+    for (const api::RequestUnderWay &r : api::requestsUnderWay())
+        n += r.path.startsWith(prefix);
     return n;
 }
 

@@ -37,6 +37,8 @@ inline void endPendingWork()
         QCoreApplication::processEvents();
         if (Delay::isManualForTests())
             Delay::advanceForTests(60 * 60 * 1000);
+        // Requests still queued leave the queue unsent; handed ones abort.
+        api::endAllRequests();
         QList<QPointer<QNetworkReply>> out;
         for (QNetworkReply *reply : api::network().findChildren<QNetworkReply *>())
             if (reply->isRunning())

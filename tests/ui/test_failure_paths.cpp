@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QDeadlineTimer>
 #include <QTest>
 
 #include "app/admin/admin_entities.h"
@@ -30,6 +31,7 @@
 #include "guest/guest_ui/guest_fields.h"
 #include "guest/guest_ui/guest_primary_button.h"
 #include "providers/memory_data_provider.h"
+#include "services/api_request.h"
 #include "services/connectivity.h"
 #include "services/secure_store.h"
 #include "standin/standin_backend.h"
@@ -153,6 +155,11 @@ class TestFailurePaths : public QObject {
     // status 500. The requests counted start here.
     void failFromHere(bool offline, const QList<QByteArray> &paths)
     {
+        // What the screen asked before (its pictures' links) is answered
+        // first: the outage starts from here.
+        QDeadlineTimer quiet(10000);
+        while (!api::requestsUnderWay().isEmpty() && !quiet.hasExpired())
+            QTest::qWait(10);
         if (stopService) {
             // The connectivity check still says yes; nothing answers.
             backend.stop();

@@ -2,6 +2,7 @@
 // stand-in: addresses, header sets, bodies, the 200-only rule, the character
 // set rule, failure classification and the kinds of result.
 #include <QScopeGuard>
+#include <QThread>
 #include <QTest>
 
 #include <QCoroTask>
@@ -12,6 +13,7 @@
 #include "services/app_settings.h"
 #include "services/auth_service.h"
 #include "services/connectivity.h"
+#include "services/media_fetch.h"
 #include "services/system_service.h"
 #include "standin/standin_backend.h"
 
@@ -248,8 +250,8 @@ private slots:
         QTest::newRow("unknown charset")
             << Behaviour::answer(200, "{\"error\":false}", "application/json; charset=x-unknown") << server << 1;
         QTest::newRow("bad utf-8") << Behaviour::answer(200, "{\"message\":\"\xff\"}", "application/json") << server << 1;
-        // Qt's HTTP client sends a request once more when the connection
-        // closes before the first byte of the reply; nothing of ours retries.
+        // A plain read whose connection closes before the first byte of the
+        // reply is sent once more, by the client itself, and only once.
         QTest::newRow("closed") << Behaviour::close() << offline << 2;
         QTest::newRow("truncated") << Behaviour::truncate(Reply::json({{"error", false}, {"message", "long"}}))
                                    << offline << 1;
@@ -447,10 +449,9 @@ private slots:
         QTest::newRow("post") << 0 << 1 << unknown;
         QTest::newRow("upload") << 1 << 1 << unknown;
         QTest::newRow("getOnce") << 2 << 1 << unknown;
-        // A read may be sent again by the HTTP client (how often depends on
-        // when it sees the connection close): 0 stands for "at least once".
-        QTest::newRow("get") << 3 << 0 << offline;
-        QTest::newRow("postCheck") << 4 << 0 << offline;
+        // A read is sent again by the client itself, exactly once.
+        QTest::newRow("get") << 3 << 2 << offline;
+        QTest::newRow("postCheck") << 4 << 2 << offline;
     }
     void changesAreSentOnce()
     {
@@ -470,10 +471,8 @@ private slots:
             QCoro::waitFor(api::checkedAction<ApiMessageModel>(appContext(), endpoints[kind]));
         QCOMPARE(m.value.message, message);
         QCOMPARE(m.failure, kind <= 2 ? api::Failure::Unknown : api::Failure::NoInternet);
-        if (requests > 0)
-            QCOMPARE(server().requestCount(), requests);
-        else
-            QVERIFY(server().requestCount() >= 1);
+        QTest::qWait(50);
+        QCOMPARE(server().requestCount(), requests);
         // A change that gets its reply is read as usual.
         server().clearRequests();
         server().setBehaviour("/change", Behaviour::answer(Reply::json({{"error", false}, {"message", "done"}})));
@@ -483,8 +482,9 @@ private slots:
         const standin::RecordedRequest r = server().requests().first();
         if (kind == 0 || kind == 4)
             QCOMPARE(r.body, QByteArray(R"({"key":"value"})"));
-        // A GET that changes something carries an empty body.
-        QCOMPARE(r.header("Content-Length"), kind == 3 ? QByteArray() : QByteArray::number(r.body.size()));
+        // Every body, a GET's empty one included, is announced by its length
+        // and streamed once: the HTTP client never sends a request again.
+        QCOMPARE(r.header("Content-Length"), QByteArray::number(r.body.size()));
     }
 
     // Every request that goes out as a GET, or as a POST that only checks,
@@ -635,8 +635,8 @@ private slots:
     }
 
     // What becomes of a call whose screen goes while it waits: a read ends
-    // at once; a request sent once that is still queued behind the six
-    // connections to the host is never sent; one that went out is still
+    // at once; a request sent once that is still in the client's queue is
+    // never sent; one that went out is still
     // heard when its reply comes in time, and otherwise ends within the
     // silence time-out, however its reply trickles. A change nobody waits
     // for (the activity log) ends within that time-out too.
@@ -644,7 +644,7 @@ private slots:
     {
         QTest::addColumn<QString>("kind"); // read, change, counted
         QTest::addColumn<Behaviour>("behaviour");
-        QTest::addColumn<bool>("queued");     // six held reads take the connections first
+        QTest::addColumn<bool>("queued");     // held reads take the connections first
         QTest::addColumn<bool>("unattended"); // no owner: AppService::unattended()
         QTest::addColumn<int>("failure");
         QTest::addColumn<bool>("reachesService");
@@ -655,8 +655,9 @@ private slots:
         const auto noInternet = int(api::Failure::NoInternet);
         const auto unknown = int(api::Failure::Unknown);
         const QString noConnection = QStringLiteral("[NO_INTERNET]");
-        // A trickling answer began with its status: cut, it was not read.
-        const QString notKnown = QStringLiteral("[RESULT_UNREADABLE]");
+        // A trickling answer began with its status: cut short, it was lost,
+        // not unreadable.
+        const QString notKnown = QStringLiteral("[RESULT_UNKNOWN]");
         // A change dropped before it went out is not told as a lost connection.
         const QString notSent = QStringLiteral("[NOT_SENT]");
         QTest::newRow("read, trickling") << "read" << trickle << false << false << noInternet << true << noConnection;
@@ -702,10 +703,10 @@ private slots:
             api::ServiceContext blocking = appContext();
             blocking.owner = blockersOwner.get();
             blocking.owned = true;
-            for (int i = 0; i < 6; ++i)
+            for (int i = 0; i < api::kHandedPerHost; ++i)
                 blockers.push_back(api::checkedAction<ApiMessageModel>(
                     blocking, api::get(QStringLiteral("/held/%1").arg(i), api::OriginHeaders)));
-            QVERIFY(server().waitForRequests(6));
+            QVERIFY(server().waitForRequests(api::kHandedPerHost));
         }
 
         auto owner = std::make_unique<QObject>();
@@ -774,6 +775,205 @@ private slots:
         QCOMPARE(change.message, ctx.translate(QStringLiteral("[NOT_SENT]")));
         QTest::qWait(50);
         QCOMPARE(server().requestCount(), 0);
+    }
+
+    // What the member is told of a change whose screen went always matches
+    // what the service got: "not sent" exactly while the change was still in
+    // the client's queue, "done" or "not known" once it was handed over,
+    // whatever the HTTP client was doing meanwhile.
+    void toldMatchesWhatTheServiceGot_data()
+    {
+        QTest::addColumn<QString>("scene");
+        QTest::addColumn<int>("reachesService"); // 1 yes, 0 no, -1 either, as long as the text matches
+        QTest::addColumn<QString>("told");       // key of the text; empty: done
+        // Every connection the client hands over is taken; one of the held
+        // reads is answered in the very turn of the event loop in which the
+        // screen goes (the interface thread busy meanwhile).
+        QTest::newRow("queued deletion, a held read answered as the screen goes")
+            << "answeredAsTheScreenGoes" << -1 << "[NOT_SENT]";
+        // Pictures load from the same host on connections of their own: the
+        // deletion went out at once and is awaited when its screen goes.
+        QTest::newRow("deletion on the wire beside six loading pictures") << "pictures" << 1 << QString();
+        // A read made just after a queued change does not pass it.
+        QTest::newRow("queued change, a read made after it") << "readAfter" << 0 << "[NOT_SENT]";
+        // The screen's own reads hold the connections: when it goes, they
+        // end and free them, and its queued deletion is still never sent.
+        QTest::newRow("queued deletion behind its own screen's reads") << "ownReads" << 0 << "[NOT_SENT]";
+    }
+    void toldMatchesWhatTheServiceGot()
+    {
+        QFETCH(QString, scene);
+        QFETCH(int, reachesService);
+        QFETCH(QString, told);
+        const standin::Behaviour trickle = Behaviour::drip(Reply::json(std::string(100000, 'x')), 50);
+        const Reply ok = Reply::json({{"error", false}, {"message", "done"}});
+        server().setBehaviour("/held/*", trickle);
+        server().setBehaviour("/media/*", trickle);
+        server().setBehaviour("/deleteThing", Behaviour::answer(ok, scene == QLatin1String("pictures") ? 500 : 0));
+
+        auto screen = std::make_unique<QObject>();
+        auto others = std::make_unique<QObject>();
+        api::ServiceContext mine = appContext();
+        mine.owner = screen.get();
+        mine.owned = true;
+        api::ServiceContext theirs = appContext();
+        theirs.owner = others.get();
+        theirs.owned = true;
+
+        std::vector<QCoro::Task<api::Checked<ApiMessageModel>>> held;
+        std::vector<QCoro::Task<media::Fetched>> pictures;
+        if (scene == QLatin1String("pictures")) {
+            for (int i = 0; i < 6; ++i)
+                pictures.push_back(media::fetch(QUrl(backend.baseUrl() + QStringLiteral("/media/p%1").arg(i)),
+                                                media::Ending::Deadline, others.get()));
+            QVERIFY(server().waitForRequests(6));
+        } else {
+            const api::ServiceContext &holder = scene == QLatin1String("ownReads") ? mine : theirs;
+            for (int i = 0; i < api::kHandedPerHost; ++i)
+                held.push_back(api::checkedAction<ApiMessageModel>(
+                    holder, api::get(QStringLiteral("/held/%1").arg(i), api::OriginHeaders)));
+            QVERIFY(server().waitForRequests(api::kHandedPerHost));
+        }
+
+        bool done = false;
+        api::Checked<ApiMessageModel> result;
+        auto run = [&]() -> QCoro::Task<void> {
+            result = co_await api::checkedAction<ApiMessageModel>(mine,
+                                                                  api::getOnce(QStringLiteral("/deleteThing"), api::OriginHeaders));
+            done = true;
+        };
+        QCoro::Task<void> running = run();
+        std::optional<QCoro::Task<api::Checked<ApiMessageModel>>> readAfter;
+        if (scene == QLatin1String("readAfter"))
+            readAfter.emplace(api::checkedAction<ApiMessageModel>(mine, api::get(QStringLiteral("/read"), api::OriginHeaders)));
+        if (scene == QLatin1String("pictures"))
+            QVERIFY(QTest::qWaitFor([&] { return !server().requestsTo("/deleteThing").isEmpty(); }, 5000));
+        else
+            QTest::qWait(100);
+        if (scene == QLatin1String("answeredAsTheScreenGoes")) {
+            // One held read answers; the screen goes before the event loop
+            // has run again.
+            server().setBehaviour("/held/0", Behaviour::answer(ok));
+            others.reset();
+            QThread::msleep(5);
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 1);
+        }
+        screen.reset();
+        QVERIFY(QTest::qWaitFor([&] { return done; }, 20000));
+        others.reset();
+        for (auto &h : held)
+            QCoro::waitFor(h);
+        for (auto &p : pictures)
+            QCoro::waitFor(p);
+        if (readAfter)
+            QCoro::waitFor(*readAfter);
+        server().waitUntilQuiet(200, 2000);
+        const bool reached = !server().requestsTo("/deleteThing").isEmpty();
+        if (reachesService >= 0)
+            QCOMPARE(reached, reachesService == 1);
+        else if (reached)
+            told.clear(); // handed over in that turn: awaited, and done
+        if (told.isEmpty()) {
+            QVERIFY2(result.ok(), qPrintable(result.message));
+        } else {
+            QVERIFY(!result.ok());
+            QCOMPARE(result.message, mine.translate(told));
+        }
+    }
+
+    // A screen's request never waits behind the changes of screens that
+    // have gone: with every connection held by such changes (awaited up to
+    // the silence time-out), the screen showing still gets its read out.
+    void aScreensReadPassesChangesOfGoneScreens()
+    {
+        server().setBehaviour("/search/*", Behaviour::drip(Reply::json(std::string(100000, 'x')), 50));
+        server().setBehaviour("/read", Behaviour::answer(Reply::json({{"error", false}, {"message", "fresh"}})));
+        std::vector<QCoro::Task<api::Checked<ApiMessageModel>>> left;
+        {
+            auto gone = std::make_unique<QObject>();
+            api::ServiceContext ctx = appContext();
+            ctx.owner = gone.get();
+            ctx.owned = true;
+            for (int i = 0; i < api::kHandedPerHost; ++i)
+                left.push_back(api::checkedAction<ApiMessageModel>(
+                    ctx, api::post(QStringLiteral("/search/%1").arg(i), api::OriginHeaders, Json{{"n", i}})));
+            QVERIFY(server().waitForRequests(api::kHandedPerHost));
+        }
+        QTest::qWait(50);
+        auto showing = std::make_unique<QObject>();
+        api::ServiceContext ctx = appContext();
+        ctx.owner = showing.get();
+        ctx.owned = true;
+        const api::Checked<ApiMessageModel> read =
+            QCoro::waitFor(api::checkedAction<ApiMessageModel>(ctx, api::get(QStringLiteral("/read"), api::OriginHeaders)));
+        QVERIFY2(read.ok(), qPrintable(read.message));
+        QCOMPARE(read.value.message, QStringLiteral("fresh"));
+        api::endAllRequests();
+        for (auto &l : left)
+            QCoro::waitFor(l);
+    }
+
+    // Every request belongs to the session that made it: once it ends, a
+    // request still queued is never sent, and a reply that comes is neither
+    // read nor told.
+    void aRequestOfAnEndedSession_data()
+    {
+        QTest::addColumn<bool>("queued");
+        QTest::addColumn<bool>("change");
+        QTest::newRow("read under way") << false << false;
+        QTest::newRow("change under way") << false << true;
+        QTest::newRow("read still queued") << true << false;
+        QTest::newRow("change still queued") << true << true;
+    }
+    void aRequestOfAnEndedSession()
+    {
+        QFETCH(bool, queued);
+        QFETCH(bool, change);
+        server().setBehaviour("/held/*", Behaviour::drip(Reply::json(std::string(100000, 'x')), 50));
+        server().setBehaviour("/mine", Behaviour::hold(Reply::json(Json::array({Json{{"name", "Ana's"}, {"size", 1}}}))));
+        std::vector<QCoro::Task<api::Checked<ApiMessageModel>>> held;
+        auto holder = std::make_unique<QObject>();
+        if (queued) {
+            api::ServiceContext ctx = appContext();
+            ctx.owner = holder.get();
+            ctx.owned = true;
+            for (int i = 0; i < api::kHandedPerHost; ++i)
+                held.push_back(api::checkedAction<ApiMessageModel>(
+                    ctx, api::get(QStringLiteral("/held/%1").arg(i), api::OriginHeaders)));
+            QVERIFY(server().waitForRequests(api::kHandedPerHost));
+        }
+        api::Endpoint endpoint = change ? api::post(QStringLiteral("/mine"), api::OriginHeaders, Json{{"n", 1}})
+                                        : api::get(QStringLiteral("/mine"), api::OriginHeaders);
+        bool readAnything = false;
+        bool done = false;
+        api::Outcome outcome;
+        auto run = [&]() -> QCoro::Task<void> {
+            outcome = co_await api::call(appContext(), endpoint, [&readAnything](api::Outcome &) { readAnything = true; });
+            done = true;
+        };
+        QCoro::Task<void> running = run();
+        if (!queued)
+            QVERIFY(QTest::qWaitFor([&] { return !server().requestsTo("/mine").isEmpty(); }, 5000));
+        else
+            QTest::qWait(100);
+        api::endSession();
+        // The service answers after the end (a request already handed over).
+        server().release("/mine");
+        QVERIFY(QTest::qWaitFor([&] { return done; }, 10000));
+        QVERIFY(!outcome.ok());
+        QVERIFY(outcome.sessionEnded);
+        QVERIFY(!readAnything);
+        QCOMPARE(appContext().failureMessage(outcome), QString()); // nothing to show
+        // Every held read was of the ended session too.
+        for (auto &h : held)
+            QVERIFY(QCoro::waitFor(h).message.isEmpty());
+        server().waitUntilQuiet(200, 2000);
+        QCOMPARE(server().requestsTo("/mine").size(), queued ? 0 : 1);
+        // A request of the new session goes out as usual.
+        server().setBehaviour("/mine", Behaviour::answer(Reply::json({{"error", false}, {"message", "new"}})));
+        QCOMPARE(QCoro::waitFor(api::checkedAction<ApiMessageModel>(appContext(), api::get("/mine", api::OriginHeaders)))
+                     .value.message,
+                 QStringLiteral("new"));
     }
 
     void textAndTruthKinds()
