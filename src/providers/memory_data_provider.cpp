@@ -105,6 +105,10 @@ void MemoryDataProvider::setUsers(QList<UserModel> users)
 
 void MemoryDataProvider::setUsersFailed(const QString &reason)
 {
+    // A failure without a reason (a reply of a session that has ended)
+    // changes nothing.
+    if (reason.isEmpty())
+        return;
     m_usersFailure = reason;
     emit usersChanged();
 }
@@ -118,6 +122,10 @@ void MemoryDataProvider::setFilterItems(QList<FilterItemModel> items)
 
 void MemoryDataProvider::setFilterItemsFailed(const QString &reason)
 {
+    // A failure without a reason (a reply of a session that has ended)
+    // changes nothing.
+    if (reason.isEmpty())
+        return;
     m_filterItemsFailure = reason;
     emit filterItemsChanged();
 }
@@ -131,6 +139,10 @@ void MemoryDataProvider::setDocs(QList<DocModel> docs)
 
 void MemoryDataProvider::setDocsFailed(const QString &reason)
 {
+    // A failure without a reason (a reply of a session that has ended)
+    // changes nothing.
+    if (reason.isEmpty())
+        return;
     m_docsFailure = reason;
     emit docsChanged();
 }
@@ -156,6 +168,10 @@ void MemoryDataProvider::setTaks(QList<TaskModel> tasks)
 
 void MemoryDataProvider::setTasksFailed(const QString &reason)
 {
+    // A failure without a reason (a reply of a session that has ended)
+    // changes nothing.
+    if (reason.isEmpty())
+        return;
     m_tasksFailure = reason;
     emit tasksChanged();
 }

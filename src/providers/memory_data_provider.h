@@ -101,7 +101,8 @@ public:
     void setUsers(QList<UserModel> users);
     void setFilterItems(QList<FilterItemModel> items);
     // A load that failed: the list held stays, the reason is kept, and the
-    // list's change signal tells the readers.
+    // list's change signal tells the readers. An empty reason (the reply of
+    // a session that has ended tells none) changes nothing.
     void setUsersFailed(const QString &reason);
     void setFilterItemsFailed(const QString &reason);
     void setDocs(QList<DocModel> docs);

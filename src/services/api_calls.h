@@ -137,10 +137,12 @@ template <typename T>
 QCoro::Task<QList<T>> list(ServiceContext ctx, Endpoint endpoint)
 {
     QList<T> out;
-    co_await call(ctx, std::move(endpoint), [&out](Outcome &o) {
-        if (o.json.is_array())
-            detail::readElements(o.json, out, true);
+    const Outcome o = co_await call(ctx, std::move(endpoint), [&out](Outcome &reply) {
+        if (reply.json.is_array())
+            detail::readElements(reply.json, out, true);
     });
+    if (o.sessionEnded)
+        out.clear(); // read just before the session ended: nothing of it is kept
     co_return out;
 }
 
@@ -176,6 +178,8 @@ QCoro::Task<ListResult<T>> checkedList(ServiceContext ctx, Endpoint endpoint, Un
     out.ok = o.ok();
     if (!out.ok)
         out.message = ctx.failureMessage(o);
+    if (o.sessionEnded)
+        out.items.clear();
     co_return out;
 }
 
@@ -185,10 +189,12 @@ template <typename T>
 QCoro::Task<QList<T>> readableList(ServiceContext ctx, Endpoint endpoint)
 {
     QList<T> out;
-    co_await call(ctx, std::move(endpoint), [&out](Outcome &o) {
-        if (o.json.is_array())
-            detail::readElements(o.json, out, false);
+    const Outcome o = co_await call(ctx, std::move(endpoint), [&out](Outcome &reply) {
+        if (reply.json.is_array())
+            detail::readElements(reply.json, out, false);
     });
+    if (o.sessionEnded)
+        out.clear(); // read just before the session ended: nothing of it is kept
     co_return out;
 }
 

@@ -75,15 +75,19 @@ void DocNotes::send(QString keyDoc, QString keyDocAI, DocMessageModel note, qsiz
     // not known, as below).
     [](DocNotes *self, QString keyDoc, QString keyDocAI, DocMessageModel note, qsizetype earlier) -> QCoro::Task<void> {
         try {
+            // A member who signed out meanwhile is told nothing of it.
+            const api::SessionMark session;
             const api::Checked<ApiMessageModel> sent =
                 co_await AppService::unattended().postNewMessageChecked(keyDoc, keyDocAI, note.message);
-            if (!sent.value.error)
+            if (!sent.value.error || !session.current())
                 co_return;
             displayErrorMessage(sent.value.message);
             if (sent.failure == api::Failure::Unknown) {
                 // The note may have been added: the service's notes say
                 // whether, and are shown when it holds the note.
                 const std::optional<QList<DocMessageModel>> held = co_await serviceNotes(keyDoc);
+                if (!session.current())
+                    co_return;
                 if (!held) {
                     self->m_unconfirmed.insert(identity(keyDoc, note));
                     emit self->unsentChanged();

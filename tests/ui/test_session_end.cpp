@@ -1,0 +1,207 @@
+// Every request belongs to the session that made it. A member signs out
+// while something nobody waits for is still under way (the documents read
+// behind a change, the members or lists read again, the favourites read after
+// a lost star, an activity entry); another member signs in; when the old
+// replies come, the new member's store is as the new sign-in left it, and a
+// request of the old session that had not gone out never does.
+#include <QTest>
+
+#include "app/login/login2_page.h"
+#include "app/shell/app_sign_out.h"
+#include "providers/memory_data_provider.h"
+#include "services/api_request.h"
+#include "services/app_service.h"
+#include "services/doc_helpers.h"
+#include "services/secure_store.h"
+#include "standin/standin_backend.h"
+#include "support/await_task.h"
+#include "support/busy_connections.h"
+#include "support/memory_secure_store.h"
+#include "support/pending_work.h"
+#include "support/signed_in_home.h"
+#include "ui_base/motion.h"
+#include "ui_base/navigation.h"
+
+#include <QCoroTask>
+
+using hbtest::awaitTask;
+
+namespace {
+constexpr const char *kBen = "ben@demo-family.test";
+
+MemoryDataProvider &store() { return MemoryDataProvider::instance(); }
+
+QStringList docKeys()
+{
+    QStringList keys;
+    for (const DocModel &d : store().docs())
+        keys.append(d.keyDoc);
+    return keys;
+}
+
+QStringList userKeys()
+{
+    QStringList keys;
+    for (const UserModel &u : store().users())
+        keys.append(u.keyUser);
+    return keys;
+}
+
+QStringList favoriteKeys()
+{
+    QStringList keys;
+    for (const DocUserFavoriteModel &f : store().favorites())
+        keys.append(f.keyDoc + QLatin1Char('/') + f.keyUser);
+    return keys;
+}
+
+// What a sign-in left in the store, to compare with what it holds later.
+struct Held {
+    QStringList docs, users, favorites;
+    int filterItems = 0;
+    QString family, user, docsFailure, usersFailure, filterFailure, stamp, marker;
+
+    static Held now()
+    {
+        Held h;
+        h.docs = docKeys();
+        h.users = userKeys();
+        h.favorites = favoriteKeys();
+        h.filterItems = int(store().filterItems().size());
+        h.family = store().currentFamily().keyFamily;
+        h.user = store().currentUser().keyUser;
+        h.docsFailure = store().docsFailure();
+        h.usersFailure = store().usersFailure();
+        h.filterFailure = store().filterItemsFailure();
+        h.stamp = store().lastDocUpdated();
+        h.marker = store().inProgress();
+        return h;
+    }
+};
+
+using Work = std::function<QCoro::Task<void>()>;
+} // namespace
+Q_DECLARE_METATYPE(Work)
+
+class TestSessionEnd : public QObject {
+    Q_OBJECT
+
+    standin::Backend backend;
+    std::shared_ptr<MemorySecureStore> secure = std::make_shared<MemorySecureStore>();
+    std::unique_ptr<Navigator> nav;
+
+private slots:
+    void initTestCase()
+    {
+        Motion::setInstantForTests(true);
+        SecureStore::setShared(secure);
+        QVERIFY(hbtest::startDemoStandin(backend));
+    }
+    void init()
+    {
+        MemoryDataProvider::resetForTests();
+        backend.server().clearBehaviours();
+        nav = std::make_unique<Navigator>();
+        nav->resize(1280, 720);
+        nav->show();
+    }
+    void cleanup()
+    {
+        nav.reset();
+        hbtest::endPendingWork();
+        backend.server().clearBehaviours();
+    }
+    void cleanupTestCase() { SecureStore::setShared(nullptr); }
+
+    void aSignedOutMembersRequestsTouchNothing_data()
+    {
+        QTest::addColumn<QByteArray>("held"); // the path whose reply waits
+        QTest::addColumn<Work>("work");
+        QTest::addColumn<bool>("queued"); // behind busy connections, not gone out
+        const auto refreshDocs = []() -> QCoro::Task<void> { co_await AppService::unattended().refreshDocs(); };
+        QTest::newRow("documents read behind a change") << QByteArray("/api/app/getDocs/") << Work(refreshDocs) << false;
+        QTest::newRow("documents read behind a change, queued")
+            << QByteArray("/api/app/getDocs/") << Work(refreshDocs) << true;
+        QTest::newRow("members read again") << QByteArray("/api/app/getUsers/")
+                                            << Work([]() -> QCoro::Task<void> { co_await AppService::unattended().refreshUsers(); })
+                                            << false;
+        QTest::newRow("lists read again")
+            << QByteArray("/api/app/getFilterItems/")
+            << Work([]() -> QCoro::Task<void> { co_await AppService::unattended().refreshFilterItems(); }) << false;
+        // A star whose reply was lost reads the member's flags again.
+        QTest::newRow("favourites after a lost star")
+            << QByteArray("/api/app/getDocFavoriteByUser/")
+            << Work([]() -> QCoro::Task<void> { co_await saveDocFavorite(QStringLiteral("doc-001"), true, nullptr); })
+            << false;
+    }
+    void aSignedOutMembersRequestsTouchNothing()
+    {
+        QFETCH(QByteArray, held);
+        QFETCH(Work, work);
+        QFETCH(bool, queued);
+        hbtest::signInHome(backend, hbtest::stamp | hbtest::tasks | hbtest::favorites);
+        const QStringList anasDocs = docKeys();
+        backend.server().setBehaviour("/api/app/postDocFavorite/", standin::Behaviour::routeThenClose());
+        backend.server().setBehaviour(held, standin::Behaviour::holdRoute());
+        std::optional<hbtest::BusyConnections> busy;
+        if (queued) {
+            busy.emplace(backend, hbtest::BusyConnections::perHost);
+            QVERIFY(busy->ok());
+        }
+        QCoro::Task<void> running = work();
+        if (queued)
+            QTRY_COMPARE(hbtest::requestsUnderWay(held), 1);
+        else
+            QTRY_COMPARE(backend.server().requestsTo(held).size(), 1);
+
+        // Ana signs out; Ben signs in.
+        awaitTask(appSignOutToLogin(0, QString()));
+        QVERIFY(qobject_cast<Login2Page *>(nav->top()));
+        busy.reset();
+        // Ben's own reads are answered at once.
+        backend.server().clearBehaviour(held);
+        hbtest::signInHome(backend, hbtest::stamp | hbtest::tasks | hbtest::favorites, kBen);
+        const Held bens = Held::now();
+        QVERIFY(bens.docs != anasDocs);
+
+        // Ana's replies come now (or, queued, never go out).
+        backend.server().release(held);
+        QTRY_VERIFY(running.isReady());
+        backend.server().waitUntilQuiet(200, 2000);
+        const Held after = Held::now();
+        QCOMPARE(after.docs, bens.docs);
+        QCOMPARE(after.users, bens.users);
+        QCOMPARE(after.favorites, bens.favorites);
+        QCOMPARE(after.filterItems, bens.filterItems);
+        QCOMPARE(after.family, bens.family);
+        QCOMPARE(after.user, bens.user);
+        QCOMPARE(after.docsFailure, bens.docsFailure);
+        QCOMPARE(after.usersFailure, bens.usersFailure);
+        QCOMPARE(after.filterFailure, bens.filterFailure);
+        QCOMPARE(after.stamp, bens.stamp);
+        QCOMPARE(after.marker, bens.marker);
+        if (queued)
+            QCOMPARE(backend.server().requestsTo(held).size(), 0);
+        // Nothing of it was told on Ben's screens.
+        QVERIFY(!nav->isNoticeShown());
+    }
+
+    // An activity entry of the member who signed out that had not gone out
+    // never does.
+    void aQueuedActivityEntryOfAnEndedSessionIsNotSent()
+    {
+        hbtest::signInHome(backend, 0);
+        hbtest::BusyConnections busy(backend, hbtest::BusyConnections::perHost);
+        QVERIFY(busy.ok());
+        AppService::logActivity(QStringLiteral("[DOC_MSG01]"), QStringLiteral("[DOC]"), QStringLiteral("doc-001"));
+        QTRY_COMPARE(hbtest::requestsUnderWay("/api/app/postFamilyLog/"), 1);
+        awaitTask(appSignOutToLogin(0, QString()));
+        QTRY_COMPARE(hbtest::requestsUnderWay("/api/app/postFamilyLog/"), 0);
+        busy.release();
+        backend.server().waitUntilQuiet(300, 3000);
+        QCOMPARE(backend.server().requestsTo("/api/app/postFamilyLog/").size(), 0);
+    }
+};
+
+QTEST_MAIN(TestSessionEnd)
+#include "test_session_end.moc"
