@@ -136,8 +136,10 @@ public:
     // Starts postFamilyLog and returns at once; its result is dropped.
     static void logActivity(const QString &actionName, const QString &category, const QString &keyDoc = {});
     // "message_sent" (status 200), "statusCode: " and the status (another
-    // status), "error_no_internet" (no connection, nothing sent) or the text
-    // of the error that ended the exchange. The reply body is not read.
+    // status), "error_no_internet" (no connection, nothing sent),
+    // "not_sent" (the owner went before the message went out: never sent),
+    // "result_unknown" (it went out and its answer was lost) or the text of
+    // the error that ended the exchange. The reply body is not read.
     QCoro::Task<QString> contactUsWeb(const ContactUsModel &form) const;
 
     // ---- end of the family, members, lists and administration ----

@@ -32,14 +32,18 @@ QString deviceText(const QString &language)
 // the reply's body.
 QCoro::Task<QString> sendContactForm(api::ServiceContext ctx, api::Endpoint endpoint)
 {
-    if (!co_await InternetService().checkUserConnection())
-        co_return QStringLiteral("error_no_internet");
-    const QString token = ctx.session.token ? ctx.session.token() : QString();
-    const api::Outcome o = co_await api::send(std::move(endpoint), token);
+    // Through the call of every endpoint: the connectivity check, then the
+    // request on behalf of the form that waits (ctx.owner), which is never
+    // sent once the form has gone and, once gone out, is awaited no longer
+    // than the silence time-out after it went.
+    const api::Outcome o = co_await api::call(std::move(ctx), std::move(endpoint));
     if (o.status == 200)
         co_return QStringLiteral("message_sent");
     if (o.status != 0)
         co_return QStringLiteral("statusCode: ") + QString::number(o.status);
+    // The form went before the message went out: the service never got it.
+    if (o.dropped)
+        co_return QStringLiteral("not_sent");
     // No answer at all (the service unreachable, the connection cut) is an
     // outage as on every other call, not the socket's own words.
     if (o.failure == api::Failure::NoInternet)

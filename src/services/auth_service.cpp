@@ -98,8 +98,8 @@ QCoro::Task<ApiMessageModel> AuthService::checkemail(const QString &email) const
     return api::action<ApiMessageModel>(m_ctx, api::postCheck(QStringLiteral("/api/auth/checkemail/"), GuestHeaders, std::move(body)));
 }
 
-QCoro::Task<ApiAuthModel> AuthService::registerAccount(const QString &defaultLanguage, const QString &email,
-                                                       const QString &name, const QString &pwd) const
+namespace {
+api::Endpoint registration(const QString &defaultLanguage, const QString &email, const QString &name, const QString &pwd)
 {
     Json body = Json::object();
     body["accessCode"] = accessCode();
@@ -107,16 +107,39 @@ QCoro::Task<ApiAuthModel> AuthService::registerAccount(const QString &defaultLan
     body["email"] = jw::text(email);
     body["defaultLanguage"] = jw::text(defaultLanguage);
     body["pwd"] = jw::text(pwd);
-    return openSession(m_ctx, api::post(QStringLiteral("/api/auth/register/"), GuestHeaders, std::move(body)));
+    return api::post(QStringLiteral("/api/auth/register/"), GuestHeaders, std::move(body));
 }
 
-QCoro::Task<ApiKeyMessageModel> AuthService::sendOTPCode(const QString &email) const
+api::Endpoint codeSending(const QString &email)
 {
     Json body = Json::object();
     body["accessCode"] = accessCode();
     body["email"] = jw::text(email);
-    return api::action<ApiKeyMessageModel>(m_ctx, api::post(QStringLiteral("/api/auth/sendOTPCode/"), GuestHeaders, std::move(body)),
-                                           newKeyMessageModel());
+    return api::post(QStringLiteral("/api/auth/sendOTPCode/"), GuestHeaders, std::move(body));
+}
+} // namespace
+
+QCoro::Task<ApiAuthModel> AuthService::registerAccount(const QString &defaultLanguage, const QString &email,
+                                                       const QString &name, const QString &pwd) const
+{
+    return openSession(m_ctx, registration(defaultLanguage, email, name, pwd));
+}
+
+QCoro::Task<api::Checked<ApiAuthModel>> AuthService::registerAccountChecked(const QString &defaultLanguage,
+                                                                            const QString &email, const QString &name,
+                                                                            const QString &pwd) const
+{
+    return openSessionChecked(m_ctx, registration(defaultLanguage, email, name, pwd));
+}
+
+QCoro::Task<ApiKeyMessageModel> AuthService::sendOTPCode(const QString &email) const
+{
+    return api::action<ApiKeyMessageModel>(m_ctx, codeSending(email), newKeyMessageModel());
+}
+
+QCoro::Task<api::Checked<ApiKeyMessageModel>> AuthService::sendOTPCodeChecked(const QString &email) const
+{
+    return api::checkedAction<ApiKeyMessageModel>(m_ctx, codeSending(email), newKeyMessageModel());
 }
 
 namespace {
@@ -142,13 +165,24 @@ QCoro::Task<api::Checked<ApiAuthModel>> AuthService::signInOTPCodeChecked(const 
     return openSessionChecked(m_ctx, otpSignIn(challengeKey, code));
 }
 
-QCoro::Task<ApiMessageModel> AuthService::forgotEmailPassword(const QString &email) const
+namespace {
+api::Endpoint resetRequest(const QString &email)
 {
     Json body = Json::object();
     body["accessCode"] = accessCode();
     body["email"] = jw::text(email);
-    return api::action<ApiMessageModel>(m_ctx,
-                                        api::post(QStringLiteral("/api/auth/forgotEmailPassword/"), GuestHeaders, std::move(body)));
+    return api::post(QStringLiteral("/api/auth/forgotEmailPassword/"), GuestHeaders, std::move(body));
+}
+} // namespace
+
+QCoro::Task<ApiMessageModel> AuthService::forgotEmailPassword(const QString &email) const
+{
+    return api::action<ApiMessageModel>(m_ctx, resetRequest(email));
+}
+
+QCoro::Task<api::Checked<ApiMessageModel>> AuthService::forgotEmailPasswordChecked(const QString &email) const
+{
+    return api::checkedAction<ApiMessageModel>(m_ctx, resetRequest(email));
 }
 
 QCoro::Task<ApiAuthModel> AuthService::checkInheritanceKey(const QString &inheritanceKey1,

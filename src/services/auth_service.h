@@ -44,15 +44,25 @@ public:
     // signs it in. The endpoint is "register", a keyword of the language.
     QCoro::Task<ApiAuthModel> registerAccount(const QString &defaultLanguage, const QString &email,
                                               const QString &name, const QString &pwd) const;
+    // The same, and how the call ended (a lost reply: the account may have
+    // been created).
+    QCoro::Task<api::Checked<ApiAuthModel>> registerAccountChecked(const QString &defaultLanguage, const QString &email,
+                                                                   const QString &name, const QString &pwd) const;
     // The service e-mails a sign-in code; `key` is the challenge that
     // signInOTPCode sends back.
     QCoro::Task<ApiKeyMessageModel> sendOTPCode(const QString &email) const;
+    // The same, and how the call ended (a lost reply: the code may have been
+    // sent).
+    QCoro::Task<api::Checked<ApiKeyMessageModel>> sendOTPCodeChecked(const QString &email) const;
     QCoro::Task<ApiAuthModel> signInOTPCode(const QString &challengeKey, const QString &code) const;
     // The same, telling how the call ended: a lost reply is a result not
     // known (the code may have been spent).
     QCoro::Task<api::Checked<ApiAuthModel>> signInOTPCodeChecked(const QString &challengeKey, const QString &code) const;
     // The service starts a password reset for that address.
     QCoro::Task<ApiMessageModel> forgotEmailPassword(const QString &email) const;
+    // The same, and how the call ended (a lost reply: the e-mail may have
+    // been sent).
+    QCoro::Task<api::Checked<ApiMessageModel>> forgotEmailPasswordChecked(const QString &email) const;
     // The two combined hashes of the heir's keys, in both orders.
     QCoro::Task<ApiAuthModel> checkInheritanceKey(const QString &inheritanceKey1, const QString &inheritanceKey2) const;
 

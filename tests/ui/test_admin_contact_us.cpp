@@ -11,6 +11,7 @@
 #include "guest/guest_ui/guest_primary_button.h"
 #include "models/date_time.h"
 #include "support/admin_section_fixture.h"
+#include "support/busy_connections.h"
 
 #include <QLabel>
 
@@ -193,6 +194,58 @@ private slots:
         fx.nav.reset();
         QCOMPARE(fx.backend->server().release(kContactPath), 1);
         QTest::qWait(100);
+    }
+
+    // The message is the form's: left before it went out, it is never sent;
+    // once out, it is awaited no longer than the silence time-out, and its
+    // end is told on the screen the member went to.
+    void leftWhileSending_data()
+    {
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("queued") << "queued" << 0 << "Not sent: the screen was closed before the request went out.";
+        QTest::newRow("gone out, never answered")
+            << "unanswered" << 1
+            << "The connection was lost before the answer came: this may have been done. Check before trying again.";
+        QTest::newRow("gone out, answered after") << "answered" << 1 << "Thank you! Your message has been sent.";
+    }
+    void leftWhileSending()
+    {
+        QFETCH(QString, held);
+        QFETCH(int, requests);
+        QFETCH(QString, text);
+        hbtest::SilenceTimeout quick(1);
+        std::optional<hbtest::BusyConnections> busy;
+        if (held == u"queued") {
+            busy.emplace(*fx.backend, hbtest::BusyConnections::perHost);
+            QVERIFY(busy->ok());
+        } else {
+            fx.backend->server().setBehaviour(kContactPath, held == u"answered" ? standin::Behaviour::holdRoute()
+                                                                                 : standin::Behaviour::hold());
+        }
+        AdminContactUs *page = open();
+        type(page, QStringLiteral("Left behind"));
+        clickCentre(page->submitButton());
+        if (held == u"queued")
+            QTRY_COMPARE(hbtest::requestsUnderWay(kContactPath), 1);
+        else
+            QTRY_COMPARE(sent().size(), 1);
+        // The member goes elsewhere in the same window.
+        const QPointer<AdminContactUs> watched(page);
+        auto *elsewhere = new Page;
+        fx.nav->replaceAll(elsewhere, Transition::none());
+        QTRY_VERIFY(watched.isNull());
+        if (held == u"queued")
+            QVERIFY(busy->releaseThenRead());
+        else if (held == u"answered")
+            QCOMPARE(fx.backend->server().release(kContactPath), 1);
+        QTRY_COMPARE(fx.notice(), text);
+        QCOMPARE(fx.nav->top(), elsewhere);
+        QCOMPARE(sent().size(), requests);
+        QTRY_COMPARE(hbtest::requestsUnderWay(kContactPath), 0);
+        fx.backend->server().release(kContactPath);
+        fx.backend->server().clearBehaviours();
     }
 
     // A member without a name or an address: "—" shown, empty values sent.

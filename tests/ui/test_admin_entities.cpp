@@ -17,6 +17,7 @@
 #include "guest/guest_ui/guest_primary_button.h"
 #include "guest/guest_ui/guest_text.h"
 #include "support/admin_section_fixture.h"
+#include "support/busy_connections.h"
 #include "support/widget_find.h"
 #include "widgets/common_widgets.h"
 #include "widgets/confirm_message_widget.h"
@@ -359,6 +360,42 @@ private slots:
         QTRY_VERIFY(!dialog());
         QCOMPARE(store().filterItems().size(), 10);
         QCOMPARE(values(page), (QStringList{"Ana", "Ben", "Léa"}));
+    }
+
+    // Lists that had failed are read again by the page (on opening, before
+    // an addition); left during that read, the read ends with the page and
+    // is no failure: nothing is told, and the failure held stays as it was.
+    void leftDuringItsReload_data()
+    {
+        QTest::addColumn<bool>("adding");
+        QTest::newRow("on opening") << false;
+        QTest::newRow("before an addition") << true;
+    }
+    void leftDuringItsReload()
+    {
+        QFETCH(bool, adding);
+        const QString held = QStringLiteral("A server error occurred. Please try again later.");
+        QPointer<AdminEntities> page;
+        if (adding)
+            page = open();
+        store().setFilterItemsFailed(held);
+        fx.backend->server().setBehaviour(kList, hbtest::tricklingReply());
+        if (adding) {
+            EditItemDialog *d = addWith(page, QStringLiteral("Dora"));
+            clickCentre(d->submitButton());
+        } else {
+            page = fx.open(new AdminEntities);
+        }
+        QTRY_COMPARE(hbtest::requestsUnderWay(kList), 1);
+        fx.nav->replaceAll(new Page, Transition::none());
+        QTRY_VERIFY(page.isNull());
+        QTRY_COMPARE(hbtest::requestsUnderWay(kList), 0);
+        QTest::qWait(50);
+        QCOMPARE(fx.notice(), QString());
+        QCOMPARE(store().filterItemsFailure(), held);
+        QCOMPARE(store().filterItems().size(), 10);
+        QVERIFY(posts().isEmpty());
+        fx.backend->server().clearBehaviours();
     }
 
     void dimmedBins_data()

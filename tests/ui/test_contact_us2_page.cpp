@@ -18,6 +18,7 @@
 #include "services/app_settings.h"
 #include "services/connectivity.h"
 #include "standin/standin_backend.h"
+#include "support/busy_connections.h"
 #include "support/test_paths.h"
 #include "ui_base/delay.h"
 #include "ui_base/motion.h"
@@ -206,6 +207,53 @@ private slots:
         click(child(page, QStringLiteral("submit")));
         QTRY_COMPARE(notice(), QStringLiteral("No Internet connection."));
         QCOMPARE(backend.server().requestCount(), 0);
+    }
+
+    // Left while its message waits: one not gone out is never sent, one
+    // gone out is awaited no longer than the silence time-out; either end is
+    // told on the screen under it.
+    void leftWhileSending_data()
+    {
+        QTest::addColumn<bool>("queued");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("queued") << true << 0 << "Not sent: the screen was closed before the request went out.";
+        QTest::newRow("gone out, never answered")
+            << false << 1
+            << "The connection was lost before the answer came: this may have been done. Check before trying again.";
+    }
+    void leftWhileSending()
+    {
+        QFETCH(bool, queued);
+        QFETCH(int, requests);
+        QFETCH(QString, text);
+        hbtest::SilenceTimeout quick(1);
+        std::optional<hbtest::BusyConnections> busy;
+        if (queued) {
+            busy.emplace(backend, hbtest::BusyConnections::perHost);
+            QVERIFY(busy->ok());
+        } else {
+            backend.server().setBehaviour(kContactPath, standin::Behaviour::hold());
+        }
+        ContactUs2Page *page = open();
+        type(page->nameField(), QStringLiteral("Zoe"));
+        type(page->emailField(), QStringLiteral("zoe@demo-family.test"));
+        type(page->messageField(), QStringLiteral("Hello"));
+        click(child(page, QStringLiteral("submit")));
+        QTRY_COMPARE(hbtest::requestsUnderWay(kContactPath), 1);
+        const QPointer<ContactUs2Page> watched(page);
+        nav->pop();
+        QTRY_VERIFY(watched.isNull());
+        QVERIFY(nav->top() != nullptr);
+        if (queued) {
+            // No session here to read with: the queue is let run, then quiet.
+            busy->release();
+            backend.server().waitUntilQuiet(300, 2000);
+        }
+        QTRY_COMPARE(notice(), text);
+        QCOMPARE(backend.server().requestsTo(kContactPath).size(), requests);
+        QTRY_COMPARE(hbtest::requestsUnderWay(kContactPath), 0);
+        backend.server().release(kContactPath);
     }
 
     void labelTables()

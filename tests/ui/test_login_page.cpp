@@ -1309,6 +1309,91 @@ private slots:
         QTRY_COMPARE(loggedActions(), QStringList{QStringLiteral("[LOGIN_MSG03]")});
     }
 
+    // A registration, a password reset or a code request left by the
+    // loader's way back once it went out may have been done: the sign-in
+    // screen says so when it ends (an answer, or none within the silence
+    // time-out). One still queued is never sent, and says nothing.
+    void aChangeLeftMayHaveBeenDone_data()
+    {
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<bool>("queued");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("registration gone out")
+            << "registration" << false << "en" << "The account may have been created: try signing in before registering again.";
+        QTest::newRow("registration gone out, fr")
+            << "registration" << false << "fr"
+            << "Le compte a peut-être été créé\u00A0: essayez de vous connecter avant de vous inscrire à nouveau.";
+        QTest::newRow("reset gone out")
+            << "reset" << false << "en" << "The password reset email may have been sent: check your inbox before asking again.";
+        QTest::newRow("code gone out")
+            << "code" << false << "en" << "The code may have been sent: check your inbox before asking again.";
+        QTest::newRow("code gone out, es")
+            << "code" << false << "es"
+            << "Puede que se haya enviado el código: revisa tu bandeja de entrada antes de volver a pedirlo.";
+        QTest::newRow("reset queued") << "reset" << true << "en" << "";
+        QTest::newRow("code queued") << "code" << true << "en" << "";
+    }
+    void aChangeLeftMayHaveBeenDone()
+    {
+        QFETCH(QString, request);
+        QFETCH(bool, queued);
+        QFETCH(QString, language);
+        QFETCH(QString, text);
+        store().setLanguage(language);
+        Delay::setManualForTests(true);
+        auto manual = qScopeGuard([] { Delay::setManualForTests(false); });
+        hbtest::SilenceTimeout quick(1);
+        const QByteArray path = request == u"registration" ? kRegisterPath : request == u"reset" ? kForgotPath : kSendCodePath;
+        std::optional<hbtest::BusyConnections> held = hbtest::holdUp(backend, queued, path);
+        if (queued)
+            QVERIFY(held->ok());
+        Login2Page *page = open(request != u"registration");
+        View from = View::signIn;
+        if (request == u"registration") {
+            from = View::registration;
+            typeInto(page, QStringLiteral("regName"), QStringLiteral("Zoe Lambert"));
+            typeInto(page, QStringLiteral("regEmail"), QStringLiteral("zoe@new-family.test"));
+            typeInto(page, QStringLiteral("regPassword"), QStringLiteral("Maison-2026!"));
+            click(page, QStringLiteral("signUp"));
+        } else {
+            typeInto(page, QStringLiteral("email"), kBen);
+            if (request == u"reset") {
+                from = View::forgot;
+                click(page, QStringLiteral("forgotLink"));
+                click(page, QStringLiteral("submit"));
+            } else {
+                click(page, QStringLiteral("receiveCode"));
+            }
+        }
+        QTRY_COMPARE(hbtest::requestsUnderWay(path), 1);
+        QCOMPARE(page->view(), View::loading);
+        Delay::advanceForTests(Login2Page::loadingWayOutMs());
+        QVERIFY(page->loadingWayOutShown());
+        hbtest::clickCentre(child(page, QStringLiteral("leaveLoading")));
+        QCOMPARE(page->view(), from);
+        if (queued) {
+            held->release();
+            backend.server().waitUntilQuiet(300, 2000);
+            QCOMPARE(backend.server().requestsTo(path).size(), 0);
+        }
+        QTRY_COMPARE(hbtest::requestsUnderWay(path), 0);
+        if (text.isEmpty()) {
+            QTest::qWait(50);
+            QCOMPARE(notice(), QString());
+        } else {
+            QTRY_COMPARE(notice(), text);
+        }
+        // Nothing was opened, and what was typed is there again.
+        QCOMPARE(page->view(), from);
+        QCOMPARE(store().token(), QString());
+        if (request == u"registration")
+            QCOMPARE(page->regEmail().text, QStringLiteral("zoe@new-family.test"));
+        else
+            QCOMPARE(page->signInEmail().text, kBen);
+        backend.server().clearBehaviours();
+    }
+
     void labelTablesMatch()
     {
         const QStringList en = hbtest::labelCodes(loginLabelsEN());

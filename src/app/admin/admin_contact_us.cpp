@@ -284,8 +284,12 @@ QCoro::Task<void> AdminContactUs::runSubmit()
     const MemoryDataProvider &store = MemoryDataProvider::instance();
     m_form.message = composeMessage(store.currentFamily().keyFamily, store.currentUser().keyUser, m_message.text);
     const ContactResult result = co_await sendContact(m_form, this);
-    if (!self)
+    if (!self) {
+        // The member left while the message was on its way: its end is told
+        // where the member is now.
+        showContactOutcome(result, &AdminContactUs::translate);
         co_return;
+    }
     m_sending = false;
     if (m_submit)
         m_submit->setBusy(false);

@@ -195,14 +195,28 @@ QWidget *holderWidget(const QString &name)
 
 // Reads every entry again into the store. A failed read keeps the store's
 // lists (an empty list would blank every tag and picker) and tells why. The
-// reading before a change is the page's (`app` names it) and ends with it;
-// the reading after one has no owner and a short bound, so that the store
+// reading before a change is the page's (`page` names it) and ends with it:
+// one dropped because the page went is no failure of the service, so it
+// records and tells nothing, as the documents' and tasks' reloads. The
+// reading after a change has no owner and a short bound, so that the store
 // learns of the change even when the page has gone.
-QCoro::Task<bool> reloadFilterItems(AppService app = AppService::unattended())
+QCoro::Task<bool> reloadFilterItems(QObject *page = nullptr)
 {
-    const api::ListResult<FilterItemModel> result = co_await app.refreshFilterItems();
-    if (!result.ok)
+    if (!page) {
+        const api::ListResult<FilterItemModel> result = co_await AppService::unattended().refreshFilterItems();
+        if (!result.ok)
+            displayErrorMessage(result.message);
+        co_return result.ok;
+    }
+    const QPointer<QObject> watched(page);
+    api::ListResult<FilterItemModel> result = co_await AppService(page).getFilterItemsChecked();
+    MemoryDataProvider &lists = MemoryDataProvider::instance();
+    if (result.ok) {
+        lists.setFilterItems(result.items);
+    } else if (watched) {
+        lists.setFilterItemsFailed(result.message);
         displayErrorMessage(result.message);
+    }
     co_return result.ok;
 }
 
@@ -416,7 +430,7 @@ QCoro::Task<void> AdminEntities::init()
 {
     QPointer<AdminEntities> self(this);
     // Lists that the session could not read are read again here.
-    if (!store().filterItemsFailure().isEmpty() && co_await reloadFilterItems(AppService(this)) && self)
+    if (!store().filterItemsFailure().isEmpty() && co_await reloadFilterItems(this) && self)
         readLists();
     if (!self)
         co_return;
@@ -797,7 +811,7 @@ QCoro::Task<std::optional<QString>> AdminEntities::saveItem(FilterItemModel item
     // that failed (a creation whose list was not read again, say), the lists
     // are read first, so that an entry already made is not made twice.
     if (creation && !store().filterItemsFailure().isEmpty()) {
-        const bool reread = co_await reloadFilterItems(AppService(this));
+        const bool reread = co_await reloadFilterItems(this);
         if (!self)
             co_return std::nullopt;
         if (!reread)

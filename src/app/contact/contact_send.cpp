@@ -32,6 +32,8 @@ QCoro::Task<ContactResult> sendContact(ContactUsModel &record, QObject *screen)
         co_return ContactResult{ContactOutcome::noInternet, {}};
     if (text == QLatin1String("result_unknown"))
         co_return ContactResult{ContactOutcome::unknown, {}};
+    if (text == QLatin1String("not_sent"))
+        co_return ContactResult{ContactOutcome::notSent, {}};
     co_return ContactResult{ContactOutcome::failed, text};
 }
 
@@ -42,7 +44,17 @@ void showContactFailure(const ContactResult &result, const std::function<QString
         displayErrorMessage(AppService().translate(QStringLiteral("[NO_INTERNET]")));
     else if (result.outcome == ContactOutcome::unknown)
         displayErrorMessage(AppService().translate(QStringLiteral("[RESULT_UNKNOWN]")));
+    else if (result.outcome == ContactOutcome::notSent)
+        displayErrorMessage(AppService().translate(QStringLiteral("[NOT_SENT]")));
     else
         displayErrorMessage(t(QStringLiteral("error_send_failed")) + QStringLiteral(" (") + result.detail
                             + QStringLiteral(")"));
+}
+
+void showContactOutcome(const ContactResult &result, const std::function<QString(const QString &)> &t)
+{
+    if (result.outcome == ContactOutcome::sent)
+        displaySuccessMessage(t(QStringLiteral("message_sent")));
+    else
+        showContactFailure(result, t);
 }

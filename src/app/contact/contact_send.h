@@ -15,7 +15,8 @@ ContactUsModel contactRecord(const QString &topic);
 
 // How a sending ended.
 // `unknown`: the message went out and its answer was lost.
-enum class ContactOutcome { sent, noInternet, unknown, failed };
+// `notSent`: the form went before the message went out: never sent.
+enum class ContactOutcome { sent, noInternet, unknown, notSent, failed };
 
 struct ContactResult {
     ContactOutcome outcome = ContactOutcome::failed;
@@ -24,11 +25,17 @@ struct ContactResult {
 };
 
 // Dates `record` now and sends it on behalf of `screen` (the form that
-// waits): once the form has gone, a message not sent yet is never sent. An
+// waits): once the form has gone, a message not sent yet is never sent, and
+// one that went out is awaited no longer than the silence time-out. An
 // error on the way counts as a failure whose detail is its text.
 QCoro::Task<ContactResult> sendContact(ContactUsModel &record, QObject *screen);
 
 // The notice of a failed sending: the outage text every screen shows, the
-// lost-answer text every screen shows, or
-// "error_send_failed" (looked up with `t`) followed by the detail in parentheses.
+// lost-answer text every screen shows, the not-sent text every screen shows,
+// or "error_send_failed" (looked up with `t`) followed by the detail in
+// parentheses.
 void showContactFailure(const ContactResult &result, const std::function<QString(const QString &)> &t);
+
+// The end of a sending whose form has gone, told where the member is now:
+// "message_sent" (looked up with `t`) or the notice of the failure.
+void showContactOutcome(const ContactResult &result, const std::function<QString(const QString &)> &t);

@@ -393,8 +393,12 @@ QCoro::Task<void> ContactUs2Page::runSubmit()
     m_record.email = m_email.text.trimmed();
     m_record.message = m_message.text.trimmed();
     const ContactResult result = co_await sendContact(m_record, this);
-    if (!self)
+    if (!self) {
+        // The member left while the message was on its way: its end is told
+        // where the member is now.
+        showContactOutcome(result, &ContactUs2Page::t);
         co_return;
+    }
     setBusy(false);
     if (result.outcome == ContactOutcome::sent) {
         m_name = {};

@@ -63,6 +63,9 @@ const QList<LabelModel> &loginLabelsEN()
          "documents, for example after the holder's death."},
         {"loading_msg1", "Creating your account ..."},
         {"loading_msg2", "Signing in ..."},
+        {"left_account_may_exist", "The account may have been created: try signing in before registering again."},
+        {"left_reset_may_be_sent", "The password reset email may have been sent: check your inbox before asking again."},
+        {"left_code_may_be_sent", "The code may have been sent: check your inbox before asking again."},
         {"hero_title", "Your family's documents. Private by design."},
         {"hero_subtitle",
          "An encrypted family vault with a truly private AI: no internet access, never trained on your documents, "
@@ -143,6 +146,12 @@ const QList<LabelModel> &loginLabelsFR()
          "familial et à ses documents, par exemple après le décès du titulaire."},
         {"loading_msg1", "Création de votre compte ..."},
         {"loading_msg2", "Connexion en cours ..."},
+        {"left_account_may_exist",
+         "Le compte a peut-être été créé\u00A0: essayez de vous connecter avant de vous inscrire à nouveau."},
+        {"left_reset_may_be_sent", "L'e-mail de réinitialisation a peut-être été envoyé\u00A0: consultez votre "
+                                   "boîte de réception avant de redemander."},
+        {"left_code_may_be_sent",
+         "Le code a peut-être été envoyé\u00A0: consultez votre boîte de réception avant de redemander."},
         {"hero_title", "Les documents de votre famille. Privés par conception."},
         {"hero_subtitle",
          "Un coffre-fort familial chiffré avec une IA vraiment privée\u00A0: sans accès à Internet, jamais entraînée sur vos "
@@ -222,6 +231,12 @@ const QList<LabelModel> &loginLabelsES()
          "y a sus documentos, por ejemplo tras el fallecimiento del titular."},
         {"loading_msg1", "Creando tu cuenta ..."},
         {"loading_msg2", "Iniciando sesión ..."},
+        {"left_account_may_exist",
+         "Puede que la cuenta se haya creado: intenta iniciar sesión antes de registrarte de nuevo."},
+        {"left_reset_may_be_sent", "Puede que se haya enviado el correo para restablecer la contraseña: revisa tu "
+                                   "bandeja de entrada antes de volver a pedirlo."},
+        {"left_code_may_be_sent",
+         "Puede que se haya enviado el código: revisa tu bandeja de entrada antes de volver a pedirlo."},
         {"hero_title", "Los documentos de tu familia. Privados por diseño."},
         {"hero_subtitle",
          "Una caja fuerte familiar cifrada con una IA realmente privada: sin acceso a Internet, nunca entrenada con tus "

@@ -301,6 +301,12 @@ Login2Page::Login2Page(bool signIn, QWidget *parent)
 
 Login2Page::~Login2Page() = default;
 
+void tellLeftRequest(api::Failure failure, bool refused, const QString &key)
+{
+    if (failure == api::Failure::Unknown || (failure == api::Failure::None && !refused))
+        displayErrorMessage(Login2Page::t(key));
+}
+
 GuestOtpInput *Login2Page::otpInput() const
 {
     return m_otpInput;
@@ -749,9 +755,14 @@ QCoro::Task<void> Login2Page::runSendOtp(bool validateEmail)
     const QPointer<QObject> attempt = m_attempt;
     m_otpKey.clear();
     try {
-        const ApiKeyMessageModel reply = co_await AuthService(attempt).sendOTPCode(email);
-        if (!self || !attempt)
+        const api::Checked<ApiKeyMessageModel> sent = co_await AuthService(attempt).sendOTPCodeChecked(email);
+        if (!self)
             co_return;
+        if (!attempt) {
+            tellLeftRequest(sent.failure, sent.value.error, QStringLiteral("left_code_may_be_sent"));
+            co_return;
+        }
+        const ApiKeyMessageModel &reply = sent.value;
         if (reply.error) {
             displayErrorMessage(reply.message);
             show(View::signIn);

@@ -258,10 +258,15 @@ QCoro::Task<void> Login2Page::runSubmitRegister()
             displayErrorMessage(t(QStringLiteral("error_account_exists_for_email_prefix")) + email);
             co_return;
         }
-        const ApiAuthModel reply =
-            co_await auth.registerAccount(t(QStringLiteral("language_code_english_default")), email, name, password);
-        if (!self || !attempt)
+        const api::Checked<ApiAuthModel> made = co_await auth.registerAccountChecked(
+            t(QStringLiteral("language_code_english_default")), email, name, password);
+        if (!self)
             co_return;
+        if (!attempt) {
+            tellLeftRequest(made.failure, made.value.error, QStringLiteral("left_account_may_exist"));
+            co_return;
+        }
+        const ApiAuthModel &reply = made.value;
         if (reply.error) {
             show(View::registration);
             displayErrorMessage(reply.message);
@@ -293,9 +298,14 @@ QCoro::Task<void> Login2Page::runSubmitForgot()
     loading(std::nullopt);
     const QPointer<QObject> attempt = m_attempt;
     try {
-        const ApiMessageModel reply = co_await AuthService(attempt).forgotEmailPassword(email);
-        if (!self || !attempt)
+        const api::Checked<ApiMessageModel> asked = co_await AuthService(attempt).forgotEmailPasswordChecked(email);
+        if (!self)
             co_return;
+        if (!attempt) {
+            tellLeftRequest(asked.failure, asked.value.error, QStringLiteral("left_reset_may_be_sent"));
+            co_return;
+        }
+        const ApiMessageModel &reply = asked.value;
         if (reply.error) {
             show(View::forgot);
             displayErrorMessage(reply.message);
