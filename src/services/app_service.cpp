@@ -33,6 +33,13 @@ AppService AppService::repeatedReadOf(QObject *owner)
     return service;
 }
 
+AppService AppService::briefReadOf(QObject *owner)
+{
+    AppService service(owner);
+    service.m_ctx.repeated = true;
+    return service;
+}
+
 AppService AppService::unattended()
 {
     AppService service;

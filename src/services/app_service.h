@@ -37,6 +37,10 @@ public:
     // its owner, and within the silence time-out however its reply comes
     // (api::Endpoint::repeated).
     static AppService repeatedReadOf(QObject *owner);
+    // A read that `owner` waits for but that must not hold it (the start's
+    // reads): it ends with its owner, and within the silence time-out
+    // however its reply comes.
+    static AppService briefReadOf(QObject *owner);
 
     // The keys of `text` replaced by their AppService texts in the UI
     // language of the session store.

@@ -47,6 +47,13 @@ AuthService::AuthService(QObject *owner) : m_ctx(context())
     m_ctx.owned = true;
 }
 
+AuthService AuthService::unattended()
+{
+    AuthService service;
+    service.m_ctx.unattended = true;
+    return service;
+}
+
 QString AuthService::translate(const QString &text) const
 {
     return m_ctx.translate(text);

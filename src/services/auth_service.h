@@ -26,6 +26,9 @@ public:
     AuthService();
     // Calls that `owner` (a screen) waits for, as AppService(owner).
     explicit AuthService(QObject *owner);
+    // Calls that nobody waits for (the token renewal at start-up), as
+    // AppService::unattended(): each ends within the silence time-out.
+    static AuthService unattended();
 
     // The keys of `text` replaced by their AuthService texts in the UI
     // language of the session store.

@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStandardPaths>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <argon2.h>
@@ -585,6 +586,63 @@ private slots:
         } else {
             QTRY_VERIFY(!guard || nav->top() != page);
             QVERIFY(store().getDoc(kFixture).keyDoc.isEmpty());
+        }
+    }
+
+    // A deletion or archiving whose reply does not come never holds the
+    // member: after a while the busy layer offers the way back, and Escape
+    // leaves too; what the service then answers is told where the member is.
+    void aBusyLayerOffersTheWayBack_data()
+    {
+        QTest::addColumn<bool>("del");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("delete, done after leaving") << true << false;
+        QTest::newRow("delete, refused after leaving") << true << true;
+        QTest::newRow("archive, refused after leaving") << false << true;
+    }
+    void aBusyLayerOffersTheWayBack()
+    {
+        QFETCH(bool, del);
+        QFETCH(bool, refused);
+        addFixture();
+        const QByteArray path = (del ? QByteArray("/api/app/deleteDoc/") : QByteArray("/api/app/setDocArchive/")) + kFixture;
+        backend.server().setBehaviour(path, refused ? standin::Behaviour::hold(standin::Reply::json(
+                                                          Json{{"error", true}, {"message", "[MSG066]"}}))
+                                                    : standin::Behaviour::holdRoute());
+        auto letGo = qScopeGuard([&] {
+            backend.server().clearBehaviours();
+            backend.server().release(path);
+        });
+        DocDetail2Page *page = open(kFixture);
+        QPointer<DocDetail2Page> guard(page);
+        QTest::mouseClick(shown(page, "more"), Qt::LeftButton);
+        page->findChild<DetailMenu *>(QStringLiteral("detailMenu"))->choose(del ? 1 : 0);
+        auto *confirm = qobject_cast<ConfirmMessageWidget *>(nav->top());
+        QVERIFY(confirm);
+        QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(page->isBusy());
+        QTRY_COMPARE(requestsTo(path).size(), 1);
+        // At first the wait holds the back keys, and offers no way back.
+        pressBackKeys(page);
+        QCOMPARE(nav->top(), page);
+        QVERIFY(!page->findChild<QWidget *>(QStringLiteral("busyBack")));
+        Delay::advanceForTests(DocDetail2Page::busyWayOutMs);
+        QWidget *back = shown(page, "busyBack");
+        QVERIFY(back);
+        QCOMPARE(back->accessibleName(), QStringLiteral("Back"));
+        shoot(page, QStringLiteral("doc_detail_busy_way_back"), 1280);
+        // Escape leaves at once, the reply still held.
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : page, Qt::Key_Escape);
+        QTRY_VERIFY(!guard || nav->top() != page);
+        QVERIFY(!nav->isNoticeShown());
+        QCOMPARE(backend.server().release(path), 1);
+        if (refused) {
+            QTRY_VERIFY(nav->isNoticeShown());
+            QCOMPARE(noticeTitle(), QStringLiteral("Error"));
+            QVERIFY(!noticeText().isEmpty());
+            QVERIFY(!store().getDoc(kFixture).keyDoc.isEmpty());
+        } else {
+            QTRY_VERIFY(store().getDoc(kFixture).keyDoc.isEmpty());
         }
     }
 

@@ -607,7 +607,7 @@ private slots:
     void pastePrefersPngAndNamesByTime()
     {
         DocsNew2Page *page = open();
-        const QByteArray big(40 * 1000 * 1000, 'i'); // a 40 MB screenshot is taken
+        const QByteArray big(int(DocsNew2Page::maxFileBytes), 'i'); // a screenshot of exactly the limit is taken
         clipboard->images.insert(int(ClipboardImageFormat::jpeg), "jpeg-bytes");
         clipboard->images.insert(int(ClipboardImageFormat::png), big);
         const qint64 before = QDateTime::currentMSecsSinceEpoch();
@@ -621,6 +621,26 @@ private slots:
         QCOMPARE(page->images().first().bytes.size(), big.size());
         QCOMPARE(page->tab(), 0);
         QVERIFY(page->isDirty());
+    }
+
+    void aPastedPictureOverTheLimitIsRefusedAsAChosenFileIs()
+    {
+        DocsNew2Page *page = open();
+        const QByteArray over(int(DocsNew2Page::maxFileBytes) + 1, 'i');
+        page->handleDrop({file(QStringLiteral("shot.png"), over)});
+        const QString dropped = page->notice().value_or(QString());
+        QVERIFY(dropped.endsWith(QStringLiteral(": shot.png")));
+
+        clipboard->images.insert(int(ClipboardImageFormat::png), over);
+        awaitTask(page->pasteFromClipboard());
+        QVERIFY(page->images().isEmpty());
+        QVERIFY(!page->isDirty());
+        // The same message, naming the pasted picture.
+        const QString pasted = page->notice().value_or(QString());
+        const QString rule = dropped.chopped(QStringLiteral("shot.png").size());
+        QVERIFY2(pasted.startsWith(rule) && pasted.endsWith(QStringLiteral(".png")), qPrintable(pasted));
+        settle();
+        QCOMPARE(shownText(page, QStringLiteral("noticeText")), pasted);
     }
 
     void pasteFailures_data()

@@ -399,13 +399,22 @@ private slots:
         QCOMPARE(store().designIndex(), withSettings ? 2 : 0);
         QCOMPARE(store().colorIndex(), withSettings ? 1 : 0);
 
-        // The signed-in data, one call after the other, then the activity record.
-        // (The record is not awaited, and home's own checks may come before it.)
+        // The signed-in data: family and member side by side, then the
+        // rest side by side, then the activity record; the token renewal
+        // only behind home. (The record is not awaited, and home's own
+        // checks may come before it.)
         QVERIFY(backend.server().waitForRequests(9));
         QTRY_VERIFY(paths().contains(QStringLiteral("/api/app/postFamilyLog/")));
-        QCOMPARE(paths().mid(0, 8), (QStringList{"/api/app/getFamily/", "/api/app/getUser/", "/api/auth/refreshToken/",
-                                                 "/api/app/getUsers/", "/api/app/getFilterItems/", "/api/app/getDocs/",
-                                                 "/api/app/getLastDocUpdated", "/api/app/getTasks/"}));
+        QTRY_VERIFY(paths().contains(QStringLiteral("/api/auth/refreshToken/")));
+        const auto sorted = [](QStringList list) {
+            list.sort();
+            return list;
+        };
+        QCOMPARE(sorted(paths().mid(0, 2)), (QStringList{"/api/app/getFamily/", "/api/app/getUser/"}));
+        QCOMPARE(sorted(paths().mid(2, 5)), (QStringList{"/api/app/getDocs/", "/api/app/getFilterItems/",
+                                                          "/api/app/getLastDocUpdated", "/api/app/getTasks/",
+                                                          "/api/app/getUsers/"}));
+        QVERIFY(paths().indexOf(QStringLiteral("/api/auth/refreshToken/")) > 6);
         const standin::RecordedRequest log = backend.server().requestsTo("/api/app/postFamilyLog/").constFirst();
         QCOMPARE(QString::fromStdString(log.json().at("actionName").get<std::string>()), QStringLiteral("[LOGIN_MSG01]"));
         QCOMPARE(QString::fromStdString(log.json().at("category").get<std::string>()), QStringLiteral("[LOGIN]"));
@@ -428,6 +437,7 @@ private slots:
 
         // The renewed token is stored for the next start; this run carries on
         // with the token it started with.
+        QTRY_VERIFY(secure->entries.value(QStringLiteral("token")) != QString::fromLatin1(session.token));
         const QString renewed = secure->entries.value(QStringLiteral("token"));
         QVERIFY(!renewed.isEmpty());
         QVERIFY(renewed != QString::fromLatin1(session.token));
@@ -483,7 +493,7 @@ private slots:
         QVERIFY(settledOn(init, Status::dashboardPage));
         // This run goes on signed in with the token it started with.
         QCOMPARE(store().token(), QString::fromLatin1(session.token));
-        QCOMPARE(secure->entries.value(QStringLiteral("token"), QStringLiteral("absent")), QString());
+        QTRY_COMPARE(secure->entries.value(QStringLiteral("token"), QStringLiteral("absent")), QString());
         QVERIFY(!store().docs().isEmpty());
         QVERIFY(backend.server().waitForRequests(9));
         QTRY_COMPARE(backend.server().requestsTo("/api/app/postFamilyLog/").size(), 1);
@@ -515,7 +525,10 @@ private slots:
         QTRY_COMPARE(shows, 1);
         QVERIFY(settledOn(init, Status::loginPage));
         QVERIFY(qobject_cast<Login2Page *>(init->screen()));
-        QCOMPARE(paths().join(' '), QStringLiteral("/api/app/getFamily/"));
+        // Family and member were asked together, and nothing after them.
+        QVERIFY(paths().contains(QStringLiteral("/api/app/getFamily/")));
+        QVERIFY(!paths().contains(QStringLiteral("/api/app/getDocs/")));
+        QVERIFY(!paths().contains(QStringLiteral("/api/auth/refreshToken/")));
         // The store keeps what the road put in; the secure store is untouched.
         QCOMPARE(store().token(), QStringLiteral("tok-no-longer-valid"));
         QCOMPARE(store().sessionSecret(), QStringLiteral("sec-1"));
@@ -555,12 +568,13 @@ private slots:
         // Nothing past the failing call was asked; the session stays stored
         // (renewed for the next start once the member was read).
         if (failing == "/api/app/getFamily/") {
-            QCOMPARE(paths().join(' '), QStringLiteral("/api/app/getFamily/"));
+            QStringList asked = paths();
+            asked.removeAll(QStringLiteral("/api/app/getUser/"));
+            QCOMPARE(asked.join(' '), QStringLiteral("/api/app/getFamily/"));
             QCOMPARE(secure->entries.value(QStringLiteral("token")), QString::fromLatin1(session.token));
             QCOMPARE(store().currentUser().keyUser, QString());
         } else if (failing == "/api/app/getDocs/") {
-            QCOMPARE(paths().last(), QStringLiteral("/api/app/getDocs/"));
-            QVERIFY(!paths().contains(QStringLiteral("/api/app/getTasks/")));
+            QVERIFY(paths().contains(QStringLiteral("/api/app/getDocs/")));
             QVERIFY(!secure->entries.value(QStringLiteral("token")).isEmpty());
             QVERIFY(!paths().contains(QStringLiteral("/api/app/postFamilyLog/")));
         } else {
@@ -578,6 +592,92 @@ private slots:
         QVERIFY(qobject_cast<Dashboard2Page *>(init->screen()));
         QCOMPARE(store().currentUser().keyUser, session.keyUser);
         QVERIFY(!store().docs().isEmpty());
+    }
+
+    // A service that holds its replies never holds the start: the window
+    // shows at once, the reads go out side by side, the no-connection
+    // screen offers "Try Again" after a while on the spinner, and the road
+    // reaches home once the replies come. The renewal is never waited for.
+    void aSlowServiceNeverHoldsTheStart_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("held");
+        QTest::addColumn<bool>("holdsTheRoad");
+        QTest::newRow("renewal dripping") << QList<QByteArray>{"/api/auth/refreshToken/"} << false;
+        QTest::newRow("family and member silent") << QList<QByteArray>{"/api/app/getFamily/", "/api/app/getUser/"} << true;
+        QTest::newRow("four reads silent")
+            << QList<QByteArray>{"/api/app/getUsers/", "/api/app/getFilterItems/", "/api/app/getDocs/", "/api/app/getTasks/"}
+            << true;
+    }
+    void aSlowServiceNeverHoldsTheStart()
+    {
+        QFETCH(QList<QByteArray>, held);
+        QFETCH(bool, holdsTheRoad);
+        const standin::Session session = openAnaSession();
+        for (const QByteArray &path : held) {
+            if (path == "/api/auth/refreshToken/")
+                backend.server().setBehaviour(path, Behaviour::drip(standin::Reply::json(Json("renewed-token")), 1000));
+            else
+                backend.server().setBehaviour(path, Behaviour::holdRoute());
+        }
+        auto letGo = qScopeGuard([&] {
+            backend.server().clearBehaviours();
+            for (const QByteArray &path : held)
+                backend.server().release(path);
+        });
+        AppInitializer *init = launch();
+        if (!holdsTheRoad) {
+            // Home, while the renewal still trickles: the stored token is
+            // the one the start began with.
+            QVERIFY(settledOn(init, Status::dashboardPage));
+            QCOMPARE(shows, 1);
+            QTRY_VERIFY(paths().contains(QStringLiteral("/api/auth/refreshToken/")));
+            QCOMPARE(secure->entries.value(QStringLiteral("token")), QString::fromLatin1(session.token));
+            return;
+        }
+        // The window shows on the spinner while every held read is under way.
+        QTRY_COMPARE(shows, 1);
+        for (const QByteArray &path : held)
+            QTRY_COMPARE(backend.server().requestsTo(path).size(), 1);
+        QCOMPARE(init->shownStatus(), Status::loading);
+        QVERIFY(!paths().contains(QStringLiteral("/api/auth/refreshToken/")));
+
+        // A while on the spinner: "Try Again" is there, the replies still held.
+        Delay::advanceForTests(AppInitializer::wayOnAfterMs);
+        QVERIFY(settledOn(init, Status::noInternetPage));
+        QVERIFY(init->screen()->findChild<QWidget *>("try_again"));
+        for (const QByteArray &path : held)
+            QCOMPARE(backend.server().requestsTo(path).size(), 1);
+
+        // The replies come: the road goes on to home behind it.
+        backend.server().clearBehaviours();
+        for (const QByteArray &path : held)
+            backend.server().release(path);
+        QVERIFY(settledOn(init, Status::dashboardPage));
+        QCOMPARE(store().currentUser().keyUser, session.keyUser);
+        QVERIFY(!store().docs().isEmpty());
+        QVERIFY(!store().tasks().isEmpty());
+        QCOMPARE(shows, 1);
+    }
+
+    // "Try Again" while the reads are held drops them and starts afresh.
+    void tryAgainWhileHeldStartsAfresh()
+    {
+        const standin::Session session = openAnaSession();
+        backend.server().setBehaviour("/api/app/getDocs/", Behaviour::holdRoute());
+        auto letGo = qScopeGuard([&] {
+            backend.server().clearBehaviours();
+            backend.server().release("/api/app/getDocs/");
+        });
+        AppInitializer *init = launch();
+        QTRY_COMPARE(backend.server().requestsTo("/api/app/getDocs/").size(), 1);
+        Delay::advanceForTests(AppInitializer::wayOnAfterMs);
+        QVERIFY(settledOn(init, Status::noInternetPage));
+        backend.server().clearBehaviours();
+        QTest::mouseClick(init->screen()->findChild<QWidget *>("try_again"), Qt::LeftButton);
+        QVERIFY(settledOn(init, Status::dashboardPage));
+        QCOMPARE(store().currentUser().keyUser, session.keyUser);
+        QVERIFY(!store().docs().isEmpty());
+        QCOMPARE(backend.server().requestsTo("/api/app/getDocs/").size(), 2);
     }
 
     void theLockComesFirst()
@@ -640,13 +740,13 @@ private slots:
         app->window()->replaceAll(new Page, Transition::none());
         backend.server().release("/api/app/getFamily/");
         QTRY_VERIFY(!road);
-        // The road still loads the session, but shows nothing and leaves the
-        // splash held: the screen that replaced the stack owns the window.
-        QVERIFY(backend.server().waitForRequests(9));
-        QTRY_COMPARE(backend.server().requestsTo("/api/app/postFamilyLog/").size(), 1);
-        QCOMPARE(store().currentUser().keyUser, session.keyUser);
-        QCOMPARE(shows, 0);
-        QVERIFY(StartupSplash::instance().isHeld());
+        // The window showed at once, on the spinner; the road's reads went
+        // with it: nothing more is asked or stored, and nothing shown.
+        QCOMPARE(shows, 1);
+        backend.server().waitUntilQuiet(200, 3000);
+        QVERIFY(!paths().contains(QStringLiteral("/api/app/getDocs/")));
+        QVERIFY(!paths().contains(QStringLiteral("/api/auth/refreshToken/")));
+        QCOMPARE(store().currentUser().keyUser, QString());
         QCOMPARE(app->window()->depth(), 1);
     }
 };

@@ -26,6 +26,7 @@
 #include "services/secret_service.h"
 #include "ui_base/detached_task.h"
 #include "ui_base/motion.h"
+#include "ui_base/delay.h"
 #include "ui_base/ui_helpers.h"
 #include "widgets/app_spinner.h"
 #include "widgets/confirm_message_widget.h"
@@ -86,8 +87,25 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), QColor(0, 0, 0, 140)); }
+public:
+    // After a while the wait offers its way back (the page then lets the
+    // back keys close it too).
+    void offerWayBack(const GuestPalette &palette, const QString &label, std::function<void()> onPressed)
+    {
+        if (findChild<QWidget *>(QStringLiteral("busyBack")))
+            return;
+        auto *back = new GuestLinkButton(palette, label, std::move(onPressed));
+        back->setObjectName(QStringLiteral("busyBack"));
+        back->setAccessibleName(label);
+        static_cast<QVBoxLayout *>(layout())->addWidget(back, 0, Qt::AlignHCenter | Qt::AlignTop);
+        back->show();
+        if (hasFocus())
+            back->setFocus(Qt::OtherFocusReason);
+    }
+
+protected:
     // Tab stays here; other keys go up to the page and the window, where the
-    // back keys find the page unwilling to close.
+    // back keys find the page unwilling to close until the way back shows.
     bool focusNextPrevChild(bool) override { return false; }
 };
 } // namespace
@@ -1096,8 +1114,19 @@ void DocDetail2Page::setBusy(bool busy)
             if (child != m_busyLayer && !child->isWindow())
                 child->setEnabled(enabled);
     };
+    m_wayOut = false;
     if (busy && !m_busyLayer) {
-        m_busyLayer = new BusyLayer(guestPalette(), t(QStringLiteral("please_wait")), this);
+        auto *layer = new BusyLayer(guestPalette(), t(QStringLiteral("please_wait")), this);
+        m_busyLayer = layer;
+        // A wait never holds the member: after a while the layer offers the
+        // way back, and the request is left to end with the page.
+        Delay::after(busyWayOutMs, layer, [this, layer] {
+            m_wayOut = true;
+            layer->offerWayBack(guestPalette(), guestT(QStringLiteral("back")), [this] {
+                if (Navigator *nav = Navigator::of(this); nav && nav->top() == this)
+                    nav->pop();
+            });
+        });
         m_busyLayer->setGeometry(rect());
         m_busyLayer->show();
         m_busyLayer->raise();
@@ -1138,8 +1167,12 @@ QCoro::Task<void> DocDetail2Page::reorder()
         // nobody waits for, to leave.
         detachedDetail(refreshDocsInBackground(), "documents read");
     }
-    if (!self)
+    if (!self) {
+        // Left meanwhile: a failed save is told where the member is.
+        if (reply.error)
+            displayErrorMessage(reply.message);
         co_return;
+    }
     setBusy(false);
     if (reply.error) {
         displayErrorMessage(reply.message);
@@ -1224,9 +1257,12 @@ QCoro::Task<void> DocDetail2Page::archiveOrDelete(bool del)
         }
     }
     if (!self) {
-        // Gone meanwhile: home still must not list the document as it was.
+        // Gone meanwhile: home still must not list the document as it was,
+        // and a failure is told where the member is.
         if (!reply.error)
             removeFromMemory(keyDoc);
+        else
+            displayErrorMessage(reply.message);
         co_return;
     }
     setBusy(false);

@@ -77,7 +77,9 @@ public:
     const DocModel &document() const { return m_document; }
     bool isBusy() const { return m_busy; }
     // Not while an archive, delete or reorder save waits for its answer.
-    bool canPop() const override { return !m_busy; }
+    // How long a busy layer holds the member before it offers the way back.
+    static constexpr int busyWayOutMs = 5000;
+    bool canPop() const override { return !m_busy || m_wayOut; }
     bool isFavoriteBusy() const { return m_favoriteBusy; }
     bool isDecrypting() const { return m_decrypting; }
     const std::optional<QString> &revealed() const { return m_revealed; }
@@ -139,6 +141,8 @@ private:
 
     DocModel m_document;
     bool m_busy = false;
+    // The busy layer offers the way back.
+    bool m_wayOut = false;
     // An archiving whose result is not known, while the archive has not been
     // read to say whether it was done.
     bool m_archiveUnsure = false;

@@ -147,7 +147,7 @@ void DocsNew2Page::reportRejected(const QStringList &names)
         return;
     setNotice(t(QStringLiteral("files_rejected"))
                   .replace(QStringLiteral("{files}"), names.join(QStringLiteral(", ")))
-                  .replace(QStringLiteral("{mb}"), QStringLiteral("25")));
+                  .replace(QStringLiteral("{mb}"), QString::number(maxFileBytes / (1024 * 1024))));
 }
 
 void DocsNew2Page::setNotice(const std::optional<QString> &text)
@@ -239,12 +239,10 @@ QCoro::Task<void> DocsNew2Page::pasteFromClipboard()
     if (!self || !self->isOpen())
         co_return;
     if (content && !content->isEmpty()) {
-        // A pasted picture is taken whatever its size.
+        // A pasted picture follows the rules of a chosen file, its size included.
         const QString name = QString::number(QDateTime::currentMSecsSinceEpoch()) + QLatin1Char('.') + ext;
-        self->m_images.append(NewDocImage{*content, name, QString()});
-        self->m_dirty = true;
-        self->m_tab = 0;
-        self->scheduleRebuild();
+        if (!self->addFile(name, *content))
+            self->reportRejected({name});
     } else {
         self->setNotice(t(QStringLiteral("no_clipboard_image")));
     }

@@ -53,7 +53,8 @@ struct NewDocPdf {
 class DocsNew2Page : public Page {
     Q_OBJECT
 public:
-    // The largest file taken from the dialog, a drop or a shared path (25 MiB).
+    // The largest file taken from the dialog, a drop, a shared path or the
+    // clipboard (25 MiB).
     static constexpr qint64 maxFileBytes = 26214400;
     static constexpr int wideFrom = 1000;
     static constexpr int compactMarginsBelow = 600;

@@ -16,6 +16,7 @@
 #include "services/secure_store.h"
 #include "services/share_service.h"
 #include "services/storage_service.h"
+#include "ui_base/delay.h"
 #include "ui_base/ui_helpers.h"
 #include "widgets/app_spinner.h"
 #include "widgets/startup_splash.h"
@@ -93,7 +94,10 @@ bool AppInitializer::mounted(const QPointer<AppInitializer> &self)
 
 void AppInitializer::initApp()
 {
-    // The task runs on by itself once dropped.
+    // A run still under way is dropped with its reads; the task runs on by
+    // itself once dropped.
+    delete m_attempt.data();
+    m_attempt = new QObject(this);
     road(QPointer<AppInitializer>(this), m_services);
 }
 
@@ -172,20 +176,33 @@ QCoro::Task<void> AppInitializer::road(QPointer<AppInitializer> self, StartupSer
 {
     if (!mounted(self))
         co_return;
-    const auto show = [&self](Status status) {
-        if (mounted(self))
+    // The reads of this run belong to its attempt: a new run (Try Again) or
+    // the page's end drops them at once, and this run then shows nothing more.
+    QPointer<QObject> attempt = self->m_attempt;
+    const auto alive = [&self, &attempt] { return mounted(self) && attempt && self->m_attempt == attempt; };
+    const auto show = [&alive, &self](Status status) {
+        if (alive())
             self->setStatus(status);
     };
+    const auto shownAtOnce = [&alive, &self] {
+        // The window shows the screen now rather than after the road.
+        if (alive())
+            self->rebuild();
+        StartupSplash::instance().release();
+    };
     MemoryDataProvider &data = MemoryDataProvider::instance();
+    bool renew = false;
     try {
         if (!co_await InternetService().checkUserConnection()) {
             show(Status::noInternetPage);
             qInfo("📴 No internet → showing NoConnectionPage");
-            if (mounted(self))
+            if (alive())
                 self->rebuild();
             StartupSplash::instance().release();
             co_return;
         }
+        if (!alive())
+            co_return;
         show(Status::loginPage);
 
         // Display settings: a first start keeps the defaults in memory only.
@@ -194,6 +211,8 @@ QCoro::Task<void> AppInitializer::road(QPointer<AppInitializer> self, StartupSer
             settings = co_await services.readSettings();
         else
             settings = co_await ShareService().getCurrentSetting();
+        if (!alive())
+            co_return;
         if (!settings) {
             data.setColorIndex(0);
             data.setDateFormat(QStringLiteral("usa"));
@@ -212,45 +231,64 @@ QCoro::Task<void> AppInitializer::road(QPointer<AppInitializer> self, StartupSer
             data.setSessionSecret(*secret);
 
         const std::optional<QString> token = co_await storage.getAppToken();
+        if (!alive())
+            co_return;
         if (token && !token->isEmpty()) {
             data.setToken(*token);
-            const AppService app;
+            const Status guestScreen = self->status();
+            // The window shows at once, on the spinner, while the service is
+            // asked; still waiting after a while, the no-connection screen
+            // offers to try again, and the road goes on behind it.
+            show(Status::loading);
+            shownAtOnce();
+            Delay::after(AppInitializer::wayOnAfterMs, attempt, [self, attempt] {
+                if (mounted(self) && self->m_attempt == attempt && self->status() == Status::loading)
+                    self->setStatus(Status::noInternetPage);
+            });
+            // Each read ends with the attempt, and within the silence
+            // time-out however its reply comes.
+            const AppService app = AppService::briefReadOf(attempt);
             // A family or member that could not be fetched (the service out
             // of reach or failing) is not a refused session: the stored
             // session stays and the no-connection screen offers to try again.
-            const api::Checked<FamilyModel> family = co_await app.getFamilyChecked();
-            api::Checked<UserModel> user{newUserModel(), api::Failure::None, {}};
-            if (family.ok() && !family.value.keyFamily.isEmpty())
-                user = co_await app.getUserChecked();
+            const QCoro::Task<api::Checked<FamilyModel>> familyRead = app.getFamilyChecked();
+            const QCoro::Task<api::Checked<UserModel>> userRead = app.getUserChecked();
+            const api::Checked<FamilyModel> family = co_await familyRead;
+            api::Checked<UserModel> user = co_await userRead;
+            if (!alive())
+                co_return;
+            if (family.ok() && family.value.keyFamily.isEmpty())
+                user = api::Checked<UserModel>{newUserModel(), api::Failure::None, {}};
             if (!family.ok() || !user.ok()) {
                 const api::Failure failure = family.ok() ? user.failure : family.failure;
                 qInfo("📴 The service cannot be reached → showing NoConnectionPage");
                 show(Status::noInternetPage);
                 if (failure == api::Failure::ServerError)
                     displayErrorMessage(family.ok() ? user.message : family.message);
-            } else if (!family.value.keyFamily.isEmpty() && !user.value.keyUser.isEmpty()) {
-                // The renewed token serves the next start; an empty one
-                // (renewal failed) sends the next start to sign-in. This run
-                // carries on with the token it started with.
-                const QString renewed = co_await AuthService().refreshToken();
-                co_await storage.postAppToken(renewed);
-
+            } else if (family.value.keyFamily.isEmpty() || user.value.keyUser.isEmpty()) {
+                // A refused session: the guest screen chosen above.
+                show(guestScreen);
+            } else {
+                renew = true;
                 data.setCurrentFamily(family.value);
                 data.setCurrentUser(user.value);
                 // Members or lists that could not be read are not an empty
                 // family: the store keeps the reason, the screens that show
                 // them say it, and a later load fills them.
-                const api::ListResult<UserModel> users = co_await app.refreshUsers();
-                const api::ListResult<FilterItemModel> lists = co_await app.refreshFilterItems();
+                const QCoro::Task<api::ListResult<UserModel>> usersRead = app.refreshUsers();
+                const QCoro::Task<api::ListResult<FilterItemModel>> listsRead = app.refreshFilterItems();
+                const QCoro::Task<api::ListResult<DocModel>> docsRead = app.getDocsChecked();
+                const QCoro::Task<QString> stampRead = app.getLastDocUpdated();
+                const QCoro::Task<api::ListResult<TaskModel>> tasksRead = app.getTasksChecked();
+                const api::ListResult<UserModel> users = co_await usersRead;
+                const api::ListResult<FilterItemModel> lists = co_await listsRead;
+                api::ListResult<DocModel> docs = co_await docsRead;
+                const QString stamp = co_await stampRead;
+                api::ListResult<TaskModel> tasks = co_await tasksRead;
+                if (!alive())
+                    co_return;
                 // Documents or tasks that could not be fetched are not an
                 // empty vault: the no-connection screen offers to try again.
-                api::ListResult<DocModel> docs = co_await app.getDocsChecked();
-                api::ListResult<TaskModel> tasks;
-                if (docs.ok) {
-                    data.setDocs(std::move(docs.items));
-                    data.checkDocStamp(co_await app.getLastDocUpdated());
-                    tasks = co_await app.getTasksChecked();
-                }
                 if (!docs.ok || !tasks.ok) {
                     const QString why = docs.ok ? tasks.message : docs.message;
                     qInfo("📴 The service cannot be reached → showing NoConnectionPage");
@@ -258,9 +296,13 @@ QCoro::Task<void> AppInitializer::road(QPointer<AppInitializer> self, StartupSer
                     if (why != app.failureText(api::Failure::NoInternet))
                         displayErrorMessage(why);
                 } else {
+                    data.setDocs(std::move(docs.items));
+                    data.checkDocStamp(stamp);
                     data.setTaks(std::move(tasks.items));
                     AppService::logActivity(QStringLiteral("[LOGIN_MSG01]"), QStringLiteral("[LOGIN]"));
                     const bool locked = co_await AppLockService::instance().isEnabled(user.value.keyUser);
+                    if (!alive())
+                        co_return;
                     show(locked ? Status::lockPage : Status::dashboardPage);
                     if (!users.ok || !lists.ok)
                         displayErrorMessage(users.ok ? lists.message : users.message);
@@ -274,9 +316,29 @@ QCoro::Task<void> AppInitializer::road(QPointer<AppInitializer> self, StartupSer
         qWarning("Start-up failed");
         show(Status::loginPage);
     }
-    if (mounted(self)) {
+    if (alive()) {
         // The window's first frame shows the chosen screen, not the spinner.
         self->rebuild();
         StartupSplash::instance().release();
+        delete attempt.data();
+        if (renew && !self->m_renewed) {
+            self->m_renewed = true;
+            renewToken(services.secureStore ? services.secureStore : SecureStore::shared());
+        }
+    }
+}
+
+QCoro::Task<void> AppInitializer::renewToken(std::shared_ptr<SecureStore> secureStore)
+{
+    // The renewed token serves the next start; an empty one (renewal failed)
+    // sends the next start to sign-in. This run carries on with the token it
+    // started with. Nobody waits for it: it ends within the silence time-out.
+    try {
+        const QString renewed = co_await AuthService::unattended().refreshToken();
+        co_await StorageService(std::move(secureStore)).postAppToken(renewed);
+    } catch (const std::exception &e) {
+        qWarning("Start-up: the token renewal failed: %s", e.what());
+    } catch (...) {
+        qWarning("Start-up: the token renewal failed");
     }
 }

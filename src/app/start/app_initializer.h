@@ -5,15 +5,18 @@
 // place. It stays at the bottom of the navigation stack until a screen
 // replaces the stack.
 //
-// The road, one step after the other on the UI thread:
+// The road, on the UI thread:
 //   connectivity (none: the no-connection screen) -> the sign-in screen on its
 //   registration view -> the display-settings record (none: defaults and the
 //   introduction) -> the stored session secret -> the stored token (none:
-//   stop) -> family -> member -> token renewal (stored for the next start) ->
-//   members, lists, documents, the update stamp, tasks -> the activity record
-//   "[LOGIN_MSG01]" -> the lock screen when the member's app lock is on, else
-//   home. Every path releases the splash; a failure raised on the way ends on
-//   the sign-in screen.
+//   stop; else the window shows at once on the spinner) -> family and member
+//   together -> members, lists, documents, the update stamp and tasks
+//   together -> the activity record "[LOGIN_MSG01]" -> the lock screen when
+//   the member's app lock is on, else home; then the token renewal behind it
+//   (stored for the next start). Each read ends within the silence time-out;
+//   after wayOnAfterMs on the spinner the no-connection screen offers to try
+//   again while the road goes on. Every path releases the splash; a failure
+//   raised on the way ends on the sign-in screen.
 
 #include "models/label_model.h"
 #include "ui_base/navigation.h"
@@ -54,7 +57,11 @@ public:
     QWidget *screen() const { return m_screen; }
     Status shownStatus() const { return m_built; }
 
-    // Runs the start-up road; nobody waits for it.
+    // How long the road may wait for the service on the spinner before the
+    // no-connection screen offers to try again (the road goes on behind it).
+    static constexpr int wayOnAfterMs = 5000;
+
+    // Runs the start-up road, dropping a run still under way; nobody waits for it.
     void initApp();
     // From a screen shown by a start-up road: shows the spinner and runs the
     // road again. Does nothing for a widget that no road shows.
@@ -69,6 +76,7 @@ protected:
 private:
     static QCoro::Task<void> road(QPointer<AppInitializer> self, StartupServices services);
     static bool mounted(const QPointer<AppInitializer> &self);
+    static QCoro::Task<void> renewToken(std::shared_ptr<SecureStore> secureStore);
     void start();
     void readFontsWhileWaiting();
     void setStatus(Status status);
@@ -79,6 +87,9 @@ private:
     Status m_status = Status::loading;
     Status m_built = Status::loading;
     QWidget *m_screen = nullptr;
+    // The run under way: owns its reads.
+    QPointer<QObject> m_attempt;
+    bool m_renewed = false;
     bool m_started = false;
     bool m_rebuildQueued = false;
 };
