@@ -379,9 +379,12 @@ QCoro::Task<void> MemberEditPage::runInvitation()
     QPointer<MemberEditPage> self(this);
     m_sendingInvitation = true;
     const QString typedName = m_nameText;
-    AppService::logActivity(QStringLiteral("[ADMIN_MSG04]: ") + m_user.name, QStringLiteral("[ADMIN]"));
+    const QString logged = QStringLiteral("[ADMIN_MSG04]: ") + m_user.name;
     try {
         const ApiMessageModel reply = co_await AppService(this).sendInvitation(m_user.keyUser);
+        // Logged once sent.
+        if (!reply.error)
+            AppService::logActivity(logged, QStringLiteral("[ADMIN]"));
         if (reply.error)
             displayErrorMessage(reply.message);
         else
