@@ -102,6 +102,9 @@ public:
     QCoro::Task<ApiMessageModel> deleteFilterItem(const QString &keyFilter) const;
     QCoro::Task<ApiMessageModel> postUserKeyPerson(const UserKeyPersonModel &link) const;
     QCoro::Task<ApiMessageModel> deleteUserKeyPerson(const QString &keyUserKeyPerson) const;
+    // The same two, saying how the call ended.
+    QCoro::Task<api::Checked<ApiMessageModel>> postUserKeyPersonChecked(const UserKeyPersonModel &link) const;
+    QCoro::Task<api::Checked<ApiMessageModel>> deleteUserKeyPersonChecked(const QString &keyUserKeyPerson) const;
     // Creates (empty keyUser) or changes a member. The body holds
     // "administrator", "isActive", then "user", whose two dates are the
     // moment of sending.

@@ -193,9 +193,21 @@ QCoro::Task<ApiMessageModel> AppService::postUserKeyPerson(const UserKeyPersonMo
                                         api::post(QStringLiteral("/api/app/postUserKeyPerson/"), OriginHeaders, link.toJson()));
 }
 
+QCoro::Task<api::Checked<ApiMessageModel>> AppService::postUserKeyPersonChecked(const UserKeyPersonModel &link) const
+{
+    return api::checkedAction<ApiMessageModel>(
+        m_ctx, api::post(QStringLiteral("/api/app/postUserKeyPerson/"), OriginHeaders, link.toJson()));
+}
+
 QCoro::Task<ApiMessageModel> AppService::deleteUserKeyPerson(const QString &keyUserKeyPerson) const
 {
     return api::action<ApiMessageModel>(
+        m_ctx, api::getOnce(QStringLiteral("/api/app/deleteUserKeyPerson/"), OriginHeaders, {keyUserKeyPerson}));
+}
+
+QCoro::Task<api::Checked<ApiMessageModel>> AppService::deleteUserKeyPersonChecked(const QString &keyUserKeyPerson) const
+{
+    return api::checkedAction<ApiMessageModel>(
         m_ctx, api::getOnce(QStringLiteral("/api/app/deleteUserKeyPerson/"), OriginHeaders, {keyUserKeyPerson}));
 }
 

@@ -1,5 +1,6 @@
 #include "services/ask_chat.h"
 
+#include "services/app_service.h"
 #include "services/doc_helpers.h"
 
 #include <QRegularExpression>
@@ -150,6 +151,20 @@ QString shareText(const QList<ShareLine> &lines, const QString &heading, const Q
     for (const ShareLine &l : lines)
         out += (l.isUser ? you : assistant) + QLatin1Char(' ') + l.text + QStringLiteral(" \n");
     return out;
+}
+
+QCoro::Task<std::optional<bool>> questionHeldAfterLeaving(QPointer<QObject> page, QString key, QString question,
+                                                        qsizetype answered)
+{
+    if (page)
+        co_return std::nullopt;
+    const api::ListResult<ChatModel> chats = co_await AppService::unattended().getChatsChecked();
+    if (!chats.ok)
+        co_return std::nullopt;
+    for (const ChatModel &chat : chats.items)
+        if (chat.keyDocAskChat == key)
+            co_return chat.chatItems.size() > answered && chat.chatItems.constLast().userquestion == question;
+    co_return false;
 }
 
 } // namespace ask

@@ -8,7 +8,10 @@
 #include "models/chat_models.h"
 #include "models/doc_model.h"
 
+#include <QCoroTask>
 #include <QDateTime>
+#include <QObject>
+#include <QPointer>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -80,5 +83,12 @@ struct ShareLine {
 // and a line break.
 QString shareText(const QList<ShareLine> &lines, const QString &heading, const QString &you,
                   const QString &assistant);
+
+// Whether the service holds a question whose answer was lost, asked in the
+// conversation `key` that held `answered` exchanges before it: read from the
+// conversations with no owner, once its page has gone (a page still up reads
+// them itself: nothing then). Nothing when they could not be read.
+QCoro::Task<std::optional<bool>> questionHeldAfterLeaving(QPointer<QObject> page, QString key, QString question,
+                                                        qsizetype answered);
 
 } // namespace ask

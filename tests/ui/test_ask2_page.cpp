@@ -425,22 +425,49 @@ private slots:
     }
 
     // A question whose page goes while it waits: one still waiting for a
-    // connection is never asked (the service keeps no exchange), one that
-    // went out and whose answer trickles ends within the silence time-out.
+    // connection is never asked (the service keeps no exchange) nor logged,
+    // one that went out and whose answer trickles ends within the silence
+    // time-out, one answered after the page went, or whose answer is lost
+    // then, is logged once asked. The window now showing tells each end as
+    // the service holds it (the conversations read again after a lost answer).
     void aQuestionOfALeftPageEnds_data()
     {
-        QTest::addColumn<bool>("queued"); // the connections taken before it is sent
-        QTest::newRow("not sent yet") << true;
-        QTest::newRow("gone out, trickling") << false;
+        QTest::addColumn<QString>("when");
+        QTest::addColumn<int>("kept"); // the exchanges the service holds in the end
+        QTest::addColumn<int>("logs");
+        QTest::addColumn<QString>("told");
+        const QString q = QStringLiteral("Your question \u201CWhen does the lease end?\u201D");
+        const QString notKnown = QStringLiteral(": it is not known whether this was done. Check before trying again.");
+        QTest::newRow("not sent yet") << "queued" << 0 << 0
+                                      << q + QStringLiteral(": not sent, the screen was closed before it went out.");
+        QTest::newRow("gone out, trickling") << "trickling" << 0 << 1 << q + QStringLiteral(": not done.");
+        QTest::newRow("answered after") << "answered" << 1 << 1 << q + QStringLiteral(": done.");
+        QTest::newRow("answer lost after") << "lost" << 1 << 1 << q + QStringLiteral(": done.");
+        QTest::newRow("answer lost after, conversations not read") << "lost, unread" << 1 << 1 << q + notKnown;
     }
     void aQuestionOfALeftPageEnds()
     {
-        QFETCH(bool, queued);
-        const hbtest::SilenceTimeout quick(1);
+        QFETCH(QString, when);
+        QFETCH(int, kept);
+        QFETCH(int, logs);
+        QFETCH(QString, told);
+        const bool queued = when == QLatin1String("queued");
+        const bool held = when != QLatin1String("queued") && when != QLatin1String("trickling");
+        std::optional<hbtest::SilenceTimeout> quick;
+        if (!held)
+            quick.emplace(1);
         const QByteArray path = "/api/app/askDoc/";
         const auto underWay = [&] { return hbtest::requestsUnderWay(path); };
         Ask2Page *page = open(1280);
-        std::optional<hbtest::BusyConnections> busy = hbtest::holdUp(backend, queued, path);
+        QPointer<Ask2Page> watch(page);
+        if (held)
+            backend.server().setBehaviour(path, when == QLatin1String("answered")
+                                                    ? standin::Behaviour::holdRoute()
+                                                    : standin::Behaviour::holdRouteThenClose());
+        std::optional<hbtest::BusyConnections> busy =
+            held ? std::optional<hbtest::BusyConnections>() : hbtest::holdUp(backend, queued, path);
+        if (when == QLatin1String("lost, unread"))
+            backend.server().setBehaviour("/api/app/getChats/", standin::Behaviour::answer(500, "{}"));
         QVERIFY(!busy || busy->ok());
         auto *field = shown<AskComposerEdit>(page);
         QVERIFY(field);
@@ -452,24 +479,32 @@ private slots:
             QTRY_COMPARE(underWay(), 1);
         else
             QTRY_COMPARE(backend.server().requestsTo(path).size(), 1);
-        // The page goes.
-        nav.reset();
+        // The page goes; the window stays.
+        nav->replaceAll(new QWidget, Transition::none());
+        QTRY_VERIFY(!watch);
         if (queued) {
             // A read after the connections freed is answered; the question
             // waiting before it was dropped.
             QVERIFY(busy->releaseThenRead());
             QCOMPARE(backend.server().requestsTo(path).size(), 0);
-            qsizetype stored = -1;
-            backend.withData([&](auto &d) {
-                stored = d.chats.size();
-                return 0;
-            });
-            QCOMPARE(stored, 0);
+        } else if (held) {
+            QCOMPARE(backend.server().release(path), 1);
         } else {
             // Far inside the calls' deadline: only the page's going ends it.
             QTRY_VERIFY_WITH_TIMEOUT(underWay() == 0, 20000);
             QCOMPARE(backend.server().requestsTo(path).size(), 1);
         }
+        QTRY_VERIFY_WITH_TIMEOUT(nav->isNoticeShown(), 15000);
+        QCOMPARE(nav->noticeWidget()->accessibleDescription(), told);
+        qsizetype stored = -1;
+        backend.withData([&](auto &d) {
+            stored = d.chats.size();
+            return 0;
+        });
+        QCOMPARE(stored, qsizetype(kept));
+        backend.server().clearBehaviours();
+        backend.server().waitUntilQuiet(300);
+        QCOMPARE(backend.server().requestsTo("/api/app/postFamilyLog/").size(), logs);
     }
 
     void composerKeysAndTheBusyGuard()

@@ -849,9 +849,9 @@ private slots:
             backend->server().waitUntilQuiet(500);
             QCOMPARE(saveCalls(), QStringList());
             // Its links read waited behind the held connections too: the
-            // member is told the save did not happen.
-            QCOMPARE(hbtest::noticeOf(nav), MemberEditPage::translate(QStringLiteral("member_not_saved"))
-                                                .replace(QStringLiteral("{name}"), QStringLiteral("Léa M.")));
+            // member is told the save was not sent.
+            QCOMPARE(hbtest::noticeOf(nav), QStringLiteral("The member \u201CLéa M.\u201D: not sent, the screen was "
+                                                           "closed before it went out."));
         } else {
             // The usual time-out again: the next read waits in the queue meanwhile.
             quick.reset();
@@ -866,22 +866,34 @@ private slots:
     }
 
     // A save whose editor is left while its person links are read (a
-    // member) or saved (a member made an administrator, whose links are
-    // deleted): the member is never sent, and a notice says that it was not
-    // saved, rather than nothing at all.
-    void editorLeftDuringTheLinksSaysTheMemberWasNotSaved_data()
+    // member): nothing has gone out, so nothing more is sent and the window
+    // now showing says it was not sent. One left while a link is deleted (a
+    // member made an administrator) has gone out: it finishes without its
+    // editor, is read back (the links read once more) and the notice says
+    // what the service holds (the member saved, the links whose deletions
+    // trickled kept).
+    void editorLeftDuringTheLinksSaysWhatWasSaved_data()
     {
         QTest::addColumn<QString>("keyUser");
         QTest::addColumn<bool>("makeAdministrator");
         QTest::addColumn<QByteArray>("trickling");
-        QTest::newRow("links read") << "usr-lea" << false << QByteArray("/api/app/getUserKeyPersons/");
-        QTest::newRow("a link deleted") << "usr-ben" << true << QByteArray("/api/app/deleteUserKeyPerson/*");
+        QTest::addColumn<int>("saveCalls");
+        QTest::addColumn<QString>("told");
+        const QString member = QStringLiteral("The member \u201CNouveau Nom\u201D: ");
+        QTest::newRow("links read") << "usr-lea" << false << QByteArray("/api/app/getUserKeyPersons/") << 1
+                                    << member + QStringLiteral("not sent, the screen was closed before it went out.");
+        QTest::newRow("a link deleted")
+            << "usr-ben" << true << QByteArray("/api/app/deleteUserKeyPerson/*") << 4
+            << member + QStringLiteral("only partly done. ")
+                   + MemberEditPage::translate(QStringLiteral("persons_not_saved"));
     }
-    void editorLeftDuringTheLinksSaysTheMemberWasNotSaved()
+    void editorLeftDuringTheLinksSaysWhatWasSaved()
     {
         QFETCH(QString, keyUser);
         QFETCH(bool, makeAdministrator);
         QFETCH(QByteArray, trickling);
+        QFETCH(int, saveCalls);
+        QFETCH(QString, told);
         hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
         QPointer<MemberEditPage> page = open(keyUser);
         QVERIFY(page);
@@ -893,22 +905,79 @@ private slots:
         }
         const QString name = QStringLiteral("Nouveau Nom");
         type(QStringLiteral("nameField"), name);
-        const hbtest::SilenceTimeout quick(1);
+        std::optional<hbtest::SilenceTimeout> quick(std::in_place, 1);
         backend->server().setBehaviour(trickling, hbtest::tricklingReply());
         submit();
         QTRY_VERIFY(page->isSaving());
         QTRY_COMPARE(hbtest::requestsStartingWith(*backend, trickling.chopped(trickling.endsWith('*') ? 1 : 0)), 1);
         nav->replaceAll(new Page, Transition::none());
         QTRY_VERIFY(!page);
-        QTRY_COMPARE_WITH_TIMEOUT(hbtest::noticeOf(nav),
-                                  name + QStringLiteral(" was not saved: the editor was closed before the save ended."),
-                                  15000);
+        QTRY_COMPARE_WITH_TIMEOUT(hbtest::noticeOf(nav), told, 15000);
         backend->server().waitUntilQuiet(300, 2000);
-        QCOMPARE(backend->server().requestsTo("/api/app/postUser/").size(), 0);
-        // Only the link that had gone out reached the service.
-        QCOMPARE(saveCalls().size(), 1);
-        QVERIFY(store().getUser(keyUser).name != name);
+        quick.reset();
         backend->server().clearBehaviours();
+        QCOMPARE(this->saveCalls().size(), saveCalls);
+        const bool finished = makeAdministrator;
+        QCOMPARE(backend->server().requestsTo("/api/app/postUser/").size(), finished ? 1 : 0);
+        QCOMPARE(backend->server().requestsTo("/api/app/postFamilyLog/").size(), finished ? 1 : 0);
+        // The store holds what the service holds.
+        QTRY_COMPARE(store().getUser(keyUser).name == name, finished);
+        if (finished) {
+            QTRY_VERIFY(store().getFamilyMember(keyUser).admin);
+            QStringList kept;
+            for (const UserKeyPersonModel &l : hbtest::awaitTask(AppService().getUserKeyPersons()))
+                if (l.keyUser == keyUser)
+                    kept.append(l.keyUserKeyPerson);
+            // Both deletions trickled, so neither was done.
+            kept.sort();
+            QCOMPARE(kept, (QStringList{"ukp-ben-ben", "ukp-ben-lea"}));
+        }
+    }
+
+    // Ben made an administrator, his record's reply lost: the save is
+    // decided by what the service holds of every field it changed (the
+    // administrator flag, the links), never by the name and address alone.
+    // A record closed before it reached the service is not taken as saved,
+    // and the links it removed are told as saved.
+    void lostRecordIsDecidedByEveryField_data()
+    {
+        QTest::addColumn<standin::Behaviour>("reply");
+        QTest::addColumn<bool>("admin");
+        QTest::newRow("closed before the route") << standin::Behaviour::close() << false;
+        QTest::newRow("lost after the route") << standin::Behaviour::routeThenClose() << true;
+    }
+    void lostRecordIsDecidedByEveryField()
+    {
+        QFETCH(standin::Behaviour, reply);
+        QFETCH(bool, admin);
+        hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
+        MemberEditPage *page = open(QStringLiteral("usr-ben"));
+        QVERIFY(page);
+        const QString name = page->user().name;
+        hbtest::clickCentre(shown(QStringLiteral("adminSwitch")));
+        hbtest::settleReplaced();
+        backend->server().setBehaviour("/api/app/postUser/", reply);
+        QSignalSpy saved(page, &MemberEditPage::saveFinished);
+        submit();
+        if (admin) {
+            QTRY_VERIFY(qobject_cast<AdminPage *>(nav->top()));
+            QTRY_VERIFY(store().getFamilyMember(QStringLiteral("usr-ben")).admin);
+        } else {
+            QTRY_COMPARE(saved.size(), 1);
+            QCOMPARE(nav->top(), page);
+            QCOMPARE(hbtest::noticeOf(nav),
+                     QStringLiteral("The member \u201C%1\u201D: only partly done. ").arg(name)
+                         + MemberEditPage::translate(QStringLiteral("links_saved_record_not")));
+        }
+        backend->server().clearBehaviours();
+        // What the service holds: the flag as told, and Ben's links gone.
+        bool held = !admin;
+        for (const FamilyMemberModel &m : hbtest::awaitTask(AppService().getFamilyChecked()).value.members)
+            if (m.keyUser == QStringLiteral("usr-ben"))
+                held = m.admin;
+        QCOMPARE(held, admin);
+        for (const UserKeyPersonModel &l : hbtest::awaitTask(AppService().getUserKeyPersons()))
+            QVERIFY(l.keyUser != QStringLiteral("usr-ben"));
     }
 
     void labels()

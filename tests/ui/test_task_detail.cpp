@@ -180,12 +180,13 @@ private slots:
         typeComment(page, QStringLiteral("  paid  "));
         QTest::keyClick(page->commentField(), Qt::Key_Return, Qt::ControlModifier);
         QTRY_VERIFY(!page->isSubmitting());
+        // The activity entry follows the change it records.
+        QTRY_COMPARE(backend.server().requests().size(), 2);
         const QList<standin::RecordedRequest> requests = backend.server().requests();
-        QCOMPARE(requests.size(), 2);
-        QCOMPARE(requests[0].path(), QByteArray("/api/app/postFamilyLog/"));
-        QCOMPARE(requests[0].json().value("actionName", ""), std::string("[TASK_MSG02]"));
-        QCOMPARE(requests[1].path(), QByteArray("/api/app/postTask/"));
-        const Json body = requests[1].json();
+        QCOMPARE(requests[0].path(), QByteArray("/api/app/postTask/"));
+        QCOMPARE(requests[1].path(), QByteArray("/api/app/postFamilyLog/"));
+        QCOMPARE(requests[1].json().value("actionName", ""), std::string("[TASK_MSG02]"));
+        const Json body = requests[0].json();
         QCOMPARE(body["status"].get<std::string>(), std::string("TODO"));
         QVERIFY(body.contains("dateLatUpdated"));
         QCOMPARE(body["workflow"].size(), size_t(1));
@@ -307,8 +308,8 @@ private slots:
     }
 
     // A change of a screen left while it waits ends with the screen: one
-    // still queued behind six busy connections is never sent (the activity
-    // entry, which nobody waits for, still is), and one that went out and
+    // still queued behind six busy connections is never sent (nor is its
+    // activity entry, which follows the change), and one that went out and
     // trickles ends within the silence time-out and frees its connection, so
     // that the next read is answered. The task in the store is untouched.
     void leftScreensChangeEndsWithIt_data()
@@ -319,9 +320,10 @@ private slots:
         QTest::addColumn<int>("logs");
         for (const bool wentOut : {false, true}) {
             const char *when = wentOut ? "went out" : "queued";
-            QTest::addRow("status change, %s", when) << "status" << wentOut << QByteArray("/api/app/postTask/") << 1;
+            const int logs = wentOut ? 1 : 0;
+            QTest::addRow("status change, %s", when) << "status" << wentOut << QByteArray("/api/app/postTask/") << logs;
             QTest::addRow("deletion, %s", when) << "delete" << wentOut << QByteArray("/api/app/deleteTask/") << 0;
-            QTest::addRow("editor's save, %s", when) << "editor" << wentOut << QByteArray("/api/app/postTask/") << 1;
+            QTest::addRow("editor's save, %s", when) << "editor" << wentOut << QByteArray("/api/app/postTask/") << logs;
         }
     }
     void leftScreensChangeEndsWithIt()
@@ -391,6 +393,88 @@ private slots:
         QCOMPARE(store().tasks().first().status, QStringLiteral("todo"));
         busy.reset();
         backend.server().clearBehaviours();
+    }
+
+    // A change whose reply is lost after its screen was left: the task is
+    // read again into the store and the window now showing says it was
+    // done, so that the next comment, sent from the task as stored, keeps
+    // what the service kept. When the tasks cannot be read, it says that
+    // this is not known.
+    void lostReplyOfALeftScreenIsReadAgain_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("rereadFails");
+        QTest::addColumn<QString>("told");
+        const QString notKnown = QStringLiteral(": it is not known whether this was done. Check before trying again.");
+        QTest::newRow("comment") << "status" << false
+                                 << QStringLiteral("The comment on the task \u201CPay the rent\u201D: done.");
+        QTest::newRow("comment, tasks not read")
+            << "status" << true << QStringLiteral("The comment on the task \u201CPay the rent\u201D") + notKnown;
+        QTest::newRow("editor's save") << "editor" << false
+                                       << QStringLiteral("The changes to the task \u201CNew title\u201D: done.");
+    }
+    void lostReplyOfALeftScreenIsReadAgain()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, rereadFails);
+        QFETCH(QString, told);
+        TaskModel fresh = task("TODO", at(2025, 3, 14, 9, 0));
+        fresh.keyTask.clear();
+        const TaskModel stored = hbtest::awaitTask(AppService().postTask(fresh));
+        QVERIFY(!stored.keyTask.isEmpty());
+        store().setTaks({stored});
+        backend.server().clearRequests();
+        const auto serviceTask = [&] {
+            for (const TaskModel &t : QCoro::waitFor(AppService().getTasks()))
+                if (t.keyTask == stored.keyTask)
+                    return t;
+            return TaskModel{};
+        };
+        backend.server().setBehaviour("/api/app/postTask/", standin::Behaviour::holdRouteThenClose());
+        if (rereadFails)
+            backend.server().setBehaviour("/api/app/getTasks/", standin::Behaviour::answer(500, "{}"));
+        QPointer<QWidget> screen;
+        if (action == QLatin1String("editor")) {
+            TaskEditPage *editor = openEditor(stored);
+            screen = editor;
+            shown<GuestField>(editor, "titleField")->setText(QStringLiteral("New title"));
+            editor->save();
+        } else {
+            TaskDetail2Page *page = open(stored);
+            screen = page;
+            typeComment(page, QStringLiteral("first"));
+            page->submitStatus();
+        }
+        QTRY_COMPARE(backend.server().requestsTo("/api/app/postTask/").size(), 1);
+        nav->replaceAll(new QWidget, Transition::none());
+        QTRY_VERIFY(!screen);
+        QCOMPARE(backend.server().release("/api/app/postTask/"), 1);
+        QTRY_VERIFY(nav->isNoticeShown());
+        QCOMPARE(nav->noticeWidget()->accessibleDescription(), told);
+        QTRY_COMPARE(backend.server().requestsTo("/api/app/postFamilyLog/").size(), 1);
+        backend.server().clearBehaviours();
+        if (rereadFails) {
+            QCOMPARE(store().tasks().first().workflow.size(), 0);
+            return;
+        }
+        // The store holds what the service holds.
+        const TaskModel held = serviceTask();
+        QCOMPARE(store().tasks().size(), 1);
+        QCOMPARE(store().tasks().first().toJson(), held.toJson());
+        // The next comment, from the task as stored, keeps it.
+        TaskDetail2Page *again = open(store().tasks().first());
+        typeComment(again, QStringLiteral("second"));
+        again->submitStatus();
+        QTRY_VERIFY(!again->isSubmitting());
+        QCOMPARE(again->snack()->message(), QStringLiteral("Task updated"));
+        const TaskModel after = serviceTask();
+        QStringList comments;
+        for (const TaskWorkflowModel &w : after.workflow)
+            comments.append(w.comment);
+        const QStringList expected =
+            action == QLatin1String("editor") ? QStringList{"second"} : QStringList{"first", "second"};
+        QCOMPARE(comments, expected);
+        QCOMPARE(after.title, action == QLatin1String("editor") ? QStringLiteral("New title") : stored.title);
     }
 
     void memberSeesNoAdminActions()

@@ -299,11 +299,12 @@ private slots:
         page->create();
         QTRY_VERIFY(route->isFinished());
         QCOMPARE(route->await_resume(), std::optional<bool>(true));
+        // The activity entry follows the change it records.
+        QTRY_COMPARE(backend.server().requests().size(), 2);
         const QList<standin::RecordedRequest> requests = backend.server().requests();
-        QCOMPARE(requests.size(), 2);
-        QCOMPARE(requests[0].path(), QByteArray("/api/app/postFamilyLog/"));
-        QCOMPARE(requests[0].json().value("actionName", ""), std::string("[TASK_MSG01]"));
-        const Json body = requests[1].json();
+        QCOMPARE(requests[1].path(), QByteArray("/api/app/postFamilyLog/"));
+        QCOMPARE(requests[1].json().value("actionName", ""), std::string("[TASK_MSG01]"));
+        const Json body = requests[0].json();
         QCOMPARE(body["title"].get<std::string>(), std::string("Sign the lease"));
         QCOMPARE(body["description"].get<std::string>(), std::string("both copies"));
         QCOMPARE(body["status"].get<std::string>(), std::string("TODO"));
@@ -467,28 +468,55 @@ private slots:
     }
 
     // A creation whose screen is left while it waits: one still queued
-    // behind six busy connections is never sent (the activity entry still
-    // is); one that went out and trickles ends within the silence time-out
-    // and frees its connection for the next read; one that went out and is
-    // answered soon after the screen left still brings its task to the store.
+    // behind six busy connections is never sent, nor is its activity entry;
+    // one that went out and trickles ends within the silence time-out and
+    // frees its connection for the next read; one that went out and is
+    // answered soon after the screen left still brings its task to the
+    // store; one whose reply is lost after the screen left is looked for,
+    // and the task the service made reaches the store. The window now showing
+    // tells each end as the service has it.
     void leftScreensCreationEndsWithIt_data()
     {
         QTest::addColumn<QString>("when");
-        QTest::newRow("queued") << "queued";
-        QTest::newRow("went out, trickling") << "trickling";
-        QTest::newRow("went out, answered after") << "answered";
+        QTest::addColumn<bool>("made");
+        QTest::addColumn<int>("logs");
+        QTest::addColumn<QString>("told");
+        const QString name = QStringLiteral("The new task \u201CRenew the lease\u201D");
+        QTest::newRow("queued") << "queued" << false << 0
+                                << name + QStringLiteral(": not sent, the screen was closed before it went out.");
+        QTest::newRow("went out, trickling") << "trickling" << false << 1 << name + QStringLiteral(": not done.");
+        QTest::newRow("went out, answered after") << "answered" << true << 1 << name + QStringLiteral(": done.");
+        QTest::newRow("went out, reply lost after") << "lost" << true << 1 << name + QStringLiteral(": done.");
+        QTest::newRow("went out, reply lost after, tasks not read")
+            << "lost, unread" << true << 1
+            << name + QStringLiteral(": it is not known whether this was done. Check before trying again.");
     }
     void leftScreensCreationEndsWithIt()
     {
         QFETCH(QString, when);
+        QFETCH(bool, made);
+        QFETCH(int, logs);
+        QFETCH(QString, told);
         const bool queued = when == QLatin1String("queued");
+        const bool lost = when.startsWith(QLatin1String("lost"));
+        const auto tasksNamed = [] {
+            int n = 0;
+            for (const TaskModel &t : QCoro::waitFor(AppService().getTasks()))
+                n += t.title == QLatin1String("Renew the lease");
+            return n;
+        };
+        const int before = tasksNamed();
         std::optional<hbtest::SilenceTimeout> quick;
         if (when == QLatin1String("trickling")) {
             quick.emplace(1);
             backend.server().setBehaviour("/api/app/postTask/", hbtest::tricklingReply());
         } else if (when == QLatin1String("answered")) {
             backend.server().setBehaviour("/api/app/postTask/", standin::Behaviour::holdRoute());
+        } else if (lost) {
+            backend.server().setBehaviour("/api/app/postTask/", standin::Behaviour::holdRouteThenClose());
         }
+        if (when == QLatin1String("lost, unread"))
+            backend.server().setBehaviour("/api/app/getTasks/", standin::Behaviour::answer(500, "{}"));
         QPointer<TaskNew2Page> page = open(found(), doc());
         hbtest::BusyConnections busy(backend, hbtest::BusyConnections::perHost - (queued ? 0 : 1));
         QVERIFY(busy.ok());
@@ -515,11 +543,25 @@ private slots:
             QVERIFY(store().tasks().isEmpty());
         } else {
             QCOMPARE(backend.server().release("/api/app/postTask/"), 1);
-            QTRY_COMPARE(store().tasks().size(), 1);
-            QCOMPARE(store().tasks().first().title, QStringLiteral("Renew the lease"));
         }
-        QCOMPARE(backend.server().requestsTo("/api/app/postFamilyLog/").size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(nav->isNoticeShown(), 15000);
+        QCOMPARE(nav->noticeWidget()->accessibleDescription(), told);
+        // The service holds the task exactly when it was made; the store
+        // holds it once the service's answer or the tasks read say so.
+        const bool unread = when == QLatin1String("lost, unread");
+        if (unread)
+            backend.server().clearBehaviour("/api/app/getTasks/");
+        QCOMPARE(tasksNamed() - before, made ? 1 : 0);
+        if (made && !unread) {
+            QCOMPARE(store().tasks().size(), 1);
+            QCOMPARE(store().tasks().first().title, QStringLiteral("Renew the lease"));
+        } else {
+            QVERIFY(store().tasks().isEmpty());
+        }
+        QTRY_COMPARE(backend.server().requestsTo("/api/app/postFamilyLog/").size(), logs);
         busy.release();
+        backend.server().waitUntilQuiet(300);
+        QCOMPARE(backend.server().requestsTo("/api/app/postFamilyLog/").size(), logs);
         backend.server().clearBehaviours();
     }
 

@@ -37,6 +37,11 @@ const QList<LabelModel> &MemberEditPage::labelsEN()
         {"persons_not_saved", "The member was saved, but not all of their people restrictions could be saved."},
         {"member_saved", "{name} has been saved."},
         {"member_not_saved", "{name} was not saved: the editor was closed before the save ended."},
+        {"links_saved_record_not",
+         "Their people restrictions were saved, but their administrator, active, name and e-mail details were not."},
+        {"links_maybe_record_not",
+         "Their people restrictions may have been changed, but their administrator, active, name and e-mail details "
+         "were not saved."},
         {"change_password_button", "Change your Password"},
         {"add_member_panel_title", "Add a new Member to your Family"},
         {"add_member_panel_msg1",
@@ -98,6 +103,12 @@ const QList<LabelModel> &MemberEditPage::labelsFR()
         {"member_not_saved",
          "Les informations de {name} n'ont pas été enregistrées\u00A0: l'éditeur a été fermé avant la fin de "
          "l'enregistrement."},
+        {"links_saved_record_not",
+         "Ses restrictions de personnes ont été enregistrées, mais pas ses informations d'administrateur, d'activité, "
+         "de nom et d'e-mail."},
+        {"links_maybe_record_not",
+         "Ses restrictions de personnes ont peut-être été modifiées, mais ses informations d'administrateur, "
+         "d'activité, de nom et d'e-mail n'ont pas été enregistrées."},
         {"change_password_button", "Changer votre mot de passe"},
         {"add_member_panel_title", "Ajouter un nouveau membre à votre famille"},
         {"add_member_panel_msg1",
@@ -160,6 +171,12 @@ const QList<LabelModel> &MemberEditPage::labelsES()
         {"member_saved", "Se han guardado los datos de {name}."},
         {"member_not_saved", "No se han guardado los datos de {name}: el editor se cerró antes de que terminara el "
                              "guardado."},
+        {"links_saved_record_not",
+         "Se guardaron sus restricciones de personas, pero no sus datos de administrador, actividad, nombre y "
+         "correo electrónico."},
+        {"links_maybe_record_not",
+         "Puede que sus restricciones de personas hayan cambiado, pero no se guardaron sus datos de administrador, "
+         "actividad, nombre y correo electrónico."},
         {"change_password_button", "Cambiar tu contraseña"},
         {"add_member_panel_title", "Añadir un nuevo miembro a tu familia"},
         {"add_member_panel_msg1",

@@ -23,6 +23,7 @@
 #include "providers/memory_data_provider.h"
 #include "services/app_service.h"
 #include "ui_base/detached_task.h"
+#include "ui_base/left_change.h"
 #include "ui_base/ui_helpers.h"
 #include "widgets/kept_focus.h"
 #include "widgets/list_screen.h"
@@ -378,9 +379,12 @@ QCoro::Task<void> MemberEditPage::runInvitation()
     QPointer<MemberEditPage> self(this);
     m_sendingInvitation = true;
     const QString typedName = m_nameText;
-    AppService::logActivity(QStringLiteral("[ADMIN_MSG04]: ") + m_user.name, QStringLiteral("[ADMIN]"));
+    const QString logged = QStringLiteral("[ADMIN_MSG04]: ") + m_user.name;
     try {
         const ApiMessageModel reply = co_await AppService(this).sendInvitation(m_user.keyUser);
+        // Logged once sent.
+        if (!reply.error)
+            AppService::logActivity(logged, QStringLiteral("[ADMIN]"));
         if (reply.error)
             displayErrorMessage(reply.message);
         else
@@ -436,30 +440,67 @@ void MemberEditPage::submit()
     runSubmit();
 }
 
-QCoro::Task<bool> MemberEditPage::savePersonLinks()
-{
-    // The links are the editor's: once it has gone, those not sent yet are
-    // never sent.
-    const AppService app(this);
-    bool allSaved = true;
-    const auto note = [&allSaved](const ApiMessageModel &reply) { allSaved = allSaved && !reply.error; };
-    // Links that could not be read when the page opened stay as stored.
-    if (!m_linksRead)
-        co_return true;
-    const QList<UserKeyPersonModel> links = m_personLinks;
-    if (m_member.admin) {
-        for (const UserKeyPersonModel &link : links)
-            if (!link.keyUserKeyPerson.isEmpty())
-                note(co_await app.deleteUserKeyPerson(link.keyUserKeyPerson));
-        co_return allSaved;
+namespace {
+constexpr DetachedStarter detachedEdit{"MemberEditPage"};
+
+// How a save's person links ended.
+struct LinksEnd {
+    bool wentOut = false; // a change of a link went out
+    bool allDone = true;  // every change of a link asked was done
+    bool anyDone = false; // at least one may have been done
+    bool unknown = false; // one went out and its result is not known
+};
+
+// One save of the editor, which is one change made of several requests:
+// the person links, then the member's record. Its requests are the editor's
+// until the first change went out (leaving before stops it, nothing sent);
+// from then on it finishes without its screen.
+class MemberSaveRun {
+public:
+    MemberSaveRun(QPointer<QObject> screen) : m_screen(std::move(screen)) {}
+    AppService app() const { return m_wentOut ? AppService::unattended() : AppService(m_screen.data()); }
+    bool wentOut() const { return m_wentOut; }
+    // Whether the save stops here: its screen has gone before any change went out.
+    bool stopped() const { return !m_wentOut && !m_screen; }
+    change::Fate note(const api::Checked<ApiMessageModel> &reply)
+    {
+        const change::Fate fate = change::fateOf(reply, !reply.value.error);
+        m_wentOut = m_wentOut || change::wentOut(fate);
+        return fate;
     }
-    const QString keyUser = m_user.keyUser;
-    const QString keyFamily = editStore().currentFamily().keyFamily;
+
+private:
+    QPointer<QObject> m_screen;
+    bool m_wentOut = false;
+};
+
+// Sends the person links the save needs: for an administrator every stored
+// link is removed, else the links read from the service are brought to
+// `links`.
+QCoro::Task<LinksEnd> savePersonLinks(MemberSaveRun &run, QList<UserKeyPersonModel> links, bool admin,
+                                      QString keyUser, QString keyFamily)
+{
+    LinksEnd out;
+    const auto note = [&](const api::Checked<ApiMessageModel> &reply) {
+        const change::Fate fate = run.note(reply);
+        out.allDone = out.allDone && fate == change::Fate::Done;
+        out.anyDone = out.anyDone || change::mayBeDone(fate);
+        out.unknown = out.unknown || fate == change::Fate::Unknown;
+        out.wentOut = out.wentOut || change::wentOut(fate);
+    };
+    if (admin) {
+        for (const UserKeyPersonModel &link : links)
+            if (!link.keyUserKeyPerson.isEmpty() && !run.stopped())
+                note(co_await run.app().deleteUserKeyPersonChecked(link.keyUserKeyPerson));
+        co_return out;
+    }
     // Without the stored links nothing is posted or deleted: a guess would
     // add a link twice or keep one that was removed.
-    const api::ListResult<UserKeyPersonModel> read = co_await app.getUserKeyPersonsChecked();
-    if (!read.ok)
-        co_return false;
+    const api::ListResult<UserKeyPersonModel> read = co_await run.app().getUserKeyPersonsChecked();
+    if (!read.ok) {
+        out.allDone = false;
+        co_return out;
+    }
     QList<UserKeyPersonModel> stored;
     for (const UserKeyPersonModel &link : read.items)
         if (link.keyUser == keyUser && link.keyFamily == keyFamily)
@@ -468,16 +509,13 @@ QCoro::Task<bool> MemberEditPage::savePersonLinks()
         return std::any_of(list.cbegin(), list.cend(), [&](const UserKeyPersonModel &l) { return l.keyPerson == keyPerson; });
     };
     for (const UserKeyPersonModel &link : links)
-        if (link.keyUserKeyPerson.isEmpty() && !hasPerson(stored, link.keyPerson))
-            note(co_await app.postUserKeyPerson(link));
+        if (link.keyUserKeyPerson.isEmpty() && !hasPerson(stored, link.keyPerson) && !run.stopped())
+            note(co_await run.app().postUserKeyPersonChecked(link));
     for (const UserKeyPersonModel &link : std::as_const(stored))
-        if (!hasPerson(links, link.keyPerson))
-            note(co_await app.deleteUserKeyPerson(link.keyUserKeyPerson));
-    co_return allSaved;
+        if (!hasPerson(links, link.keyPerson) && !run.stopped())
+            note(co_await run.app().deleteUserKeyPersonChecked(link.keyUserKeyPerson));
+    co_return out;
 }
-
-namespace {
-constexpr DetachedStarter detachedEdit{"MemberEditPage"};
 
 // After a save: the family and the members read again (no owner, a short
 // bound), then the signed-in member's own record taken from them when the
@@ -491,6 +529,50 @@ QCoro::Task<QString> readAgainAfterSave(UserModel user)
         store.setCurrentUser(reread.keyUser.isEmpty() ? user : reread);
     }
     co_return failure;
+}
+
+// What the service holds of a save whose result is not known, read back
+// into the store (the family and the members) with no owner: whether the
+// member's record holds every field it sent (name, e-mail, administrator
+// and active flags), and whether the person links are those asked; nothing
+// for what could not be read.
+struct ReadBack {
+    std::optional<bool> record;
+    std::optional<bool> links;
+};
+QCoro::Task<ReadBack> readSaveBack(UserModel user, FamilyMemberModel member, QList<UserKeyPersonModel> links,
+                                   bool linksAsked)
+{
+    ReadBack out;
+    const QString failure = co_await readAgainAfterSave(user);
+    MemoryDataProvider &store = editStore();
+    if (failure.isEmpty()) {
+        UserModel held;
+        for (const UserModel &u : store.users())
+            if (user.keyUser.isEmpty() ? u.email == user.email : u.keyUser == user.keyUser)
+                held = u;
+        const FamilyMemberModel flags = held.keyUser.isEmpty() ? FamilyMemberModel{} : store.getFamilyMember(held.keyUser);
+        out.record = !held.keyUser.isEmpty() && held.name == user.name && held.email == user.email
+                     && flags.keyUser == held.keyUser && flags.admin == member.admin
+                     && flags.isActive == member.isActive;
+        user.keyUser = held.keyUser;
+    }
+    if (!linksAsked)
+        co_return out;
+    const api::ListResult<UserKeyPersonModel> read = co_await AppService::unattended().getUserKeyPersonsChecked();
+    if (read.ok && !user.keyUser.isEmpty()) {
+        QStringList heldPersons, askedPersons;
+        for (const UserKeyPersonModel &l : read.items)
+            if (l.keyUser == user.keyUser)
+                heldPersons.append(l.keyPerson);
+        if (!member.admin)
+            for (const UserKeyPersonModel &l : links)
+                askedPersons.append(l.keyPerson);
+        heldPersons.sort();
+        askedPersons.sort();
+        out.links = heldPersons == askedPersons;
+    }
+    co_return out;
 }
 } // namespace
 
@@ -510,36 +592,65 @@ QCoro::Task<void> MemberEditPage::runSubmit()
         m_user.name = m_nameText;
         m_user.email = m_emailText;
         m_user.dateLastUpdate = DateTime::nowLocal();
-        AppService::logActivity((creation ? QStringLiteral("[ADMIN_MSG02]: ") : QStringLiteral("[ADMIN_MSG03]: "))
-                                    + m_user.name,
-                                QStringLiteral("[ADMIN]"));
         const UserModel user = m_user;
         const FamilyMemberModel member = m_member;
-        const bool linksSaved = co_await savePersonLinks();
-        // The member is sent on the editor's behalf, and only while it is
-        // there. What is read after it has no owner and a short bound: the
-        // store learns of the save even when the editor has gone. One left
-        // while its links were read or saved sends nothing more, and says
-        // so: the member would otherwise believe it saved.
-        if (!self) {
-            displayErrorMessage(
-                translate(QStringLiteral("member_not_saved")).replace(QStringLiteral("{name}"), user.name));
+        const QList<UserKeyPersonModel> links = m_personLinks;
+        // Links that could not be read when the page opened stay as stored.
+        const bool linksAsked = m_linksRead;
+        const change::LogEntry entry{
+            (creation ? QStringLiteral("[ADMIN_MSG02]: ") : QStringLiteral("[ADMIN_MSG03]: ")) + user.name,
+            QStringLiteral("[ADMIN]"), {}};
+        const QString what = change::what("member_save", user.name);
+        // The save is one change: the editor's until its first change went
+        // out, then finished without it.
+        MemberSaveRun run{QPointer<QObject>(this)};
+        LinksEnd linksEnd;
+        if (linksAsked)
+            linksEnd = co_await savePersonLinks(run, links, member.admin, user.keyUser,
+                                                editStore().currentFamily().keyFamily);
+        // Left before anything went out: nothing more is sent.
+        if (run.stopped()) {
+            co_await change::settle(change::Fate::NotSent, self, what, {}, std::nullopt);
             co_return;
         }
         const api::Checked<ApiMessageModel> sent =
-            co_await AppService(this).postUserChecked(member.isActive, member.admin, user);
-        const AppService app = AppService::unattended();
+            co_await run.app().postUserChecked(member.isActive, member.admin, user);
+        change::Fate record = change::fateOf(sent, !sent.value.error);
+        bool linksDone = linksEnd.allDone;
+        bool linksMaybe = linksEnd.anyDone;
         ApiMessageModel reply = sent.value;
-        if (sent.failure == api::Failure::Unknown) {
-            // The member may have been saved: the members say whether, before
-            // a retry is offered (which is then an update of the same key).
-            const api::ListResult<UserModel> users = co_await app.getUsersChecked();
-            for (const UserModel &u : users.items)
-                if (users.ok && u.name == user.name && u.email == user.email
-                    && (user.keyUser.isEmpty() || u.keyUser == user.keyUser))
-                    reply.error = false;
+        if (record == change::Fate::Unknown || linksEnd.unknown) {
+            // Decided by what the service holds of every field the save
+            // changed, read back into the store.
+            const ReadBack back = co_await readSaveBack(user, member, links, linksAsked);
+            if (record == change::Fate::Unknown && back.record) {
+                record = *back.record ? change::Fate::Done : change::Fate::Refused;
+                reply.error = !*back.record;
+                // Decided: the lost reply's text no longer applies.
+                reply.message.clear();
+            }
+            if (linksEnd.unknown && back.links) {
+                linksDone = *back.links;
+                linksMaybe = *back.links;
+            }
         }
-        if (!reply.error) {
+        const bool recordDone = record == change::Fate::Done;
+        // The whole save's end: done, partly done, not done or not known.
+        change::Fate whole = record;
+        QString detail = reply.message;
+        if (recordDone && linksAsked && !linksDone) {
+            whole = change::Fate::Partly;
+            detail = translate(QStringLiteral("persons_not_saved"));
+        } else if (!recordDone && record != change::Fate::Unknown && linksMaybe) {
+            whole = change::Fate::Partly;
+            detail = translate(linksDone ? QStringLiteral("links_saved_record_not")
+                                         : QStringLiteral("links_maybe_record_not"))
+                     + (reply.message.isEmpty() ? QString() : QLatin1Char(' ') + reply.message);
+        } else if (record == change::Fate::NotSent && run.wentOut()) {
+            whole = change::Fate::Partly;
+            detail = translate(QStringLiteral("links_maybe_record_not"));
+        }
+        if (recordDone) {
             // The family and the members are read again without holding
             // anyone. Only a save that ends while the editor is still what
             // the member sees opens the menu again, at once: the family page
@@ -547,7 +658,8 @@ QCoro::Task<void> MemberEditPage::runSubmit()
             // the member went elsewhere (back, another destination, the lock
             // screen) moves no one: a notice tells it where the member is,
             // and the family list redraws from the store in place.
-            const bool leave = self && navigator && navigator->isOnTop(self);
+            const change::Settled end = co_await change::settle(whole, self, what, detail, entry);
+            const bool leave = !end.told && self && navigator && navigator->isOnTop(self);
             QCoro::Task<QString> reread = readAgainAfterSave(user);
             if (leave) {
                 // The family page opened now reads and tells its own load.
@@ -560,7 +672,7 @@ QCoro::Task<void> MemberEditPage::runSubmit()
                 navigator->replaceAll(new AdminPage(QStringLiteral("family")), Transition::fade(500));
                 // The save counts; links that the service refused would otherwise
                 // leave the member seeing documents meant to be hidden, unseen.
-                if (!linksSaved)
+                if (whole == change::Fate::Partly)
                     displayErrorMessage(translate(QStringLiteral("persons_not_saved")));
                 co_return;
             }
@@ -568,10 +680,13 @@ QCoro::Task<void> MemberEditPage::runSubmit()
             // back to learns the saved member's key from the reads.
             const QString readFailure = co_await std::move(reread);
             MemoryDataProvider &store = editStore();
-            if (linksSaved)
-                displaySuccessMessage(translate(QStringLiteral("member_saved")).replace(QStringLiteral("{name}"), user.name));
-            else
-                displayErrorMessage(translate(QStringLiteral("persons_not_saved")));
+            if (!end.told) {
+                if (whole == change::Fate::Done)
+                    displaySuccessMessage(
+                        translate(QStringLiteral("member_saved")).replace(QStringLiteral("{name}"), user.name));
+                else
+                    displayErrorMessage(translate(QStringLiteral("persons_not_saved")));
+            }
             // Told after the save's notice, which it replaces: the members
             // shown may be those from before the save.
             displayErrorMessage(readFailure);
@@ -591,7 +706,18 @@ QCoro::Task<void> MemberEditPage::runSubmit()
             emit saveFinished();
             co_return;
         }
-        displayErrorMessage(reply.message);
+        // Not saved, or not known: what went out is read into the store all
+        // the same, so that what is shown is what the service holds.
+        if (run.wentOut())
+            detachedEdit([](QCoro::Task<QString> t) -> QCoro::Task<void> { co_await t; }(readAgainAfterSave(user)),
+                         "family read after a save not done");
+        const change::Settled end = co_await change::settle(whole, self, what, detail, entry);
+        if (!end.told) {
+            if (whole == change::Fate::Partly)
+                displayErrorMessage(change::toldText(whole, what, detail));
+            else
+                displayErrorMessage(reply.message);
+        }
     } catch (const std::exception &e) {
         qWarning("MemberEditPage: the member could not be saved");
         displayErrorMessage(editFailure(e));

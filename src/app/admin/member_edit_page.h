@@ -89,9 +89,6 @@ private:
     QCoro::Task<void> runInvitation();
     QCoro::Task<void> runUpload(QByteArray bytes, QString fileName);
     QCoro::Task<void> runEditPersons();
-    // Sends the person links the save needs; false when a reply had the
-    // error flag.
-    QCoro::Task<bool> savePersonLinks();
     bool isCompact() const;
     void setFlag(bool admin, bool on);
     void redraw();

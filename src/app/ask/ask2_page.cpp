@@ -14,6 +14,7 @@
 #include "services/clipboard.h"
 #include "services/text_share.h"
 #include "ui_base/detached_task.h"
+#include "ui_base/left_change.h"
 #include "ui_base/motion.h"
 #include "ui_base/ui_helpers.h"
 #include "widgets/confirm_message_widget.h"
@@ -612,19 +613,30 @@ QCoro::Task<void> Ask2Page::send(QString text)
     QString failure;
     bool lost = false;
     try {
-        AppService::logActivity(QStringLiteral("[CHAT_MSG01]"), QStringLiteral("[CHAT]"), key);
         // A question of a page that goes before it left is never asked; one
         // that went out is awaited no longer than the silence time-out.
         api::Checked<AIResponseModel> reply = co_await AppService(this).askDocChecked(categories, key, question);
         // The answer was lost after the question went out: the service may
         // hold the exchange (the question is never sent twice).
         lost = reply.failure == api::Failure::Unknown;
-        if (!reply.value.error)
+        const bool accepted = !reply.value.error;
+        if (accepted)
             answer = std::move(reply.value);
         else if (!reply.value.message.isEmpty())
             failure = reply.value.message; // the service's refusal, or the outage text of the failed call
         else
             failure = AppService().failureText(api::Failure::ServerError);
+        // Logged once the question went out. A page gone meanwhile has its
+        // end told where the member is, a lost answer decided by the
+        // conversations read again; the page still up reads them itself.
+        const change::Settled end = co_await change::settle(
+            change::fateOf(reply, accepted), self, change::what("ask_question", question), failure,
+            change::LogEntry{QStringLiteral("[CHAT_MSG01]"), QStringLiteral("[CHAT]"), key},
+            [page = QPointer<QObject>(self.data()), key, question, answered] {
+                return ask::questionHeldAfterLeaving(page, key, question, answered);
+            });
+        if (end.told)
+            co_return;
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());
     }

@@ -13,6 +13,7 @@
 #include "providers/memory_data_provider.h"
 #include "services/app_service.h"
 #include "services/list_lookup.h"
+#include "ui_base/left_change.h"
 #include "ui_base/ui_helpers.h"
 
 #include <QHBoxLayout>
@@ -274,13 +275,15 @@ QCoro::Task<void> DocsNew2Page::submit()
             doc.keyDoc = generateKey();
             doc.keyAuthor = store.currentUser().keyUser;
         }
-        AppService::logActivity(QStringLiteral("[DOC_MSG01]"), QStringLiteral("[DOC]"), doc.keyDoc);
         QSet<QString> known;
         for (const DocModel &d : store.docs())
             known.insert(d.keyDoc);
         const DocModel sent = doc.deepCopy();
         const api::Checked<ApiKeyMessageModel> posted = co_await AppService(this).postDocNew2Checked(sent);
         answer = posted.value;
+        // Logged once it went out.
+        if (change::wentOut(change::fateOf(posted, !posted.value.error)))
+            AppService::logActivity(QStringLiteral("[DOC_MSG01]"), QStringLiteral("[DOC]"), sent.keyDoc);
         if (posted.failure == api::Failure::Unknown) {
             // The document may have been made: the documents are read again,
             // and say whether it was, before a press can send it once more.
@@ -295,8 +298,10 @@ QCoro::Task<void> DocsNew2Page::submit()
                 self->m_unsure = Unsure{sent, known};
         }
     } else {
-        AppService::logActivity(QStringLiteral("[DOC_MSG02]"), QStringLiteral("[DOC]"), doc.keyDoc);
         answer = co_await AppService(this).postDocEdit2(doc);
+        // Logged once done.
+        if (!answer.error)
+            AppService::logActivity(QStringLiteral("[DOC_MSG02]"), QStringLiteral("[DOC]"), doc.keyDoc);
     }
     // A post that failed leaves nothing being processed: home shows no
     // processing card for it.

@@ -19,6 +19,7 @@
 #include "services/task_list_rules.h"
 #include "widgets/app_spinner.h"
 #include "widgets/image_widget.h"
+#include "ui_base/left_change.h"
 #include "ui_base/shared_icon.h"
 #include "widgets/flow_box.h"
 #include "guest/guest_ui/guest_scroll_bar.h"
@@ -776,15 +777,33 @@ QCoro::Task<void> TaskDetail2Page::submitStatus()
     refreshStatusCard();
     refreshBar();
     try {
-        AppService::logActivity(QStringLiteral("[TASK_MSG02]"), QStringLiteral("[TASK]"), m_current.keyDoc);
         const api::Checked<TaskModel> posted = co_await AppService(this).postTaskChecked(copy);
         // The store takes an accepted change even when the screen closed meanwhile.
         if (!posted.value.keyTask.isEmpty())
             store().updateTask(posted.value);
-        if (!self)
+        // Its entry is logged once it went out; a lost reply reads the task
+        // again, so that the next change sends the comment the service kept;
+        // a screen gone meanwhile has it told where the member is.
+        const change::Settled end = co_await change::settle(
+            change::fateOf(posted, !posted.value.keyTask.isEmpty()), self, change::what("task_comment", copy.title),
+            posted.message, change::LogEntry{QStringLiteral("[TASK_MSG02]"), QStringLiteral("[TASK]"), copy.keyDoc},
+            [copy, entry] {
+                return readTaskAgain(copy.keyTask, [entry](const TaskModel &t) {
+                    return std::any_of(t.workflow.cbegin(), t.workflow.cend(), [&](const TaskWorkflowModel &w) {
+                        return w.keyPerson == entry.keyPerson && w.comment == entry.comment
+                            && w.newStatus == entry.newStatus && w.dateCreated == entry.dateCreated;
+                    });
+                });
+            });
+        if (!self || end.told)
             co_return;
-        const TaskModel &saved = posted.value;
-        if (!saved.keyTask.isEmpty()) {
+        TaskModel saved = posted.value;
+        // The task read again holds the comment: it was made.
+        if (saved.keyTask.isEmpty() && end.fate == change::Fate::Done)
+            for (const TaskModel &held : store().tasks())
+                if (held.keyTask == copy.keyTask)
+                    saved = held;
+        if (!saved.keyTask.isEmpty() && end.fate == change::Fate::Done) {
             m_current = saved.deepCopy();
             m_newStatus = m_current.status.toUpper();
             m_comment->clear();

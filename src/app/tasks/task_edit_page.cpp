@@ -10,6 +10,7 @@
 #include "services/app_service.h"
 #include "services/internet_service.h"
 #include "services/task_dates.h"
+#include "ui_base/left_change.h"
 #include "ui_base/ui_helpers.h"
 #include "ui_base/shared_icon.h"
 #include "guest/guest_ui/guest_scroll_bar.h"
@@ -413,20 +414,37 @@ QCoro::Task<void> TaskEditPage::save()
     toSend.description = m_description->text();
     toSend.dateLatUpdated = DateTime::nowLocal();
     try {
-        AppService::logActivity(QStringLiteral("[TASK_MSG03]"), QStringLiteral("[TASK]"), toSend.keyDoc);
-        const TaskModel saved = co_await AppService(this).postTask(toSend);
+        const api::Checked<TaskModel> posted = co_await AppService(this).postTaskChecked(toSend);
+        TaskModel saved = posted.value;
         // The store takes an accepted change even when the screen closed meanwhile.
         if (!saved.keyTask.isEmpty())
             MemoryDataProvider::instance().updateTask(saved);
-        if (!self)
+        // Logged once it went out; a lost reply reads the task again into the
+        // store; a screen gone meanwhile has it told where the member is.
+        const change::Settled end = co_await change::settle(
+            change::fateOf(posted, !saved.keyTask.isEmpty()), self, change::what("task_save", toSend.title),
+            posted.message, change::LogEntry{QStringLiteral("[TASK_MSG03]"), QStringLiteral("[TASK]"), toSend.keyDoc},
+            [toSend] {
+                return readTaskAgain(toSend.keyTask, [toSend](const TaskModel &t) {
+                    return t.title == toSend.title && t.description == toSend.description
+                        && t.dateNeedToBeDone == toSend.dateNeedToBeDone && t.isImportant == toSend.isImportant
+                        && t.listKeyPerson == toSend.listKeyPerson && t.status == toSend.status;
+                });
+            });
+        if (!self || end.told)
             co_return;
+        if (saved.keyTask.isEmpty() && end.fate == change::Fate::Done)
+            for (const TaskModel &held : MemoryDataProvider::instance().tasks())
+                if (held.keyTask == toSend.keyTask)
+                    saved = held;
         if (!saved.keyTask.isEmpty()) {
             if (Navigator *nav = navigator(); nav && nav->top() == this)
                 nav->pop(QVariant::fromValue(saved));
             co_return;
         }
         m_busy = false;
-        m_saveError = translate("save_error");
+        // A change that may have been made is not told as one that was not.
+        m_saveError = end.fate == change::Fate::Unknown ? posted.message : translate("save_error");
         refresh();
     } catch (const std::exception &e) {
         displayErrorMessage(QString::fromUtf8(e.what()));

@@ -3,6 +3,7 @@
 #include "app/shell/app_shell.h"
 #include "guest/guest_ui/guest_style.h"
 #include "providers/memory_data_provider.h"
+#include "services/app_service.h"
 #include "services/task_dates.h"
 #include "services/task_list_rules.h"
 #include "ui_base/accessibility.h"
@@ -541,4 +542,18 @@ QColor taskStatusColorNow(const QString &code)
 {
     const GuestPalette p = guestPalette();
     return taskStatusColor(code, p.isDark, p.accent);
+}
+
+QCoro::Task<std::optional<bool>> readTaskAgain(QString keyTask, std::function<bool(const TaskModel &)> holds)
+{
+    const api::ListResult<TaskModel> tasks = co_await AppService::unattended().getTasksChecked();
+    if (!tasks.ok)
+        co_return std::nullopt;
+    for (const TaskModel &task : tasks.items) {
+        if (task.keyTask != keyTask)
+            continue;
+        MemoryDataProvider::instance().updateTask(task);
+        co_return holds(task);
+    }
+    co_return false;
 }

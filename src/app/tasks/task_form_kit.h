@@ -7,6 +7,7 @@
 #include "guest/guest_ui/guest_palette.h"
 #include "models/date_time.h"
 #include "models/label_model.h"
+#include "models/task_models.h"
 
 #include <QAbstractButton>
 #include <QCoroTask>
@@ -15,6 +16,7 @@
 #include <QIcon>
 #include <QTime>
 
+#include <functional>
 #include <optional>
 
 class QCalendarWidget;
@@ -178,3 +180,10 @@ QFrame *taskDivider(const GuestPalette &palette);
 // The colour of "important" marks, and of a status code in the current design.
 QColor taskImportantColor(bool dark);
 QColor taskStatusColorNow(const QString &code);
+
+// The tasks read again after a change of a task whose result is not known
+// (no owner: it runs on when the screen goes): the task of `keyTask`, when
+// the service holds it, replaces the store's copy, so that a later save
+// sends what the service holds. Whether the task read holds the change
+// (`holds`), or nothing when the tasks could not be read.
+QCoro::Task<std::optional<bool>> readTaskAgain(QString keyTask, std::function<bool(const TaskModel &)> holds);

@@ -20,6 +20,7 @@
 #include "services/task_list_rules.h"
 #include "services/user_folders.h"
 #include "ui_base/accessibility.h"
+#include "ui_base/left_change.h"
 #include "ui_base/shared_icon.h"
 #include "ui_base/ui_helpers.h"
 #include "widgets/flow_box.h"
@@ -50,10 +51,38 @@ namespace {
 // creation time). The read is the screen's: it ends when the screen goes.
 QCoro::Task<api::Lookup<TaskModel>> lookForCreatedTask(TaskModel sent, QObject *screen)
 {
-    return api::lookFor(AppService(screen).getTasksChecked(), [sent = std::move(sent)](const TaskModel &t) {
+    const AppService app = screen ? AppService(screen) : AppService::unattended();
+    return api::lookFor(app.getTasksChecked(), [sent = std::move(sent)](const TaskModel &t) {
         return t.keyAuthor == sent.keyAuthor && t.title == sent.title && t.description == sent.description
             && t.dateCreated == sent.dateCreated;
     });
+}
+
+// After a send whose result is not known, with no owner (it runs on when the
+// screen goes): a new task is looked for, a change of a task found before is
+// read again; what the service holds goes to the store and into `found`.
+QCoro::Task<std::optional<bool>> readSentTaskAgain(TaskModel sent, std::shared_ptr<std::optional<TaskModel>> found)
+{
+    if (!sent.keyTask.isEmpty()) {
+        const QString title = sent.title;
+        const QString description = sent.description;
+        const std::optional<bool> held = co_await readTaskAgain(sent.keyTask, [title, description](const TaskModel &t) {
+            return t.title == title && t.description == description;
+        });
+        if (held && *held)
+            for (const TaskModel &task : session::store().tasks())
+                if (task.keyTask == sent.keyTask)
+                    *found = task;
+        co_return held;
+    }
+    const api::Lookup<TaskModel> lookup = co_await lookForCreatedTask(std::move(sent), nullptr);
+    if (!lookup.read)
+        co_return std::nullopt;
+    if (lookup.found) {
+        session::store().updateTask(*lookup.found);
+        *found = lookup.found;
+    }
+    co_return lookup.found.has_value();
 }
 
 std::optional<QDate> g_newTaskToday;
@@ -925,25 +954,28 @@ QCoro::Task<void> TaskNew2Page::create()
     copy.dateCreated = DateTime::nowLocal();
     copy.dateLatUpdated = copy.dateCreated;
     try {
-        AppService::logActivity(QStringLiteral("[TASK_MSG01]"), QStringLiteral("[TASK]"), copy.keyDoc);
         // The task is sent on the screen's behalf: never sent once the screen
         // has gone, and awaited for a while only when it went out before.
         const api::Checked<TaskModel> posted = co_await AppService(this).postTaskChecked(copy);
         TaskModel saved = posted.value;
-        std::optional<api::Lookup<TaskModel>> lookup;
-        if (posted.failure == api::Failure::Unknown && copy.keyTask.isEmpty() && self) {
-            // The task may have been made: the tasks are read again, and say
-            // whether it was, before a press can send it once more.
-            lookup = co_await lookForCreatedTask(copy, this);
-            if (lookup->found)
-                saved = *lookup->found;
-        }
         // The store takes a created task even when the screen closed meanwhile.
         if (!saved.keyTask.isEmpty())
             store().updateTask(saved);
-        if (!self)
+        // Logged once it went out. A task that may have been made is looked
+        // for (the tasks read again, also once the screen has gone), before a
+        // press can send it once more; a screen gone meanwhile has its end
+        // told where the member is.
+        const auto found = std::make_shared<std::optional<TaskModel>>();
+        const change::Settled end = co_await change::settle(
+            change::fateOf(posted, !saved.keyTask.isEmpty()), self, change::what("task_new", copy.title),
+            posted.message, change::LogEntry{QStringLiteral("[TASK_MSG01]"), QStringLiteral("[TASK]"), copy.keyDoc},
+            [copy, found] { return readSentTaskAgain(copy, found); });
+        if (!self || end.told)
             co_return;
-        if (lookup && !lookup->found && !lookup->read)
+        if (*found)
+            saved = **found;
+        // Still not known: the next press looks for it first.
+        if (end.fate == change::Fate::Unknown)
             m_unsure = copy;
         if (saved.keyTask.isEmpty()) {
             m_busy = false;
