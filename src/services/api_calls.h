@@ -238,6 +238,11 @@ struct Checked {
     T value;
     Failure failure = Failure::None;
     QString message;
+    // A change dropped unsent because its screen went (Outcome::dropped).
+    bool dropped = false;
+    // The session that made it has ended: nothing of it is kept or told
+    // (Outcome::sessionEnded).
+    bool sessionEnded = false;
 
     bool ok() const { return failure == Failure::None; }
 };
@@ -250,7 +255,7 @@ QCoro::Task<Checked<T>> checkedRecord(ServiceContext ctx, Endpoint endpoint, T e
     Outcome o = co_await call(ctx, std::move(endpoint), detail::recordReader(value));
     if (o.ok() && !value)
         o.failure = Failure::ServerError;
-    Checked<T> out{value ? std::move(*value) : std::move(emptyForm), o.failure, {}};
+    Checked<T> out{value ? std::move(*value) : std::move(emptyForm), o.failure, {}, o.dropped, o.sessionEnded};
     if (!out.ok())
         out.message = ctx.failureMessage(o);
     co_return out;
@@ -275,7 +280,7 @@ QCoro::Task<Checked<T>> checkedAction(ServiceContext ctx, Endpoint endpoint, T f
     failureForm.error = true;
     failureForm.message = ctx.failureMessage(o);
     QString message = failureForm.message;
-    co_return Checked<T>{std::move(failureForm), o.failure, std::move(message)};
+    co_return Checked<T>{std::move(failureForm), o.failure, std::move(message), o.dropped, o.sessionEnded};
 }
 
 // A reply record with `error` and `message`. On failure: `failureForm` with

@@ -34,6 +34,13 @@ QCoro::Task<Settled> settle(Fate fate, QPointer<QObject> screen, QString what, Q
                             std::optional<LogEntry> log, ReadAgain readAgain)
 {
     Settled out{fate, false};
+    // A change of a member who has signed out meanwhile: nothing of it is
+    // logged, read again or told to whoever uses the window now.
+    const api::SessionMark session;
+    if (fate == Fate::Ended) {
+        out.told = true;
+        co_return out;
+    }
     try {
         if (log && wentOut(fate))
             AppService::logActivity(log->action, log->category, log->keyDoc);
@@ -47,6 +54,11 @@ QCoro::Task<Settled> settle(Fate fate, QPointer<QObject> screen, QString what, Q
         }
     } catch (const std::exception &e) {
         qWarning("change: the read after a change failed: %s", e.what());
+    }
+    if (!session.current()) {
+        out.fate = Fate::Ended;
+        out.told = true;
+        co_return out;
     }
     if (!screen) {
         tell(out.fate, what, reason);
@@ -73,12 +85,14 @@ QString toldText(Fate fate, const QString &what, const QString &detail)
         key = "not_sent";
         break;
     case Fate::Unknown:
+    case Fate::Ended:
         key = "not_known";
         break;
     }
     QString text = t(QString::fromLatin1(key)).replace(QStringLiteral("{what}"), what);
-    // A lost reply's own text says the same as "not known".
-    if (!detail.isEmpty() && fate != Fate::Unknown && fate != Fate::NotSent)
+    // A lost reply's own text says the same as "not known", and the
+    // service's word on a change done adds nothing to "done".
+    if (!detail.isEmpty() && fate != Fate::Unknown && fate != Fate::NotSent && fate != Fate::Done)
         text += QLatin1Char(' ') + detail;
     return text;
 }

@@ -42,6 +42,7 @@ enum class Fate {
     Unreached, // nothing reached the service (no connection)
     NotSent,   // dropped unsent with its screen
     Unknown,   // it went out and its result is not known
+    Ended,     // its session ended meanwhile (a sign-out): nothing is logged, read or told
 };
 
 // The fate a call's result tells: `accepted` when the service's answer says
@@ -50,6 +51,10 @@ Fate fateOf(api::Failure failure, const QString &message, bool accepted);
 template <typename T>
 Fate fateOf(const api::Checked<T> &result, bool accepted)
 {
+    if (result.sessionEnded)
+        return Fate::Ended;
+    if (result.dropped)
+        return Fate::NotSent;
     return fateOf(result.failure, result.message, accepted);
 }
 

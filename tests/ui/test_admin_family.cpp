@@ -380,9 +380,12 @@ private slots:
             backend->server().setBehaviour("/api/app/getFamily/", standin::Behaviour::answer(500, "{}"));
         backend->server().release("/api/app/postUser/");
         // A failed read is told after the save's notice, where the member is.
-        QTRY_COMPARE(hbtest::noticeOf(nav), familyReadFails
-                                                ? QStringLiteral("A server error occurred. Please try again later.")
-                                                : QStringLiteral("Léa M. has been saved."));
+        // The editor still there (covered) tells its own end; gone, the
+        // member hears what became of the change where they are.
+        const bool editorGone = whereTo != u"covered";
+        QTRY_COMPARE(hbtest::noticeOf(nav), familyReadFails ? QStringLiteral("A server error occurred. Please try again later.")
+                                            : editorGone    ? QStringLiteral("The member \u201CLéa M.\u201D: done.")
+                                                            : QStringLiteral("Léa M. has been saved."));
         hbtest::settleReplaced();
         QCOMPARE(nav->top(), expectedTop);
         QCOMPARE(store().getUser(QStringLiteral("usr-lea")).name, QStringLiteral("Léa M."));

@@ -388,7 +388,9 @@ private slots:
             backend.server().waitUntilQuiet(500);
         }
         QCOMPARE(hbtest::requestsStartingWith(backend, route), wentOut ? 1 : 0);
-        QCOMPARE(backend.server().requestsTo("/api/app/postFamilyLog/").size(), logs);
+        // The entry of a change that went out follows it, behind the read
+        // of the task that decides it.
+        QTRY_COMPARE(backend.server().requestsTo("/api/app/postFamilyLog/").size(), logs);
         QCOMPARE(store().tasks().size(), 1);
         QCOMPARE(store().tasks().first().status, QStringLiteral("todo"));
         busy.reset();
