@@ -434,6 +434,8 @@ struct Ticket {
     QByteArray path;         // for requestsUnderWay
     quint64 session = 0;     // the session it belongs to
     bool unattended = false; // nobody waits for it
+    bool change = false;     // it changes something on the service
+    const QObject *owner = nullptr; // compared only, never followed
     bool queued = true;      // still in the queue: not sent
     bool handedOver = false;
     bool dropped = false;      // left the queue unsent (its screen went, its session ended, the end of all)
@@ -502,6 +504,14 @@ public:
     void endAll()
     {
         endWhere([](const Ticket &) { return true; });
+    }
+
+    bool changeHandedOverFor(const QObject *owner) const
+    {
+        for (const TicketPtr &t : m_handed)
+            if (t->owner == owner && t->change)
+                return true;
+        return false;
     }
 
     QList<RequestUnderWay> underWay() const
@@ -664,6 +674,11 @@ QList<RequestUnderWay> requestsUnderWay()
     return RequestQueue::instance().underWay();
 }
 
+bool changeHandedOverFor(const QObject *owner)
+{
+    return owner && RequestQueue::instance().changeHandedOverFor(owner);
+}
+
 void endAllRequests()
 {
     RequestQueue::instance().endAll();
@@ -696,6 +711,8 @@ QCoro::Task<Outcome> send(Endpoint endpoint, QString token, ReplyReader read, QP
         ticket->path = url.path(QUrl::FullyEncoded).toLatin1();
         ticket->session = queue.session();
         ticket->unattended = endpoint.unattended;
+        ticket->change = endpoint.changes;
+        ticket->owner = owner.data();
         // Its screen goes: still queued, it leaves the queue unsent; handed
         // over, what becomes of it is decided below, by its kind.
         QMetaObject::Connection ownerGone;

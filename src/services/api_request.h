@@ -207,6 +207,9 @@ struct RequestUnderWay {
     bool handedOver = false;
 };
 QList<RequestUnderWay> requestsUnderWay();
+// Whether a change that `owner` asked for has been handed over and is still
+// under way: it may have been done, whatever becomes of its reply.
+bool changeHandedOverFor(const QObject *owner);
 // Ends every request (queued ones leave unsent, handed ones are aborted),
 // whatever its session: what a test does with the work of closed screens.
 void endAllRequests();

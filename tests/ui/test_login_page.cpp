@@ -1331,6 +1331,11 @@ private slots:
         QTest::newRow("code gone out, es")
             << "code" << false << "es"
             << "Puede que se haya enviado el código: revisa tu bandeja de entrada antes de volver a pedirlo.";
+        // Done, and the session it opened still being read: the account
+        // exists whatever becomes of the session.
+        QTest::newRow("registration done, session being opened")
+            << "registration, session" << false << "en"
+            << "The account may have been created: try signing in before registering again.";
         QTest::newRow("reset queued") << "reset" << true << "en" << "";
         QTest::newRow("code queued") << "code" << true << "en" << "";
     }
@@ -1344,13 +1349,17 @@ private slots:
         Delay::setManualForTests(true);
         auto manual = qScopeGuard([] { Delay::setManualForTests(false); });
         hbtest::SilenceTimeout quick(1);
-        const QByteArray path = request == u"registration" ? kRegisterPath : request == u"reset" ? kForgotPath : kSendCodePath;
+        const QByteArray path = request == u"registration"            ? kRegisterPath
+                                : request == u"registration, session" ? QByteArray("/api/app/getFamily/")
+                                : request == u"reset"                 ? kForgotPath
+                                                                      : kSendCodePath;
         std::optional<hbtest::BusyConnections> held = hbtest::holdUp(backend, queued, path);
         if (queued)
             QVERIFY(held->ok());
-        Login2Page *page = open(request != u"registration");
+        const bool registration = request.startsWith(u"registration");
+        Login2Page *page = open(!registration);
         View from = View::signIn;
-        if (request == u"registration") {
+        if (registration) {
             from = View::registration;
             typeInto(page, QStringLiteral("regName"), QStringLiteral("Zoe Lambert"));
             typeInto(page, QStringLiteral("regEmail"), QStringLiteral("zoe@new-family.test"));
@@ -1372,6 +1381,8 @@ private slots:
         QVERIFY(page->loadingWayOutShown());
         hbtest::clickCentre(child(page, QStringLiteral("leaveLoading")));
         QCOMPARE(page->view(), from);
+        // Told as the member leaves, not when the reply comes.
+        QCOMPARE(notice(), text);
         if (queued) {
             held->release();
             backend.server().waitUntilQuiet(300, 2000);
@@ -1387,7 +1398,7 @@ private slots:
         // Nothing was opened, and what was typed is there again.
         QCOMPARE(page->view(), from);
         QCOMPARE(store().token(), QString());
-        if (request == u"registration")
+        if (registration)
             QCOMPARE(page->regEmail().text, QStringLiteral("zoe@new-family.test"));
         else
             QCOMPARE(page->signInEmail().text, kBen);

@@ -202,21 +202,11 @@ QWidget *holderWidget(const QString &name)
 // learns of the change even when the page has gone.
 QCoro::Task<bool> reloadFilterItems(QObject *page = nullptr)
 {
-    if (!page) {
-        const api::ListResult<FilterItemModel> result = co_await AppService::unattended().refreshFilterItems();
-        if (!result.ok)
-            displayErrorMessage(result.message);
-        co_return result.ok;
-    }
     const QPointer<QObject> watched(page);
-    api::ListResult<FilterItemModel> result = co_await AppService(page).getFilterItemsChecked();
-    MemoryDataProvider &lists = MemoryDataProvider::instance();
-    if (result.ok) {
-        lists.setFilterItems(result.items);
-    } else if (watched) {
-        lists.setFilterItemsFailed(result.message);
+    const AppService app = page ? AppService(page) : AppService::unattended();
+    const api::ListResult<FilterItemModel> result = co_await app.refreshFilterItems();
+    if (!result.ok && (!page || watched))
         displayErrorMessage(result.message);
-    }
     co_return result.ok;
 }
 

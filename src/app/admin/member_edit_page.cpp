@@ -658,13 +658,19 @@ QCoro::Task<void> MemberEditPage::runSubmit()
             // the member went elsewhere (back, another destination, the lock
             // screen) moves no one: a notice tells it where the member is,
             // and the family list redraws from the store in place.
+            QCoro::Task<QString> reread = readAgainAfterSave(user);
+            // An editor the member has left: the store holds the saved member
+            // before the member hears of it.
+            std::optional<QString> readFailure;
+            if (!(self && navigator && navigator->isOnTop(self)))
+                readFailure = co_await std::move(reread);
             const change::Settled end = co_await change::settle(whole, self, what, detail, entry);
             const bool leave = !end.told && self && navigator && navigator->isOnTop(self);
-            QCoro::Task<QString> reread = readAgainAfterSave(user);
             if (leave) {
                 // The family page opened now reads and tells its own load.
-                detachedEdit([](QCoro::Task<QString> t) -> QCoro::Task<void> { co_await t; }(std::move(reread)),
-                             "family read after a save");
+                if (!readFailure)
+                    detachedEdit([](QCoro::Task<QString> t) -> QCoro::Task<void> { co_await t; }(std::move(reread)),
+                                 "family read after a save");
                 // The menu's account card shows one's own saved record at
                 // once; the record read again replaces it when it comes.
                 if (!user.keyUser.isEmpty() && user.keyUser == editStore().currentUser().keyUser)
@@ -678,7 +684,8 @@ QCoro::Task<void> MemberEditPage::runSubmit()
             }
             // Nobody waits on this page: the editor that the member may come
             // back to learns the saved member's key from the reads.
-            const QString readFailure = co_await std::move(reread);
+            if (!readFailure)
+                readFailure = co_await std::move(reread);
             MemoryDataProvider &store = editStore();
             if (!end.told) {
                 if (whole == change::Fate::Done)
@@ -689,7 +696,7 @@ QCoro::Task<void> MemberEditPage::runSubmit()
             }
             // Told after the save's notice, which it replaces: the members
             // shown may be those from before the save.
-            displayErrorMessage(readFailure);
+            displayErrorMessage(*readFailure);
             if (!self)
                 co_return;
             // The editor is still under another page: it now edits the saved

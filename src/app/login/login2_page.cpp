@@ -301,12 +301,6 @@ Login2Page::Login2Page(bool signIn, QWidget *parent)
 
 Login2Page::~Login2Page() = default;
 
-void tellLeftRequest(api::Failure failure, bool refused, const QString &key)
-{
-    if (failure == api::Failure::Unknown || (failure == api::Failure::None && !refused))
-        displayErrorMessage(Login2Page::t(key));
-}
-
 GuestOtpInput *Login2Page::otpInput() const
 {
     return m_otpInput;
@@ -364,6 +358,8 @@ void Login2Page::loading(const std::optional<QString> &message)
         // A new attempt: what an earlier one left is not waited for.
         delete m_attempt;
         m_attempt = new QObject(this);
+        m_attemptMayBeDone.clear();
+        m_attemptChangeDone = false;
         m_loadingWayOut = false;
         // Dropped with the attempt, so it only ever offers this one's way back.
         Delay::after(loadingWayOutMs(), m_attempt, [this] {
@@ -390,8 +386,13 @@ void Login2Page::leaveLoading()
 {
     if (m_view != View::loading || !m_loadingWayOut)
         return;
-    // Its requests end with it: reads at once, a change that has not gone
-    // out is never sent.
+    // Its requests end with it: reads at once, a change still in the
+    // client's queue is never sent. One already handed over may have been
+    // done: the member hears it now, whatever its reply says later.
+    const QString mayBeDone =
+        !m_attemptMayBeDone.isEmpty() && (m_attemptChangeDone || api::changeHandedOverFor(m_attempt))
+        ? m_attemptMayBeDone
+        : QString();
     delete m_attempt;
     MemoryDataProvider &store = MemoryDataProvider::instance();
     if (!store.token().isEmpty()) {
@@ -408,6 +409,8 @@ void Login2Page::leaveLoading()
         store.setColorIndex(color);
     }
     show(m_viewBeforeLoading);
+    if (!mayBeDone.isEmpty())
+        displayErrorMessage(t(mayBeDone));
 }
 
 QWidget *Login2Page::buildView()
@@ -755,13 +758,11 @@ QCoro::Task<void> Login2Page::runSendOtp(bool validateEmail)
     const QPointer<QObject> attempt = m_attempt;
     m_otpKey.clear();
     try {
+        m_attemptMayBeDone = QStringLiteral("left_code_may_be_sent");
         const api::Checked<ApiKeyMessageModel> sent = co_await AuthService(attempt).sendOTPCodeChecked(email);
-        if (!self)
+        // Left by its way back: told then, if it had gone out.
+        if (!self || !attempt)
             co_return;
-        if (!attempt) {
-            tellLeftRequest(sent.failure, sent.value.error, QStringLiteral("left_code_may_be_sent"));
-            co_return;
-        }
         const ApiKeyMessageModel &reply = sent.value;
         if (reply.error) {
             displayErrorMessage(reply.message);

@@ -145,6 +145,12 @@ private:
     QPointer<QObject> m_attempt;
     View m_viewBeforeLoading = View::signIn;
     bool m_loadingWayOut = false;
+    // The notice of the attempt's change, said when its way back is taken
+    // after the change was handed over ("left_account_may_exist"...); empty
+    // for an attempt that changes nothing.
+    QString m_attemptMayBeDone;
+    // That change was done (a registration whose session is being opened).
+    bool m_attemptChangeDone = false;
 
     Field m_regName;
     Field m_regEmail;

@@ -19,9 +19,3 @@ struct GuestPalette;
 QVBoxLayout *loginSubViewHead(QWidget *view, const GuestPalette &palette, const QIcon &badge, const QString &title,
                               const QString &subtitle, std::function<void()> back);
 
-// A registration, password reset or code request whose loading was left by
-// its way back, ended: when it went out and the service did it or its
-// answer was lost (`refused` false), the member hears that it may have been
-// done (the notice `key`, looked up in the screen's table); one dropped
-// before it went out, or refused, did nothing and tells nothing.
-void tellLeftRequest(api::Failure failure, bool refused, const QString &key);

@@ -258,20 +258,20 @@ QCoro::Task<void> Login2Page::runSubmitRegister()
             displayErrorMessage(t(QStringLiteral("error_account_exists_for_email_prefix")) + email);
             co_return;
         }
+        m_attemptMayBeDone = QStringLiteral("left_account_may_exist");
         const api::Checked<ApiAuthModel> made = co_await auth.registerAccountChecked(
             t(QStringLiteral("language_code_english_default")), email, name, password);
-        if (!self)
+        // Left by its way back: told then, if it had gone out.
+        if (!self || !attempt)
             co_return;
-        if (!attempt) {
-            tellLeftRequest(made.failure, made.value.error, QStringLiteral("left_account_may_exist"));
-            co_return;
-        }
         const ApiAuthModel &reply = made.value;
         if (reply.error) {
             show(View::registration);
             displayErrorMessage(reply.message);
             co_return;
         }
+        // The account exists from here on, whatever becomes of the session.
+        m_attemptChangeDone = true;
         co_await openSession(View::registration, QStringLiteral("[LOGIN_MSG02]"), reply.sessionSecret, reply.token,
                              true, t(QStringLiteral("message_welcome_user_prefix")) + name);
     } catch (const std::exception &e) {
@@ -298,13 +298,11 @@ QCoro::Task<void> Login2Page::runSubmitForgot()
     loading(std::nullopt);
     const QPointer<QObject> attempt = m_attempt;
     try {
+        m_attemptMayBeDone = QStringLiteral("left_reset_may_be_sent");
         const api::Checked<ApiMessageModel> asked = co_await AuthService(attempt).forgotEmailPasswordChecked(email);
-        if (!self)
+        // Left by its way back: told then, if it had gone out.
+        if (!self || !attempt)
             co_return;
-        if (!attempt) {
-            tellLeftRequest(asked.failure, asked.value.error, QStringLiteral("left_reset_may_be_sent"));
-            co_return;
-        }
         const ApiMessageModel &reply = asked.value;
         if (reply.error) {
             show(View::forgot);
