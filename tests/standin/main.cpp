@@ -25,7 +25,8 @@ const char *const usage =
     "             seconds after it if given, answer requests to PATH\n"
     "             with KIND: close (no answer), 500, drip (one byte a second), hold (never),\n"
     "             big (a 30 MB array of numbers), lost (done, then closed unanswered),\n"
-    "             slow (answered as usual after two seconds); a PATH ending in \"*\" is a prefix\n"
+    "             slow (answered as usual after two seconds), slowN (after N seconds, 1 to 600);\n"
+    "             a PATH ending in \"*\" is a prefix\n"
     "  --trace    print each request as it comes: the seconds since the start, the method and\n"
     "             the path's first three segments (what follows them, which may hold a code, is left out)\n"
     "  --help     show this text\n";
@@ -76,8 +77,15 @@ std::optional<PlannedFailure> plannedFailure(const QString &text)
         body += QByteArray("1,").repeated(15 * 1024 * 1024);
         body += "1]";
         out.behaviour = standin::Behaviour::answer(200, body);
-    } else if (kind == QLatin1String("slow"))
+    } else if (kind == QLatin1String("slow")) {
         out.behaviour = standin::Behaviour::delayRoute(2000);
+    } else if (kind.startsWith(QLatin1String("slow"))) {
+        bool ok = false;
+        const uint seconds = kind.mid(4).toUInt(&ok);
+        if (!ok || seconds == 0 || seconds > 600)
+            return std::nullopt;
+        out.behaviour = standin::Behaviour::delayRoute(int(seconds) * 1000);
+    }
     else if (kind == QLatin1String("hold"))
         out.behaviour = standin::Behaviour::hold();
     else

@@ -208,6 +208,13 @@ def act(node, what):
             if action.getName(i) in ("Press", "press", "click"):
                 return action.doAction(i)
         return action.doAction(0)
+    if what.startswith("action:"):
+        # One of the node's accessible actions by its name ("Move down").
+        action = node.queryAction()
+        for i in range(action.nActions):
+            if action.getName(i) == what[7:]:
+                return action.doAction(i)
+        raise RuntimeError("no action %r" % what[7:])
     if what.startswith("type:"):
         # Typed on the keyboard (xdotool), as a member would: the field
         # reacts to typing, not to a text set from outside.
@@ -266,7 +273,7 @@ def main():
     p.add_argument("--listen", action="store_true",
                    help="listen to object, focus and window events, as a screen reader does (the application then sends them)")
     p.add_argument("--steps",
-                   help="a file of TAB-separated lines: role, name, press | click | type:TEXT | wheel:N | sleep:S"
+                   help="a file of TAB-separated lines: role, name, press | click | action:NAME | type:TEXT | wheel:N | sleep:S"
                         " | typetotp | typerecovery | typemailcode | shot:FILE")
     p.add_argument("--alerts", action="store_true", help="print each alert (name | description) as it shows")
     args = p.parse_args()
