@@ -111,3 +111,9 @@ QCoro::Task<ApiMessageModel> AppService::deleteDoc(const QString &keyDoc) const
 {
     return api::action<ApiMessageModel>(m_ctx, api::getOnce(QStringLiteral("/api/app/deleteDoc/"), OriginHeaders, {keyDoc}));
 }
+
+QCoro::Task<api::Checked<ApiMessageModel>> AppService::deleteDocChecked(const QString &keyDoc) const
+{
+    return api::checkedAction<ApiMessageModel>(m_ctx,
+                                               api::getOnce(QStringLiteral("/api/app/deleteDoc/"), OriginHeaders, {keyDoc}));
+}

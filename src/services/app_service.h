@@ -65,6 +65,9 @@ public:
     QCoro::Task<api::ListResult<DocModel>> getDocsChecked() const;
     QCoro::Task<QString> getLastDocUpdated() const;
     QCoro::Task<ApiMessageModel> deleteDoc(const QString &keyDoc) const;
+    // The same, and how the call ended (dropped unsent, Failure::Unknown: the
+    // document may have been deleted).
+    QCoro::Task<api::Checked<ApiMessageModel>> deleteDocChecked(const QString &keyDoc) const;
 
     // ---- the family, members, lists and administration (app_service_family.cpp) ----
 
@@ -217,6 +220,9 @@ public:
     QCoro::Task<ApiMessageModel> deleteTask(const QString &keyTask) const;
     // `key`: the key of the event-analysis job that the service starts.
     QCoro::Task<ApiKeyMessageModel> findAllEvents2(const QString &keyDoc) const;
+    // The same, and how the call ended (dropped unsent, or never reaching the
+    // service: no job was started).
+    QCoro::Task<api::Checked<ApiKeyMessageModel>> findAllEvents2Checked(const QString &keyDoc) const;
     // The events found by that job. When the result cannot be fetched (no
     // connection, another status than 200, an unreadable body): no items,
     // error true and the translated "[NO_INTERNET]" or "[SERVER_ERROR]".

@@ -255,13 +255,25 @@ QCoro::Task<ApiMessageModel> AppService::deleteTask(const QString &keyTask) cons
     return api::action<ApiMessageModel>(m_ctx, api::getOnce(QStringLiteral("/api/app/deleteTask/"), OriginHeaders, {keyTask}));
 }
 
-QCoro::Task<ApiKeyMessageModel> AppService::findAllEvents2(const QString &keyDoc) const
+namespace {
+api::Endpoint eventSearchEndpoint(const QString &keyDoc)
 {
     // The job's key serves only the wizard that asked: left, it is not
     // awaited (the job runs on the service whatever becomes of the reply).
     api::Endpoint search = api::getOnce(QStringLiteral("/api/app/findAllEvents2/"), OriginHeaders, {keyDoc});
     search.onlyForItsScreen = true;
-    return api::action<ApiKeyMessageModel>(m_ctx, std::move(search));
+    return search;
+}
+} // namespace
+
+QCoro::Task<ApiKeyMessageModel> AppService::findAllEvents2(const QString &keyDoc) const
+{
+    return api::action<ApiKeyMessageModel>(m_ctx, eventSearchEndpoint(keyDoc));
+}
+
+QCoro::Task<api::Checked<ApiKeyMessageModel>> AppService::findAllEvents2Checked(const QString &keyDoc) const
+{
+    return api::checkedAction<ApiKeyMessageModel>(m_ctx, eventSearchEndpoint(keyDoc));
 }
 
 QCoro::Task<TaskEventModel> AppService::getTaskJob(const QString &key) const

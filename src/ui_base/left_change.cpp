@@ -25,6 +25,24 @@ Fate fateOf(api::Failure failure, const QString &message, bool accepted)
     return Fate::Unknown;
 }
 
+Fate fateOfReply(bool error, const QString &message)
+{
+    if (!error)
+        return Fate::Done;
+    // A reply of an ended session carries no text
+    // (api::ServiceContext::failureMessage).
+    if (message.isEmpty())
+        return Fate::Ended;
+    const AppService app;
+    if (message == app.translate(QStringLiteral("[NOT_SENT]")))
+        return Fate::NotSent;
+    if (message == app.failureText(api::Failure::Unknown) || message == app.translate(QStringLiteral("[RESULT_UNREADABLE]")))
+        return Fate::Unknown;
+    if (message == app.failureText(api::Failure::NoInternet))
+        return Fate::Unreached;
+    return Fate::Refused;
+}
+
 bool wentOut(Fate fate)
 {
     return fate == Fate::Done || fate == Fate::Partly || fate == Fate::Refused || fate == Fate::Unknown;
@@ -128,6 +146,9 @@ const QList<LabelModel> &labelsEN()
         {"task_new", "The new task \u201C{name}\u201D"},
         {"member_save", "The member \u201C{name}\u201D"},
         {"ask_question", "Your question \u201C{name}\u201D"},
+        {"doc_new", "The new document \u201C{name}\u201D"},
+        {"doc_save", "The changes to the document \u201C{name}\u201D"},
+        {"doc_files_only", "Its files were sent, but the document itself was not."},
     });
     return rows;
 }
@@ -146,6 +167,9 @@ const QList<LabelModel> &labelsFR()
         {"task_new", "La nouvelle tâche «\u00A0{name}\u00A0»"},
         {"member_save", "Le membre «\u00A0{name}\u00A0»"},
         {"ask_question", "Votre question «\u00A0{name}\u00A0»"},
+        {"doc_new", "Le nouveau document «\u00A0{name}\u00A0»"},
+        {"doc_save", "Les modifications du document «\u00A0{name}\u00A0»"},
+        {"doc_files_only", "Ses fichiers ont été envoyés, mais pas le document lui-même."},
     });
     return rows;
 }
@@ -163,6 +187,9 @@ const QList<LabelModel> &labelsES()
         {"task_new", "La nueva tarea «{name}»"},
         {"member_save", "El miembro «{name}»"},
         {"ask_question", "Tu pregunta «{name}»"},
+        {"doc_new", "El nuevo documento «{name}»"},
+        {"doc_save", "Los cambios del documento «{name}»"},
+        {"doc_files_only", "Se enviaron sus archivos, pero no el documento en sí."},
     });
     return rows;
 }

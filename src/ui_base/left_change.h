@@ -58,6 +58,12 @@ Fate fateOf(const api::Checked<T> &result, bool accepted)
     return fateOf(result.failure, result.message, accepted);
 }
 
+// The fate of a call that keeps only its reply record (`error` and its
+// `message`), told by the texts a failed call carries: none for an ended
+// session, "[NOT_SENT]", the lost or unreadable result's, no connection's;
+// any other text is a refusal (the service's, or a server error).
+Fate fateOfReply(bool error, const QString &message);
+
 // Whether the change went out to the service (its activity entry may then go).
 bool wentOut(Fate fate);
 // Whether it may have been done.
@@ -102,7 +108,7 @@ void tell(Fate fate, const QString &what, const QString &detail = {});
 QString toldText(Fate fate, const QString &what, const QString &detail = {});
 
 // The name of a change of this kind ("task_comment", "task_save",
-// "task_new", "member_save", "ask_question") over `name` (a task's title, a
+// "task_new", "member_save", "ask_question", "doc_new", "doc_save") over `name` (a task's title, a
 // member's name, a question), cut when long.
 QString what(const char *kind, const QString &name);
 

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QNetworkReply>
 #include <QStandardPaths>
+#include <QScopeGuard>
 #include <QTest>
 
 #include "app/doc/job_detail_page.h"
@@ -471,8 +472,9 @@ private slots:
         QCOMPARE(page->errors(), QStringList{kServerError});
         QCOMPARE(shownText(page, QStringLiteral("errorsTitle")), QStringLiteral("Something needs your attention"));
         QCOMPARE(shownText(page, QStringLiteral("errorLine")), QStringLiteral("•  ") + kServerError);
-        // The activity record went out all the same.
-        QCOMPARE(requestsTo("/api/app/postFamilyLog/"), 1);
+        // The search reached the service, which refused it: its activity
+        // record goes all the same, once it has.
+        QTRY_COMPARE(requestsTo("/api/app/postFamilyLog/"), 1);
         shot(QStringLiteral("step2_error"));
         click(shown(page, QStringLiteral("errorsClose")));
         QVERIFY(page->errors().isEmpty());
@@ -605,6 +607,47 @@ private slots:
         }
     }
 
+    // The search's activity record goes once the search went out (the
+    // service may have started its job), also when the wizard closed
+    // meanwhile; a search dropped unsent with its wizard has none.
+    void aSearchIsLoggedOnceItWentOut_data()
+    {
+        QTest::addColumn<bool>("queued"); // the connections taken before it is sent
+        QTest::newRow("closed while waiting for a connection") << true;
+        QTest::newRow("closed once gone out") << false;
+    }
+    void aSearchIsLoggedOnceItWentOut()
+    {
+        QFETCH(bool, queued);
+        const QByteArray path = "/api/app/findAllEvents2/";
+        auto letGo = qScopeGuard([&] {
+            backend.server().clearBehaviours();
+            backend.server().release(path + "*");
+        });
+        AnalyzeDocEvent2Page *page = open(store().getDoc(QStringLiteral("doc-002")));
+        QPointer<AnalyzeDocEvent2Page> watched(page);
+        std::optional<hbtest::BusyConnections> busy;
+        if (queued) {
+            busy.emplace(backend, hbtest::BusyConnections::perHost);
+            QVERIFY(busy->ok());
+        } else {
+            backend.server().setBehaviour(path + "*", Behaviour::holdRoute());
+        }
+        click(shown(page, QStringLiteral("analyzeButton")));
+        if (queued)
+            QTRY_COMPARE(hbtest::requestsUnderWay(path), 1);
+        else
+            QTRY_COMPARE(requestsTo(path), 1);
+        click(shown(page, QStringLiteral("closeButton")));
+        QTRY_VERIFY(!watched);
+        if (busy)
+            QVERIFY(busy->releaseThenRead());
+        QTRY_COMPARE(hbtest::requestsUnderWay(path), 0);
+        backend.server().waitUntilQuiet(300, 2000);
+        QCOMPARE(requestsTo(path), queued ? 0 : 1);
+        QCOMPARE(requestsTo("/api/app/postFamilyLog/"), queued ? 0 : 1);
+    }
+
     // Wizards closed one after the other while the event search trickles
     // (a byte now and then, so that no silence ends it) leave nothing
     // behind: a search that went out ends within the silence time-out once
@@ -668,6 +711,9 @@ private slots:
         // No search of a closed wizard goes out later.
         backend.server().waitUntilQuiet(300, 2000);
         QCOMPARE(requestsTo("/api/app/findAllEvents2/"), reached);
+        // Each search that went out is logged, and only those: one dropped
+        // unsent has no activity record.
+        QTRY_COMPARE(requestsTo("/api/app/postFamilyLog/"), reached);
     }
 
     // The analysis request starts a job: it goes out once, and a reply lost

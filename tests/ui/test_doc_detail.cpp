@@ -518,8 +518,8 @@ private slots:
         QTest::newRow("archive refused") << false << true;
         QTest::newRow("delete refused") << true << true;
     }
-    // Behind the confirmation page (cancel first): the activity record, the
-    // call, the busy layer; success closes with the document and drops it
+    // Behind the confirmation page (cancel first): the call, the busy layer,
+    // then the activity record; success closes with the document and drops it
     // from the store, a refusal shows the message and stays.
     void archiveAndDelete()
     {
@@ -550,6 +550,10 @@ private slots:
         QCOMPARE(requestsTo(path).size(), 0);
 
         // Confirm by Enter, with the call held to see the busy layer.
+        auto letGo = qScopeGuard([&] {
+            backend.server().clearBehaviours();
+            backend.server().release(path);
+        });
         backend.server().setBehaviour(path, refused ? standin::Behaviour::hold(standin::Reply::json(
                                                           Json{{"error", true}, {"message", "[MSG066]"}}))
                                                     : standin::Behaviour::holdRoute());
@@ -574,8 +578,12 @@ private slots:
                     return true;
             return false;
         };
-        QTRY_VERIFY(logged());
+        // The activity record goes once the change has gone out and ended
+        // (a refusal too: it reached the service).
+        backend.server().waitUntilQuiet(300, 2000);
+        QVERIFY(!logged());
         QCOMPARE(backend.server().release(path), 1);
+        QTRY_VERIFY(logged());
         if (refused) {
             QTRY_VERIFY(!page->isBusy());
             QTRY_VERIFY(nav->isNoticeShown());
@@ -761,6 +769,22 @@ private slots:
         // document and its flag as the service holds them.
         QTRY_COMPARE(store().isDocFavorite(kFixture), favouriteBefore);
         QVERIFY(!store().getDoc(kFixture).keyDoc.isEmpty());
+        // An archiving or deletion is logged once it went out, and only then.
+        if (change != QLatin1String("favourite")) {
+            const std::string action = change == QLatin1String("delete") ? "[DOC_MSG03]" : "[DOC_MSG05]";
+            const auto entries = [&] {
+                int n = 0;
+                for (const auto &r : requestsTo("/api/app/postFamilyLog/"))
+                    n += r.json().value("actionName", std::string()) == action;
+                return n;
+            };
+            if (queued) {
+                backend.server().waitUntilQuiet(300, 2000);
+                QCOMPARE(entries(), 0);
+            } else {
+                QTRY_COMPARE(entries(), 1);
+            }
+        }
     }
 
     // The result of a successful archive is the document itself.

@@ -39,6 +39,7 @@
 #include "services/app_settings.h"
 #include "services/clipboard.h"
 #include "services/connectivity.h"
+#include "services/doc_helpers.h"
 #include "services/incoming_share_service.h"
 #include "services/secure_store.h"
 #include "services/user_folders.h"
@@ -1275,6 +1276,139 @@ private slots:
         QCOMPARE(hbtest::requestsStartingWith(backend, "/api/app/postDocNew2/"), 0);
         // Nothing is being processed: home shows no processing card.
         QCOMPARE(store().inProgress(), QString());
+    }
+
+    // A send can be left at once by Back, Escape and Alt+Left: what had not
+    // gone out is never sent (the uploads and the post are one send: left
+    // before the post, the post is not sent), what had is awaited, and the
+    // member is told where they are what became of it; the activity entry
+    // goes only once the post went out, and a document made shows in the
+    // store.
+    void aSendLeftAtOnceIsToldWhereTheMemberIs_data()
+    {
+        QTest::addColumn<QString>("send");
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("told"); // "%1": the name of the document
+        QTest::addColumn<int>("uploads");  // uploads the service got
+        QTest::addColumn<int>("posts");    // posts of the record the service got
+        QTest::addColumn<int>("logged");   // activity entries of the send
+        const QString notSent = QStringLiteral(": not sent, the screen was closed before it went out.");
+        QTest::newRow("new, its upload waiting for a connection, by Back")
+            << "upload queued" << "button" << QStringLiteral("The new document \u201C%1\u201D") + notSent << 0 << 0 << 0;
+        QTest::newRow("new, its second upload under way, by Escape")
+            << "second upload" << "escape"
+            << QStringLiteral("The new document \u201C%1\u201D: only partly done. Its files were sent, but the document itself was not.")
+            << 2 << 0 << 0;
+        QTest::newRow("new, its post under way, by Alt+Left")
+            << "post held" << "alt" << QStringLiteral("The new document \u201C%1\u201D: done.") << 1 << 1 << 1;
+        QTest::newRow("edit, its save waiting for a connection, by Escape")
+            << "save queued" << "escape" << QStringLiteral("The changes to the document \u201C%1\u201D") + notSent << 0 << 0 << 0;
+        QTest::newRow("edit, its save refused once left, by Back")
+            << "save refused" << "button"
+            << QStringLiteral("The changes to the document \u201C%1\u201D: not done. ") + AppService().translate(QStringLiteral("[MSG066]"))
+            << 0 << 1 << 1;
+    }
+    void aSendLeftAtOnceIsToldWhereTheMemberIs()
+    {
+        QFETCH(QString, send);
+        QFETCH(QString, way);
+        QFETCH(QString, told);
+        QFETCH(int, uploads);
+        QFETCH(int, posts);
+        QFETCH(int, logged);
+        const bool edit = send.startsWith(QLatin1String("save"));
+        const QByteArray post = edit ? "/api/app/postDocEdit2/" : "/api/app/postDocNew2/";
+        const QByteArray upload = "/api/app/postImage/";
+        auto letGo = qScopeGuard([&] {
+            backend.server().clearBehaviours();
+            backend.server().release(upload);
+            backend.server().release(post + "*");
+        });
+        QString name;
+        DocsNew2Page *page = nullptr;
+        if (edit) {
+            DocModel stored;
+            for (const DocModel &d : store().docs())
+                if (!d.pictures.isEmpty() && d.keyAuthor == store().currentUser().keyUser && !docTypeLabel(d).isEmpty())
+                    stored = d;
+            QVERIFY(!stored.keyDoc.isEmpty());
+            page = open(stored);
+            page->setPrivate(!stored.isPrivate);
+            name = docTypeLabel(stored);
+        } else if (send == QLatin1String("second upload")) {
+            page = open();
+            QVERIFY(page->addFile(QStringLiteral("a.png"), png(Qt::red)));
+            QVERIFY(page->addFile(QStringLiteral("b.png"), png(Qt::green)));
+            name = QStringLiteral("a.png");
+        } else {
+            page = open();
+            QVERIFY(page->addFile(QStringLiteral("only.png"), png(Qt::red)));
+            name = QStringLiteral("only.png");
+            if (send == QLatin1String("post held")) {
+                name = QStringLiteral("Left receipt");
+                page->setUserType(name);
+            }
+        }
+        QPointer<DocsNew2Page> guard(page);
+        std::optional<hbtest::BusyConnections> busy;
+        if (send.endsWith(QLatin1String("queued"))) {
+            busy.emplace(backend, hbtest::BusyConnections::perHost);
+            QVERIFY(busy->ok());
+        } else if (send == QLatin1String("second upload")) {
+            backend.server().setBehaviour(upload, Behaviour::holdRoute());
+        } else if (send == QLatin1String("post held")) {
+            backend.server().setBehaviour(post + "*", Behaviour::holdRoute());
+        } else {
+            backend.server().setBehaviour(post + "*", Behaviour::hold(Reply::json(
+                                                           Json{{"error", true}, {"message", "[MSG066]"}, {"key", ""}})));
+        }
+        page->submit();
+        QVERIFY(page->isBusy());
+        if (busy) {
+            QTRY_COMPARE(hbtest::requestsUnderWay(edit ? post : upload), 1);
+        } else if (send == QLatin1String("second upload")) {
+            QTRY_COMPARE(to(upload).size(), 1);
+            QCOMPARE(backend.server().release(upload), 1);
+            QTRY_COMPARE(to(upload).size(), 2);
+        } else {
+            QTRY_COMPARE(hbtest::requestsStartingWith(backend, post), 1);
+        }
+        settle();
+        shot(nav.get(), QStringLiteral("sending_leavable"));
+        // Left at once, while it runs.
+        QWidget *keys = QApplication::focusWidget() ? QApplication::focusWidget() : nav.get();
+        if (way == QLatin1String("button")) {
+            QWidget *back = shown(page, QStringLiteral("backButton"));
+            QVERIFY(back && back->isEnabled());
+            QTest::mouseClick(back, Qt::LeftButton);
+        } else if (way == QLatin1String("escape")) {
+            QTest::keyClick(keys, Qt::Key_Escape);
+        } else {
+            QTest::keyClick(keys, Qt::Key_Left, Qt::AltModifier);
+        }
+        QTRY_VERIFY(!guard);
+        QCOMPARE(nav->depth(), 1);
+        // What the service had is answered now.
+        if (busy)
+            QVERIFY(busy->releaseThenRead());
+        backend.server().clearBehaviours();
+        backend.server().release(upload);
+        backend.server().release(post + "*");
+        QTRY_COMPARE(nav->noticeWidget() ? nav->noticeWidget()->accessibleDescription() : QString(), told.arg(name));
+        backend.server().waitUntilQuiet(300, 2000);
+        QCOMPARE(hbtest::requestsStartingWith(backend, upload), uploads);
+        QCOMPARE(hbtest::requestsStartingWith(backend, post), posts);
+        int entries = 0;
+        for (const auto &r : to("/api/app/postFamilyLog/"))
+            entries += r.body.contains(edit ? "[DOC_MSG02]" : "[DOC_MSG01]");
+        QCOMPARE(entries, logged);
+        if (send == QLatin1String("post held")) {
+            // The documents were read again: the one made shows.
+            QTRY_VERIFY(std::any_of(store().docs().cbegin(), store().docs().cend(),
+                                    [&](const DocModel &d) { return d.userTypeDocument == name; }));
+        }
+        if (posts == 0)
+            QCOMPARE(store().inProgress(), QString());
     }
 
     void sendingTwiceStartsOneSend()

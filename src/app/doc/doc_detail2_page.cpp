@@ -25,6 +25,7 @@
 #include "services/list_lookup.h"
 #include "services/secret_service.h"
 #include "ui_base/detached_task.h"
+#include "ui_base/left_change.h"
 #include "ui_base/motion.h"
 #include "ui_base/delay.h"
 #include "ui_base/ui_helpers.h"
@@ -1237,24 +1238,27 @@ QCoro::Task<void> DocDetail2Page::archiveOrDelete(bool del)
         co_return;
     const QString keyDoc = m_document.keyDoc;
     setBusy(true);
-    AppService::logActivity(del ? QStringLiteral("[DOC_MSG03]") : QStringLiteral("[DOC_MSG05]"), QStringLiteral("[DOC]"),
-                            keyDoc);
-    ApiMessageModel reply;
-    if (del) {
-        reply = co_await AppService(this).deleteDoc(keyDoc);
-    } else {
-        const api::Checked<ApiMessageModel> sent = co_await AppService(this).setDocArchiveChecked(keyDoc);
-        reply = sent.value;
-        if (sent.failure == api::Failure::Unknown) {
-            // It may have been archived: what the service holds is read
-            // again, and decides, also for home when the page has gone
-            // meanwhile (the read then ends within the silence time-out).
-            const api::Lookup<DocModel> lookup = co_await archivedOnService(keyDoc, AppService::unattended());
-            if (lookup.found)
-                reply.error = false;
-            else if (self && !lookup.read)
-                m_archiveUnsure = true;
-        }
+    api::Checked<ApiMessageModel> sent;
+    if (del)
+        sent = co_await AppService(this).deleteDocChecked(keyDoc);
+    else
+        sent = co_await AppService(this).setDocArchiveChecked(keyDoc);
+    ApiMessageModel reply = sent.value;
+    // Logged once the change went out (a refusal too), also when the page
+    // has gone meanwhile; nothing for one dropped unsent or that never
+    // reached the service.
+    if (change::wentOut(change::fateOf(sent, !sent.value.error)))
+        AppService::logActivity(del ? QStringLiteral("[DOC_MSG03]") : QStringLiteral("[DOC_MSG05]"),
+                                QStringLiteral("[DOC]"), keyDoc);
+    if (!del && sent.failure == api::Failure::Unknown) {
+        // It may have been archived: what the service holds is read again,
+        // and decides, also for home when the page has gone meanwhile (the
+        // read then ends within the silence time-out).
+        const api::Lookup<DocModel> lookup = co_await archivedOnService(keyDoc, AppService::unattended());
+        if (lookup.found)
+            reply.error = false;
+        else if (self && !lookup.read)
+            m_archiveUnsure = true;
     }
     if (!self) {
         // Gone meanwhile: home still must not list the document as it was,

@@ -721,13 +721,13 @@ QWidget *DocsNew2Page::topBar(const GuestPalette &palette)
     QPointer<DocsNew2Page> self(this);
     const bool busy = m_busy;
     auto *back = new GuestIconButton(palette, docNewIcon(QStringLiteral("arrow_back")), 22, palette.text, 42,
-                                     guestT(QStringLiteral("back")), [self, busy] {
-                                         if (self && !busy)
+                                     guestT(QStringLiteral("back")), [self] {
+                                         if (self)
                                              self->leave();
                                      });
     back->setObjectName(QStringLiteral("backButton"));
     back->setAccessibleName(guestT(QStringLiteral("back")));
-    back->setEnabled(!m_busy);
+    back->setEnabled(!m_busy || isLeavableSend());
     row->addWidget(back);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);

@@ -156,7 +156,9 @@ public:
     // A new document found made after its result was not known: home.
     void createdUnseen();
 
-    bool canPop() const override { return !m_busy && !m_dirty; }
+    // A send can be left at once (what it then did is told where the
+    // member is); an import cannot; a changed form asks first.
+    bool canPop() const override { return isLeavableSend() || (!m_busy && !m_dirty); }
     void backRefused() override;
 
 protected:
@@ -167,6 +169,7 @@ protected:
 private:
     friend class DocDropZone;
     bool isOpen() const;
+    bool isLeavableSend() const { return m_busy && m_sending; }
     bool isTopmost() const;
     void setBusy(bool busy, const std::optional<QString> &status = std::nullopt);
     void markDirty();

@@ -12,6 +12,7 @@
 #include "helpers/helpers.h"
 #include "providers/memory_data_provider.h"
 #include "services/app_service.h"
+#include "services/doc_helpers.h"
 #include "services/list_lookup.h"
 #include "ui_base/left_change.h"
 #include "ui_base/ui_helpers.h"
@@ -77,11 +78,11 @@ QStringList fileKeys(const DocModel &doc)
     return keys;
 }
 
-// The documents read again, and kept when they could be; the read ends
-// with `owner`.
-QCoro::Task<api::ListResult<DocModel>> readDocsKept(QPointer<QObject> owner)
+// The documents read again through `service` (the screen's calls, or
+// unattended ones), and kept when they could be.
+QCoro::Task<api::ListResult<DocModel>> readDocsKept(AppService service)
 {
-    const api::ListResult<DocModel> docs = co_await AppService(owner.data()).getDocsChecked();
+    const api::ListResult<DocModel> docs = co_await service.getDocsChecked();
     if (docs.ok)
         MemoryDataProvider::instance().setDocs(docs.items);
     co_return docs;
@@ -90,16 +91,61 @@ QCoro::Task<api::ListResult<DocModel>> readDocsKept(QPointer<QObject> owner)
 // The documents read again after a creation whose result is not known:
 // whether the document sent is among them (the service gives it a key of
 // its own). It is the member's, with the same description, type and files;
-// one without files must also be new since `known` was noted. The read ends
-// with `owner`, the screen that waits for it.
-QCoro::Task<api::Lookup<DocModel>> lookForCreatedDoc(DocModel sent, QSet<QString> known, QObject *owner)
+// one without files must also be new since `known` was noted.
+QCoro::Task<api::Lookup<DocModel>> lookForCreatedDoc(DocModel sent, QSet<QString> known, AppService service)
 {
     const QStringList files = fileKeys(sent);
-    return api::lookFor(readDocsKept(owner), [sent, known, files](const DocModel &d) {
+    return api::lookFor(readDocsKept(std::move(service)), [sent, known, files](const DocModel &d) {
         return d.keyAuthor == sent.keyAuthor && d.description == sent.description
             && d.userTypeDocument == sent.userTypeDocument && fileKeys(d) == files
             && (!files.isEmpty() || !known.contains(d.keyDoc));
     });
+}
+
+// Whether the service holds a new document whose post was lost, read with
+// no owner (the screen may have gone): nothing when it cannot be read.
+QCoro::Task<std::optional<bool>> createdDocHeld(DocModel sent, QSet<QString> known)
+{
+    const api::Lookup<DocModel> lookup = co_await lookForCreatedDoc(std::move(sent), std::move(known), AppService::unattended());
+    co_return lookup.read ? std::optional<bool>(lookup.found) : std::nullopt;
+}
+
+// After a saving whose result is not known: the documents read again with
+// no owner, so that the store holds what the service holds. A change of a
+// stored document cannot be told from the list, so it stays not known.
+QCoro::Task<std::optional<bool>> savedDocsReadAgain()
+{
+    co_await AppService::unattended().refreshDocs();
+    co_return std::nullopt;
+}
+
+// What the member reads of the document in what they are told: its type,
+// else the name of its first file, else its text.
+QString sendName(const DocModel &doc, const QList<NewDocImage> &images, const QList<NewDocPdf> &pdfs)
+{
+    const QString type = docTypeLabel(doc).trimmed();
+    if (!type.isEmpty())
+        return type;
+    for (const NewDocImage &image : images)
+        if (!image.name.isEmpty())
+            return image.name;
+    for (const NewDocPdf &pdf : pdfs)
+        if (!pdf.name.isEmpty())
+            return pdf.name;
+    return doc.fulltext;
+}
+
+// The screen went before the post: the post is not sent, so the document is
+// neither made nor changed, and the member is told where they are now: not
+// sent, or only partly done when files of the send were stored (they stay
+// unused on the service).
+QCoro::Task<void> leftBeforeThePost(api::SessionMark session, QString what, bool filesStored)
+{
+    const change::Fate fate = !session.current() ? change::Fate::Ended
+                              : filesStored      ? change::Fate::Partly
+                                                 : change::Fate::NotSent;
+    co_await change::settle(fate, QPointer<QObject>(), std::move(what),
+                            filesStored ? change::t(QStringLiteral("doc_files_only")) : QString(), std::nullopt);
 }
 } // namespace
 
@@ -142,6 +188,17 @@ QCoro::Task<void> DocsNew2Page::submit()
         co_return;
     }
 
+    // The uploads and the post are one send. Left before the post, the
+    // post is not sent: a queued upload is dropped with the screen, one
+    // handed over is awaited (the transport's bound), and the member is told
+    // where they are what became of it; left during the post, its end is
+    // told there as well (change::settle).
+    const bool creating = isNew();
+    const api::SessionMark session;
+    const QString what = change::what(creating ? "doc_new" : "doc_save", sendName(m_working, m_images, m_pdfs));
+    const auto left = [&self] { return !self || !self->isOpen(); };
+    int stored = 0; // files of this send that the service stored
+
     QList<int> pendingImages;
     for (int i = 0; i < m_images.size(); ++i)
         if (!m_images[i].uploaded())
@@ -168,27 +225,30 @@ QCoro::Task<void> DocsNew2Page::submit()
         } catch (const std::exception &e) {
             failure = QString::fromUtf8(e.what());
         }
-        if (!self)
+        stored += !failure && !answer.error;
+        if (left()) {
+            co_await leftBeforeThePost(session, what, stored > 0);
             co_return;
+        }
         if (failure) {
             uploadErrors.append(name + QStringLiteral(" : ") + *failure);
         } else if (!answer.error) {
-            self->m_working.pictures.append(DocImageModel{answer.keyImage, answer.keyImageThumbnail});
-            self->m_images[index] = NewDocImage{entry.bytes, entry.name, answer.keyImageThumbnail, entry.thumbnail};
+            m_working.pictures.append(DocImageModel{answer.keyImage, answer.keyImageThumbnail});
+            m_images[index] = NewDocImage{entry.bytes, entry.name, answer.keyImageThumbnail, entry.thumbnail};
         } else {
             const QString reason = answer.message.isEmpty() ? co_await uploadFailureReason() : answer.message;
-            if (!self)
+            if (left()) {
+                co_await leftBeforeThePost(session, what, stored > 0);
                 co_return;
+            }
             uploadErrors.append(name + QStringLiteral(" : ") + reason);
         }
-        if (self->isOpen()) {
-            ++self->m_progressDone;
-            self->scheduleRebuild();
-        }
+        ++m_progressDone;
+        scheduleRebuild();
     }
-    if (!pendingPdfs.isEmpty() && self->isOpen()) {
-        self->m_status = t(QStringLiteral("uploading_pdfs"));
-        self->scheduleRebuild();
+    if (!pendingPdfs.isEmpty()) {
+        m_status = t(QStringLiteral("uploading_pdfs"));
+        scheduleRebuild();
     }
     for (const int index : std::as_const(pendingPdfs)) {
         const NewDocPdf entry = m_pdfs[index];
@@ -199,8 +259,11 @@ QCoro::Task<void> DocsNew2Page::submit()
         } catch (const std::exception &e) {
             failure = QString::fromUtf8(e.what());
         }
-        if (!self)
+        stored += !failure && !answer.error;
+        if (left()) {
+            co_await leftBeforeThePost(session, what, stored > 0);
             co_return;
+        }
         if (failure) {
             uploadErrors.append(entry.name + QStringLiteral(" : ") + *failure);
         } else if (!answer.error) {
@@ -209,116 +272,135 @@ QCoro::Task<void> DocsNew2Page::submit()
             pdf.pdfName = answer.pdfName;
             for (const ApiPostImageModel &page : answer.pages)
                 pdf.pages.append(DocImageModel{page.keyImage, page.keyImageThumbnail});
-            self->m_working.pdfs.append(pdf);
-            self->m_pdfs[index] = NewDocPdf{entry.bytes, answer.keyPdf, entry.name,
-                                            answer.pages.isEmpty() ? QString() : answer.pages.first().keyImageThumbnail};
+            m_working.pdfs.append(pdf);
+            m_pdfs[index] = NewDocPdf{entry.bytes, answer.keyPdf, entry.name,
+                                      answer.pages.isEmpty() ? QString() : answer.pages.first().keyImageThumbnail};
         } else {
             const QString reason = answer.message.isEmpty() ? co_await uploadFailureReason() : answer.message;
-            if (!self)
+            if (left()) {
+                co_await leftBeforeThePost(session, what, stored > 0);
                 co_return;
+            }
             uploadErrors.append(entry.name + QStringLiteral(" : ") + reason);
         }
-        if (self->isOpen()) {
-            ++self->m_progressDone;
-            self->scheduleRebuild();
-        }
+        ++m_progressDone;
+        scheduleRebuild();
     }
-    if (!self->isOpen())
-        co_return;
 
     if (!uploadErrors.isEmpty()) {
-        self->setBusy(false);
-        self->m_errors = uploadErrors;
-        self->m_errors.append(t(QStringLiteral("upload_retry")));
-        self->m_tab = 0;
-        self->scheduleRebuild();
+        setBusy(false);
+        m_errors = uploadErrors;
+        m_errors.append(t(QStringLiteral("upload_retry")));
+        m_tab = 0;
+        scheduleRebuild();
         co_return;
     }
 
     // A document sent whose result is not known is looked for first: when
     // the service holds it, it is not sent a second time.
-    if (self->m_unsure) {
-        const api::Lookup<DocModel> lookup = co_await lookForCreatedDoc(self->m_unsure->doc, self->m_unsure->known, self);
-        if (!self || !self->isOpen())
-            co_return;
-        if (!lookup.read) {
-            self->setBusy(false);
-            self->m_errors = QStringList{lookup.message};
-            self->scheduleRebuild();
+    if (m_unsure) {
+        const api::Lookup<DocModel> lookup = co_await lookForCreatedDoc(m_unsure->doc, m_unsure->known, AppService(this));
+        if (left()) {
+            co_await leftBeforeThePost(session, what, stored > 0);
             co_return;
         }
-        self->m_unsure.reset();
+        if (!lookup.read) {
+            setBusy(false);
+            m_errors = QStringList{lookup.message};
+            scheduleRebuild();
+            co_return;
+        }
+        m_unsure.reset();
         if (lookup.found) {
-            self->createdUnseen();
+            createdUnseen();
             co_return;
         }
     }
 
-    self->m_status = t(QStringLiteral("saving_doc"));
-    self->scheduleRebuild();
+    m_status = t(QStringLiteral("saving_doc"));
+    scheduleRebuild();
     MemoryDataProvider &store = MemoryDataProvider::instance();
     const QString marker = store.inProgress();
     store.setInProgress(MemoryDataProvider::kInProgress);
 
-    DocModel &doc = self->m_working;
+    DocModel &doc = m_working;
     // Files sent after a retry keep the order they have on screen (the first
     // picture is the document's default one).
-    doc.pictures = picturesInOrder(doc.pictures, self->m_images);
-    doc.pdfs = pdfsInOrder(doc.pdfs, self->m_pdfs);
+    doc.pictures = picturesInOrder(doc.pictures, m_images);
+    doc.pdfs = pdfsInOrder(doc.pdfs, m_pdfs);
     doc.keyFamily = store.currentFamily().keyFamily;
     doc.publishedDate = DateTime::nowLocal();
     doc.userTypeDocument = normalizeUserType(doc.userTypeDocument, knownTypes(store.docs()));
+    if (creating && doc.keyDoc.isEmpty()) {
+        doc.keyDoc = generateKey();
+        doc.keyAuthor = store.currentUser().keyUser;
+    }
+    QSet<QString> known;
+    for (const DocModel &d : store.docs())
+        known.insert(d.keyDoc);
+    const DocModel sent = doc.deepCopy();
 
+    // The activity entry goes once the post went out, also when the screen
+    // has gone meanwhile.
+    const change::LogEntry entry{creating ? QStringLiteral("[DOC_MSG01]") : QStringLiteral("[DOC_MSG02]"),
+                                 QStringLiteral("[DOC]"), sent.keyDoc};
     ApiKeyMessageModel answer;
-    if (self->isNew()) {
-        if (doc.keyDoc.isEmpty()) {
-            doc.keyDoc = generateKey();
-            doc.keyAuthor = store.currentUser().keyUser;
-        }
-        QSet<QString> known;
-        for (const DocModel &d : store.docs())
-            known.insert(d.keyDoc);
-        const DocModel sent = doc.deepCopy();
+    change::Fate fate = change::Fate::Unknown;
+    change::ReadAgain readAgain;
+    if (creating) {
         const api::Checked<ApiKeyMessageModel> posted = co_await AppService(this).postDocNew2Checked(sent);
         answer = posted.value;
-        // Logged once it went out.
-        if (change::wentOut(change::fateOf(posted, !posted.value.error)))
-            AppService::logActivity(QStringLiteral("[DOC_MSG01]"), QStringLiteral("[DOC]"), sent.keyDoc);
-        if (posted.failure == api::Failure::Unknown) {
-            // The document may have been made: the documents are read again,
-            // and say whether it was, before a press can send it once more.
-            const api::Lookup<DocModel> lookup = co_await lookForCreatedDoc(sent, known, self);
-            if (!self || !self->isOpen())
-                co_return;
-            if (lookup.found) {
-                self->createdUnseen();
-                co_return;
-            }
-            if (!lookup.read)
-                self->m_unsure = Unsure{sent, known};
-        }
+        fate = change::fateOf(posted, !answer.error);
+        // The document may have been made: the documents are read again,
+        // and say whether it was, before a press can send it once more.
+        readAgain = [sent, known] { return createdDocHeld(sent, known); };
     } else {
-        answer = co_await AppService(this).postDocEdit2(doc);
-        // Logged once done.
-        if (!answer.error)
-            AppService::logActivity(QStringLiteral("[DOC_MSG02]"), QStringLiteral("[DOC]"), doc.keyDoc);
+        answer = co_await AppService(this).postDocEdit2(sent);
+        fate = change::fateOfReply(answer.error, answer.message);
+        readAgain = [] { return savedDocsReadAgain(); };
     }
     // A post that failed leaves nothing being processed: home shows no
     // processing card for it.
     if (answer.error)
-        MemoryDataProvider::instance().setInProgress(marker);
-    if (!self || !self->isOpen())
-        co_return;
-    if (answer.error) {
-        self->setBusy(false);
-        self->m_errors = QStringList{answer.message};
-        self->scheduleRebuild();
+        store.setInProgress(marker);
+    QString detail = answer.message;
+    if (fate == change::Fate::NotSent && stored > 0) {
+        fate = change::Fate::Partly;
+        detail = change::t(QStringLiteral("doc_files_only"));
+    }
+    const change::Settled end = co_await change::settle(
+        fate, left() ? QPointer<QObject>() : QPointer<QObject>(self.data()), what, detail, entry, readAgain);
+    // Made after all: being processed.
+    if (answer.error && end.fate == change::Fate::Done)
+        store.setInProgress(MemoryDataProvider::kInProgress);
+    if (end.told || left()) {
+        // Left meanwhile: told where the member is (also when it left while
+        // the documents were read again), and the documents read again so
+        // that home shows the document the service made or changed.
+        if (!end.told && end.fate != change::Fate::Ended)
+            change::tell(end.fate, what, end.fate == fate ? detail : QString());
+        if (fate == change::Fate::Done)
+            co_await AppService::unattended().refreshDocs();
         co_return;
     }
-    self->m_dirty = false;
+    if (creating && fate == change::Fate::Unknown) {
+        if (end.fate == change::Fate::Done) {
+            createdUnseen();
+            co_return;
+        }
+        if (end.fate == change::Fate::Unknown)
+            m_unsure = Unsure{sent, known};
+    }
+    if (answer.error) {
+        setBusy(false);
+        m_errors = QStringList{answer.message};
+        scheduleRebuild();
+        co_return;
+    }
+    m_dirty = false;
     auto *job = new JobDetailPage(answer.key, true, t(QStringLiteral("back_dashboard")), {}, {});
     job->setAsyncActions(&DocsNew2Page::backToDashboard, &DocsNew2Page::backToDashboard);
-    if (Navigator *nav = self->navigator())
+    if (Navigator *nav = navigator())
         nav->replaceAll(job, Transition::fade(600));
 }
 
@@ -394,10 +476,12 @@ QCoro::Task<bool> DocsNew2Page::confirmDiscard()
 
 QCoro::Task<void> DocsNew2Page::leave()
 {
-    if (m_busy)
+    if (m_busy && !isLeavableSend())
         co_return;
     QPointer<DocsNew2Page> self(this);
-    if (m_dirty) {
+    // A send is left without the question: nothing is discarded that the
+    // member did not ask to send.
+    if (m_dirty && !isLeavableSend()) {
         const bool yes = co_await confirmDiscard();
         if (!self || !self->isOpen() || !yes)
             co_return;

@@ -22,6 +22,7 @@
 #include "services/doc_query.h"
 #include "ui_base/accessibility.h"
 #include "ui_base/detached_task.h"
+#include "ui_base/left_change.h"
 #include "ui_base/motion.h"
 #include "widgets/flow_box.h"
 
@@ -424,14 +425,20 @@ QCoro::Task<void> AnalyzeDocEvent2Page::analyze()
             fail(offline);
             co_return;
         }
-        AppService::logActivity(QStringLiteral("[TASK_MSG04]"), QStringLiteral("[TASK]"), m_doc.keyDoc);
         // Sent once: it starts a job on the service, which goes on when the
         // member leaves meanwhile (its answer is then dropped). A lost
         // answer is told as a result not known. It ends with the wait: left
         // before it went out, it is never sent; left after, its answer is
         // awaited no longer than the silence time-out, so that searches of
         // closed wizards cannot hold the connections to the service.
-        const ApiKeyMessageModel reply = co_await AppService(wait.data()).findAllEvents2(m_doc.keyDoc);
+        const QString keyDoc = m_doc.keyDoc;
+        const api::Checked<ApiKeyMessageModel> searched = co_await AppService(wait.data()).findAllEvents2Checked(keyDoc);
+        const ApiKeyMessageModel &reply = searched.value;
+        // Logged once the search went out, also when the wizard has gone
+        // meanwhile; a search dropped unsent or that never reached the
+        // service started nothing.
+        if (change::wentOut(change::fateOf(searched, !reply.error)))
+            AppService::logActivity(QStringLiteral("[TASK_MSG04]"), QStringLiteral("[TASK]"), keyDoc);
         if (!self || !self->stillWaiting(wait))
             co_return;
         if (reply.error) {
