@@ -182,6 +182,9 @@ public:
     // have been made).
     QCoro::Task<api::Checked<ApiKeyMessageModel>> postDocNew2Checked(const DocModel &doc) const;
     QCoro::Task<ApiKeyMessageModel> postDocEdit2(const DocModel &doc) const;
+    // The same, and how the call ended (Failure::Unknown: the change may
+    // have been saved).
+    QCoro::Task<api::Checked<ApiKeyMessageModel>> postDocEdit2Checked(const DocModel &doc) const;
     // Switches the document between archived and not archived.
     QCoro::Task<ApiMessageModel> setDocArchive(const QString &keyDoc) const;
     QCoro::Task<api::Checked<ApiMessageModel>> setDocArchiveChecked(const QString &keyDoc) const;

@@ -163,11 +163,22 @@ QCoro::Task<api::Checked<ApiKeyMessageModel>> AppService::postDocNew2Checked(con
     return api::checkedAction<ApiKeyMessageModel>(m_ctx, docNewEndpoint(doc));
 }
 
+namespace {
+// The last segment is always "false"; no caller chooses another value.
+api::Endpoint docEditEndpoint(const DocModel &doc)
+{
+    return api::post(QStringLiteral("/api/app/postDocEdit2/false"), OriginHeaders, doc.toJson());
+}
+} // namespace
+
 QCoro::Task<ApiKeyMessageModel> AppService::postDocEdit2(const DocModel &doc) const
 {
-    // The last segment is always "false"; no caller chooses another value.
-    return api::action<ApiKeyMessageModel>(m_ctx, api::post(QStringLiteral("/api/app/postDocEdit2/false"), OriginHeaders,
-                                                            doc.toJson()));
+    return api::action<ApiKeyMessageModel>(m_ctx, docEditEndpoint(doc));
+}
+
+QCoro::Task<api::Checked<ApiKeyMessageModel>> AppService::postDocEdit2Checked(const DocModel &doc) const
+{
+    return api::checkedAction<ApiKeyMessageModel>(m_ctx, docEditEndpoint(doc));
 }
 
 QCoro::Task<ApiMessageModel> AppService::setDocArchive(const QString &keyDoc) const

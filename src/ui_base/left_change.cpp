@@ -25,24 +25,6 @@ Fate fateOf(api::Failure failure, const QString &message, bool accepted)
     return Fate::Unknown;
 }
 
-Fate fateOfReply(bool error, const QString &message)
-{
-    if (!error)
-        return Fate::Done;
-    // A reply of an ended session carries no text
-    // (api::ServiceContext::failureMessage).
-    if (message.isEmpty())
-        return Fate::Ended;
-    const AppService app;
-    if (message == app.translate(QStringLiteral("[NOT_SENT]")))
-        return Fate::NotSent;
-    if (message == app.failureText(api::Failure::Unknown) || message == app.translate(QStringLiteral("[RESULT_UNREADABLE]")))
-        return Fate::Unknown;
-    if (message == app.failureText(api::Failure::NoInternet))
-        return Fate::Unreached;
-    return Fate::Refused;
-}
-
 bool wentOut(Fate fate)
 {
     return fate == Fate::Done || fate == Fate::Partly || fate == Fate::Refused || fate == Fate::Unknown;

@@ -58,11 +58,6 @@ Fate fateOf(const api::Checked<T> &result, bool accepted)
     return fateOf(result.failure, result.message, accepted);
 }
 
-// The fate of a call that keeps only its reply record (`error` and its
-// `message`), told by the texts a failed call carries: none for an ended
-// session, "[NOT_SENT]", the lost or unreadable result's, no connection's;
-// any other text is a refusal (the service's, or a server error).
-Fate fateOfReply(bool error, const QString &message);
 
 // Whether the change went out to the service (its activity entry may then go).
 bool wentOut(Fate fate);

@@ -355,8 +355,9 @@ QCoro::Task<void> DocsNew2Page::submit()
         // and say whether it was, before a press can send it once more.
         readAgain = [sent, known] { return createdDocHeld(sent, known); };
     } else {
-        answer = co_await AppService(this).postDocEdit2(sent);
-        fate = change::fateOfReply(answer.error, answer.message);
+        const api::Checked<ApiKeyMessageModel> posted = co_await AppService(this).postDocEdit2Checked(sent);
+        answer = posted.value;
+        fate = change::fateOf(posted, !answer.error);
         readAgain = [] { return savedDocsReadAgain(); };
     }
     // A post that failed leaves nothing being processed: home shows no
