@@ -39,24 +39,29 @@ QCoro::Task<PwdFavoriteChange> pwdSaveFavorite(PwdModel entry, bool favorite, QO
     const AppService app = owner ? AppService(owner) : AppService();
     PwdFavoriteChange out;
     out.isFavorite = entry.isFavorite;
+    out.asked = favorite;
     PwdModel copy = entry.deepCopy();
     copy.isFavorite = favorite;
-    const api::Checked<ApiKeyMessageModel> sent = co_await app.postPwdChecked(copy);
+    out.sent = co_await app.postPwdChecked(copy);
+    const api::Checked<ApiKeyMessageModel> &sent = out.sent;
     if (!sent.value.error && !sent.value.key.isEmpty()) {
         out.save = FavoriteSave::Saved;
         out.isFavorite = favorite;
         co_return out;
     }
-    if (sent.failure != api::Failure::Unknown)
+    if (sent.failure != api::Failure::Unknown || sent.sessionEnded)
         co_return out;
     // The flag may have been stored: the star shows what the service holds,
-    // or stays as it was when the vault cannot be read (or no longer lists
-    // the entry).
+    // or that it is not known when the vault cannot be read (or no longer
+    // lists the entry). The read runs on without the screen that asked, and
+    // a vault that trickles in holds the star no longer than the silence
+    // time-out.
     out.save = FavoriteSave::Unknown;
     out.message = sent.message;
     const QString keyPwd = entry.keyPwd;
-    const api::Lookup<PwdModel> held = co_await api::lookFor(
-        app.getPwdsChecked(), [keyPwd](const PwdModel &p) { return !keyPwd.isEmpty() && p.keyPwd == keyPwd; });
+    const api::Lookup<PwdModel> held =
+        co_await api::lookFor(AppService::unattended().getPwdsChecked(),
+                              [keyPwd](const PwdModel &p) { return !keyPwd.isEmpty() && p.keyPwd == keyPwd; });
     if (held.found) {
         out.isFavorite = held.found->isFavorite;
         out.reread = true;
@@ -79,6 +84,7 @@ QCoro::Task<std::optional<PwdFavoriteChange>> PwdFavoriteChanges::change(QObject
     emit started(key);
     PwdFavoriteChange out;
     out.isFavorite = entry.isFavorite;
+    out.asked = favorite;
     try {
         out = co_await pwdSaveFavorite(std::move(entry), favorite, owner);
     } catch (const std::exception &e) {
@@ -86,6 +92,12 @@ QCoro::Task<std::optional<PwdFavoriteChange>> PwdFavoriteChanges::change(QObject
     }
     m_underWay.remove(key);
     m_endedWith.insert(key, out);
+    // A change that did not reach the service leaves the flag as known (or
+    // not) as it was.
+    if (!out.known())
+        m_notKnown.insert(key, out.asked);
+    else if (out.save != FavoriteSave::NotSaved)
+        m_notKnown.remove(key);
     emit ended(key, out.isFavorite);
     co_return out;
 }

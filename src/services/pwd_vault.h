@@ -11,6 +11,8 @@
 
 #include "helpers/pwd_helpers.h"
 #include "helpers/secret_key.h"
+#include "models/api_models.h"
+#include "services/api_calls.h"
 #include "services/doc_helpers.h"
 
 // The prefix of an encrypted value; the prefix alone decides.
@@ -37,6 +39,15 @@ struct PwdFavoriteChange {
     // When Unknown, whether the flag is the service's: the vault was read
     // again and listed the entry.
     bool reread = false;
+    // The flag asked for.
+    bool asked = false;
+    // How the change's call ended (the fate of a change whose screen has
+    // gone is told from it).
+    api::Checked<ApiKeyMessageModel> sent;
+
+    // Whether the flag is known: the service took the change, refused it
+    // or never got it, or the vault was read again.
+    bool known() const { return save != FavoriteSave::Unknown || reread; }
 };
 
 // Asks the service to store the entry with its favourite flag set to
@@ -44,23 +55,37 @@ struct PwdFavoriteChange {
 // it (error flag clear and a key in the reply). When the reply was lost after
 // the request went out, the flag may have been stored: the vault is read
 // again and the entry's flag there (found by its key) is the one to show,
-// Unknown. Any other failure is NotSaved. Nothing is shown. Both calls are
-// `owner`'s (the screen that waits for them) when one is given: once it is
-// gone, a change not sent yet is never sent, one sent is awaited no longer
-// than the silence time-out, and the read ends at once.
+// Unknown. Any other failure is NotSaved. Nothing is shown. The change is
+// `owner`'s (the screen that waits for it) when one is given: once it is
+// gone, a change not sent yet is never sent, and one sent is awaited no
+// longer than the silence time-out. The vault's read is no screen's: it runs
+// on when the screen goes, and ends within the silence time-out however its
+// reply comes (a flag still not known then).
 QCoro::Task<PwdFavoriteChange> pwdSaveFavorite(PwdModel entry, bool favorite, QObject *owner = nullptr);
 
 // The favourite changes under way on this device: one at a time per entry
 // (by its key), whichever screen asked for it. A screen shows an entry's
 // star as busy while its change runs, from the moment it is asked for until
 // the vault's read after a lost reply is over, and hears when one starts and
-// when one ends.
+// when one ends. An entry whose last change ended with its flag not known
+// (the reply lost and the vault not read) keeps that mark until a change of
+// it ends known or a vault read made after it lists the entry.
 class PwdFavoriteChanges : public QObject {
     Q_OBJECT
 public:
     static PwdFavoriteChanges &instance();
 
     bool isUnderWay(const QString &keyPwd) const { return m_underWay.contains(keyPwd); }
+    // The flag the member last asked for, when the entry's flag is not
+    // known; nothing when it is. A press on such a star asks for it again.
+    std::optional<bool> notKnown(const QString &keyPwd) const
+    {
+        const auto it = m_notKnown.constFind(keyPwd);
+        return it == m_notKnown.cend() ? std::nullopt : std::optional<bool>(*it);
+    }
+    // A vault read sent after the entry's last change ended listed it: its
+    // flag is known again.
+    void heardFromService(const QString &keyPwd) { m_notKnown.remove(keyPwd); }
 
     // Changes the entry's flag to `favorite` through pwdSaveFavorite, its
     // calls owned by `owner`. Nothing when a change of the entry is already
@@ -83,4 +108,5 @@ private:
 
     QSet<QString> m_underWay;
     QHash<QString, PwdFavoriteChange> m_endedWith; // how each entry's last change ended
+    QHash<QString, bool> m_notKnown;               // entries whose flag is not known: the flag last asked for
 };

@@ -58,33 +58,48 @@ inline void addUnknownChangeRows(const QByteArray &wrongTypes, const QByteArray 
 
 // The rows of a vault star's failed change (the passwords tab and the
 // entry's page): each reply that leaves it unknown after the flag was stored,
-// with the vault read again and not read; a reply lost after it was stored,
-// by the star's accessible action; a connection closed before it was stored;
-// a server error; no connection. Columns: reply, offline, rereadFails,
-// byAction (else a click), held (the flag the star shows in the end), told.
+// with the vault read again and not read; a reply lost after it was stored
+// and a vault read that trickles (it must end within the silence time-out,
+// which the test makes short), clicked and by the star's accessible action;
+// a reply lost after it was stored, by the star's accessible action; a
+// connection closed before it was stored; a server error; no connection.
+// Columns: reply, offline, rereadFails, rereadDrips, byAction (else a
+// click), held (the flag the star shows in the end, when the vault was
+// read), told. A star whose vault was not read (failed or trickling) tells
+// that its flag is not known.
 inline void addVaultStarFailureRows()
 {
     QTest::addColumn<standin::Behaviour>("reply");
     QTest::addColumn<bool>("offline");
     QTest::addColumn<bool>("rereadFails");
+    QTest::addColumn<bool>("rereadDrips");
     QTest::addColumn<bool>("byAction");
     QTest::addColumn<bool>("held");
     QTest::addColumn<QString>("told");
     const QList<UnknownChangeReply> unknown =
         unknownChangeReplies(R"({"key":7,"error":"no"})", R"({"key":"k","error":false,"message":""})");
     for (const UnknownChangeReply &r : unknown) {
-        QTest::addRow("%s (stored), vault read again", r.name) << r.reply << false << false << false << true << r.told;
-        QTest::addRow("%s (stored), vault not read", r.name) << r.reply << false << true << false << false << r.told;
+        QTest::addRow("%s (stored), vault read again", r.name)
+            << r.reply << false << false << false << false << true << r.told;
+        QTest::addRow("%s (stored), vault not read", r.name)
+            << r.reply << false << true << false << false << false << r.told;
     }
     const QString lost = unknown.first().told;
+    QTest::newRow("lost after it was stored, vault read trickles")
+        << standin::Behaviour::routeThenClose() << false << false << true << false << false << lost;
+    QTest::newRow("lost after it was stored, vault read trickles, by the accessible action")
+        << standin::Behaviour::routeThenClose() << false << false << true << true << false << lost;
+    QTest::newRow("lost after it was stored, vault read fails, by the accessible action")
+        << standin::Behaviour::routeThenClose() << false << true << false << true << false << lost;
     QTest::newRow("lost after it was stored, by the accessible action")
-        << standin::Behaviour::routeThenClose() << false << false << true << true << lost;
+        << standin::Behaviour::routeThenClose() << false << false << false << true << true << lost;
     QTest::newRow("closed before it was stored")
-        << standin::Behaviour::close() << false << false << false << false << lost;
+        << standin::Behaviour::close() << false << false << false << false << false << lost;
     const QString unable = QStringLiteral("Unable to update the favorite. Check your connection and try again.");
     QTest::newRow("server error") << standin::Behaviour::answer(500, "{}") << false << false << false << false
-                                  << unable;
-    QTest::newRow("no connection") << standin::Behaviour::delayRoute(0) << true << false << true << false << unable;
+                                  << false << unable;
+    QTest::newRow("no connection") << standin::Behaviour::delayRoute(0) << true << false << false << true << false
+                                   << unable;
 }
 
 } // namespace hbtest

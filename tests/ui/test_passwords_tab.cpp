@@ -34,6 +34,7 @@
 #include "standin/standin_backend.h"
 #include "support/accessible_walk.h"
 #include "support/await_task.h"
+#include "support/busy_connections.h"
 #include "support/memory_secure_store.h"
 #include "support/test_paths.h"
 #include "support/text_fit.h"
@@ -435,17 +436,24 @@ private slots:
 
     void favouriteAfterAFailedReply_data() { hbtest::addVaultStarFailureRows(); }
     // A reply lost once the change went out may hide a stored flag: the
-    // vault is read again and the star shows what the service holds (as it
-    // was when that read fails too), and the result is told as not known. A
-    // plain failure puts the star back and says so, without reading again.
+    // vault is read again and the star shows what the service holds, and the
+    // result is told as not known. When that read fails, or trickles past
+    // the silence time-out, the star says that its flag is not known and
+    // asserts neither, and it takes a press at once, which sets the flag the
+    // member chose. A plain failure puts the star back and says so, without
+    // reading again.
     void favouriteAfterAFailedReply()
     {
         QFETCH(standin::Behaviour, reply);
         QFETCH(bool, offline);
         QFETCH(bool, rereadFails);
+        QFETCH(bool, rereadDrips);
         QFETCH(bool, byAction);
         QFETCH(bool, held);
         QFETCH(QString, told);
+        std::optional<hbtest::SilenceTimeout> quick;
+        if (rereadDrips)
+            quick.emplace(2);
         storeKey();
         Dashboard2Page *page = open();
         waitForList(page, 4);
@@ -453,6 +461,8 @@ private slots:
         server.setBehaviour(kPostPath, reply);
         if (rereadFails)
             server.setBehaviour(kPwdsPath, standin::Behaviour::answer(500, "{}"));
+        if (rereadDrips)
+            server.setBehaviour(kPwdsPath, hbtest::tricklingReply());
         const auto online = qScopeGuard([] { setConnectivity(std::make_shared<FixedConnectivity>(true)); });
         if (offline)
             setConnectivity(std::make_shared<FixedConnectivity>(false));
@@ -470,14 +480,47 @@ private slots:
                                                      "Instructions for my family"}
                                        : kDemoTitles;
         QTRY_COMPARE(titles(page), order);
-        const QString name = held ? QStringLiteral("Remove from favorites") : QStringLiteral("Add to favorites");
-        QCOMPARE(cardTitled(page, "Martin-Home")->star()->toolTip(), name);
-        QCOMPARE(hbtest::accessibleName(cardTitled(page, "Martin-Home")->star()), name);
+        const bool known = !rereadFails && !rereadDrips;
+        const QString name = !known ? QStringLiteral("Favorite state not known")
+                             : held ? QStringLiteral("Remove from favorites")
+                                    : QStringLiteral("Add to favorites");
+        QTRY_COMPARE(hbtest::accessibleName(cardTitled(page, "Martin-Home")->star()), name);
+        if (known) {
+            QCOMPARE(cardTitled(page, "Martin-Home")->star()->toolTip(), name);
+        } else {
+            // Neither flag: what a press does, the flag the member chose.
+            GuestIconButton *unsure = cardTitled(page, "Martin-Home")->star();
+            QCOMPARE(QAccessible::queryAccessibleInterface(unsure)->text(QAccessible::Description),
+                     QStringLiteral("Press to add it to favorites."));
+            QCOMPARE(unsure->toolTip(), QStringLiteral("Favorite state not known. Press to add it to favorites."));
+            QVERIFY(unsure->isEnabled());
+            shoot(QStringLiteral("passwords_tab_star_not_known"));
+        }
         QCOMPARE(server.requestsTo(kPostPath).size(), offline ? 0 : 1);
         // Only a result not known reads the vault again, once.
         const bool unknown = told != QLatin1String("Unable to update the favorite. Check your connection and try again.");
         server.waitUntilQuiet(100);
         QCOMPARE(server.requestsTo(kPwdsPath).size() - reads, unknown ? 1 : 0);
+        if (!known) {
+            // Usable at once: a press sets the flag the member chose.
+            server.clearBehaviours();
+            nav->hideNotice();
+            GuestIconButton *again = cardTitled(page, "Martin-Home")->star();
+            if (byAction)
+                QVERIFY(hbtest::doAccessibleAction(QAccessible::queryAccessibleInterface(again),
+                                                   QAccessibleActionInterface::pressAction()));
+            else
+                click(again);
+            QTRY_VERIFY(cardTitled(page, "Martin-Home") && cardTitled(page, "Martin-Home")->star()->isEnabled()
+                        && hbtest::accessibleName(cardTitled(page, "Martin-Home")->star())
+                               == QLatin1String("Remove from favorites"));
+            QCOMPARE(server.requestsTo(kPostPath).size(), 2);
+            QCOMPARE(server.requestsTo(kPostPath).last().json().value("isFavorite", false), true);
+            QCOMPARE(cardTitled(page, "Martin-Home")->star()->toolTip(), QStringLiteral("Remove from favorites"));
+            QCOMPARE(titles(page)[1], QStringLiteral("Martin-Home"));
+            QVERIFY(notice().isEmpty());
+            held = true;
+        }
         if (!rereadFails) {
             // The star shows what the service holds.
             bool serviceHolds = false;
@@ -655,13 +698,15 @@ private slots:
         QTest::newRow("asked on the list, home closed") << false;
         QTest::newRow("asked on the entry's page, the page left") << true;
     }
-    // The star's change and the vault's read after its lost reply are the
-    // asking screen's: when that screen goes during the read, the read ends
-    // at once and the entry's star is free; the list left open reads the
-    // vault itself and shows what the service holds.
+    // The vault's read after a star's lost reply is no screen's: when the
+    // screen that asked goes during the read, the read runs on, no longer
+    // than the silence time-out, and then the entry's star is free and the
+    // screen now showing says that the result is not known; the list left
+    // open reads the vault itself and shows what the service holds.
     void starsReadEndsWithItsScreen()
     {
         QFETCH(bool, fromEntryPage);
+        const hbtest::SilenceTimeout quick(2);
         storeKey();
         Dashboard2Page *page = open();
         waitForList(page, 4);
@@ -685,9 +730,11 @@ private slots:
             QTRY_COMPARE(server.requestsTo(kPwdsPath).size(), reads + 1);
             nav.reset();
         }
-        // Nothing released: the read ended with its screen.
+        // Nothing released: the read ended within the silence time-out.
         QTRY_VERIFY(!PwdFavoriteChanges::instance().isUnderWay(key));
         if (fromEntryPage) {
+            QTRY_COMPARE(notice(), QStringLiteral("Adding \u201CMartin-Home\u201D to favorites: it is not known "
+                                                  "whether this was done. Check before trying again."));
             // The list reads the vault again (held too) and then shows the
             // flag the service holds.
             QTRY_VERIFY((server.release(kPwdsPath), cardTitled(page, "Martin-Home")

@@ -15,6 +15,7 @@
 
 #include "app/admin/key_setup2_page.h"
 #include "app/pwd/pwd_edit2_page.h"
+#include "app/pwd/pwd_star.h"
 #include "app/pwd/pwd_view2_page.h"
 #include "guest/guest_ui/guest_fields.h"
 #include "providers/memory_data_provider.h"
@@ -27,6 +28,7 @@
 #include "standin/standin_backend.h"
 #include "support/accessible_walk.h"
 #include "support/await_task.h"
+#include "support/busy_connections.h"
 #include "support/fake_link_launcher.h"
 #include "support/memory_secure_store.h"
 #include "support/test_paths.h"
@@ -189,6 +191,16 @@ private slots:
             QCOMPARE(t->size(), en.size());
             for (int i = 0; i < en.size(); ++i)
                 QCOMPARE(t->at(i).code, en[i].code);
+        }
+        // The star's own table, shared with home's passwords tab.
+        const QList<LabelModel> &star = pwdStarLabelsEN();
+        QCOMPARE(star.size(), 5);
+        for (const QList<LabelModel> *t : {&pwdStarLabelsFR(), &pwdStarLabelsES()}) {
+            QCOMPARE(t->size(), star.size());
+            for (int i = 0; i < star.size(); ++i) {
+                QCOMPARE(t->at(i).code, star[i].code);
+                QVERIFY(!t->at(i).value.isEmpty());
+            }
         }
     }
 
@@ -371,18 +383,25 @@ private slots:
 
     void favouriteAfterAFailedReply_data() { hbtest::addVaultStarFailureRows(); }
     // A reply lost once the change went out may hide a stored flag: the
-    // vault is read again and the star shows what the service holds (as it
-    // was when that read fails too), the result is told as not known, and
-    // the page closes as changed only when the flag did change. A plain
-    // failure keeps the star and says so, without reading again.
+    // vault is read again and the star shows what the service holds, the
+    // result is told as not known, and the page closes as changed only when
+    // the flag did change. When that read fails, or trickles past the
+    // silence time-out, the star says that its flag is not known and asserts
+    // neither, and it takes a press at once, which sets the flag the member
+    // chose. A plain failure keeps the star and says so, without reading
+    // again.
     void favouriteAfterAFailedReply()
     {
         QFETCH(standin::Behaviour, reply);
         QFETCH(bool, offline);
         QFETCH(bool, rereadFails);
+        QFETCH(bool, rereadDrips);
         QFETCH(bool, byAction);
         QFETCH(bool, held);
         QFETCH(QString, told);
+        std::optional<hbtest::SilenceTimeout> quick;
+        if (rereadDrips)
+            quick.emplace(2);
         storeKey();
         const PwdModel e = entry("wifi", {{"SSID", "Home"}});
         PwdView2Page *page = open(e);
@@ -390,6 +409,8 @@ private slots:
         server.setBehaviour("/api/app/postPwd/", reply);
         if (rereadFails)
             server.setBehaviour("/api/app/getPwds/", standin::Behaviour::answer(500, "{}"));
+        if (rereadDrips)
+            server.setBehaviour("/api/app/getPwds/", hbtest::tricklingReply());
         const auto online = qScopeGuard([] { setConnectivity(std::make_shared<FixedConnectivity>(true)); });
         if (offline)
             setConnectivity(std::make_shared<FixedConnectivity>(false));
@@ -405,14 +426,45 @@ private slots:
         QCOMPARE(notice(), told);
         QVERIFY2(hbtest::alertReads(nav.get(), told), qPrintable(hbtest::shownAlerts(nav.get()).join(u';')));
         QCOMPARE(page->entry().isFavorite, held);
+        const bool known = !rereadFails && !rereadDrips;
         QCOMPARE(hbtest::accessibleName(page->findChild<QWidget *>("favorite")),
-                 held ? QStringLiteral("Remove from favorites") : QStringLiteral("Add to favorites"));
+                 !known ? QStringLiteral("Favorite state not known")
+                 : held ? QStringLiteral("Remove from favorites")
+                        : QStringLiteral("Add to favorites"));
+        if (!known) {
+            // Neither flag: what a press does, the flag the member chose.
+            auto *unsure = page->findChild<QAbstractButton *>("favorite");
+            QCOMPARE(QAccessible::queryAccessibleInterface(unsure)->text(QAccessible::Description),
+                     QStringLiteral("Press to add it to favorites."));
+            QCOMPARE(unsure->toolTip(), QStringLiteral("Favorite state not known. Press to add it to favorites."));
+            QVERIFY(unsure->isEnabled());
+            shoot(QStringLiteral("pwd_view_star_not_known"));
+        }
         QCOMPARE(server.requestsTo("/api/app/postPwd/").size(), offline ? 0 : 1);
         // Only a result not known reads the vault again, once.
         const bool unknown = told != QLatin1String("Unable to update the favorite. Check your connection and try again.");
         server.waitUntilQuiet(100);
         QCOMPARE(server.requestsTo("/api/app/getPwds/").size() - reads, unknown ? 1 : 0);
-        if (!rereadFails) {
+        if (!known) {
+            // Usable at once: a press sets the flag the member chose.
+            server.clearBehaviours();
+            nav->hideNotice();
+            auto *again = page->findChild<QAbstractButton *>("favorite");
+            if (byAction)
+                QVERIFY(hbtest::doAccessibleAction(QAccessible::queryAccessibleInterface(again),
+                                                   QAccessibleActionInterface::pressAction()));
+            else
+                QVERIFY(hbtest::clickButton(again));
+            QTRY_VERIFY(!page->isBusy() && page->findChild<QWidget *>("favorite")
+                        && hbtest::accessibleName(page->findChild<QWidget *>("favorite"))
+                               == QLatin1String("Remove from favorites"));
+            QCOMPARE(server.requestsTo("/api/app/postPwd/").size(), 2);
+            QCOMPARE(server.requestsTo("/api/app/postPwd/").last().json().value("isFavorite", false), true);
+            QVERIFY(page->entry().isFavorite);
+            QVERIFY(notice().isEmpty());
+            held = true;
+        }
+        if (!rereadFails || !known) {
             // The star shows what the service holds.
             server.clearBehaviours();
             setConnectivity(std::make_shared<FixedConnectivity>(true));

@@ -479,6 +479,84 @@ private slots:
         QCOMPARE(after.title, action == QLatin1String("editor") ? QStringLiteral("New title") : stored.title);
     }
 
+    // A comment whose reply is lost and whose task cannot be read again
+    // leaves the task's state not known on the screen: the next submit reads
+    // the task first and sends onto the service's copy, so the lost comment
+    // stays; while the task cannot be read nothing is sent and the reason is
+    // shown with the comment kept; the same comment pressed again, which the
+    // service holds, is not sent twice.
+    void nextCommentAfterAnUnknownOne_data()
+    {
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<bool>("stillUnread");
+        QTest::addColumn<QStringList>("held"); // the service's comments in the end
+        QTest::newRow("another comment, the task read first") << "second" << false << QStringList{"first", "second"};
+        QTest::newRow("another comment, the task still not read") << "second" << true << QStringList{"first"};
+        QTest::newRow("the same comment again, the task read first") << "first" << false << QStringList{"first"};
+    }
+    void nextCommentAfterAnUnknownOne()
+    {
+        QFETCH(QString, second);
+        QFETCH(bool, stillUnread);
+        QFETCH(QStringList, held);
+        TaskModel fresh = task("TODO", at(2025, 3, 14, 9, 0));
+        fresh.keyTask.clear();
+        const TaskModel stored = hbtest::awaitTask(AppService().postTask(fresh));
+        QVERIFY(!stored.keyTask.isEmpty());
+        store().setTaks({stored});
+        auto &server = backend.server();
+        server.clearRequests();
+        const auto serviceComments = [&] {
+            QStringList out;
+            for (const TaskModel &t : QCoro::waitFor(AppService().getTasks()))
+                if (t.keyTask == stored.keyTask)
+                    for (const TaskWorkflowModel &w : t.workflow)
+                        out.append(w.comment);
+            return out;
+        };
+        const QString lost = QStringLiteral(
+            "The connection was lost before the answer came: this may have been done. Check before trying again.");
+        TaskDetail2Page *page = open(stored);
+        server.setBehaviour("/api/app/postTask/", standin::Behaviour::routeThenClose());
+        server.setBehaviour("/api/app/getTasks/", standin::Behaviour::answer(500, "{}"));
+        typeComment(page, QStringLiteral("first"));
+        page->submitStatus();
+        QTRY_COMPARE(server.requestsTo("/api/app/postTask/").size(), 1);
+        QTRY_VERIFY(!page->isSubmitting());
+        QCOMPARE(page->snack()->message(), lost);
+        QCOMPARE(page->commentField()->toPlainText(), QStringLiteral("first"));
+
+        server.clearBehaviours();
+        if (stillUnread)
+            server.setBehaviour("/api/app/getTasks/", standin::Behaviour::answer(500, "{}"));
+        const qsizetype reads = server.requestsTo("/api/app/getTasks/").size();
+        typeComment(page, second);
+        page->submitStatus();
+        QTRY_VERIFY(server.requestsTo("/api/app/getTasks/").size() > reads);
+        QTRY_VERIFY(!page->isSubmitting());
+        server.clearBehaviours();
+        QStringList shown;
+        for (const TaskWorkflowModel &w : page->currentTask().workflow)
+            shown.append(w.comment);
+        if (stillUnread) {
+            // Not sent, and why; what was typed stays.
+            QCOMPARE(page->snack()->message(), QStringLiteral("A server error occurred. Please try again later."));
+            QVERIFY(page->snack()->isError());
+            QCOMPARE(page->commentField()->toPlainText(), second);
+            QCOMPARE(server.requestsTo("/api/app/postTask/").size(), 1);
+            QCOMPARE(shown, QStringList{});
+        } else {
+            QCOMPARE(page->snack()->message(), QStringLiteral("Task updated"));
+            QVERIFY(page->commentField()->toPlainText().isEmpty());
+            QCOMPARE(server.requestsTo("/api/app/postTask/").size(), second == QLatin1String("first") ? 1 : 2);
+            // The screen and the store show what the service holds.
+            QCOMPARE(shown, held);
+            QCOMPARE(store().tasks().size(), 1);
+            QCOMPARE(store().tasks().first().workflow.size(), held.size());
+        }
+        QCOMPARE(serviceComments(), held);
+    }
+
     void memberSeesNoAdminActions()
     {
         MemoryDataProvider::resetForTests();

@@ -4,6 +4,7 @@
 #include "app/dashboard/dashboard2_page.h"
 
 #include "app/admin/key_setup2_page.h"
+#include "app/pwd/pwd_star.h"
 #include "app/pwd/pwd_view2_page.h"
 #include "helpers/pwd_texts.h"
 #include "services/app_service.h"
@@ -131,8 +132,12 @@ QCoro::Task<void> Dashboard2Page::loadPasswords()
     if (list.ok) {
         for (PwdListItem &item : items) {
             const QString &keyPwd = item.entry.keyPwd;
-            if (!changed->contains(keyPwd) && !changes.isUnderWay(keyPwd))
+            if (!changed->contains(keyPwd) && !changes.isUnderWay(keyPwd)) {
+                // Read after the entry's last change ended: its flag is the
+                // service's.
+                changes.heardFromService(keyPwd);
                 continue;
+            }
             if (m_pwdItems)
                 for (const PwdListItem &shown : std::as_const(*m_pwdItems))
                     if (shown.entry.keyPwd == keyPwd)
@@ -202,11 +207,16 @@ QCoro::Task<void> Dashboard2Page::togglePwdFavorite(QString keyPwd)
         co_return;
     QPointer<Dashboard2Page> self(this);
     const PwdModel sent = item->entry;
-    const bool old = sent.isFavorite;
-    item->entry.isFavorite = !old;
+    const QString title = item->readable && !item->title.isEmpty() ? item->title : pwdItemTypeName(*item);
+    // A star whose flag is not known asks again for the flag last chosen.
+    const bool asked = changes.notKnown(keyPwd).value_or(!sent.isFavorite);
+    item->entry.isFavorite = asked;
     scheduleTabRefresh();
-    const std::optional<PwdFavoriteChange> change = co_await changes.change(this, sent, !old);
-    if (!self || !change)
+    const std::optional<PwdFavoriteChange> change = co_await changes.change(this, sent, asked);
+    if (!change)
+        co_return;
+    // Home gone meanwhile: the end is told where the member is.
+    if (co_await pwdSettleStar(*change, self, title) || !self)
         co_return;
     // A load may have replaced the items meanwhile: find the entry again.
     // It shows the flag the change ended with: the one asked for, the one

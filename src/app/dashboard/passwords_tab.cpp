@@ -3,6 +3,7 @@
 #include "app/dashboard/dashboard2_page.h"
 #include "app/dashboard/docs_tab_widgets.h"
 #include "app/pwd/pwd_export.h"
+#include "app/pwd/pwd_star.h"
 #include "app/pwd/pwd_widgets.h"
 #include "guest/guest_ui/guest_ambient.h"
 #include "guest/guest_ui/guest_fields.h"
@@ -505,8 +506,14 @@ QWidget *PasswordsTab::card(const PwdListItem &item)
             if (home)
                 detachedPasswordsTab(home->togglePwdFavorite(key), "favourite");
         });
-    if (made->star())
-        made->star()->setEnabled(!PwdFavoriteChanges::instance().isUnderWay(key));
+    if (made->star()) {
+        const PwdFavoriteChanges &changes = PwdFavoriteChanges::instance();
+        const bool underWay = changes.isUnderWay(key);
+        made->star()->setEnabled(!underWay);
+        // While a change runs the star shows the flag asked for.
+        if (const std::optional<bool> asks = changes.notKnown(key); asks && !underWay)
+            pwdShowStarNotKnown(made->star(), *asks);
+    }
     return made;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/pwd/pwd_edit2_page.h"
 #include "app/pwd/pwd_screen_kit.h"
+#include "app/pwd/pwd_star.h"
 #include "app/pwd/pwd_widgets.h"
 #include "guest/guest_ui/guest_ambient.h"
 #include "guest/guest_ui/guest_fields.h"
@@ -290,11 +291,17 @@ QCoro::Task<void> PwdView2Page::toggleFavorite()
         co_return;
     QPointer<PwdView2Page> self(this);
     const bool before = m_entry.isFavorite;
+    const QString shownTitle = title();
+    // A star whose flag is not known asks again for the flag last chosen.
+    const bool asked = PwdFavoriteChanges::instance().notKnown(m_entry.keyPwd).value_or(!before);
     // The entry goes as a copy: the page may close while it waits. The star
     // waits while the change runs (started and ended rebuild it).
     const std::optional<PwdFavoriteChange> change =
-        co_await PwdFavoriteChanges::instance().change(this, m_entry.deepCopy(), !before);
-    if (!self || !change)
+        co_await PwdFavoriteChanges::instance().change(this, m_entry.deepCopy(), asked);
+    if (!change)
+        co_return;
+    // The page gone meanwhile: the end is told where the member is.
+    if (co_await pwdSettleStar(*change, self, shownTitle) || !self)
         co_return;
     // After a lost reply the star shows what the service holds, and the
     // list under this page hears of it when that is not what it showed.
@@ -425,6 +432,9 @@ QWidget *PwdView2Page::buildTopBar()
             [this] { toggleFavorite(); });
         star->setObjectName(QStringLiteral("favorite"));
         star->setEnabled(!isBusy());
+        if (const std::optional<bool> asks = PwdFavoriteChanges::instance().notKnown(m_entry.keyPwd);
+            asks && !isBusy())
+            pwdShowStarNotKnown(star, *asks);
         row->addWidget(star);
         auto *editButton = new GuestIconButton(palette, pwdIcon(QStringLiteral("edit")), 21, palette.text, 44,
                                                pwdViewT(QStringLiteral("edit")), [this] { edit(); });

@@ -15,6 +15,7 @@
 #include "services/app_service.h"
 #include "services/clipboard.h"
 #include "services/doc_helpers.h"
+#include "services/list_lookup.h"
 #include "services/task_dates.h"
 #include "services/task_list_rules.h"
 #include "widgets/app_spinner.h"
@@ -764,19 +765,60 @@ QCoro::Task<void> TaskDetail2Page::submitStatus()
         co_return;
     }
 
-    TaskModel copy = m_current.deepCopy();
-    TaskWorkflowModel entry = newTaskWorkflowModel();
-    entry.keyPerson = store().currentUser().keyUser;
-    entry.dateCreated = DateTime::nowLocal();
-    entry.newStatus = m_newStatus;
-    entry.comment = comment;
-    copy.status = m_newStatus;
-    copy.dateLatUpdated = DateTime::nowLocal();
-    copy.workflow.append(entry);
     m_submitting = true;
     refreshStatusCard();
     refreshBar();
     try {
+        // The task's state is not known (a comment's reply was lost and the
+        // task could not be read): it is read first, so that this comment
+        // goes onto the service's copy and never over the comment it kept.
+        // While it cannot be read nothing is sent.
+        if (m_unsure) {
+            const QString keyTask = m_current.keyTask;
+            const api::Lookup<TaskModel> lookup = co_await api::lookFor(
+                AppService(this).getTasksChecked(), [keyTask](const TaskModel &t) { return t.keyTask == keyTask; });
+            if (!self)
+                co_return;
+            if (!lookup.read) {
+                m_submitting = false;
+                refreshStatusCard();
+                refreshBar();
+                snack(lookup.message, true);
+                co_return;
+            }
+            const TaskWorkflowModel lost = *m_unsure;
+            m_unsure.reset();
+            if (lookup.found) {
+                store().updateTask(*lookup.found);
+                m_current = lookup.found->deepCopy();
+                rebuildTask();
+                // The same comment pressed again, which the service holds:
+                // it was made, and is not sent twice.
+                const auto &held = m_current.workflow;
+                if (comment == lost.comment && m_newStatus == lost.newStatus
+                    && std::any_of(held.cbegin(), held.cend(), [&lost](const TaskWorkflowModel &w) {
+                           return w.keyPerson == lost.keyPerson && w.comment == lost.comment
+                               && w.newStatus == lost.newStatus && w.dateCreated == lost.dateCreated;
+                       })) {
+                    m_newStatus = m_current.status.toUpper();
+                    m_comment->clear();
+                    m_submitting = false;
+                    refreshStatusCard();
+                    refreshBar();
+                    snack(t("task_update_success"));
+                    co_return;
+                }
+            }
+        }
+        TaskModel copy = m_current.deepCopy();
+        TaskWorkflowModel entry = newTaskWorkflowModel();
+        entry.keyPerson = store().currentUser().keyUser;
+        entry.dateCreated = DateTime::nowLocal();
+        entry.newStatus = m_newStatus;
+        entry.comment = comment;
+        copy.status = m_newStatus;
+        copy.dateLatUpdated = DateTime::nowLocal();
+        copy.workflow.append(entry);
         const api::Checked<TaskModel> posted = co_await AppService(this).postTaskChecked(copy);
         // The store takes an accepted change even when the screen closed meanwhile.
         if (!posted.value.keyTask.isEmpty())
@@ -797,6 +839,9 @@ QCoro::Task<void> TaskDetail2Page::submitStatus()
             });
         if (!self || end.told)
             co_return;
+        // Still not known: the next submit reads the task first.
+        if (end.fate == change::Fate::Unknown)
+            m_unsure = entry;
         TaskModel saved = posted.value;
         // The task read again holds the comment: it was made.
         if (saved.keyTask.isEmpty() && end.fate == change::Fate::Done)

@@ -97,6 +97,10 @@ private:
     QString m_newStatus;
     std::optional<QString> m_commentError;
     bool m_submitting = false;
+    // The comment whose reply was lost and whose task could not be read
+    // again: the task's state is not known, and the next submit reads it
+    // first.
+    std::optional<TaskWorkflowModel> m_unsure;
     bool m_deleting = false;
     bool m_twoColumns = false;
     bool m_compact = false;
