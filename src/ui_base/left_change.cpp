@@ -41,13 +41,13 @@ QCoro::Task<Settled> settle(Fate fate, QPointer<QObject> screen, QString what, Q
         out.told = true;
         co_return out;
     }
+    bool readBack = false;
     try {
-        if (log && wentOut(fate))
-            AppService::logActivity(log->action, log->category, log->keyDoc);
         if (fate == Fate::Unknown && readAgain) {
             const std::optional<bool> held = co_await readAgain();
             if (held) {
                 out.fate = *held ? Fate::Done : Fate::Refused;
+                readBack = true;
                 // Decided: the lost reply's text no longer applies.
                 reason.clear();
             }
@@ -60,6 +60,10 @@ QCoro::Task<Settled> settle(Fate fate, QPointer<QObject> screen, QString what, Q
         out.told = true;
         co_return out;
     }
+    // The entry goes once the change went out; a lost one that the read
+    // found not done records nothing.
+    if (log && wentOut(out.fate) && !(readBack && out.fate == Fate::Refused))
+        AppService::logActivity(log->action, log->category, log->keyDoc);
     if (!screen) {
         tell(out.fate, what, reason);
         out.told = true;

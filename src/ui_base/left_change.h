@@ -9,7 +9,9 @@
 //   when its result is not known, the changed record is read again into the
 //   session store, so that the store holds what the service holds and a
 //   later save cannot write over what the service kept;
-// - its activity-log entry goes out only once the change went out;
+// - its activity-log entry goes out only once the change went out (after
+//   the record is read again when its result was not known: none when the
+//   service turns out not to hold it);
 // - when its screen has gone, the member is told on the screen now showing
 //   what became of it: done, not sent, not done, not known.
 //

@@ -440,7 +440,9 @@ private slots:
         const QString notKnown = QStringLiteral(": it is not known whether this was done. Check before trying again.");
         QTest::newRow("not sent yet") << "queued" << 0 << 0
                                       << q + QStringLiteral(": not sent, the screen was closed before it went out.");
-        QTest::newRow("gone out, trickling") << "trickling" << 0 << 1 << q + QStringLiteral(": not done.");
+        // Never kept by the service (its answer only trickled): the
+        // conversations read again say so, and the log records nothing.
+        QTest::newRow("gone out, trickling") << "trickling" << 0 << 0 << q + QStringLiteral(": not done.");
         QTest::newRow("answered after") << "answered" << 1 << 1 << q + QStringLiteral(": done.");
         QTest::newRow("answer lost after") << "lost" << 1 << 1 << q + QStringLiteral(": done.");
         QTest::newRow("answer lost after, conversations not read") << "lost, unread" << 1 << 1 << q + notKnown;

@@ -308,10 +308,12 @@ private slots:
     }
 
     // A change of a screen left while it waits ends with the screen: one
-    // still queued behind six busy connections is never sent (nor is its
-    // activity entry, which follows the change), and one that went out and
-    // trickles ends within the silence time-out and frees its connection, so
-    // that the next read is answered. The task in the store is untouched.
+    // still in the client's queue is never sent (nor is its activity entry,
+    // which follows the change), and one that went out and trickles ends
+    // within the silence time-out and frees its connection, so that the next
+    // read is answered. The trickling answer never saved anything: the task
+    // read again says so, and no activity entry records it. The task in the
+    // store is untouched.
     void leftScreensChangeEndsWithIt_data()
     {
         QTest::addColumn<QString>("action");
@@ -320,7 +322,7 @@ private slots:
         QTest::addColumn<int>("logs");
         for (const bool wentOut : {false, true}) {
             const char *when = wentOut ? "went out" : "queued";
-            const int logs = wentOut ? 1 : 0;
+            const int logs = 0;
             QTest::addRow("status change, %s", when) << "status" << wentOut << QByteArray("/api/app/postTask/") << logs;
             QTest::addRow("deletion, %s", when) << "delete" << wentOut << QByteArray("/api/app/deleteTask/") << 0;
             QTest::addRow("editor's save, %s", when) << "editor" << wentOut << QByteArray("/api/app/postTask/") << logs;
@@ -388,9 +390,10 @@ private slots:
             backend.server().waitUntilQuiet(500);
         }
         QCOMPARE(hbtest::requestsStartingWith(backend, route), wentOut ? 1 : 0);
-        // The entry of a change that went out follows it, behind the read
-        // of the task that decides it.
-        QTRY_COMPARE(backend.server().requestsTo("/api/app/postFamilyLog/").size(), logs);
+        // The entry of a change that went out would follow it, behind the
+        // read of the task that decides it.
+        backend.server().waitUntilQuiet(300, 3000);
+        QCOMPARE(backend.server().requestsTo("/api/app/postFamilyLog/").size(), logs);
         QCOMPARE(store().tasks().size(), 1);
         QCOMPARE(store().tasks().first().status, QStringLiteral("todo"));
         busy.reset();
@@ -760,9 +763,8 @@ private slots:
         QTest::mouseClick(shown<QAbstractButton>(editor, "importantSwitch"), Qt::LeftButton);
         editor->save();
         QTRY_COMPARE(nav->depth(), 2);
-        // The activity entry and the save go out side by side, in either
-        // order.
-        QCOMPARE(backend.server().requests().size(), 2);
+        // The activity entry follows the save once it went out.
+        QTRY_COMPARE(backend.server().requests().size(), 2);
         const QList<standin::RecordedRequest> logs = backend.server().requestsTo("/api/app/postFamilyLog/");
         QCOMPARE(logs.size(), 1);
         QCOMPARE(logs[0].json().value("actionName", ""), std::string("[TASK_MSG03]"));

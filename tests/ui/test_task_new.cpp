@@ -484,7 +484,9 @@ private slots:
         const QString name = QStringLiteral("The new task \u201CRenew the lease\u201D");
         QTest::newRow("queued") << "queued" << false << 0
                                 << name + QStringLiteral(": not sent, the screen was closed before it went out.");
-        QTest::newRow("went out, trickling") << "trickling" << false << 1 << name + QStringLiteral(": not done.");
+        // Never made (its answer only trickled): the tasks read again say
+        // so, and the log records nothing.
+        QTest::newRow("went out, trickling") << "trickling" << false << 0 << name + QStringLiteral(": not done.");
         QTest::newRow("went out, answered after") << "answered" << true << 1 << name + QStringLiteral(": done.");
         QTest::newRow("went out, reply lost after") << "lost" << true << 1 << name + QStringLiteral(": done.");
         QTest::newRow("went out, reply lost after, tasks not read")
