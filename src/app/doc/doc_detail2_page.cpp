@@ -81,9 +81,13 @@ public:
         setObjectName(QStringLiteral("busyLayer"));
         setAccessibleName(name);
         setFocusPolicy(Qt::StrongFocus);
+        // The loader in the middle; its way back, once offered, just under it.
         auto *col = new QVBoxLayout(this);
+        col->setSpacing(16);
+        col->addStretch(1);
         auto *loader = new GuestOrbitLoader(palette.accent, 64);
-        col->addWidget(loader, 0, Qt::AlignCenter);
+        col->addWidget(loader, 0, Qt::AlignHCenter);
+        col->addStretch(1);
     }
 
 protected:
@@ -98,7 +102,7 @@ public:
         auto *back = new GuestLinkButton(palette, label, std::move(onPressed));
         back->setObjectName(QStringLiteral("busyBack"));
         back->setAccessibleName(label);
-        static_cast<QVBoxLayout *>(layout())->addWidget(back, 0, Qt::AlignHCenter | Qt::AlignTop);
+        static_cast<QVBoxLayout *>(layout())->insertWidget(2, back, 0, Qt::AlignHCenter);
         back->show();
         if (hasFocus())
             back->setFocus(Qt::OtherFocusReason);
