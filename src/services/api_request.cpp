@@ -543,7 +543,7 @@ private:
             // middle of its own work, and an abort resumes the waiting call.
             if (QPointer<QNetworkReply> r = t->reply)
                 QMetaObject::invokeMethod(
-                    r, [r] { if (r) r->abort(); }, Qt::QueuedConnection);
+                    r, [r] { abortUnderWay(r); }, Qt::QueuedConnection);
         }
     }
 
@@ -672,6 +672,12 @@ void endSession()
 QList<RequestUnderWay> requestsUnderWay()
 {
     return RequestQueue::instance().underWay();
+}
+
+void abortUnderWay(QNetworkReply *reply)
+{
+    if (reply && reply->isRunning() && reply->error() == QNetworkReply::NoError)
+        reply->abort();
 }
 
 bool changeHandedOverFor(const QObject *owner)
@@ -841,7 +847,7 @@ QCoro::Task<Outcome> send(Endpoint endpoint, QString token, ReplyReader read, QP
             // finds it.
             auto *deadline = new QTimer(r);
             deadline->setSingleShot(true);
-            QObject::connect(deadline, &QTimer::timeout, r, [r] { r->abort(); });
+            QObject::connect(deadline, &QTimer::timeout, r, [r] { abortUnderWay(r); });
             const int silenceSeconds = settings.requestTimeoutSeconds;
             const int deadlineSeconds = endpoint.shortLived
                 ? std::min(silenceSeconds, settings.requestDeadlineSeconds)
@@ -859,13 +865,13 @@ QCoro::Task<Outcome> send(Endpoint endpoint, QString token, ReplyReader read, QP
                 QObject::disconnect(ownerGone);
                 if (!owner) {
                     // Gone while this attempt was being made.
-                    QMetaObject::invokeMethod(r, [r] { r->abort(); }, Qt::QueuedConnection);
+                    QMetaObject::invokeMethod(r, [r] { abortUnderWay(r); }, Qt::QueuedConnection);
                 } else {
                     ownerGone = QObject::connect(
                         owner, &QObject::destroyed, r,
                         [r, deadline, ticket, awaitedWithoutOwner, silenceSeconds] {
                             if (!awaitedWithoutOwner) {
-                                r->abort();
+                                abortUnderWay(r);
                                 return;
                             }
                             RequestQueue::instance().orphan(ticket);
@@ -877,7 +883,7 @@ QCoro::Task<Outcome> send(Endpoint endpoint, QString token, ReplyReader read, QP
                 }
             }
             if (ticket->sessionEnded)
-                r->abort();
+                abortUnderWay(r);
 
             co_await qCoro(r).waitForFinished();
             deadline->stop();

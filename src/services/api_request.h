@@ -22,6 +22,7 @@
 #include <optional>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 
 namespace api {
 
@@ -210,6 +211,11 @@ QList<RequestUnderWay> requestsUnderWay();
 // Whether a change that `owner` asked for has been handed over and is still
 // under way: it may have been done, whatever becomes of its reply.
 bool changeHandedOverFor(const QObject *owner);
+// Ends a reply still under way. One whose error has already come is left to
+// finish by itself: Qt 6.4 finishes a reply it is told to abort in that
+// moment a second time, and the second end reaches a wait that is over.
+void abortUnderWay(QNetworkReply *reply);
+
 // Ends every request (queued ones leave unsent, handed ones are aborted),
 // whatever its session: what a test does with the work of closed screens.
 void endAllRequests();

@@ -57,13 +57,13 @@ QCoro::Task<Fetched> fetch(QUrl url, Ending ending, QPointer<QObject> owner)
         QTimer deadline;
         if (ending == Ending::Deadline) {
             deadline.setSingleShot(true);
-            QObject::connect(&deadline, &QTimer::timeout, r, [r] { r->abort(); });
+            QObject::connect(&deadline, &QTimer::timeout, r, [r] { api::abortUnderWay(r); });
             deadline.start(std::chrono::seconds(settings.requestDeadlineSeconds));
         }
         // The one that waits goes: the read is dropped (later, not inside its
         // destructor), and its connection freed.
         if (owner)
-            QObject::connect(owner, &QObject::destroyed, r, &QNetworkReply::abort, Qt::QueuedConnection);
+            QObject::connect(owner, &QObject::destroyed, r, [r] { api::abortUnderWay(r); }, Qt::QueuedConnection);
         bool tooBig = false;
         // The guard points into this frame; the reply outlives it (deleted
         // later), so it is cut as soon as the reply has finished.

@@ -22,8 +22,7 @@ constexpr qint64 kReadBuffer = 1024 * 1024;
 void StreamControl::stop()
 {
     m_stopped = true;
-    if (m_reply)
-        m_reply->abort();
+    api::abortUnderWay(m_reply);
 }
 
 QCoro::Task<Streamed> streamToFile(QUrl url, QString targetPath, std::function<void(qint64, qint64)> progress,

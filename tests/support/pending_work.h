@@ -44,8 +44,7 @@ inline void endPendingWork()
             if (reply->isRunning())
                 out.append(reply);
         for (const QPointer<QNetworkReply> &reply : std::as_const(out))
-            if (reply)
-                reply->abort();
+            api::abortUnderWay(reply);
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }

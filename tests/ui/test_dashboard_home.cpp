@@ -300,6 +300,8 @@ private slots:
         Dashboard2Page::setUpdateIntervalMs(60 * 1000);
         Dashboard2Page *page = open();
         QTRY_COMPARE(countRequests(kStampPath), 1);
+        // The next check is due an interval after this one has ended.
+        QTRY_COMPARE(hbtest::requestsUnderWay(kStampPath), 0);
         const QString first = store().lastDocUpdated();
         QVERIFY(!first.isEmpty());
         QVERIFY(!shown(page, "updatesBanner"));
@@ -346,6 +348,8 @@ private slots:
     {
         open();
         QTRY_COMPARE(countRequests(kStampPath), 1);
+        // The next check is due an interval after this one has ended.
+        QTRY_COMPARE(hbtest::requestsUnderWay(kStampPath), 0);
         Delay::advanceForTests(599 * 1000);
         QCoreApplication::processEvents();
         QCOMPARE(countRequests(kStampPath), 1);
