@@ -734,7 +734,6 @@ QCoro::Task<Outcome> send(Endpoint endpoint, QString token, ReplyReader read, QP
         co_await Admission{ticket};
         if (ticket->dropped || ticket->sessionEnded || (owned && !owner)) {
             // Never handed over: nothing reached the service.
-            queue.drop(ticket);
             out.failure = Failure::NoInternet;
             out.sessionEnded = ticket->sessionEnded;
             out.dropped = !ticket->sessionEnded && endpoint.sentOnce();

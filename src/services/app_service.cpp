@@ -33,13 +33,6 @@ AppService AppService::repeatedReadOf(QObject *owner)
     return service;
 }
 
-AppService AppService::briefReadOf(QObject *owner)
-{
-    AppService service(owner);
-    service.m_ctx.repeated = true;
-    return service;
-}
-
 AppService AppService::unattended()
 {
     AppService service;
@@ -107,13 +100,19 @@ QCoro::Task<QString> AppService::getLastDocUpdated() const
     return api::text(m_ctx, api::get(QStringLiteral("/api/app/getLastDocUpdated"), OriginHeaders));
 }
 
+namespace {
+api::Endpoint docDeletion(const QString &keyDoc)
+{
+    return api::getOnce(QStringLiteral("/api/app/deleteDoc/"), OriginHeaders, {keyDoc});
+}
+} // namespace
+
 QCoro::Task<ApiMessageModel> AppService::deleteDoc(const QString &keyDoc) const
 {
-    return api::action<ApiMessageModel>(m_ctx, api::getOnce(QStringLiteral("/api/app/deleteDoc/"), OriginHeaders, {keyDoc}));
+    return api::action<ApiMessageModel>(m_ctx, docDeletion(keyDoc));
 }
 
 QCoro::Task<api::Checked<ApiMessageModel>> AppService::deleteDocChecked(const QString &keyDoc) const
 {
-    return api::checkedAction<ApiMessageModel>(m_ctx,
-                                               api::getOnce(QStringLiteral("/api/app/deleteDoc/"), OriginHeaders, {keyDoc}));
+    return api::checkedAction<ApiMessageModel>(m_ctx, docDeletion(keyDoc));
 }

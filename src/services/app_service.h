@@ -33,14 +33,11 @@ public:
     // Calls that nobody waits for (the activity log's entry): each ends
     // within the silence time-out, however its reply comes.
     static AppService unattended();
-    // A read that `owner` repeats on a timer (a job's status): it ends with
-    // its owner, and within the silence time-out however its reply comes
+    // A read that `owner` repeats on a timer (a job's status), or waits for
+    // but must not be held by (the start's reads): it ends with its owner,
+    // and within the silence time-out however its reply comes
     // (api::Endpoint::repeated).
     static AppService repeatedReadOf(QObject *owner);
-    // A read that `owner` waits for but that must not hold it (the start's
-    // reads): it ends with its owner, and within the silence time-out
-    // however its reply comes.
-    static AppService briefReadOf(QObject *owner);
 
     // The keys of `text` replaced by their AppService texts in the UI
     // language of the session store.

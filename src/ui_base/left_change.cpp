@@ -25,19 +25,24 @@ Fate fateOf(api::Failure failure, const QString &message, bool accepted)
     return Fate::Unknown;
 }
 
+AppService Unit::app() const
+{
+    return m_wentOut ? AppService::unattended() : AppService(m_screen.data());
+}
+
 bool wentOut(Fate fate)
 {
     return fate == Fate::Done || fate == Fate::Partly || fate == Fate::Refused || fate == Fate::Unknown;
 }
 
 QCoro::Task<Settled> settle(Fate fate, QPointer<QObject> screen, QString what, QString reason,
-                            std::optional<LogEntry> log, ReadAgain readAgain)
+                            std::optional<LogEntry> log, ReadAgain readAgain, api::SessionMark since)
 {
     Settled out{fate, false};
     // A change of a member who has signed out meanwhile: nothing of it is
     // logged, read again or told to whoever uses the window now.
-    const api::SessionMark session;
-    if (fate == Fate::Ended) {
+    if (fate == Fate::Ended || !since.current()) {
+        out.fate = Fate::Ended;
         out.told = true;
         co_return out;
     }
@@ -55,7 +60,7 @@ QCoro::Task<Settled> settle(Fate fate, QPointer<QObject> screen, QString what, Q
     } catch (const std::exception &e) {
         qWarning("change: the read after a change failed: %s", e.what());
     }
-    if (!session.current()) {
+    if (!since.current()) {
         out.fate = Fate::Ended;
         out.told = true;
         co_return out;

@@ -34,6 +34,8 @@
 #include <functional>
 #include <optional>
 
+class AppService;
+
 namespace change {
 
 // What became of a change.
@@ -66,6 +68,33 @@ bool wentOut(Fate fate);
 // Whether it may have been done.
 inline bool mayBeDone(Fate fate) { return fate == Fate::Done || fate == Fate::Partly || fate == Fate::Unknown; }
 
+// One change made of several requests (a member's save: the person links,
+// then the record). Its requests are its screen's until the first change
+// went out, so that leaving before stops it with nothing sent; from then on
+// they finish without the screen.
+class Unit {
+public:
+    explicit Unit(QPointer<QObject> screen) : m_screen(std::move(screen)) {}
+    // The service for the unit's next request.
+    AppService app() const;
+    bool wentOut() const { return m_wentOut; }
+    // Whether the unit stops here: its screen has gone before any change
+    // went out.
+    bool stopped() const { return !m_wentOut && !m_screen; }
+    // Takes note of a request's end; its fate.
+    template <typename T>
+    Fate note(const api::Checked<T> &reply)
+    {
+        const Fate fate = fateOf(reply, !reply.value.error);
+        m_wentOut = m_wentOut || change::wentOut(fate);
+        return fate;
+    }
+
+private:
+    QPointer<QObject> m_screen;
+    bool m_wentOut = false;
+};
+
 // The activity-log entry that records the change.
 struct LogEntry {
     QString action;
@@ -86,15 +115,17 @@ struct Settled {
 // The rule: the entry logged once the change went out, the record read
 // again when the result is not known, and, when `screen` has gone by the
 // end, the member told on the window now showing. `reason` is the failure's
-// text (the service's refusal, an outage). Never fails.
+// text (the service's refusal, an outage). `since` is the session the change
+// was made in (by default the one of the call): one that has ended since
+// settles as Fate::Ended. Never fails.
 QCoro::Task<Settled> settle(Fate fate, QPointer<QObject> screen, QString what, QString reason,
-                            std::optional<LogEntry> log, ReadAgain readAgain = {});
+                            std::optional<LogEntry> log, ReadAgain readAgain = {}, api::SessionMark since = {});
 template <typename Screen>
 QCoro::Task<Settled> settle(Fate fate, const QPointer<Screen> &screen, QString what, QString reason,
-                            std::optional<LogEntry> log, ReadAgain readAgain = {})
+                            std::optional<LogEntry> log, ReadAgain readAgain = {}, api::SessionMark since = {})
 {
     return settle(fate, QPointer<QObject>(screen.data()), std::move(what), std::move(reason), std::move(log),
-                  std::move(readAgain));
+                  std::move(readAgain), since);
 }
 
 // The member told what became of the change named `what`, on the window now

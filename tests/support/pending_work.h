@@ -39,10 +39,12 @@ inline void endPendingWork()
             Delay::advanceForTests(60 * 60 * 1000);
         // Requests still queued leave the queue unsent; handed ones abort.
         api::endAllRequests();
+        // Pictures and stored files go through a network access of their own.
         QList<QPointer<QNetworkReply>> out;
-        for (QNetworkReply *reply : api::network().findChildren<QNetworkReply *>())
-            if (reply->isRunning())
-                out.append(reply);
+        for (QNetworkAccessManager *manager : {&api::network(), &api::mediaNetwork()})
+            for (QNetworkReply *reply : manager->findChildren<QNetworkReply *>())
+                if (reply->isRunning())
+                    out.append(reply);
         for (const QPointer<QNetworkReply> &reply : std::as_const(out))
             api::abortUnderWay(reply);
         QCoreApplication::sendPostedEvents();

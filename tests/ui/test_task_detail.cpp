@@ -80,6 +80,28 @@ class TestTaskDetail : public QObject {
         return t;
     }
 
+    // A task made on the service and held in the store, as a list read
+    // leaves it; the requests made on the way are forgotten.
+    TaskModel storedOnService()
+    {
+        TaskModel fresh = task("TODO", at(2025, 3, 14, 9, 0));
+        fresh.keyTask.clear();
+        const TaskModel stored = hbtest::awaitTask(AppService().postTask(fresh));
+        store().setTaks({stored});
+        backend.server().clearRequests();
+        return stored;
+    }
+
+    // The service's copy of the task `keyTask` (an empty task when it holds
+    // none).
+    TaskModel serviceTask(const QString &keyTask)
+    {
+        for (const TaskModel &t : QCoro::waitFor(AppService().getTasks()))
+            if (t.keyTask == keyTask)
+                return t;
+        return TaskModel{};
+    }
+
     TaskDetail2Page *open(const TaskModel &t, int width = 1000, int height = 900)
     {
         nav = std::make_unique<Navigator>();
@@ -423,18 +445,8 @@ private slots:
         QFETCH(QString, action);
         QFETCH(bool, rereadFails);
         QFETCH(QString, told);
-        TaskModel fresh = task("TODO", at(2025, 3, 14, 9, 0));
-        fresh.keyTask.clear();
-        const TaskModel stored = hbtest::awaitTask(AppService().postTask(fresh));
+        const TaskModel stored = storedOnService();
         QVERIFY(!stored.keyTask.isEmpty());
-        store().setTaks({stored});
-        backend.server().clearRequests();
-        const auto serviceTask = [&] {
-            for (const TaskModel &t : QCoro::waitFor(AppService().getTasks()))
-                if (t.keyTask == stored.keyTask)
-                    return t;
-            return TaskModel{};
-        };
         backend.server().setBehaviour("/api/app/postTask/", standin::Behaviour::holdRouteThenClose());
         if (rereadFails)
             backend.server().setBehaviour("/api/app/getTasks/", standin::Behaviour::answer(500, "{}"));
@@ -463,7 +475,7 @@ private slots:
             return;
         }
         // The store holds what the service holds.
-        const TaskModel held = serviceTask();
+        const TaskModel held = serviceTask(stored.keyTask);
         QCOMPARE(store().tasks().size(), 1);
         QCOMPARE(store().tasks().first().toJson(), held.toJson());
         // The next comment, from the task as stored, keeps it.
@@ -472,7 +484,7 @@ private slots:
         again->submitStatus();
         QTRY_VERIFY(!again->isSubmitting());
         QCOMPARE(again->snack()->message(), QStringLiteral("Task updated"));
-        const TaskModel after = serviceTask();
+        const TaskModel after = serviceTask(stored.keyTask);
         QStringList comments;
         for (const TaskWorkflowModel &w : after.workflow)
             comments.append(w.comment);
@@ -502,19 +514,13 @@ private slots:
         QFETCH(QString, second);
         QFETCH(bool, stillUnread);
         QFETCH(QStringList, held);
-        TaskModel fresh = task("TODO", at(2025, 3, 14, 9, 0));
-        fresh.keyTask.clear();
-        const TaskModel stored = hbtest::awaitTask(AppService().postTask(fresh));
+        const TaskModel stored = storedOnService();
         QVERIFY(!stored.keyTask.isEmpty());
-        store().setTaks({stored});
         auto &server = backend.server();
-        server.clearRequests();
         const auto serviceComments = [&] {
             QStringList out;
-            for (const TaskModel &t : QCoro::waitFor(AppService().getTasks()))
-                if (t.keyTask == stored.keyTask)
-                    for (const TaskWorkflowModel &w : t.workflow)
-                        out.append(w.comment);
+            for (const TaskWorkflowModel &w : serviceTask(stored.keyTask).workflow)
+                out.append(w.comment);
             return out;
         };
         const QString lost = QStringLiteral(

@@ -451,33 +451,10 @@ struct LinksEnd {
     bool unknown = false; // one went out and its result is not known
 };
 
-// One save of the editor, which is one change made of several requests:
-// the person links, then the member's record. Its requests are the editor's
-// until the first change went out (leaving before stops it, nothing sent);
-// from then on it finishes without its screen.
-class MemberSaveRun {
-public:
-    MemberSaveRun(QPointer<QObject> screen) : m_screen(std::move(screen)) {}
-    AppService app() const { return m_wentOut ? AppService::unattended() : AppService(m_screen.data()); }
-    bool wentOut() const { return m_wentOut; }
-    // Whether the save stops here: its screen has gone before any change went out.
-    bool stopped() const { return !m_wentOut && !m_screen; }
-    change::Fate note(const api::Checked<ApiMessageModel> &reply)
-    {
-        const change::Fate fate = change::fateOf(reply, !reply.value.error);
-        m_wentOut = m_wentOut || change::wentOut(fate);
-        return fate;
-    }
-
-private:
-    QPointer<QObject> m_screen;
-    bool m_wentOut = false;
-};
-
 // Sends the person links the save needs: for an administrator every stored
 // link is removed, else the links read from the service are brought to
 // `links`.
-QCoro::Task<LinksEnd> savePersonLinks(MemberSaveRun &run, QList<UserKeyPersonModel> links, bool admin,
+QCoro::Task<LinksEnd> savePersonLinks(change::Unit &run, QList<UserKeyPersonModel> links, bool admin,
                                       QString keyUser, QString keyFamily)
 {
     LinksEnd out;
@@ -603,7 +580,7 @@ QCoro::Task<void> MemberEditPage::runSubmit()
         const QString what = change::what("member_save", user.name);
         // The save is one change: the editor's until its first change went
         // out, then finished without it.
-        MemberSaveRun run{QPointer<QObject>(this)};
+        change::Unit run{QPointer<QObject>(this)};
         LinksEnd linksEnd;
         if (linksAsked)
             linksEnd = co_await savePersonLinks(run, links, member.admin, user.keyUser,

@@ -141,11 +141,9 @@ QString sendName(const DocModel &doc, const QList<NewDocImage> &images, const QL
 // unused on the service).
 QCoro::Task<void> leftBeforeThePost(api::SessionMark session, QString what, bool filesStored)
 {
-    const change::Fate fate = !session.current() ? change::Fate::Ended
-                              : filesStored      ? change::Fate::Partly
-                                                 : change::Fate::NotSent;
-    co_await change::settle(fate, QPointer<QObject>(), std::move(what),
-                            filesStored ? change::t(QStringLiteral("doc_files_only")) : QString(), std::nullopt);
+    co_await change::settle(filesStored ? change::Fate::Partly : change::Fate::NotSent, QPointer<QObject>(),
+                            std::move(what), filesStored ? change::t(QStringLiteral("doc_files_only")) : QString(),
+                            std::nullopt, {}, session);
 }
 } // namespace
 

@@ -247,7 +247,7 @@ QCoro::Task<void> AppInitializer::road(QPointer<AppInitializer> self, StartupSer
             });
             // Each read ends with the attempt, and within the silence
             // time-out however its reply comes.
-            const AppService app = AppService::briefReadOf(attempt);
+            const AppService app = AppService::repeatedReadOf(attempt);
             // A family or member that could not be fetched (the service out
             // of reach or failing) is not a refused session: the stored
             // session stays and the no-connection screen offers to try again.
