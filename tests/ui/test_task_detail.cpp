@@ -250,7 +250,8 @@ private slots:
         QCOMPARE(page->commentField()->toPlainText(), QStringLiteral("done"));
         QCOMPARE(page->newStatus(), QStringLiteral("COMPLETED"));
         QCOMPARE(page->currentTask().status, QStringLiteral("todo"));
-        QCOMPARE(backend.server().requestsTo("/api/app/postFamilyLog/").size(), 1);
+        // The entry follows the refused change out.
+        QTRY_COMPARE(backend.server().requestsTo("/api/app/postFamilyLog/").size(), 1);
 
         // Offline: nothing is sent at all, and the bar says why.
         backend.server().clearRequests();
@@ -883,7 +884,8 @@ private slots:
         } else {
             QTRY_VERIFY(editor->saveError());
             QCOMPARE(text(editor, "errorText"), QStringLiteral("Problem saving your task. Nothing was changed."));
-            QCOMPARE(backend.server().requestsTo("/api/app/postFamilyLog/").size(), logs);
+            // The entry, if any, follows the change out.
+            QTRY_COMPARE(backend.server().requestsTo("/api/app/postFamilyLog/").size(), logs);
             nav->grab().save(hbtest::screenshotPath("task_edit_500", "dark", "en", 1000));
         }
         QVERIFY(!editor->isBusy());

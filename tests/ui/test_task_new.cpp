@@ -414,7 +414,8 @@ private slots:
         QVERIFY(!page->isBusy());
         QCOMPARE(page->titleField()->toPlainText(), found().title);
         QVERIFY(!route->isFinished());
-        QCOMPARE(backend.server().requestsTo("/api/app/postFamilyLog/").size(), 1);
+        // The entry follows the refused change out.
+        QTRY_COMPARE(backend.server().requestsTo("/api/app/postFamilyLog/").size(), 1);
     }
 
     // A task whose reply is lost or unreadable may have been made: the tasks
