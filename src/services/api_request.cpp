@@ -97,6 +97,13 @@ QByteArray quotedFileName(const QString &name)
 // by itself when its connection closes before the reply comes, also when
 // the service had already done what was asked; with a body it cannot read
 // again it fails instead (ContentReSendError), so the request goes out once.
+//
+// A body that was never read may start again: the client writes the head of
+// a request together with the first piece of its body, so nothing of it has
+// left yet. That is what happens when the client gives a new request to a
+// connection that another request's abort has just closed (it then "sends
+// again" what it never sent). An empty body is never read, and the head
+// goes out without it: it never starts again.
 class SendOnceBody : public QIODevice {
 public:
     explicit SendOnceBody(QList<QByteArray> pieces) : m_pieces(std::move(pieces))
@@ -107,13 +114,14 @@ public:
     }
     qint64 length() const { return m_size; }
     bool isSequential() const override { return true; }
-    bool reset() override { return false; }
+    bool reset() override { return m_size > 0 && !m_touched; }
     qint64 bytesAvailable() const override { return m_size - m_read + QIODevice::bytesAvailable(); }
     bool atEnd() const override { return m_read >= m_size; }
 
 protected:
     qint64 readData(char *to, qint64 max) override
     {
+        m_touched = true;
         qint64 done = 0;
         while (done < max && m_piece < m_pieces.size()) {
             const QByteArray &p = m_pieces[m_piece];
@@ -138,6 +146,7 @@ private:
     qint64 m_offset = 0;
     qint64 m_size = 0;
     qint64 m_read = 0;
+    bool m_touched = false;
 };
 
 // A boundary as the HTTP client makes its own, from a secure source.

@@ -833,8 +833,14 @@ private slots:
         // The first task is on the stand-in too, so that it can be deleted.
         QList<TaskModel> tasks = tenTasks();
         tasks[0].keyTask.clear();
-        tasks[0] = awaitTask(AppService().postTask(tasks[0]));
-        QVERIFY(!tasks[0].keyTask.isEmpty());
+        const auto stored = awaitTask(AppService().postTaskChecked(tasks[0]));
+        QVERIFY2(stored.ok() && !stored.value.keyTask.isEmpty(),
+                 qPrintable(QStringLiteral("%1 ended:%2 dropped:%3 failure:%4")
+                                .arg(stored.message)
+                                .arg(stored.sessionEnded)
+                                .arg(stored.dropped)
+                                .arg(int(stored.failure))));
+        tasks[0] = stored.value;
         store().setTaks(tasks);
         Tasks2Page *page = open(1000, 900);
         const TaskModel first = store().tasks().first();

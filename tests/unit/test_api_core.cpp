@@ -1,6 +1,7 @@
 // The request core of the backend client, over real HTTP against the
 // stand-in: addresses, header sets, bodies, the 200-only rule, the character
 // set rule, failure classification and the kinds of result.
+#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QThread>
 #include <QTest>
@@ -884,6 +885,37 @@ private slots:
     // A screen's request never waits behind the changes of screens that
     // have gone: with every connection held by such changes (awaited up to
     // the silence time-out), the screen showing still gets its read out.
+    // Ending a request closes its connection, and the HTTP client may give
+    // the next request to that connection while it closes; it then "sends
+    // again" a request of which nothing left. A change with a body still
+    // goes out, once, and its reply is read.
+    void aChangeRightAfterAnEndedRequestGoesOutOnce()
+    {
+        server().setBehaviour("/read", Behaviour::answer(Reply::json({{"error", false}, {"message", "read"}})));
+        server().setBehaviour("/change", Behaviour::answer(Reply::json({{"error", false}, {"message", "done"}})));
+        constexpr int rounds = 300;
+        for (int i = 0; i < rounds; ++i) {
+            auto screen = std::make_unique<QObject>();
+            api::ServiceContext ctx = appContext();
+            ctx.owner = screen.get();
+            ctx.owned = true;
+            auto read = api::checkedAction<ApiMessageModel>(ctx, api::get(QStringLiteral("/read"), api::OriginHeaders));
+            // The read ends at another moment of its life in each round:
+            // queued, written, answered, read.
+            QElapsedTimer spin;
+            spin.start();
+            while (spin.nsecsElapsed() < (i % 30) * 100'000)
+                QCoreApplication::processEvents();
+            screen.reset();
+            const api::Checked<ApiMessageModel> change = QCoro::waitFor(api::checkedAction<ApiMessageModel>(
+                appContext(), api::post(QStringLiteral("/change"), api::OriginHeaders, Json{{"n", i}})));
+            QVERIFY2(change.ok(), qPrintable(QStringLiteral("round %1: %2").arg(i).arg(change.message)));
+            QCOMPARE(change.value.message, QStringLiteral("done"));
+            QCoro::waitFor(read);
+        }
+        QCOMPARE(server().requestsTo("/change").size(), rounds);
+    }
+
     void aScreensReadPassesChangesOfGoneScreens()
     {
         server().setBehaviour("/search/*", Behaviour::drip(Reply::json(std::string(100000, 'x')), 50));
