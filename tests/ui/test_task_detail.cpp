@@ -4,6 +4,7 @@
 // change or a deletion runs, the hero's due texts, the history, the document
 // card, the deletion, the paste, the layouts at 1000 / 900 / 500 px, and the
 // editor's validation, failures, pickers and due text.
+#include <QAccessible>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QLabel>
@@ -36,6 +37,8 @@
 #include "support/test_paths.h"
 #include "ui_base/delay.h"
 #include "ui_base/motion.h"
+#include "ui_base/way_out.h"
+#include "support/accessible_walk.h"
 
 using hbtest::settle;
 using hbtest::shown;
@@ -420,6 +423,42 @@ private slots:
         QCOMPARE(store().tasks().size(), 1);
         QCOMPARE(store().tasks().first().status, QStringLiteral("todo"));
         busy.reset();
+        backend.server().clearBehaviours();
+    }
+
+    // The editor's save that lasts never holds the member: after a while
+    // Back and the back keys leave; the save goes on without its screen and
+    // is told on the screen showing then.
+    void aLastingSaveOpensTheEditorsWayOut()
+    {
+        const TaskModel stored = storedOnService();
+        QVERIFY(!stored.keyTask.isEmpty());
+        backend.server().setBehaviour("/api/app/postTask/", standin::Behaviour::holdRoute());
+        QPointer<TaskEditPage> editor = openEditor(stored);
+        shown<GuestField>(editor.data(), "titleField")->setText(QStringLiteral("New title"));
+        editor->save();
+        QTRY_COMPARE(backend.server().requestsTo("/api/app/postTask/").size(), 1);
+        auto *back = shown<QAbstractButton>(editor.data(), "back");
+        QVERIFY(!back->isEnabled());
+        QTest::keyClick(nav.get(), Qt::Key_Escape);
+        settle();
+        QCOMPARE(nav->top(), editor.data());
+        Delay::advanceForTests(WayOut::afterMs - 1);
+        settle();
+        QVERIFY(!back->isEnabled());
+        Delay::advanceForTests(1);
+        settle();
+        QVERIFY(back->isEnabled());
+        QVERIFY(hbtest::doAccessibleAction(QAccessible::queryAccessibleInterface(back),
+                                           QAccessibleActionInterface::pressAction()));
+        QTRY_VERIFY(!editor);
+        QCOMPARE(backend.server().release("/api/app/postTask/"), 1);
+        QTRY_VERIFY(nav->isNoticeShown());
+        QCOMPARE(nav->noticeWidget()->accessibleDescription(),
+                 QStringLiteral("The changes to the task \u201CNew title\u201D: done."));
+        QTRY_COMPARE(store().tasks().first().title, QStringLiteral("New title"));
+        QCOMPARE(serviceTask(stored.keyTask).title, QStringLiteral("New title"));
+        QTRY_COMPARE(backend.server().requestsTo("/api/app/postFamilyLog/").size(), 1);
         backend.server().clearBehaviours();
     }
 

@@ -3,6 +3,7 @@
 // pre-fill from a found item, the candidates, the relative day, the errors
 // panel, create and its requests, the leaving rule, the paste, the calendar
 // link and file, and the layouts wide and narrow.
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -36,6 +37,8 @@
 #include "support/unknown_change_replies.h"
 #include "ui_base/delay.h"
 #include "ui_base/motion.h"
+#include "ui_base/way_out.h"
+#include "support/accessible_walk.h"
 
 using hbtest::settle;
 using hbtest::shown;
@@ -566,6 +569,44 @@ private slots:
         backend.server().waitUntilQuiet(300);
         QCOMPARE(backend.server().requestsTo("/api/app/postFamilyLog/").size(), logs);
         backend.server().clearBehaviours();
+    }
+
+    // A send that lasts never holds the member: after a while the close
+    // button and the back keys leave, without the question of a form left
+    // unsent; the send goes on without its screen and is told on the screen
+    // showing then.
+    void aLastingSendOpensItsWayOut()
+    {
+        backend.server().setBehaviour("/api/app/postTask/", standin::Behaviour::holdRoute());
+        QPointer<TaskNew2Page> page = open(found(), doc());
+        page->titleField()->setPlainText(QStringLiteral("Renew the lease"));
+        page->create();
+        QTRY_COMPARE(backend.server().requestsTo("/api/app/postTask/").size(), 1);
+        auto *close = shown<QAbstractButton>(page.data(), "close");
+        QVERIFY(!close->isEnabled());
+        QVERIFY(!page->canPop());
+        QTest::keyClick(nav.get(), Qt::Key_Escape);
+        settle();
+        QCOMPARE(nav->top(), page.data());
+        Delay::advanceForTests(WayOut::afterMs - 1);
+        settle();
+        QVERIFY(!close->isEnabled());
+        Delay::advanceForTests(1);
+        settle();
+        QVERIFY(close->isEnabled());
+        QVERIFY(page->canPop());
+        QVERIFY(hbtest::doAccessibleAction(QAccessible::queryAccessibleInterface(close),
+                                           QAccessibleActionInterface::pressAction()));
+        QTRY_VERIFY(!page);
+        QVERIFY(!shown<QWidget>(nav.get(), "discardDialog"));
+        QCOMPARE(backend.server().release("/api/app/postTask/"), 1);
+        QTRY_VERIFY(nav->isNoticeShown());
+        QCOMPARE(nav->noticeWidget()->accessibleDescription(),
+                 QStringLiteral("The new task \u201CRenew the lease\u201D: done."));
+        QTRY_COMPARE(store().tasks().size(), 1);
+        QCOMPARE(store().tasks().first().title, QStringLiteral("Renew the lease"));
+        QTRY_COMPARE(backend.server().requestsTo("/api/app/postFamilyLog/").size(), 1);
+        QCOMPARE(backend.server().requestsTo("/api/app/postTask/").size(), 1);
     }
 
     void leavingAsksOnlyWhenChanged()

@@ -27,7 +27,6 @@
 #include "ui_base/detached_task.h"
 #include "ui_base/left_change.h"
 #include "ui_base/motion.h"
-#include "ui_base/delay.h"
 #include "ui_base/ui_helpers.h"
 #include "widgets/app_spinner.h"
 #include "widgets/confirm_message_widget.h"
@@ -1119,14 +1118,14 @@ void DocDetail2Page::setBusy(bool busy)
             if (child != m_busyLayer && !child->isWindow())
                 child->setEnabled(enabled);
     };
-    m_wayOut = false;
+    if (!busy)
+        m_wayOut.end();
     if (busy && !m_busyLayer) {
         auto *layer = new BusyLayer(guestPalette(), t(QStringLiteral("please_wait")), this);
         m_busyLayer = layer;
-        // A wait never holds the member: after a while the layer offers the
-        // way back, and the request is left to end with the page.
-        Delay::after(busyWayOutMs, layer, [this, layer] {
-            m_wayOut = true;
+        // After a while the layer offers the way back, and the request is
+        // left to end with the page.
+        m_wayOut.begin(layer, [this, layer] {
             layer->offerWayBack(guestPalette(), guestT(QStringLiteral("back")), [this] {
                 if (Navigator *nav = Navigator::of(this); nav && nav->top() == this)
                     nav->pop();

@@ -15,6 +15,7 @@
 #include "models/doc_model.h"
 #include "models/label_model.h"
 #include "ui_base/navigation.h"
+#include "ui_base/way_out.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -78,8 +79,8 @@ public:
     bool isBusy() const { return m_busy; }
     // Not while an archive, delete or reorder save waits for its answer.
     // How long a busy layer holds the member before it offers the way back.
-    static constexpr int busyWayOutMs = 5000;
-    bool canPop() const override { return !m_busy || m_wayOut; }
+    static constexpr int busyWayOutMs = WayOut::afterMs;
+    bool canPop() const override { return !m_busy || m_wayOut.isOpen(); }
     bool isFavoriteBusy() const { return m_favoriteBusy; }
     bool isDecrypting() const { return m_decrypting; }
     const std::optional<QString> &revealed() const { return m_revealed; }
@@ -142,7 +143,7 @@ private:
     DocModel m_document;
     bool m_busy = false;
     // The busy layer offers the way back.
-    bool m_wayOut = false;
+    WayOut m_wayOut;
     // An archiving whose result is not known, while the archive has not been
     // read to say whether it was done.
     bool m_archiveUnsure = false;

@@ -339,7 +339,7 @@ void TaskEditPage::refresh()
 
     m_errorBox->setVisible(m_saveError.has_value());
     m_errorText->setText(m_saveError.value_or(QString()));
-    m_back->setEnabled(!m_busy);
+    m_back->setEnabled(!m_busy || m_wayOut.isOpen());
     m_cancel->setEnabled(!m_busy);
     m_submit->setBusy(m_busy);
 }
@@ -360,7 +360,7 @@ void TaskEditPage::clearDate()
 
 void TaskEditPage::cancel()
 {
-    if (m_busy)
+    if (!canPop())
         return;
     if (Navigator *nav = navigator(); nav && nav->top() == this)
         nav->pop();
@@ -407,6 +407,7 @@ QCoro::Task<void> TaskEditPage::save()
         co_return;
     }
     m_busy = true;
+    m_wayOut.begin(this, [this] { refresh(); });
     refresh();
 
     TaskModel toSend = m_task.deepCopy();
@@ -443,6 +444,7 @@ QCoro::Task<void> TaskEditPage::save()
             co_return;
         }
         m_busy = false;
+        m_wayOut.end();
         // A change that may have been made is not told as one that was not.
         m_saveError = end.fate == change::Fate::Unknown ? posted.message : translate("save_error");
         refresh();
@@ -450,6 +452,7 @@ QCoro::Task<void> TaskEditPage::save()
         displayErrorMessage(QString::fromUtf8(e.what()));
         if (self) {
             m_busy = false;
+            m_wayOut.end();
             refresh();
         }
     }

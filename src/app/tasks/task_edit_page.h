@@ -3,6 +3,7 @@
 #include "models/label_model.h"
 #include "models/task_models.h"
 #include "ui_base/navigation.h"
+#include "ui_base/way_out.h"
 
 #include <QCoroTask>
 
@@ -48,13 +49,15 @@ public:
     void cancel();
 
     // A save under way keeps the screen: back, Escape and Cancel wait for it.
-    bool canPop() const override { return !m_busy; }
+    // A save under way holds the screen until its way out opens.
+    bool canPop() const override { return !m_busy || m_wayOut.isOpen(); }
 
 private:
     void refresh();
 
     TaskModel m_task;
     bool m_busy = false;
+    WayOut m_wayOut;
     bool m_dateMissing = false;
     std::optional<QString> m_titleError;
     std::optional<QString> m_saveError;

@@ -488,7 +488,7 @@ void TaskNew2Page::refreshChrome()
     m_title->setReadOnly(m_busy);
     m_description->setReadOnly(m_busy);
     m_pasteButton->setEnabled(!m_busy);
-    m_close->setEnabled(!m_busy);
+    m_close->setEnabled(!m_busy || m_wayOut.isOpen());
     m_create->setBusy(m_busy);
     m_create->setEnabled(!m_busy);
     for (QWidget *card : std::as_const(m_cards))
@@ -871,10 +871,13 @@ QCoro::Task<void> TaskNew2Page::pickDateTime()
 
 QCoro::Task<void> TaskNew2Page::leave()
 {
-    if (m_busy || m_asking)
+    if ((m_busy && !m_wayOut.isOpen()) || m_asking)
         co_return;
     QPointer<TaskNew2Page> self(this);
-    if (isDirty()) {
+    // Left while the task is sent (once the way out opened): the send goes
+    // on without its screen, and what became of it is told on the screen
+    // showing then.
+    if (!m_busy && isDirty()) {
         m_asking = true;
         // A named value: a temporary in a co_await expression is destroyed twice by GCC 12.
         const DiscardTexts texts{t("discard_title"), t("discard_text"), t("keep_editing"), t("discard")};
@@ -891,8 +894,7 @@ QCoro::Task<void> TaskNew2Page::leave()
 
 void TaskNew2Page::backRefused()
 {
-    if (!m_busy)
-        leave();
+    leave();
 }
 
 QCoro::Task<void> TaskNew2Page::create()
@@ -926,6 +928,7 @@ QCoro::Task<void> TaskNew2Page::create()
         co_return;
     }
     m_busy = true;
+    m_wayOut.begin(this, [this] { refreshChrome(); });
     refreshChrome();
 
     // A task sent whose result is not known is looked for first: when the
@@ -937,6 +940,7 @@ QCoro::Task<void> TaskNew2Page::create()
             co_return;
         if (!lookup.read) {
             m_busy = false;
+            m_wayOut.end();
             m_errors = {lookup.message};
             refreshChrome();
             co_return;
@@ -979,6 +983,7 @@ QCoro::Task<void> TaskNew2Page::create()
             m_unsure = copy;
         if (saved.keyTask.isEmpty()) {
             m_busy = false;
+            m_wayOut.end();
             m_errors = {posted.ok() ? t("task_create_error") : posted.message};
             refreshChrome();
             co_return;
@@ -992,6 +997,7 @@ QCoro::Task<void> TaskNew2Page::create()
         if (!self)
             co_return;
         m_busy = false;
+        m_wayOut.end();
         m_errors = {QString::fromUtf8(e.what())};
         refreshChrome();
     }

@@ -4,6 +4,7 @@
 #include "models/label_model.h"
 #include "models/task_models.h"
 #include "ui_base/navigation.h"
+#include "ui_base/way_out.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -74,7 +75,7 @@ public:
     void addGoogle();
     void addIcs();
 
-    bool canPop() const override { return !m_busy && !isDirty(); }
+    bool canPop() const override { return m_busy ? m_wayOut.isOpen() : !isDirty(); }
     void backRefused() override;
 
     // The "today" of the relative day (tests); none: the system clock.
@@ -106,6 +107,7 @@ private:
     std::optional<QString> m_titleError;
     QStringList m_errors;
     bool m_busy = false;
+    WayOut m_wayOut;
     bool m_done = false;
     bool m_asking = false;
     std::optional<int> m_selected;
