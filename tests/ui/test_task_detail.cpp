@@ -4,7 +4,6 @@
 // change or a deletion runs, the hero's due texts, the history, the document
 // card, the deletion, the paste, the layouts at 1000 / 900 / 500 px, and the
 // editor's validation, failures, pickers and due text.
-#include <QAccessible>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QLabel>
@@ -37,8 +36,7 @@
 #include "support/test_paths.h"
 #include "ui_base/delay.h"
 #include "ui_base/motion.h"
-#include "ui_base/way_out.h"
-#include "support/accessible_walk.h"
+#include "support/way_out_driving.h"
 
 using hbtest::settle;
 using hbtest::shown;
@@ -438,20 +436,9 @@ private slots:
         shown<GuestField>(editor.data(), "titleField")->setText(QStringLiteral("New title"));
         editor->save();
         QTRY_COMPARE(backend.server().requestsTo("/api/app/postTask/").size(), 1);
-        auto *back = shown<QAbstractButton>(editor.data(), "back");
-        QVERIFY(!back->isEnabled());
-        QTest::keyClick(nav.get(), Qt::Key_Escape);
-        settle();
-        QCOMPARE(nav->top(), editor.data());
-        Delay::advanceForTests(WayOut::afterMs - 1);
-        settle();
-        QVERIFY(!back->isEnabled());
-        Delay::advanceForTests(1);
-        settle();
-        QVERIFY(back->isEnabled());
-        QVERIFY(hbtest::doAccessibleAction(QAccessible::queryAccessibleInterface(back),
-                                           QAccessibleActionInterface::pressAction()));
-        QTRY_VERIFY(!editor);
+        hbtest::leaveByTheWayOut(nav.get(), editor, shown<QAbstractButton>(editor.data(), "back"));
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(backend.server().release("/api/app/postTask/"), 1);
         QTRY_VERIFY(nav->isNoticeShown());
         QCOMPARE(nav->noticeWidget()->accessibleDescription(),

@@ -3,7 +3,6 @@
 // pre-fill from a found item, the candidates, the relative day, the errors
 // panel, create and its requests, the leaving rule, the paste, the calendar
 // link and file, and the layouts wide and narrow.
-#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -37,8 +36,7 @@
 #include "support/unknown_change_replies.h"
 #include "ui_base/delay.h"
 #include "ui_base/motion.h"
-#include "ui_base/way_out.h"
-#include "support/accessible_walk.h"
+#include "support/way_out_driving.h"
 
 using hbtest::settle;
 using hbtest::shown;
@@ -582,22 +580,10 @@ private slots:
         page->titleField()->setPlainText(QStringLiteral("Renew the lease"));
         page->create();
         QTRY_COMPARE(backend.server().requestsTo("/api/app/postTask/").size(), 1);
-        auto *close = shown<QAbstractButton>(page.data(), "close");
-        QVERIFY(!close->isEnabled());
         QVERIFY(!page->canPop());
-        QTest::keyClick(nav.get(), Qt::Key_Escape);
-        settle();
-        QCOMPARE(nav->top(), page.data());
-        Delay::advanceForTests(WayOut::afterMs - 1);
-        settle();
-        QVERIFY(!close->isEnabled());
-        Delay::advanceForTests(1);
-        settle();
-        QVERIFY(close->isEnabled());
-        QVERIFY(page->canPop());
-        QVERIFY(hbtest::doAccessibleAction(QAccessible::queryAccessibleInterface(close),
-                                           QAccessibleActionInterface::pressAction()));
-        QTRY_VERIFY(!page);
+        hbtest::leaveByTheWayOut(nav.get(), page, shown<QAbstractButton>(page.data(), "close"));
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(!shown<QWidget>(nav.get(), "discardDialog"));
         QCOMPARE(backend.server().release("/api/app/postTask/"), 1);
         QTRY_VERIFY(nav->isNoticeShown());
