@@ -115,13 +115,18 @@ void tell(Fate fate, const QString &what, const QString &detail)
         displayErrorMessage(text);
 }
 
-QString what(const char *kind, const QString &name)
+QString named(QString pattern, const QString &name)
 {
     constexpr int longest = 60;
     QString shown = name.simplified();
     if (shown.size() > longest)
         shown = shown.left(longest - 1).trimmed() + QChar(0x2026);
-    return t(QString::fromLatin1(kind)).replace(QStringLiteral("{name}"), shown);
+    return pattern.replace(QStringLiteral("{name}"), shown);
+}
+
+QString what(const char *kind, const QString &name)
+{
+    return named(t(QString::fromLatin1(kind)), name);
 }
 
 const QList<LabelModel> &labelsEN()

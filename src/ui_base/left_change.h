@@ -62,7 +62,6 @@ Fate fateOf(const api::Checked<T> &result, bool accepted)
     return fateOf(result.failure, result.message, accepted);
 }
 
-
 // Whether the change went out to the service (its activity entry may then go).
 bool wentOut(Fate fate);
 // Whether it may have been done.
@@ -139,6 +138,9 @@ QString toldText(Fate fate, const QString &what, const QString &detail = {});
 // "task_new", "member_save", "ask_question", "doc_new", "doc_save") over `name` (a task's title, a
 // member's name, a question), cut when long.
 QString what(const char *kind, const QString &name);
+// The same for a change whose names a screen keeps: `pattern` with "{name}"
+// replaced by `name`, cut when long.
+QString named(QString pattern, const QString &name);
 
 // The label tables (the same keys in the same order) and the lookup: the
 // table of the session's language, else the English one.

@@ -2,9 +2,9 @@
 
 #include "app/pwd/pwd_widgets.h"
 #include "guest/guest_ui/guest_fields.h"
+#include "guest/guest_ui/guest_labels.h"
 #include "guest/guest_ui/guest_palette.h"
 #include "guest/guest_ui/guest_style.h"
-#include "providers/memory_data_provider.h"
 #include "ui_base/left_change.h"
 
 #include <QPainter>
@@ -48,12 +48,7 @@ const QList<LabelModel> &pwdStarLabelsES()
 
 QString pwdStarT(const QString &key)
 {
-    const QList<LabelModel> *table =
-        labelTableFor(MemoryDataProvider::instance().language(), pwdStarLabelsEN(), pwdStarLabelsFR(),
-                      pwdStarLabelsES());
-    if (std::optional<QString> v = labelValue(table, key))
-        return *v;
-    return labelValue(&pwdStarLabelsEN(), key).value_or(key);
+    return guestScreenT(key, pwdStarLabelsEN(), pwdStarLabelsFR(), pwdStarLabelsES());
 }
 
 QIcon pwdStarNotKnownIcon()
@@ -106,13 +101,8 @@ QCoro::Task<bool> pwdSettleStar(PwdFavoriteChange end, QPointer<QObject> screen,
         fate = end.isFavorite == end.asked ? change::Fate::Done : change::Fate::Refused;
         reason.clear();
     }
-    constexpr int longest = 60;
-    QString shown = title.simplified();
-    if (shown.size() > longest)
-        shown = shown.left(longest - 1).trimmed() + QChar(0x2026);
-    const QString what =
-        pwdStarT(end.asked ? QStringLiteral("favorite_add_what") : QStringLiteral("favorite_remove_what"))
-            .replace(QStringLiteral("{name}"), shown);
+    const QString what = change::named(
+        pwdStarT(end.asked ? QStringLiteral("favorite_add_what") : QStringLiteral("favorite_remove_what")), title);
     const change::Settled settled = co_await change::settle(fate, screen, what, reason, std::nullopt);
     co_return settled.told;
 }

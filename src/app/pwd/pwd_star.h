@@ -17,8 +17,8 @@
 
 class GuestIconButton;
 
-// The label tables (the same keys in the same order) and the lookup: the
-// table of the session's language, else the English one.
+// The label tables (the same keys in the same order) and the lookup in the
+// table of the session's language (guestScreenT).
 const QList<LabelModel> &pwdStarLabelsEN();
 const QList<LabelModel> &pwdStarLabelsFR();
 const QList<LabelModel> &pwdStarLabelsES();
