@@ -144,6 +144,7 @@ const QList<LabelModel> &labelsEN()
         {"ask_question", "Your question \u201C{name}\u201D"},
         {"doc_new", "The new document \u201C{name}\u201D"},
         {"doc_save", "The changes to the document \u201C{name}\u201D"},
+        {"doc_order", "The new picture order of the document \u201C{name}\u201D"},
         {"doc_files_only", "Its files were sent, but the document itself was not."},
     });
     return rows;
@@ -165,6 +166,7 @@ const QList<LabelModel> &labelsFR()
         {"ask_question", "Votre question «\u00A0{name}\u00A0»"},
         {"doc_new", "Le nouveau document «\u00A0{name}\u00A0»"},
         {"doc_save", "Les modifications du document «\u00A0{name}\u00A0»"},
+        {"doc_order", "Le nouvel ordre des images du document «\u00A0{name}\u00A0»"},
         {"doc_files_only", "Ses fichiers ont été envoyés, mais pas le document lui-même."},
     });
     return rows;
@@ -185,6 +187,7 @@ const QList<LabelModel> &labelsES()
         {"ask_question", "Tu pregunta «{name}»"},
         {"doc_new", "El nuevo documento «{name}»"},
         {"doc_save", "Los cambios del documento «{name}»"},
+        {"doc_order", "El nuevo orden de las imágenes del documento «{name}»"},
         {"doc_files_only", "Se enviaron sus archivos, pero no el documento en sí."},
     });
     return rows;

@@ -135,7 +135,7 @@ void tell(Fate fate, const QString &what, const QString &detail = {});
 QString toldText(Fate fate, const QString &what, const QString &detail = {});
 
 // The name of a change of this kind ("task_comment", "task_save",
-// "task_new", "member_save", "ask_question", "doc_new", "doc_save") over `name` (a task's title, a
+// "task_new", "member_save", "ask_question", "doc_new", "doc_save", "doc_order") over `name` (a task's title, a
 // member's name, a question), cut when long.
 QString what(const char *kind, const QString &name);
 // The same for a change whose names a screen keeps: `pattern` with "{name}"

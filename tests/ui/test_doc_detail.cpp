@@ -1098,6 +1098,95 @@ private slots:
         }
     }
 
+    // A picture order whose reply is lost may have been stored: the save
+    // sends the whole document, so the documents are read again (a later
+    // save then starts from what the service holds), and their order says
+    // whether it was done, on the page or, once it was left by the busy
+    // layer's way back, where the member is.
+    void aLostOrderIsReadAgain_data()
+    {
+        QTest::addColumn<standin::Behaviour>("reply");
+        QTest::addColumn<bool>("docsFail");
+        QTest::addColumn<bool>("leave");
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<QString>("told"); // {what} for the order's name; empty: no notice
+        const QString lost = hbtest::unknownChangeReplies("{}", "{}").first().told;
+        QTest::newRow("lost after it was stored")
+            << standin::Behaviour::routeThenClose() << false << false << true << QString();
+        QTest::newRow("closed before it was stored")
+            << standin::Behaviour::close() << false << false << false << QStringLiteral("{what}: not done.");
+        QTest::newRow("lost after it was stored, documents not read")
+            << standin::Behaviour::routeThenClose() << true << false << true << lost;
+        QTest::newRow("left, lost after it was stored")
+            << standin::Behaviour::holdRouteThenClose() << false << true << true << QStringLiteral("{what}: done.");
+    }
+    void aLostOrderIsReadAgain()
+    {
+        QFETCH(standin::Behaviour, reply);
+        QFETCH(bool, docsFail);
+        QFETCH(bool, leave);
+        QFETCH(bool, stored);
+        QFETCH(QString, told);
+        addFixture(true, [](Json &j) { j["pdfs"] = Json::array(); });
+        const QByteArray path = "/api/app/postDocEdit2/false";
+        const QByteArray docsPath = "/api/app/getDocs/";
+        backend.server().setBehaviour(path, reply);
+        auto letGo = qScopeGuard([&] {
+            backend.server().clearBehaviours();
+            backend.server().release(path);
+        });
+        DocDetail2Page *page = open(kFixture);
+        QPointer<DocDetail2Page> guard(page);
+        const QString before = store().getDoc(kFixture).pictures.first().keyImage;
+        const QString what = QStringLiteral("The new picture order of the document \u201C%1\u201D")
+                                 .arg(DocDetail2Page::titleOf(store().getDoc(kFixture)));
+        QTest::mouseClick(shown(page, "reorder"), Qt::LeftButton);
+        auto *reorder = qobject_cast<ImageReorderPage *>(nav->top());
+        QVERIFY(reorder);
+        DocModel result = reorder->doc().deepCopy();
+        std::reverse(result.pictures.begin(), result.pictures.end());
+        const QString after = result.pictures.first().keyImage;
+        QVERIFY(after != before);
+        if (docsFail)
+            backend.server().setBehaviour(docsPath, standin::Behaviour::answer(500, "{}"));
+        const int docsReads = int(requestsTo(docsPath).size());
+        nav->pop(result);
+        QTRY_VERIFY(page->isBusy());
+        QTRY_COMPARE(requestsTo(path).size(), 1);
+        if (leave) {
+            Delay::advanceForTests(DocDetail2Page::busyWayOutMs);
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : page, Qt::Key_Escape);
+            QTRY_VERIFY(!guard || nav->top() != page);
+            QVERIFY(!nav->isNoticeShown());
+            QCOMPARE(backend.server().release(path), 1);
+        }
+        // The documents are read again, whatever the page does.
+        QTRY_VERIFY(requestsTo(docsPath).size() > docsReads);
+        QString heldThere;
+        backend.withData([&](standin::FamilyData &d) {
+            for (const Json &x : d.docs)
+                if (x["keyDoc"] == kFixture)
+                    heldThere = QString::fromStdString(x["pictures"][0]["keyImage"].get<std::string>());
+        });
+        QCOMPARE(heldThere, stored ? after : before);
+        if (told.isEmpty()) {
+            // Done: the page leaves as after a save answered, and the store
+            // holds the service's order.
+            QTRY_VERIFY(!guard || nav->top() != page);
+            QTRY_COMPARE(store().getDoc(kFixture).pictures.first().keyImage, after);
+            QVERIFY(!nav->isNoticeShown());
+            return;
+        }
+        QTRY_VERIFY(nav->isNoticeShown());
+        QCOMPARE(noticeText(), QString(told).replace(QStringLiteral("{what}"), what));
+        if (!leave) {
+            QCOMPARE(nav->top(), page);
+            QVERIFY(!page->isBusy());
+        }
+        if (!docsFail)
+            QCOMPARE(store().getDoc(kFixture).pictures.first().keyImage, stored ? after : before);
+    }
+
     // ---- notes ----
 
     // Five notes: the three newest, newest first, the count and "See all";

@@ -941,17 +941,24 @@ private slots:
     // and the links it removed are told as saved.
     void lostRecordIsDecidedByEveryField_data()
     {
+        QTest::addColumn<QString>("member");
         QTest::addColumn<standin::Behaviour>("reply");
         QTest::addColumn<bool>("admin");
-        QTest::newRow("closed before the route") << standin::Behaviour::close() << false;
-        QTest::newRow("lost after the route") << standin::Behaviour::routeThenClose() << true;
+        QTest::newRow("closed before the route") << "usr-ben" << standin::Behaviour::close() << false;
+        QTest::newRow("lost after the route") << "usr-ben" << standin::Behaviour::routeThenClose() << true;
+        // Léa has no links: the record alone decides, and its end is told.
+        QTest::newRow("closed before the route, no links") << "usr-lea" << standin::Behaviour::close() << false;
+        QTest::newRow("lost after the route, no links") << "usr-lea" << standin::Behaviour::routeThenClose() << true;
     }
     void lostRecordIsDecidedByEveryField()
     {
+        QFETCH(QString, member);
         QFETCH(standin::Behaviour, reply);
         QFETCH(bool, admin);
         hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
-        MemberEditPage *page = open(QStringLiteral("usr-ben"));
+        const bool hadLinks = member == u"usr-ben";
+        QCOMPARE(store().getFamilyMember(member).admin, false);
+        MemberEditPage *page = open(member);
         QVERIFY(page);
         const QString name = page->user().name;
         hbtest::clickCentre(shown(QStringLiteral("adminSwitch")));
@@ -961,23 +968,25 @@ private slots:
         submit();
         if (admin) {
             QTRY_VERIFY(qobject_cast<AdminPage *>(nav->top()));
-            QTRY_VERIFY(store().getFamilyMember(QStringLiteral("usr-ben")).admin);
+            QTRY_VERIFY(store().getFamilyMember(member).admin);
         } else {
             QTRY_COMPARE(saved.size(), 1);
             QCOMPARE(nav->top(), page);
             QCOMPARE(hbtest::noticeOf(nav),
-                     QStringLiteral("The member \u201C%1\u201D: only partly done. ").arg(name)
-                         + MemberEditPage::translate(QStringLiteral("links_saved_record_not")));
+                     hadLinks ? QStringLiteral("The member \u201C%1\u201D: only partly done. ").arg(name)
+                                    + MemberEditPage::translate(QStringLiteral("links_saved_record_not"))
+                              : QStringLiteral("The member \u201C%1\u201D: not done.").arg(name));
+            QCOMPARE(store().getFamilyMember(member).admin, false);
         }
         backend->server().clearBehaviours();
         // What the service holds: the flag as told, and Ben's links gone.
         bool held = !admin;
         for (const FamilyMemberModel &m : hbtest::awaitTask(AppService().getFamilyChecked()).value.members)
-            if (m.keyUser == QStringLiteral("usr-ben"))
+            if (m.keyUser == member)
                 held = m.admin;
         QCOMPARE(held, admin);
         for (const UserKeyPersonModel &l : hbtest::awaitTask(AppService().getUserKeyPersons()))
-            QVERIFY(l.keyUser != QStringLiteral("usr-ben"));
+            QVERIFY(!hadLinks || l.keyUser != QStringLiteral("usr-ben"));
     }
 
     void labels()

@@ -697,7 +697,9 @@ QCoro::Task<void> MemberEditPage::runSubmit()
                          "family read after a save not done");
         const change::Settled end = co_await change::settle(whole, self, what, detail, entry);
         if (!end.told) {
-            if (whole == change::Fate::Partly)
+            // A record the members read back shows not saved has no text of
+            // its own any more: the rule's "not done" says it.
+            if (whole == change::Fate::Partly || reply.message.isEmpty())
                 displayErrorMessage(change::toldText(whole, what, detail));
             else
                 displayErrorMessage(reply.message);

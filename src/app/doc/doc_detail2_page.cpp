@@ -59,6 +59,31 @@ QCoro::Task<void> refreshDocsInBackground()
     co_await AppService::unattended().refreshDocs();
 }
 
+// The keys of a document's pictures and PDFs, in their order.
+QStringList fileOrder(const DocModel &doc)
+{
+    QStringList keys;
+    for (const DocImageModel &p : doc.pictures)
+        keys.append(p.keyImage);
+    for (const DocPdfModel &p : doc.pdfs)
+        keys.append(p.keyPdf);
+    return keys;
+}
+
+// After a picture order whose result is not known: the documents read again
+// with no owner (the page may have gone), and whether the service holds the
+// order sent; nothing when they cannot be read or no longer list it.
+QCoro::Task<std::optional<bool>> orderHeld(DocModel sent)
+{
+    const api::ListResult<DocModel> docs = co_await AppService::unattended().refreshDocs();
+    if (!docs.ok)
+        co_return std::nullopt;
+    for (const DocModel &d : docs.items)
+        if (d.keyDoc == sent.keyDoc)
+            co_return fileOrder(d) == fileOrder(sent);
+    co_return std::nullopt;
+}
+
 // Whether the service holds the document as archived, read again after an
 // archiving whose result is not known, through `service` (the page's own
 // calls, or calls that end by themselves when the store must learn the
@@ -1162,8 +1187,11 @@ QCoro::Task<void> DocDetail2Page::reorder()
     if (!self || !result)
         co_return;
     setBusy(true);
-    const ApiKeyMessageModel reply = co_await AppService(this).postDocEdit2(*result);
-    if (reply.error) {
+    const DocModel sent = *result;
+    const QString what = change::what("doc_order", titleOf(sent));
+    const api::Checked<ApiKeyMessageModel> posted = co_await AppService(this).postDocEdit2Checked(sent);
+    const bool accepted = !posted.value.error;
+    if (!accepted) {
         store().setInProgress(marker);
     } else {
         // Home shows the new cover once the documents are read again (which
@@ -1171,15 +1199,21 @@ QCoro::Task<void> DocDetail2Page::reorder()
         // nobody waits for, to leave.
         detachedDetail(refreshDocsInBackground(), "documents read");
     }
-    if (!self) {
-        // Left meanwhile: a failed save is told where the member is.
-        if (reply.error)
-            displayErrorMessage(reply.message);
+    // The save sends the whole document: after a lost reply the documents
+    // are read again, so that a later save starts from what the service
+    // holds, and their order of the pictures says whether it was done. Left
+    // meanwhile, the end is told where the member is.
+    const change::Settled end = co_await change::settle(change::fateOf(posted, accepted), self, what,
+                                                        posted.value.message, std::nullopt,
+                                                        [sent] { return orderHeld(sent); });
+    if (!self || end.told)
         co_return;
-    }
     setBusy(false);
-    if (reply.error) {
-        displayErrorMessage(reply.message);
+    if (end.fate != change::Fate::Done) {
+        // Read back and not held: the lost reply's "may have been done" no
+        // longer applies.
+        const bool readBack = posted.failure == api::Failure::Unknown && end.fate == change::Fate::Refused;
+        displayErrorMessage(readBack ? change::toldText(end.fate, what) : posted.value.message);
         co_return;
     }
     if (Navigator *n = Navigator::of(this); n && n->top() == this)
