@@ -189,3 +189,13 @@ DocModel newDocModel()
     m.publishedDate = DateTime::nowLocal();
     return m;
 }
+
+QStringList docFileKeys(const DocModel &doc)
+{
+    QStringList keys;
+    for (const DocImageModel &p : doc.pictures)
+        keys.append(p.keyImage);
+    for (const DocPdfModel &p : doc.pdfs)
+        keys.append(p.keyPdf);
+    return keys;
+}

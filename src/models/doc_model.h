@@ -92,3 +92,5 @@ struct DocModel {
 };
 
 DocModel newDocModel();
+// The keys of a document's pictures, then of its PDFs, in their order.
+QStringList docFileKeys(const DocModel &doc);

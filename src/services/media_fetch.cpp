@@ -83,9 +83,11 @@ QCoro::Task<Fetched> fetch(QUrl url, Ending ending, QPointer<QObject> owner)
         }
         const QVariant status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         out.status = status.isValid() ? status.toInt() : 0;
+        // A body cut short after its status (a lost connection, the silence
+        // time-out, the deadline) is no file: nothing of it is given.
         if (r->error() != QNetworkReply::NoError)
             out.errorText = detail::networkErrorText(r->error());
-        if (out.status == 200)
+        else if (out.status == 200)
             out.bytes = r->readAll();
     } catch (const std::exception &e) {
         out.status = 0;

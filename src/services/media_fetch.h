@@ -21,10 +21,10 @@ namespace media {
 
 struct Fetched {
     int status = 0;    // the HTTP status; 0 when none was received
-    QByteArray bytes;  // the body when the status is 200
+    QByteArray bytes;  // the body when the status is 200 and it came whole
     QString errorText; // what went wrong, without the link, if anything
 
-    bool ok() const { return status == 200; }
+    bool ok() const { return status == 200 && errorText.isEmpty(); }
 };
 
 // Files larger than this are not read (the fetch ends with status 0).

@@ -195,7 +195,7 @@ QCoro::Task<void> FullScreenImagePage::downloadImage()
                     displaySuccessMessage(translate(QStringLiteral("image_downloaded")).replace(QStringLiteral("{name}"), name));
                 else
                     displayErrorMessage(error);
-            } else if (fetched.status != 0) {
+            } else if (fetched.status != 0 && fetched.status != 200) {
                 displayErrorMessage(
                     translate(QStringLiteral("download_error")).replace(QStringLiteral("{code}"), QString::number(fetched.status)));
             } else {

@@ -619,6 +619,30 @@ private slots:
         QCOMPARE(server().requestCount(), 1);
     }
 
+    // A stored file whose body is cut short after its status is no file:
+    // nothing of it is given (a download would save it, the picture cache
+    // keep it).
+    void aFileCutShortIsNoFile_data()
+    {
+        QTest::addColumn<Behaviour>("behaviour");
+        QTest::addColumn<bool>("whole");
+        const Reply file = Reply::raw(200, QByteArray(200000, 'p'), "image/png");
+        QTest::newRow("whole") << Behaviour::answer(file) << true;
+        QTest::newRow("cut after its status") << Behaviour::truncate(file) << false;
+    }
+    void aFileCutShortIsNoFile()
+    {
+        QFETCH(Behaviour, behaviour);
+        QFETCH(bool, whole);
+        server().setBehaviour("/media/file", behaviour);
+        const media::Fetched fetched =
+            QCoro::waitFor(media::fetch(QUrl(backend.baseUrl() + QStringLiteral("/media/file"))));
+        QCOMPARE(fetched.status, 200);
+        QCOMPARE(fetched.ok(), whole);
+        QCOMPARE(fetched.bytes.size(), whole ? 200000 : 0);
+        QCOMPARE(fetched.errorText.isEmpty(), whole);
+    }
+
     // A reply that trickles a byte now and then never meets the silence
     // time-out; it ends at the call's deadline, as no connection.
     void trickleEndsAtTheDeadline()

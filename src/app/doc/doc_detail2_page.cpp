@@ -59,17 +59,6 @@ QCoro::Task<void> refreshDocsInBackground()
     co_await AppService::unattended().refreshDocs();
 }
 
-// The keys of a document's pictures and PDFs, in their order.
-QStringList fileOrder(const DocModel &doc)
-{
-    QStringList keys;
-    for (const DocImageModel &p : doc.pictures)
-        keys.append(p.keyImage);
-    for (const DocPdfModel &p : doc.pdfs)
-        keys.append(p.keyPdf);
-    return keys;
-}
-
 // After a picture order whose result is not known: the documents read again
 // with no owner (the page may have gone), and whether the service holds the
 // order sent; nothing when they cannot be read or no longer list it.
@@ -80,7 +69,7 @@ QCoro::Task<std::optional<bool>> orderHeld(DocModel sent)
         co_return std::nullopt;
     for (const DocModel &d : docs.items)
         if (d.keyDoc == sent.keyDoc)
-            co_return fileOrder(d) == fileOrder(sent);
+            co_return docFileKeys(d) == docFileKeys(sent);
     co_return std::nullopt;
 }
 

@@ -69,11 +69,7 @@ QList<DocPdfModel> pdfsInOrder(const QList<DocPdfModel> &pdfs, const QList<NewDo
 }
 QStringList fileKeys(const DocModel &doc)
 {
-    QStringList keys;
-    for (const DocImageModel &p : doc.pictures)
-        keys.append(p.keyImage);
-    for (const DocPdfModel &p : doc.pdfs)
-        keys.append(p.keyPdf);
+    QStringList keys = docFileKeys(doc);
     keys.sort();
     return keys;
 }
