@@ -37,20 +37,22 @@ QCoro::Task<QString> sendContactForm(api::ServiceContext ctx, api::Endpoint endp
     // sent once the form has gone and, once gone out, is awaited no longer
     // than the silence time-out after it went.
     const api::Outcome o = co_await api::call(std::move(ctx), std::move(endpoint));
-    if (o.status == 200)
-        co_return QStringLiteral("message_sent");
-    if (o.status != 0)
-        co_return QStringLiteral("statusCode: ") + QString::number(o.status);
     // The form went before the message went out: the service never got it.
     if (o.dropped)
         co_return QStringLiteral("not_sent");
+    // Answered 200 in full: sent, whatever its body says (it is not read).
+    if (o.status == 200 && o.whole)
+        co_return QStringLiteral("message_sent");
     // No answer at all (the service unreachable, the connection cut) is an
     // outage as on every other call, not the socket's own words.
     if (o.failure == api::Failure::NoInternet)
         co_return QStringLiteral("error_no_internet");
-    // The message went out and its answer was lost: it may have arrived.
+    // The message went out and its answer was lost, also one cut short
+    // after its status came: it may have arrived.
     if (o.failure == api::Failure::Unknown)
         co_return QStringLiteral("result_unknown");
+    if (o.status != 0)
+        co_return QStringLiteral("statusCode: ") + QString::number(o.status);
     co_return o.errorText;
 }
 

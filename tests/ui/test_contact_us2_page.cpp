@@ -215,16 +215,20 @@ private slots:
     void leftWhileSending_data()
     {
         QTest::addColumn<bool>("queued");
+        QTest::addColumn<bool>("trickling"); // answered 200, its body trickling
         QTest::addColumn<int>("requests");
         QTest::addColumn<QString>("text");
-        QTest::newRow("queued") << true << 0 << "Not sent: the screen was closed before the request went out.";
-        QTest::newRow("gone out, never answered")
-            << false << 1
-            << "The connection was lost before the answer came: this may have been done. Check before trying again.";
+        const QString mayBeDone =
+            QStringLiteral("The connection was lost before the answer came: this may have been done. Check before trying again.");
+        QTest::newRow("queued") << true << false << 0 << "Not sent: the screen was closed before the request went out.";
+        QTest::newRow("gone out, never answered") << false << false << 1 << mayBeDone;
+        // Its status came first: cut short, the answer was lost, not given.
+        QTest::newRow("gone out, answer trickling") << false << true << 1 << mayBeDone;
     }
     void leftWhileSending()
     {
         QFETCH(bool, queued);
+        QFETCH(bool, trickling);
         QFETCH(int, requests);
         QFETCH(QString, text);
         hbtest::SilenceTimeout quick(1);
@@ -232,6 +236,9 @@ private slots:
         if (queued) {
             busy.emplace(backend, hbtest::BusyConnections::perHost);
             QVERIFY(busy->ok());
+        } else if (trickling) {
+            backend.server().setBehaviour(
+                kContactPath, standin::Behaviour::drip(standin::Reply::json(std::string(100000, ' ')), 50));
         } else {
             backend.server().setBehaviour(kContactPath, standin::Behaviour::hold());
         }

@@ -553,6 +553,11 @@ private slots:
         server().setBehaviour("/api/app/ContactUsWeb/", Behaviour::close());
         QCOMPARE(awaitTask(AppService().contactUsWeb(form)), QStringLiteral("result_unknown"));
         QCOMPARE(server().requestCount(), 1);
+        // Its status came, and then the connection closed before the body
+        // was whole: not known either, never "sent".
+        server().setBehaviour("/api/app/ContactUsWeb/",
+                              Behaviour::truncate(standin::Reply::json({{"error", false}, {"message", "long"}})));
+        QCOMPARE(awaitTask(AppService().contactUsWeb(form)), QStringLiteral("result_unknown"));
     }
 
     void activityRecordIsNotAwaited()
