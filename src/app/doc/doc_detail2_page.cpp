@@ -64,13 +64,12 @@ QCoro::Task<void> refreshDocsInBackground()
 // order sent; nothing when they cannot be read or no longer list it.
 QCoro::Task<std::optional<bool>> orderHeld(DocModel sent)
 {
-    const api::ListResult<DocModel> docs = co_await AppService::unattended().refreshDocs();
-    if (!docs.ok)
+    const api::Lookup<DocModel> lookup =
+        co_await api::lookFor(AppService::unattended().refreshDocs(),
+                              [keyDoc = sent.keyDoc](const DocModel &d) { return d.keyDoc == keyDoc; });
+    if (!lookup.found)
         co_return std::nullopt;
-    for (const DocModel &d : docs.items)
-        if (d.keyDoc == sent.keyDoc)
-            co_return docFileKeys(d) == docFileKeys(sent);
-    co_return std::nullopt;
+    co_return docFileKeys(*lookup.found) == docFileKeys(sent);
 }
 
 // Whether the service holds the document as archived, read again after an
