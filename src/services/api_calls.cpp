@@ -6,7 +6,7 @@ namespace api {
 
 QCoro::Task<Outcome> call(ServiceContext ctx, Endpoint endpoint, ReplyReader read)
 {
-    const SessionMark session;
+    const SessionMark session = ctx.fixedSession.value_or(SessionMark());
     if (ctx.testsConnectivity && !co_await InternetService().checkUserConnection()) {
         Outcome offline;
         offline.failure = Failure::NoInternet;

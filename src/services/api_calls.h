@@ -38,6 +38,7 @@ class SessionMark {
 public:
     SessionMark() : m_epoch(sessionEpoch()) {}
     bool current() const { return m_epoch == sessionEpoch(); }
+    quint64 epoch() const { return m_epoch; }
 
 private:
     quint64 m_epoch;
@@ -59,6 +60,11 @@ struct ServiceContext {
     // Nobody waits for the call (the activity log's entry): it ends within
     // the silence time-out, however its reply comes (Endpoint::shortLived).
     bool unattended = false;
+    // The session the call belongs to, when it was fixed before the call
+    // (a change's, at the member's press): a call made once that session
+    // has ended is not sent (Outcome::sessionEnded). Empty: the session of
+    // the moment of the call.
+    std::optional<SessionMark> fixedSession;
 
     QString translate(const QString &text) const { return catalogue->translate(text, session.language()); }
     // The one text of each way a call fails, for every screen: "[NO_INTERNET]"

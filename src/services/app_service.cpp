@@ -40,6 +40,13 @@ AppService AppService::unattended()
     return service;
 }
 
+AppService AppService::inSession(api::SessionMark session) const
+{
+    AppService service = *this;
+    service.m_ctx.fixedSession = session;
+    return service;
+}
+
 QString AppService::translate(const QString &text) const
 {
     return m_ctx.translate(text);

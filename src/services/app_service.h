@@ -38,6 +38,9 @@ public:
     // and within the silence time-out however its reply comes
     // (api::Endpoint::repeated).
     static AppService repeatedReadOf(QObject *owner);
+    // The same calls, belonging to `session` (a change's, fixed at the
+    // member's press): once it has ended they send nothing and tell nothing.
+    AppService inSession(api::SessionMark session) const;
 
     // The keys of `text` replaced by their AppService texts in the UI
     // language of the session store.

@@ -2,13 +2,15 @@
 
 #include "providers/memory_data_provider.h"
 #include "services/app_service.h"
+#include "services/signal_wait.h"
+#include "ui_base/navigation.h"
 #include "ui_base/ui_helpers.h"
 
 #include <exception>
 
 namespace change {
 
-Fate fateOf(api::Failure failure, const QString &message, bool accepted)
+Fate fateOf(api::Failure failure, bool accepted)
 {
     switch (failure) {
     case api::Failure::None:
@@ -18,16 +20,166 @@ Fate fateOf(api::Failure failure, const QString &message, bool accepted)
     case api::Failure::ServerError:
         return Fate::Refused;
     case api::Failure::NoInternet:
-        // A change dropped unsent with its screen is told "[NOT_SENT]"
-        // (api::ServiceContext::failureMessage), whatever the connection.
-        return message == AppService().translate(QStringLiteral("[NOT_SENT]")) ? Fate::NotSent : Fate::Unreached;
+        return Fate::Unreached;
     }
     return Fate::Unknown;
 }
 
-AppService Unit::app() const
+// ---- the outbox ----
+
+Outbox &Outbox::instance()
 {
-    return m_wentOut ? AppService::unattended() : AppService(m_screen.data());
+    static Outbox *outbox = new Outbox;
+    return *outbox;
+}
+
+QList<Outbox::Entry> Outbox::pending() const
+{
+    QList<Entry> out;
+    const quint64 session = api::sessionEpoch();
+    for (const Entry &e : m_entries)
+        if (e.session == session)
+            out.append(e);
+    return out;
+}
+
+bool Outbox::unsure(const QString &record) const
+{
+    const auto it = m_unsure.constFind(record);
+    return it != m_unsure.cend() && *it == api::sessionEpoch();
+}
+
+quint64 Outbox::add(quint64 session, QString record, QString what)
+{
+    const quint64 id = m_next++;
+    m_entries.append(Entry{id, session, std::move(record), std::move(what), Stage::Waiting});
+    emit changed();
+    return id;
+}
+
+void Outbox::setStage(quint64 id, Stage stage)
+{
+    for (Entry &e : m_entries) {
+        if (e.id == id && e.stage != stage) {
+            e.stage = stage;
+            emit changed();
+            return;
+        }
+    }
+}
+
+void Outbox::remove(quint64 id, std::optional<bool> unsure)
+{
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        if (m_entries.at(i).id != id)
+            continue;
+        const Entry gone = m_entries.takeAt(i);
+        if (unsure) {
+            if (*unsure)
+                m_unsure.insert(gone.record, gone.session);
+            else
+                m_unsure.remove(gone.record);
+        }
+        // Records left unsure by sessions that have ended mean nothing now.
+        const quint64 session = api::sessionEpoch();
+        for (auto it = m_unsure.begin(); it != m_unsure.end();)
+            it = *it == session ? std::next(it) : m_unsure.erase(it);
+        emit changed();
+        return;
+    }
+}
+
+bool Outbox::first(quint64 id) const
+{
+    QString record;
+    quint64 session = 0;
+    for (const Entry &e : m_entries) {
+        if (e.id == id) {
+            record = e.record;
+            session = e.session;
+            break;
+        }
+    }
+    for (const Entry &e : m_entries) {
+        if (e.id == id)
+            return true;
+        if (e.record == record && e.session == session)
+            return false;
+    }
+    return true;
+}
+
+// ---- a change ----
+
+Change::Change(QString record, QString what, QPointer<QObject> screen)
+    : m_record(std::move(record)), m_what(std::move(what)), m_screen(std::move(screen)), m_owned(!m_screen.isNull())
+{
+    m_id = Outbox::instance().add(m_session.epoch(), m_record, m_what);
+}
+
+Change::~Change()
+{
+    if (!m_ended)
+        Outbox::instance().remove(m_id, std::nullopt);
+}
+
+QCoro::Task<bool> Change::turn()
+{
+    Outbox &outbox = Outbox::instance();
+    const quint64 id = m_id;
+    const QPointer<QObject> screen = m_screen;
+    const bool owned = m_owned;
+    while (!outbox.first(id)) {
+        co_await nextEmission(&outbox, &Outbox::changed);
+        if (!m_session.current() || (owned && !screen))
+            co_return false;
+    }
+    if (!m_session.current())
+        co_return false;
+    // The record's last change ended without its result known: this one is
+    // built on the record read again.
+    m_readFirst = outbox.unsure(m_record);
+    setStage(Stage::Sending);
+    co_return true;
+}
+
+bool Change::readFirst() const
+{
+    return m_readFirst;
+}
+
+bool Change::waiting() const
+{
+    return !Outbox::instance().first(m_id);
+}
+
+AppService Change::app() const
+{
+    // A change no screen made, or one that went out, is nobody's: it ends
+    // within the silence time-out, whatever becomes of the screens.
+    const AppService service = (m_wentOut || !m_owned) ? AppService::unattended() : AppService(m_screen.data());
+    return service.inSession(m_session);
+}
+
+void Change::setStage(Stage stage)
+{
+    if (!m_ended)
+        Outbox::instance().setStage(m_id, stage);
+}
+
+void Change::end(Fate fate)
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    // A result decided (or a change that never went out) leaves its record
+    // known; one still not known makes the next change read it first.
+    std::optional<bool> unsure;
+    if (fate == Fate::Unknown)
+        unsure = true;
+    else if (fate != Fate::Ended && fate != Fate::NotSent && fate != Fate::Unreached)
+        unsure = false;
+    Outbox::instance().remove(m_id, unsure);
 }
 
 bool wentOut(Fate fate)
@@ -35,8 +187,12 @@ bool wentOut(Fate fate)
     return fate == Fate::Done || fate == Fate::Partly || fate == Fate::Refused || fate == Fate::Unknown;
 }
 
-QCoro::Task<Settled> settle(Fate fate, QPointer<QObject> screen, QString what, QString reason,
-                            std::optional<LogEntry> log, ReadAgain readAgain, api::SessionMark since)
+namespace {
+// `owned`: the change was made by a screen, and is told where the member is
+// once that screen has gone; one no screen made is told whenever it was
+// not simply done (and when a read decided it).
+QCoro::Task<Settled> settleChange(Fate fate, QPointer<QObject> screen, bool owned, QString what, QString reason,
+                                  std::optional<LogEntry> log, ReadAgain readAgain, api::SessionMark since)
 {
     Settled out{fate, false};
     // A change of a member who has signed out meanwhile: nothing of it is
@@ -65,14 +221,35 @@ QCoro::Task<Settled> settle(Fate fate, QPointer<QObject> screen, QString what, Q
         out.told = true;
         co_return out;
     }
-    // The entry goes once the change went out; a lost one that the read
-    // found not done records nothing.
+    // The entry goes once the service holds the change; a lost one that the
+    // read found not done records nothing.
     if (log && wentOut(out.fate) && !(readBack && out.fate == Fate::Refused))
         AppService::logActivity(log->action, log->category, log->keyDoc);
-    if (!screen) {
+    const bool tellIt = owned ? !screen : (out.fate != Fate::Done || readBack);
+    if (tellIt) {
         tell(out.fate, what, reason);
         out.told = true;
     }
+    co_return out;
+}
+} // namespace
+
+QCoro::Task<Settled> settle(Fate fate, QPointer<QObject> screen, QString what, QString reason,
+                            std::optional<LogEntry> log, ReadAgain readAgain, api::SessionMark since)
+{
+    return settleChange(fate, std::move(screen), true, std::move(what), std::move(reason), std::move(log),
+                        std::move(readAgain), since);
+}
+
+QCoro::Task<Settled> settle(Change &change, Fate fate, QString reason, std::optional<LogEntry> log,
+                            ReadAgain readAgain)
+{
+    if (change.current() && fate == Fate::Unknown && readAgain)
+        change.setStage(Stage::Reading);
+    const Settled out = co_await settleChange(fate, change.screen(), change.owned(), change.what(),
+                                              std::move(reason), std::move(log), std::move(readAgain),
+                                              change.session());
+    change.end(out.fate);
     co_return out;
 }
 
@@ -108,11 +285,25 @@ QString toldText(Fate fate, const QString &what, const QString &detail)
 
 void tell(Fate fate, const QString &what, const QString &detail)
 {
+    // Changes that end while the notice of another still shows are told
+    // together, so that none replaces another before it could be read.
+    struct Told {
+        QPointer<Navigator> nav;
+        QStringList lines;
+        bool failed = false;
+    };
+    static Told told;
+    Navigator *nav = Navigator::current();
     const QString text = toldText(fate, what, detail);
-    if (fate == Fate::Done)
-        displaySuccessMessage(text);
+    if (!nav || nav != told.nav || told.lines.isEmpty() || nav->noticeMessage() != told.lines.join(QLatin1Char('\n')))
+        told = Told{nav, {}, false};
+    told.lines.append(text);
+    told.failed = told.failed || fate != Fate::Done;
+    const QString message = told.lines.join(QLatin1Char('\n'));
+    if (told.failed)
+        displayErrorMessage(message);
     else
-        displayErrorMessage(text);
+        displaySuccessMessage(message);
 }
 
 QString named(QString pattern, const QString &name)
@@ -146,6 +337,8 @@ const QList<LabelModel> &labelsEN()
         {"doc_save", "The changes to the document \u201C{name}\u201D"},
         {"doc_order", "The new picture order of the document \u201C{name}\u201D"},
         {"doc_files_only", "Its files were sent, but the document itself was not."},
+        {"waiting", "Waiting for an earlier change of the same item to end before sending this one."},
+        {"doc_note", "The note \u201C{name}\u201D"},
     });
     return rows;
 }
@@ -168,6 +361,8 @@ const QList<LabelModel> &labelsFR()
         {"doc_save", "Les modifications du document «\u00A0{name}\u00A0»"},
         {"doc_order", "Le nouvel ordre des images du document «\u00A0{name}\u00A0»"},
         {"doc_files_only", "Ses fichiers ont été envoyés, mais pas le document lui-même."},
+        {"waiting", "En attente de la fin d'une modification précédente du même élément avant l'envoi de celle-ci."},
+        {"doc_note", "La note «\u00A0{name}\u00A0»"},
     });
     return rows;
 }
@@ -189,6 +384,8 @@ const QList<LabelModel> &labelsES()
         {"doc_save", "Los cambios del documento «{name}»"},
         {"doc_order", "El nuevo orden de las imágenes del documento «{name}»"},
         {"doc_files_only", "Se enviaron sus archivos, pero no el documento en sí."},
+        {"waiting", "Esperando a que termine un cambio anterior del mismo elemento antes de enviar este."},
+        {"doc_note", "La nota «{name}»"},
     });
     return rows;
 }

@@ -27,6 +27,8 @@
 #include "services/api_calls.h"
 
 #include <QCoroTask>
+#include <QHash>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -51,7 +53,7 @@ enum class Fate {
 
 // The fate a call's result tells: `accepted` when the service's answer says
 // it was done.
-Fate fateOf(api::Failure failure, const QString &message, bool accepted);
+Fate fateOf(api::Failure failure, bool accepted);
 template <typename T>
 Fate fateOf(const api::Checked<T> &result, bool accepted)
 {
@@ -59,7 +61,7 @@ Fate fateOf(const api::Checked<T> &result, bool accepted)
         return Fate::Ended;
     if (result.dropped)
         return Fate::NotSent;
-    return fateOf(result.failure, result.message, accepted);
+    return fateOf(result.failure, accepted);
 }
 
 // Whether the change went out to the service (its activity entry may then go).
@@ -67,32 +69,132 @@ bool wentOut(Fate fate);
 // Whether it may have been done.
 inline bool mayBeDone(Fate fate) { return fate == Fate::Done || fate == Fate::Partly || fate == Fate::Unknown; }
 
-// One change made of several requests (a member's save: the person links,
-// then the record). Its requests are its screen's until the first change
-// went out, so that leaving before stops it with nothing sent; from then on
-// they finish without the screen.
-class Unit {
+// How far a change has come.
+enum class Stage {
+    Waiting, // an earlier change of its record has not ended: it waits for it
+    Sending, // its requests are queued or under way
+    Reading, // its result was not known: the record is read again
+};
+
+// The member's changes that have not ended, as a mail client keeps its
+// outbox: each with its session, its record, its name and how far it has
+// come, from the press until what became of it is known and told. A
+// sign-out (and the end of the run) looks here for what it would cut short.
+class Outbox : public QObject {
+    Q_OBJECT
 public:
-    explicit Unit(QPointer<QObject> screen) : m_screen(std::move(screen)) {}
-    // The service for the unit's next request.
+    static Outbox &instance();
+
+    struct Entry {
+        quint64 id = 0;
+        quint64 session = 0;
+        QString record;
+        QString what;
+        Stage stage = Stage::Waiting;
+    };
+    // The changes of the session now current that have not ended, oldest first.
+    QList<Entry> pending() const;
+    // Whether the last change of `record` in the session now current ended
+    // with its result not known (the record could not be read again): the
+    // next change of it is built on the record read again first.
+    bool unsure(const QString &record) const;
+
+signals:
+    // A change was made, moved on or ended.
+    void changed();
+
+private:
+    friend class Change;
+    Outbox() = default;
+    quint64 add(quint64 session, QString record, QString what);
+    void setStage(quint64 id, Stage stage);
+    void remove(quint64 id, std::optional<bool> unsure);
+    // Whether no change of the record made before `id` is left.
+    bool first(quint64 id) const;
+
+    QList<Entry> m_entries;
+    QHash<QString, quint64> m_unsure; // record -> the session it was left unsure in
+    quint64 m_next = 1;
+};
+
+// One change the member made, from the press to what the member is told.
+// Made at the press, it fixes the change's session: every request of it,
+// its read-back, its activity entry and what is told belong to that
+// session, and none of them is sent, read, logged or told once it ended.
+// It waits its turn behind the earlier changes of its record (one change
+// at a time per record, built on what the service holds). Its requests
+// are its screen's until the first change went out, so that leaving
+// before stops it with nothing sent; from then on they finish without the
+// screen. It is in the outbox until it goes (its end, through `settle`).
+//
+// `record` names what it changes ("task:" + key, "doc:" + key,
+// "member:" + key, "vault:" + key, "lists"); `what` is its name for the
+// member (change::what).
+class Change {
+public:
+    Change(QString record, QString what, QPointer<QObject> screen);
+    ~Change();
+    Change(const Change &) = delete;
+    Change &operator=(const Change &) = delete;
+
+    const QString &record() const { return m_record; }
+    const QString &what() const { return m_what; }
+    api::SessionMark session() const { return m_session; }
+    bool current() const { return m_session.current(); }
+    QPointer<QObject> screen() const { return m_screen; }
+    // Whether a screen made it (else it is told wherever the member is).
+    bool owned() const { return m_owned; }
+
+    // Waits until every earlier change of its record has ended. False when
+    // its session ended meanwhile, or its screen went while it waited
+    // (nothing of it was sent).
+    QCoro::Task<bool> turn();
+    // Whether the change before it on the record ended with its result not
+    // known: it is built on the record read again.
+    bool readFirst() const;
+    // Whether it is waiting for an earlier change of its record (the screen
+    // says so).
+    bool waiting() const;
+
+    // The service for the change's next request: the screen's until a
+    // change went out, then nobody's; in the change's session.
     AppService app() const;
     bool wentOut() const { return m_wentOut; }
-    // Whether the unit stops here: its screen has gone before any change
-    // went out.
+    // Whether it stops here: its screen has gone before any change went out.
     bool stopped() const { return !m_wentOut && !m_screen; }
     // Takes note of a request's end; its fate.
     template <typename T>
-    Fate note(const api::Checked<T> &reply)
+    Fate note(const api::Checked<T> &reply, bool accepted)
     {
-        const Fate fate = fateOf(reply, !reply.value.error);
+        const Fate fate = fateOf(reply, accepted);
         m_wentOut = m_wentOut || change::wentOut(fate);
         return fate;
     }
+    template <typename T>
+    Fate note(const api::Checked<T> &reply)
+    {
+        return note(reply, !reply.value.error);
+    }
+
+    void setStage(Stage stage);
+    // Its end (settle calls it): it leaves the outbox; a result still not
+    // known leaves its record unsure for the next change of it.
+    void end(Fate fate);
 
 private:
+    QString m_record;
+    QString m_what;
     QPointer<QObject> m_screen;
+    bool m_owned = false;
+    api::SessionMark m_session;
+    quint64 m_id = 0;
     bool m_wentOut = false;
+    bool m_ended = false;
+    bool m_readFirst = false;
 };
+
+// The old name of a change of several requests.
+using Unit = Change;
 
 // The activity-log entry that records the change.
 struct LogEntry {
@@ -112,11 +214,15 @@ struct Settled {
 };
 
 // The rule: the entry logged once the change went out, the record read
-// again when the result is not known, and, when `screen` has gone by the
-// end, the member told on the window now showing. `reason` is the failure's
-// text (the service's refusal, an outage). `since` is the session the change
-// was made in (by default the one of the call): one that has ended since
-// settles as Fate::Ended. Never fails.
+// again when the result is not known, and, when the change's screen has
+// gone by the end, the member told on the window now showing. `reason` is
+// the failure's text (the service's refusal, an outage). A change whose
+// session has ended settles as Fate::Ended: nothing of it is logged, read
+// or told. The change then leaves the outbox. Never fails.
+QCoro::Task<Settled> settle(Change &change, Fate fate, QString reason, std::optional<LogEntry> log,
+                            ReadAgain readAgain = {});
+// The same for a change not yet made a Change at its press: `since` is its
+// session (by default the one of this call).
 QCoro::Task<Settled> settle(Fate fate, QPointer<QObject> screen, QString what, QString reason,
                             std::optional<LogEntry> log, ReadAgain readAgain = {}, api::SessionMark since = {});
 template <typename Screen>

@@ -1018,6 +1018,11 @@ bool Navigator::isNoticeShown() const
     return m_notice->showing();
 }
 
+QString Navigator::noticeMessage() const
+{
+    return m_notice->showing() ? m_notice->accessibleDescription() : QString();
+}
+
 QWidget *Navigator::noticeWidget() const
 {
     return m_notice->isVisible() ? m_notice : nullptr;

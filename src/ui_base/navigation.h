@@ -225,6 +225,8 @@ public:
     void showNotice(const Notice &notice);
     void hideNotice();
     bool isNoticeShown() const;
+    // The message of the notice showing (empty when none shows).
+    QString noticeMessage() const;
     // The notice bar while a notice shows (for screenshots and tests).
     QWidget *noticeWidget() const;
 

@@ -1320,12 +1320,17 @@ private slots:
         QTest::addColumn<bool>("done");        // the service added the note before the connection closed
         QTest::addColumn<bool>("rereadFails"); // the documents cannot be read again
         QTest::addColumn<QString>("mark");
-        QTest::newRow("added") << true << false << QString();
-        QTest::newRow("not added") << false << false << "Not sent";
-        QTest::newRow("added, not read again") << true << true << "Sending not confirmed";
+        QTest::addColumn<QString>("told");
+        const QString note = QStringLiteral("The note \u201CPaid on the 3rd.\u201D: ");
+        QTest::newRow("added") << true << false << QString() << note + "done.";
+        QTest::newRow("not added") << false << false << "Not sent" << note + "not done.";
+        QTest::newRow("added, not read again")
+            << true << true << "Sending not confirmed"
+            << note + "it is not known whether this was done. Check before trying again.";
     }
     // A note sent from the thread whose reply is lost may have been added:
-    // the unknown result is told, the document's notes are read again, and
+    // the document's notes are read again and decide it, what became of the
+    // note is told by name, and
     // the thread and the detail under it show the service's notes (the note
     // once, unmarked) when it holds the note, the note as not sent when it
     // does not, and as not confirmed when the notes cannot be read.
@@ -1334,6 +1339,7 @@ private slots:
         QFETCH(bool, done);
         QFETCH(bool, rereadFails);
         QFETCH(QString, mark);
+        QFETCH(QString, told);
         addFixture();
         DocDetail2Page *page = open(kFixture);
         startDetached(page->openNotes());
@@ -1347,7 +1353,7 @@ private slots:
         thread->submit();
         QTRY_COMPARE(requestsTo("/api/app/getDocs/").size(), 1);
         backend.server().waitUntilQuiet(100);
-        QTRY_COMPARE(noticeText(), AppService().translate(QStringLiteral("[RESULT_UNKNOWN]")));
+        QTRY_COMPARE(noticeText(), told);
         QCOMPARE(requestsTo("/api/app/postNewMessage/").size(), 1);
         backend.server().clearBehaviours();
         const api::ListResult<DocModel> service = awaitTask(AppService().getDocsChecked());
@@ -1634,8 +1640,8 @@ private slots:
             return out;
         };
         for (const auto &[en, fr, es, size] :
-             {std::tuple{&DocDetail2Page::labelsEN(), &DocDetail2Page::labelsFR(), &DocDetail2Page::labelsES(), 54},
-              std::tuple{&DocMessages2Page::labelsEN(), &DocMessages2Page::labelsFR(), &DocMessages2Page::labelsES(), 11},
+             {std::tuple{&DocDetail2Page::labelsEN(), &DocDetail2Page::labelsFR(), &DocDetail2Page::labelsES(), 55},
+              std::tuple{&DocMessages2Page::labelsEN(), &DocMessages2Page::labelsFR(), &DocMessages2Page::labelsES(), 12},
               std::tuple{&DisplayFullTextPage::labelsEN(), &DisplayFullTextPage::labelsFR(),
                          &DisplayFullTextPage::labelsES(), 1}}) {
             QStringList keys = codes(*en);

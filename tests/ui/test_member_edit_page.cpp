@@ -938,7 +938,8 @@ private slots:
     // decided by what the service holds of every field it changed (the
     // administrator flag, the links), never by the name and address alone.
     // A record closed before it reached the service is not taken as saved,
-    // and the links it removed are told as saved.
+    // and the links it removed are told as removed: Ben now sees every
+    // document.
     void lostRecordIsDecidedByEveryField_data()
     {
         QTest::addColumn<QString>("member");
@@ -974,7 +975,7 @@ private slots:
             QCOMPARE(nav->top(), page);
             QCOMPARE(hbtest::noticeOf(nav),
                      hadLinks ? QStringLiteral("The member \u201C%1\u201D: only partly done. ").arg(name)
-                                    + MemberEditPage::translate(QStringLiteral("links_saved_record_not"))
+                                    + MemberEditPage::translate(QStringLiteral("links_removed_record_not"))
                               : QStringLiteral("The member \u201C%1\u201D: not done.").arg(name));
             QCOMPARE(store().getFamilyMember(member).admin, false);
         }

@@ -6,6 +6,7 @@
 // request of the old session that had not gone out never does.
 #include <QTest>
 
+#include "app/doc/doc_notes.h"
 #include "app/login/login2_page.h"
 #include "app/shell/app_sign_out.h"
 #include "providers/memory_data_provider.h"
@@ -19,10 +20,13 @@
 #include "support/memory_secure_store.h"
 #include "support/pending_work.h"
 #include "support/signed_in_home.h"
+#include "ui_base/left_change.h"
 #include "ui_base/motion.h"
 #include "ui_base/navigation.h"
 
+#include <QAbstractButton>
 #include <QCoroTask>
+#include <QLabel>
 
 using hbtest::awaitTask;
 
@@ -200,6 +204,84 @@ private slots:
         busy.release();
         backend.server().waitUntilQuiet(300, 3000);
         QCOMPARE(backend.server().requestsTo("/api/app/postFamilyLog/").size(), 0);
+    }
+
+    // Notes sent one after another while the first ones trickle, then Log
+    // out: the sign-out waits for them and says which it waits for; the
+    // member either lets them end (every note is on the service) or signs
+    // out at once, and the sign-in then names the notes cut short. Nothing
+    // is dropped without a word.
+    void aSignOutWaitsForTheChangesUnderWay_data()
+    {
+        QTest::addColumn<bool>("now");
+        QTest::newRow("waits for them") << false;
+        QTest::newRow("signs out now") << true;
+    }
+    void aSignOutWaitsForTheChangesUnderWay()
+    {
+        QFETCH(bool, now);
+        hbtest::signInHome(backend, 0);
+        auto &server = backend.server();
+        const QString keyDoc = store().docs().first().keyDoc;
+        const qsizetype before = store().docs().first().messages.size();
+        server.setBehaviour("/api/app/postNewMessage/", standin::Behaviour::holdRoute());
+        DocModel doc = store().docs().first();
+        QStringList notes;
+        for (int i = 1; i <= 5; ++i) {
+            notes.append(QStringLiteral("Note %1").arg(i));
+            DocNotes::instance().add(doc, notes.last());
+        }
+        QTRY_COMPARE(server.requestsTo("/api/app/postNewMessage/").size(), 1);
+        QVERIFY(DocNotes::instance().isSending(keyDoc, doc.messages.last()));
+
+        QCoro::Task<void> out = appSignOutToLogin(0, QString());
+        QTRY_VERIFY(nav->findChild<QWidget *>(QStringLiteral("signOutWait")));
+        auto *list = nav->findChild<QLabel *>(QStringLiteral("signOutWaitList"));
+        QVERIFY(list);
+        for (const QString &n : std::as_const(notes))
+            QVERIFY2(list->text().contains(QStringLiteral("\u201C%1\u201D").arg(n)), qPrintable(list->text()));
+        QVERIFY(!out.isReady());
+        QVERIFY(!qobject_cast<Login2Page *>(nav->top()));
+
+        if (now) {
+            auto *button = nav->findChild<QAbstractButton *>(QStringLiteral("signOutNow"));
+            QVERIFY(button);
+            button->click();
+            QTRY_VERIFY(out.isReady());
+            QVERIFY(qobject_cast<Login2Page *>(nav->top()));
+            QTRY_VERIFY(nav->isNoticeShown());
+            const QString told = nav->noticeMessage();
+            for (const QString &n : std::as_const(notes))
+                QVERIFY2(told.contains(n), qPrintable(told));
+            // The one on the wire is answered after the sign-out; the others
+            // never went out.
+            server.release("/api/app/postNewMessage/");
+            server.waitUntilQuiet(300, 3000);
+            QCOMPARE(server.requestsTo("/api/app/postNewMessage/").size(), 1);
+            QCOMPARE(change::Outbox::instance().pending().size(), 0);
+            return;
+        }
+        // Each note goes once the one before it ended.
+        for (int i = 1; i <= 5; ++i) {
+            QTRY_COMPARE(server.requestsTo("/api/app/postNewMessage/").size(), i);
+            int released = 0;
+            QTRY_VERIFY((released += server.release("/api/app/postNewMessage/")) == 1);
+        }
+        QTRY_VERIFY(out.isReady());
+        QVERIFY(qobject_cast<Login2Page *>(nav->top()));
+        QVERIFY(!nav->isNoticeShown());
+        server.clearBehaviours();
+        const QStringList held = backend.withData([&](auto &data) {
+            QStringList out;
+            for (const Json &d : data.docs) {
+                const DocModel read = DocModel::fromJson(d);
+                if (read.keyDoc == keyDoc)
+                    for (qsizetype i = before; i < read.messages.size(); ++i)
+                        out.append(read.messages.at(i).message);
+            }
+            return out;
+        });
+        QCOMPARE(held, notes);
     }
 };
 

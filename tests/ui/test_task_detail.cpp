@@ -593,6 +593,77 @@ private slots:
         QCOMPARE(serviceComments(), held);
     }
 
+    // One change of a task at a time: a comment left while its save is
+    // under way, then another comment or the editor's save on the same task
+    // from a screen opened meanwhile (on the task as the store held it,
+    // without the first comment): the second waits for the first, says so,
+    // and is then made on the task as the service holds it, so the service
+    // keeps both.
+    void aChangeOfATaskWaitsForTheOneBefore_data()
+    {
+        QTest::addColumn<QString>("second");
+        QTest::newRow("another comment") << "comment";
+        QTest::newRow("the editor's save") << "editor";
+    }
+    void aChangeOfATaskWaitsForTheOneBefore()
+    {
+        QFETCH(QString, second);
+        const TaskModel stored = storedOnService();
+        QVERIFY(!stored.keyTask.isEmpty());
+        auto &server = backend.server();
+        server.setBehaviour("/api/app/postTask/", standin::Behaviour::holdRoute());
+        QPointer<TaskDetail2Page> first = open(stored);
+        typeComment(first, QStringLiteral("first"));
+        first->submitStatus();
+        QTRY_COMPARE(server.requestsTo("/api/app/postTask/").size(), 1);
+        nav->replaceAll(new QWidget, Transition::none());
+        QTRY_VERIFY(!first);
+
+        const QString waiting =
+            QStringLiteral("Waiting for an earlier change of the same item to end before sending this one.");
+        QPointer<QWidget> screen;
+        std::function<bool()> busy;
+        if (second == QLatin1String("editor")) {
+            auto *editor = new TaskEditPage(store().tasks().first());
+            nav->push(editor, Transition::none());
+            settle();
+            screen = editor;
+            shown<GuestField>(editor, "titleField")->setText(QStringLiteral("New title"));
+            editor->save();
+            QTRY_VERIFY(nav->isNoticeShown());
+            QCOMPARE(nav->noticeWidget()->accessibleDescription(), waiting);
+            busy = [editor] { return editor->isBusy(); };
+        } else {
+            TaskDetail2Page *page = open(store().tasks().first());
+            screen = page;
+            typeComment(page, QStringLiteral("second"));
+            page->submitStatus();
+            QTRY_COMPARE(page->snack()->message(), waiting);
+            busy = [page] { return page->isSubmitting(); };
+        }
+        // Nothing of the second change goes out while the first has not ended.
+        QTest::qWait(100);
+        QCOMPARE(server.requestsTo("/api/app/postTask/").size(), 1);
+        QVERIFY(busy());
+        QCOMPARE(server.release("/api/app/postTask/"), 1);
+        QTRY_COMPARE(server.requestsTo("/api/app/postTask/").size(), 2);
+        // (QTRY_* evaluates its expression more than once.)
+        int released = 0;
+        QTRY_VERIFY((released += server.release("/api/app/postTask/")) == 1);
+        QTRY_VERIFY(!screen || !busy());
+        server.clearBehaviours();
+        const TaskModel held = serviceTask(stored.keyTask);
+        QStringList comments;
+        for (const TaskWorkflowModel &w : held.workflow)
+            comments.append(w.comment);
+        if (second == QLatin1String("editor")) {
+            QCOMPARE(comments, QStringList{"first"});
+            QCOMPARE(held.title, QStringLiteral("New title"));
+        } else {
+            QCOMPARE(comments, (QStringList{"first", "second"}));
+        }
+    }
+
     void memberSeesNoAdminActions()
     {
         MemoryDataProvider::resetForTests();
@@ -780,7 +851,7 @@ private slots:
 
     void editorSavesAndTheDetailFollows()
     {
-        store().setTaks({task()});
+        store().setTaks({task("BLOCKED", at(2025, 3, 14, 14, 5))});
         TaskDetail2Page *page = open(task("BLOCKED", at(2025, 3, 14, 14, 5)));
         QTest::mouseClick(shown<QAbstractButton>(page, "edit"), Qt::LeftButton);
         QTRY_COMPARE(nav->depth(), 3);

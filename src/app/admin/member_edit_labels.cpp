@@ -42,6 +42,9 @@ const QList<LabelModel> &MemberEditPage::labelsEN()
         {"links_maybe_record_not",
          "Their people restrictions may have been changed, but their administrator, active, name and e-mail details "
          "were not saved."},
+        {"links_removed_record_not",
+         "Their people restrictions were removed, so they now see every document, but their administrator, active, "
+         "name and e-mail details were not saved."},
         {"change_password_button", "Change your Password"},
         {"add_member_panel_title", "Add a new Member to your Family"},
         {"add_member_panel_msg1",
@@ -109,6 +112,9 @@ const QList<LabelModel> &MemberEditPage::labelsFR()
         {"links_maybe_record_not",
          "Ses restrictions de personnes ont peut-être été modifiées, mais ses informations d'administrateur, "
          "d'activité, de nom et d'e-mail n'ont pas été enregistrées."},
+        {"links_removed_record_not",
+         "Ses restrictions de personnes ont été supprimées, ce membre voit donc tous les documents, mais ses "
+         "informations d'administrateur, d'activité, de nom et d'e-mail n'ont pas été enregistrées."},
         {"change_password_button", "Changer votre mot de passe"},
         {"add_member_panel_title", "Ajouter un nouveau membre à votre famille"},
         {"add_member_panel_msg1",
@@ -177,6 +183,9 @@ const QList<LabelModel> &MemberEditPage::labelsES()
         {"links_maybe_record_not",
          "Puede que sus restricciones de personas hayan cambiado, pero no se guardaron sus datos de administrador, "
          "actividad, nombre y correo electrónico."},
+        {"links_removed_record_not",
+         "Se eliminaron sus restricciones de personas, así que ahora ve todos los documentos, pero no se guardaron "
+         "sus datos de administrador, actividad, nombre y correo electrónico."},
         {"change_password_button", "Cambiar tu contraseña"},
         {"add_member_panel_title", "Añadir un nuevo miembro a tu familia"},
         {"add_member_panel_msg1",

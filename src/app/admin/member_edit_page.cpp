@@ -454,7 +454,7 @@ struct LinksEnd {
 // Sends the person links the save needs: for an administrator every stored
 // link is removed, else the links read from the service are brought to
 // `links`.
-QCoro::Task<LinksEnd> savePersonLinks(change::Unit &run, QList<UserKeyPersonModel> links, bool admin,
+QCoro::Task<LinksEnd> savePersonLinks(change::Change &run, QList<UserKeyPersonModel> links, bool admin,
                                       QString keyUser, QString keyFamily)
 {
     LinksEnd out;
@@ -499,7 +499,10 @@ QCoro::Task<LinksEnd> savePersonLinks(change::Unit &run, QList<UserKeyPersonMode
 // save was theirs. Gives the reason of a read that failed, or nothing.
 QCoro::Task<QString> readAgainAfterSave(UserModel user)
 {
+    const api::SessionMark session;
     const QString failure = co_await AdminFamily::readFamilyAgain();
+    if (!session.current())
+        co_return QString();
     MemoryDataProvider &store = editStore();
     if (!user.keyUser.isEmpty() && user.keyUser == store.currentUser().keyUser) {
         UserModel reread = store.getUser(user.keyUser);
@@ -578,21 +581,39 @@ QCoro::Task<void> MemberEditPage::runSubmit()
             (creation ? QStringLiteral("[ADMIN_MSG02]: ") : QStringLiteral("[ADMIN_MSG03]: ")) + user.name,
             QStringLiteral("[ADMIN]"), {}};
         const QString what = change::what("member_save", user.name);
-        // The save is one change: the editor's until its first change went
-        // out, then finished without it.
-        change::Unit run{QPointer<QObject>(this)};
+        // The save is one change of the member: the editor's until its first
+        // change went out, then finished without it; in the session of the
+        // press, after any earlier change of the member has ended.
+        change::Change run(QStringLiteral("member:") + (user.keyUser.isEmpty() ? user.email : user.keyUser), what,
+                           QPointer<QObject>(this));
+        if (!co_await run.turn()) {
+            co_await change::settle(run, change::Fate::NotSent, {}, std::nullopt);
+            if (self) {
+                m_saving = false;
+                for (const QPointer<GuestPrimaryButton> &b : std::as_const(m_submitButtons))
+                    if (b)
+                        b->setBusy(false);
+                emit saveFinished();
+            }
+            co_return;
+        }
         LinksEnd linksEnd;
         if (linksAsked)
             linksEnd = co_await savePersonLinks(run, links, member.admin, user.keyUser,
                                                 editStore().currentFamily().keyFamily);
         // Left before anything went out: nothing more is sent.
         if (run.stopped()) {
-            co_await change::settle(change::Fate::NotSent, self, what, {}, std::nullopt);
+            co_await change::settle(run, change::Fate::NotSent, {}, std::nullopt);
             co_return;
         }
         const api::Checked<ApiMessageModel> sent =
             co_await run.app().postUserChecked(member.isActive, member.admin, user);
-        change::Fate record = change::fateOf(sent, !sent.value.error);
+        change::Fate record = run.note(sent);
+        // Signed out meanwhile: nothing more of it is read, logged or told.
+        if (!run.current()) {
+            co_await change::settle(run, change::Fate::Ended, {}, std::nullopt);
+            co_return;
+        }
         bool linksDone = linksEnd.allDone;
         bool linksMaybe = linksEnd.anyDone;
         ApiMessageModel reply = sent.value;
@@ -620,8 +641,11 @@ QCoro::Task<void> MemberEditPage::runSubmit()
             detail = translate(QStringLiteral("persons_not_saved"));
         } else if (!recordDone && record != change::Fate::Unknown && linksMaybe) {
             whole = change::Fate::Partly;
-            detail = translate(linksDone ? QStringLiteral("links_saved_record_not")
-                                         : QStringLiteral("links_maybe_record_not"))
+            // An administrator's links are all removed: saved, that means the
+            // member now sees every document.
+            detail = translate(!linksDone      ? QStringLiteral("links_maybe_record_not")
+                               : member.admin ? QStringLiteral("links_removed_record_not")
+                                              : QStringLiteral("links_saved_record_not"))
                      + (reply.message.isEmpty() ? QString() : QLatin1Char(' ') + reply.message);
         } else if (record == change::Fate::NotSent && run.wentOut()) {
             whole = change::Fate::Partly;
@@ -641,7 +665,7 @@ QCoro::Task<void> MemberEditPage::runSubmit()
             std::optional<QString> readFailure;
             if (!(self && navigator && navigator->isOnTop(self)))
                 readFailure = co_await std::move(reread);
-            const change::Settled end = co_await change::settle(whole, self, what, detail, entry);
+            const change::Settled end = co_await change::settle(run, whole, detail, entry);
             const bool leave = !end.told && self && navigator && navigator->isOnTop(self);
             if (leave) {
                 // The family page opened now reads and tells its own load.
@@ -695,7 +719,7 @@ QCoro::Task<void> MemberEditPage::runSubmit()
         if (run.wentOut())
             detachedEdit([](QCoro::Task<QString> t) -> QCoro::Task<void> { co_await t; }(readAgainAfterSave(user)),
                          "family read after a save not done");
-        const change::Settled end = co_await change::settle(whole, self, what, detail, entry);
+        const change::Settled end = co_await change::settle(run, whole, detail, entry);
         if (!end.told) {
             // A record the members read back shows not saved has no text of
             // its own any more: the rule's "not done" says it.

@@ -967,11 +967,10 @@ QWidget *DocDetail2Page::notesCard()
     }
     for (int i = 0; i < qMin(3, count); ++i) {
         const DocMessageModel &note = newest[i];
-        const QString mark = DocNotes::instance().isUnsent(m_document.keyDoc, note) ? t(QStringLiteral("not_sent"))
-            : DocNotes::instance().isUnconfirmed(m_document.keyDoc, note)          ? t(QStringLiteral("not_confirmed"))
-                                                                                    : QString();
+        const QString markKey = DocNotes::instance().markKey(m_document.keyDoc, note);
         col->addWidget(new NoteTile(palette, store().getUser(note.keyUser).name, note.message,
-                                    formatDate(note.publishedDate), mark));
+                                    formatDate(note.publishedDate), markKey.isEmpty() ? QString() : t(markKey),
+                                    markKey == QLatin1String("sending")));
     }
 
     GuestFieldOptions options;

@@ -596,8 +596,9 @@ void InitialsAvatar::paintEvent(QPaintEvent *)
 // ---- NoteTile ----
 
 NoteTile::NoteTile(const GuestPalette &palette, const QString &author, const QString &message, const QString &date,
-                   const QString &unsentMark, QWidget *parent)
-    : QWidget(parent), m_palette(palette), m_author(author), m_message(message), m_unsent(!unsentMark.isEmpty())
+                   const QString &unsentMark, bool sending, QWidget *parent)
+    : QWidget(parent), m_palette(palette), m_author(author), m_message(message),
+      m_sending(sending && !unsentMark.isEmpty()), m_unsent(!unsentMark.isEmpty() && !sending)
 {
     setObjectName(QStringLiteral("noteTile"));
     setAccessibleName(author.isEmpty() ? message : author + QStringLiteral(": ") + message);
@@ -621,15 +622,17 @@ NoteTile::NoteTile(const GuestPalette &palette, const QString &author, const QSt
     auto *text = selectableText(message, guestFont(14, 400), palette.text);
     text->setObjectName(QStringLiteral("noteMessage"));
     col->addWidget(text);
-    if (m_unsent) {
+    if (m_unsent || m_sending) {
         auto *mark = new QWidget;
-        mark->setObjectName(QStringLiteral("notSent"));
+        mark->setObjectName(m_sending ? QStringLiteral("noteSending") : QStringLiteral("notSent"));
         mark->setAccessibleName(unsentMark);
         auto *markRow = new QHBoxLayout(mark);
         markRow->setContentsMargins(0, 2, 0, 0);
         markRow->setSpacing(5);
-        markRow->addWidget(new GuestTintedIcon(docIcon(QStringLiteral("error")), 14, palette.error));
-        markRow->addWidget(guestTextLabel(unsentMark, guestFont(12, 600), palette.error), 1);
+        if (m_unsent)
+            markRow->addWidget(new GuestTintedIcon(docIcon(QStringLiteral("error")), 14, palette.error));
+        markRow->addWidget(guestTextLabel(unsentMark, guestFont(12, 600), m_sending ? palette.textMuted : palette.error),
+                           1);
         col->addWidget(mark);
     }
     row->addLayout(col, 1);

@@ -264,10 +264,12 @@ class NoteTile : public QWidget {
     Q_OBJECT
 public:
     NoteTile(const GuestPalette &palette, const QString &author, const QString &message, const QString &date,
-             const QString &unsentMark, QWidget *parent = nullptr);
+             const QString &unsentMark, bool sending = false, QWidget *parent = nullptr);
     QString author() const { return m_author; }
     QString message() const { return m_message; }
     bool isUnsent() const { return m_unsent; }
+    // Still being sent: the service has not taken it yet.
+    bool isSending() const { return m_sending; }
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -276,6 +278,7 @@ private:
     GuestPalette m_palette;
     QString m_author;
     QString m_message;
+    bool m_sending = false;
     bool m_unsent;
 };
 

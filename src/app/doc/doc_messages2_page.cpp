@@ -177,9 +177,10 @@ void NoteComposerEdit::keyPressEvent(QKeyEvent *e)
 // ---- bubble ----
 
 NoteBubble::NoteBubble(bool mine, const QString &author, const QString &message, const QString &time, bool showAuthor,
-                       const QString &unsentMark, std::function<void()> copy, QWidget *parent)
+                       const QString &unsentMark, std::function<void()> copy, bool sending, QWidget *parent)
     : QWidget(parent), m_mine(mine), m_showAuthor(!mine && showAuthor), m_message(message),
-      m_unsent(!unsentMark.isEmpty()), m_copy(std::move(copy)), m_press(new QTimer(this))
+      m_sending(sending && !unsentMark.isEmpty()), m_unsent(!unsentMark.isEmpty() && !sending), m_copy(std::move(copy)),
+      m_press(new QTimer(this))
 {
     const GuestPalette palette = guestPalette();
     setObjectName(QStringLiteral("noteBubble"));
@@ -240,15 +241,16 @@ NoteBubble::NoteBubble(bool mine, const QString &author, const QString &message,
     auto *foot = new QHBoxLayout;
     foot->setSpacing(6);
     foot->addStretch(1);
-    if (m_unsent) {
+    if (m_unsent || m_sending) {
         auto *mark = new QWidget;
-        mark->setObjectName(QStringLiteral("notSent"));
+        mark->setObjectName(m_sending ? QStringLiteral("noteSending") : QStringLiteral("notSent"));
         mark->setAccessibleName(unsentMark);
         auto *mr = new QHBoxLayout(mark);
         mr->setContentsMargins(0, 0, 0, 0);
         mr->setSpacing(4);
-        mr->addWidget(new GuestTintedIcon(docIcon(QStringLiteral("error")), 13, palette.error));
-        auto *ml = guestTextLabel(unsentMark, guestFont(11.5, 600), palette.error);
+        if (m_unsent)
+            mr->addWidget(new GuestTintedIcon(docIcon(QStringLiteral("error")), 13, palette.error));
+        auto *ml = guestTextLabel(unsentMark, guestFont(11.5, 600), m_sending ? palette.textMuted : palette.error);
         ml->setWordWrap(false);
         mr->addWidget(ml);
         foot->addWidget(mark);
@@ -309,6 +311,7 @@ const QList<LabelModel> &DocMessages2Page::labelsEN()
         {"yesterday", "Yesterday"},
         {"copy", "Copy"},
         {"copied", "Copied!"},
+        {"sending", "Sending\u2026"},
         {"not_sent", "Not sent"},
         {"not_confirmed", "Sending not confirmed"},
     });
@@ -327,6 +330,7 @@ const QList<LabelModel> &DocMessages2Page::labelsFR()
         {"yesterday", "Hier"},
         {"copy", "Copier"},
         {"copied", "Copié !"},
+        {"sending", "Envoi en cours\u2026"},
         {"not_sent", "Non envoyée"},
         {"not_confirmed", "Envoi non confirmé"},
     });
@@ -345,6 +349,7 @@ const QList<LabelModel> &DocMessages2Page::labelsES()
         {"yesterday", "Ayer"},
         {"copy", "Copiar"},
         {"copied", "¡Copiado!"},
+        {"sending", "Enviando\u2026"},
         {"not_sent", "No enviada"},
         {"not_confirmed", "Envío no confirmado"},
     });
@@ -532,15 +537,17 @@ QWidget *DocMessages2Page::body()
         const bool mine = note.keyUser == me;
         const bool showAuthor = !mine && note.keyUser != previousAuthor;
         const QString message = note.message;
-        const QString mark = DocNotes::instance().isUnsent(m_document.keyDoc, note) ? t(QStringLiteral("not_sent"))
-            : DocNotes::instance().isUnconfirmed(m_document.keyDoc, note)          ? t(QStringLiteral("not_confirmed"))
-                                                                                    : QString();
+        const QString markKey = DocNotes::instance().markKey(m_document.keyDoc, note);
+        const QString mark = markKey.isEmpty() ? QString() : t(markKey);
+        const bool sending = markKey == QLatin1String("sending");
         auto *bubble = new NoteBubble(mine, store().getUser(note.keyUser).name, message,
                                       note.publishedDate.toLocal().toQDateTime().toString(QStringLiteral("HH:mm")),
-                                      showAuthor, mark, [message] {
+                                      showAuthor, mark,
+                                      [message] {
                                           Clipboard::instance().setText(message);
                                           displaySuccessMessage(t(QStringLiteral("copied")), 2);
-                                      });
+                                      },
+                                      sending);
         list->addWidget(bubble);
         previousAuthor = note.keyUser;
     }

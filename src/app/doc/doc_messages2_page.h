@@ -45,11 +45,13 @@ public:
     static constexpr int longPressMs = 500;
 
     NoteBubble(bool mine, const QString &author, const QString &message, const QString &time, bool showAuthor,
-               const QString &unsentMark, std::function<void()> copy, QWidget *parent = nullptr);
+               const QString &unsentMark, std::function<void()> copy, bool sending = false, QWidget *parent = nullptr);
     bool isMine() const { return m_mine; }
     bool showsAuthor() const { return m_showAuthor; }
     QString message() const { return m_message; }
     bool isUnsent() const { return m_unsent; }
+    // Still being sent: the service has not taken it yet.
+    bool isSending() const { return m_sending; }
     // The bubble itself (the press target).
     QWidget *bubble() const { return m_bubble; }
 
@@ -60,6 +62,7 @@ private:
     bool m_mine;
     bool m_showAuthor;
     QString m_message;
+    bool m_sending = false;
     bool m_unsent;
     std::function<void()> m_copy;
     QWidget *m_bubble;

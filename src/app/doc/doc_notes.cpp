@@ -3,6 +3,7 @@
 #include "providers/memory_data_provider.h"
 #include "services/app_service.h"
 #include "services/list_lookup.h"
+#include "ui_base/left_change.h"
 #include "ui_base/ui_helpers.h"
 
 #include <QtDebug>
@@ -68,44 +69,53 @@ DocMessageModel DocNotes::add(DocModel &doc, const QString &text)
 
 void DocNotes::send(QString keyDoc, QString keyDocAI, DocMessageModel note, qsizetype earlier)
 {
-    // Runs on by itself; the screens need not be open when it ends. The
-    // note is the member's and is sent even when its screen has gone before
-    // it went out, but no screen waits for its answer: it ends within the
-    // silence time-out, however the answer comes (a lost one is a result
-    // not known, as below).
-    [](DocNotes *self, QString keyDoc, QString keyDocAI, DocMessageModel note, qsizetype earlier) -> QCoro::Task<void> {
+    // The note is the member's change of the document, made now: it runs on
+    // by itself, in this session, after any earlier change of the document,
+    // and the screens need not be open when it ends. No screen waits for its
+    // answer: it ends within the silence time-out, however the answer comes
+    // (a lost one is a result not known, decided by the notes read again).
+    // It shows as being sent until the service took it.
+    const QString id = identity(keyDoc, note);
+    m_sending.insert(id);
+    [](DocNotes *self, QString keyDoc, QString keyDocAI, DocMessageModel note, qsizetype earlier,
+       QString id) -> QCoro::Task<void> {
+        change::Change change(QStringLiteral("doc:") + keyDoc, change::what("doc_note", note.message), {});
         try {
-            // A member who signed out meanwhile is told nothing of it.
-            const api::SessionMark session;
-            const api::Checked<ApiMessageModel> sent =
-                co_await AppService::unattended().postNewMessageChecked(keyDoc, keyDocAI, note.message);
-            if (!sent.value.error || !session.current())
-                co_return;
-            displayErrorMessage(sent.value.message);
-            if (sent.failure == api::Failure::Unknown) {
-                // The note may have been added: the service's notes say
-                // whether, and are shown when it holds the note.
-                const std::optional<QList<DocMessageModel>> held = co_await serviceNotes(keyDoc);
-                if (!session.current())
-                    co_return;
-                if (!held) {
-                    self->m_unconfirmed.insert(identity(keyDoc, note));
-                    emit self->unsentChanged();
-                    co_return;
-                }
-                if (sameNotes(*held, note) > earlier) {
-                    self->takeNotes(keyDoc, *held);
-                    co_return;
-                }
+            change::Fate fate = change::Fate::Ended;
+            QString reason;
+            api::Checked<ApiMessageModel> sent;
+            if (co_await change.turn()) {
+                sent = co_await change.app().postNewMessageChecked(keyDoc, keyDocAI, note.message);
+                fate = change.note(sent);
+                reason = sent.value.message;
             }
-            self->m_unsent.insert(identity(keyDoc, note));
+            const change::Settled end = co_await change::settle(
+                change, fate, reason, std::nullopt,
+                [self, keyDoc, note, earlier]() -> QCoro::Task<std::optional<bool>> {
+                    const std::optional<QList<DocMessageModel>> held = co_await serviceNotes(keyDoc);
+                    if (!held)
+                        co_return std::nullopt;
+                    if (sameNotes(*held, note) <= earlier)
+                        co_return false;
+                    self->takeNotes(keyDoc, *held);
+                    co_return true;
+                });
+            self->m_sending.remove(id);
+            if (end.fate == change::Fate::Unknown)
+                self->m_unconfirmed.insert(id);
+            else if (end.fate != change::Fate::Done && end.fate != change::Fate::Ended)
+                self->m_unsent.insert(id);
             emit self->unsentChanged();
         } catch (const std::exception &e) {
             qWarning("Notes: sending a note failed: %s", e.what());
+            self->m_sending.remove(id);
+            emit self->unsentChanged();
         } catch (...) {
             qWarning("Notes: sending a note failed");
+            self->m_sending.remove(id);
+            emit self->unsentChanged();
         }
-    }(this, std::move(keyDoc), std::move(keyDocAI), std::move(note), earlier);
+    }(this, std::move(keyDoc), std::move(keyDocAI), std::move(note), earlier, id);
 }
 
 void DocNotes::takeNotes(const QString &keyDoc, const QList<DocMessageModel> &notes)
@@ -120,6 +130,23 @@ void DocNotes::takeNotes(const QString &keyDoc, const QList<DocMessageModel> &no
         }
     }
     emit notesRead(keyDoc, notes);
+}
+
+QString DocNotes::markKey(const QString &keyDoc, const DocMessageModel &note) const
+{
+    const QString id = identity(keyDoc, note);
+    if (m_sending.contains(id))
+        return QStringLiteral("sending");
+    if (m_unsent.contains(id))
+        return QStringLiteral("not_sent");
+    if (m_unconfirmed.contains(id))
+        return QStringLiteral("not_confirmed");
+    return QString();
+}
+
+bool DocNotes::isSending(const QString &keyDoc, const DocMessageModel &note) const
+{
+    return m_sending.contains(identity(keyDoc, note));
 }
 
 bool DocNotes::isUnsent(const QString &keyDoc, const DocMessageModel &note) const

@@ -5,7 +5,8 @@
 // store's copy of the document, when the store holds it), then goes to the
 // service in the background. A note whose sending fails stays in the list,
 // the error is shown, and the note is marked as not sent for the rest of
-// the run so that both screens can say so. When the reply is lost, the note
+// the run so that both screens can say so; until the service took it, it is
+// marked as being sent. When the reply is lost, the note
 // may have been added: the document's notes are read again, and the screens
 // show the service's notes when it holds the note, the note as not sent when
 // it does not, and the note as not confirmed when they cannot be read.
@@ -26,6 +27,12 @@ public:
     // sent without waiting.
     DocMessageModel add(DocModel &doc, const QString &text);
 
+    // Whether that note on that document is still being sent (the service
+    // has not taken it yet).
+    bool isSending(const QString &keyDoc, const DocMessageModel &note) const;
+    // The label key of the mark a note shows: "sending", "not_sent",
+    // "not_confirmed", or empty for a note the service holds.
+    QString markKey(const QString &keyDoc, const DocMessageModel &note) const;
     // Whether the sending of that note on that document failed.
     bool isUnsent(const QString &keyDoc, const DocMessageModel &note) const;
     // Whether the reply to that note was lost and the service's notes could
@@ -40,10 +47,12 @@ public:
     {
         m_unsent.clear();
         m_unconfirmed.clear();
+        m_sending.clear();
     }
 
 signals:
-    // A note has been marked as not sent or not confirmed.
+    // A note has started or ended its sending, or has been marked as not
+    // sent or not confirmed.
     void unsentChanged();
     // After a lost reply: the notes of the document as the service holds
     // them (the store's copy of the document has them already).
@@ -57,6 +66,7 @@ private:
     void send(QString keyDoc, QString keyDocAI, DocMessageModel note, qsizetype earlier);
     void takeNotes(const QString &keyDoc, const QList<DocMessageModel> &notes);
 
+    QSet<QString> m_sending;
     QSet<QString> m_unsent;
     QSet<QString> m_unconfirmed;
 };

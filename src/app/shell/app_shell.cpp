@@ -61,6 +61,10 @@ const QList<LabelModel> &shellLabelsEN()
         {"logout_msg", "do you want to log out of your account?"},
         {"version", "Version"},
         {"logout_incomplete", "The saved session could not be removed from this device."},
+        {"wait_title", "Signing out"},
+        {"wait_text", "You will be signed out once these changes have been sent:"},
+        {"wait_now", "Sign out now"},
+        {"cut_short", "You signed out before these changes ended, and they may not have been made:"},
     });
     return rows;
 }
@@ -82,6 +86,10 @@ const QList<LabelModel> &shellLabelsFR()
         {"logout_msg", "voulez-vous vous déconnecter de votre compte ?"},
         {"version", "Version"},
         {"logout_incomplete", "La session enregistrée n'a pas pu être supprimée de cet appareil."},
+        {"wait_title", "Déconnexion"},
+        {"wait_text", "Vous serez déconnecté une fois ces modifications envoyées\u00A0:"},
+        {"wait_now", "Se déconnecter maintenant"},
+        {"cut_short", "Vous vous êtes déconnecté avant la fin de ces modifications, qui n'ont peut-être pas été effectuées\u00A0:"},
     });
     return rows;
 }
@@ -103,6 +111,10 @@ const QList<LabelModel> &shellLabelsES()
         {"logout_msg", "¿quieres cerrar la sesión de tu cuenta?"},
         {"version", "Versión"},
         {"logout_incomplete", "No se pudo eliminar la sesión guardada de este dispositivo."},
+        {"wait_title", "Cerrando sesión"},
+        {"wait_text", "La sesión se cerrará cuando se hayan enviado estos cambios:"},
+        {"wait_now", "Cerrar sesión ahora"},
+        {"cut_short", "Cerraste la sesión antes de que terminaran estos cambios, y puede que no se hayan hecho:"},
     });
     return rows;
 }

@@ -4,11 +4,121 @@
 #include "app/shell/app_shell.h"
 #include "providers/memory_data_provider.h"
 #include "services/storage_service.h"
+#include "guest/guest_ui/guest_style.h"
+#include "ui_base/left_change.h"
 #include "ui_base/navigation.h"
 #include "ui_base/ui_helpers.h"
 
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The names of the member's changes that have not ended, one per line.
+QString pendingNames()
+{
+    QStringList names;
+    for (const change::Outbox::Entry &e : change::Outbox::instance().pending())
+        names.append(QStringLiteral("\u2022 ") + e.what);
+    return names.join(QLatin1Char('\n'));
+}
+
+// While the member's changes are still being sent, the sign-out waits for
+// them and says which; "Sign out now" leaves at once. It closes by itself
+// (true) once none is left.
+class SignOutWait : public QWidget {
+public:
+    SignOutWait()
+    {
+        setObjectName(QStringLiteral("signOutWait"));
+        const GuestPalette palette = guestPalette();
+        auto *col = new QVBoxLayout(this);
+        col->setContentsMargins(24, 22, 24, 18);
+        col->setSpacing(12);
+        QLabel *title = guestTextLabel(shellT(QStringLiteral("wait_title")), guestFont(19, 800), palette.text);
+        title->setObjectName(QStringLiteral("signOutWaitTitle"));
+        col->addWidget(title);
+        QLabel *text = guestTextLabel(shellT(QStringLiteral("wait_text")), guestFont(14.5, 400), palette.textMuted);
+        text->setObjectName(QStringLiteral("signOutWaitText"));
+        col->addWidget(text);
+        m_list = guestTextLabel(pendingNames(), guestFont(14.5, 600), palette.text);
+        m_list->setObjectName(QStringLiteral("signOutWaitList"));
+        m_list->setAccessibleName(shellT(QStringLiteral("wait_text")));
+        m_list->setAccessibleDescription(m_list->text());
+        col->addWidget(m_list);
+        auto *now = new QPushButton(shellT(QStringLiteral("wait_now")));
+        now->setObjectName(QStringLiteral("signOutNow"));
+        now->setAccessibleName(now->text());
+        now->setCursor(Qt::PointingHandCursor);
+        now->setStyleSheet(
+            QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 10px; "
+                           "padding: 8px 16px; font-weight: 700; }")
+                .arg(palette.error.name()));
+        auto *row = new QHBoxLayout;
+        row->addStretch(1);
+        row->addWidget(now);
+        col->addLayout(row);
+        QObject::connect(now, &QPushButton::clicked, this, [this] { close(false); });
+        QObject::connect(&change::Outbox::instance(), &change::Outbox::changed, this, [this] {
+            if (change::Outbox::instance().pending().isEmpty()) {
+                // From the event loop: the change that ended is still
+                // telling its end.
+                QMetaObject::invokeMethod(this, [this] { close(true); }, Qt::QueuedConnection);
+                return;
+            }
+            m_list->setText(pendingNames());
+            m_list->setAccessibleDescription(m_list->text());
+        });
+        now->setFocus();
+        setFocusProxy(now);
+    }
+
+private:
+    void close(bool allEnded)
+    {
+        if (m_closed)
+            return;
+        Navigator *nav = Navigator::of(this);
+        if (!nav || !nav->isOnTop(this))
+            return;
+        m_closed = true;
+        nav->pop(allEnded);
+    }
+
+    QLabel *m_list = nullptr;
+    bool m_closed = false;
+};
+
+// Waits for the member's changes to end before the session goes. False when
+// the member gave up signing out (the dialog closed without a choice); the
+// names of the changes cut short are left in `cutShort`.
+QCoro::Task<bool> waitForChanges(QStringList &cutShort)
+{
+    if (change::Outbox::instance().pending().isEmpty())
+        co_return true;
+    if (Navigator *nav = Navigator::current()) {
+        DialogOptions options;
+        options.maxWidth = 480;
+        options.background = guestPalette().card;
+        auto *wait = new SignOutWait;
+        const std::optional<bool> answer = co_await nav->showDialog<bool>(wait, options);
+        if (!answer)
+            co_return false;
+    }
+    for (const change::Outbox::Entry &e : change::Outbox::instance().pending())
+        cutShort.append(e.what);
+    co_return true;
+}
+
+} // namespace
+
 QCoro::Task<void> appSignOutToLogin(int transitionMs, QString failureText)
 {
+    // The member's changes still under way end first, or are named.
+    QStringList cutShort;
+    if (!co_await waitForChanges(cutShort))
+        co_return;
     MemoryDataProvider &store = MemoryDataProvider::instance();
     const QString language = store.language();
     const int designIndex = store.designIndex();
@@ -38,6 +148,8 @@ QCoro::Task<void> appSignOutToLogin(int transitionMs, QString failureText)
         nav->replaceAll(new Login2Page(true), Transition::fade(transitionMs));
     if (failed)
         displayErrorMessage(failureText);
+    else if (!cutShort.isEmpty())
+        displayErrorMessage(shellT(QStringLiteral("cut_short")) + QLatin1Char(' ') + cutShort.join(QStringLiteral("; ")));
 }
 
 void appConfirmSignOut()

@@ -769,24 +769,53 @@ QCoro::Task<void> TaskDetail2Page::submitStatus()
     refreshStatusCard();
     refreshBar();
     try {
+        // One change of a task at a time: a comment made while an earlier
+        // change of the task has not ended waits for it, and then goes onto
+        // the task as the service holds it, never over what it kept.
+        change::Change change(QStringLiteral("task:") + m_current.keyTask,
+                              change::what("task_comment", m_current.title), QPointer<QObject>(this));
+        if (change.waiting())
+            snack(change::t(QStringLiteral("waiting")));
+        if (!co_await change.turn()) {
+            co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
+            if (!self)
+                co_return;
+            m_submitting = false;
+            refreshStatusCard();
+            refreshBar();
+            co_return;
+        }
+        if (!self) {
+            co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
+            co_return;
+        }
+        for (const TaskModel &held : store().tasks())
+            if (held.keyTask == m_current.keyTask)
+                m_current = held.deepCopy();
         // The task's state is not known (a comment's reply was lost and the
         // task could not be read): it is read first, so that this comment
         // goes onto the service's copy and never over the comment it kept.
         // While it cannot be read nothing is sent.
-        if (m_unsure) {
+        if (m_unsure || change.readFirst()) {
             const QString keyTask = m_current.keyTask;
             const api::Lookup<TaskModel> lookup = co_await api::lookFor(
-                AppService(this).getTasksChecked(), [keyTask](const TaskModel &t) { return t.keyTask == keyTask; });
-            if (!self)
+                change.app().getTasksChecked(), [keyTask](const TaskModel &t) { return t.keyTask == keyTask; });
+            if (!self) {
+                co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
                 co_return;
+            }
             if (!lookup.read) {
+                // Nothing was sent: the record stays as unsure as it was.
+                co_await change::settle(change, change::Fate::Unknown, {}, std::nullopt);
+                if (!self)
+                    co_return;
                 m_submitting = false;
                 refreshStatusCard();
                 refreshBar();
                 snack(lookup.message, true);
                 co_return;
             }
-            const TaskWorkflowModel lost = *m_unsure;
+            const std::optional<TaskWorkflowModel> lost = m_unsure;
             m_unsure.reset();
             if (lookup.found) {
                 store().updateTask(*lookup.found);
@@ -795,11 +824,14 @@ QCoro::Task<void> TaskDetail2Page::submitStatus()
                 // The same comment pressed again, which the service holds:
                 // it was made, and is not sent twice.
                 const auto &held = m_current.workflow;
-                if (comment == lost.comment && m_newStatus == lost.newStatus
+                if (lost && comment == lost->comment && m_newStatus == lost->newStatus
                     && std::any_of(held.cbegin(), held.cend(), [&lost](const TaskWorkflowModel &w) {
-                           return w.keyPerson == lost.keyPerson && w.comment == lost.comment
-                               && w.newStatus == lost.newStatus && w.dateCreated == lost.dateCreated;
+                           return w.keyPerson == lost->keyPerson && w.comment == lost->comment
+                               && w.newStatus == lost->newStatus && w.dateCreated == lost->dateCreated;
                        })) {
+                    co_await change::settle(change, change::Fate::Done, {}, std::nullopt);
+                    if (!self)
+                        co_return;
                     m_newStatus = m_current.status.toUpper();
                     m_comment->clear();
                     m_submitting = false;
@@ -819,16 +851,16 @@ QCoro::Task<void> TaskDetail2Page::submitStatus()
         copy.status = m_newStatus;
         copy.dateLatUpdated = DateTime::nowLocal();
         copy.workflow.append(entry);
-        const api::Checked<TaskModel> posted = co_await AppService(this).postTaskChecked(copy);
-        // The store takes an accepted change even when the screen closed meanwhile.
-        if (!posted.value.keyTask.isEmpty())
+        const api::Checked<TaskModel> posted = co_await change.app().postTaskChecked(copy);
+        // The store takes an accepted change even when the screen closed
+        // meanwhile, but nothing of a session that has ended.
+        if (!posted.value.keyTask.isEmpty() && change.current())
             store().updateTask(posted.value);
         // Its entry is logged once it went out; a lost reply reads the task
         // again, so that the next change sends the comment the service kept;
         // a screen gone meanwhile has it told where the member is.
         const change::Settled end = co_await change::settle(
-            change::fateOf(posted, !posted.value.keyTask.isEmpty()), self, change::what("task_comment", copy.title),
-            posted.message, change::LogEntry{QStringLiteral("[TASK_MSG02]"), QStringLiteral("[TASK]"), copy.keyDoc},
+            change, change.note(posted, !posted.value.keyTask.isEmpty()), posted.message, change::LogEntry{QStringLiteral("[TASK_MSG02]"), QStringLiteral("[TASK]"), copy.keyDoc},
             [copy, entry] {
                 return readTaskAgain(copy.keyTask, [entry](const TaskModel &t) {
                     return std::any_of(t.workflow.cbegin(), t.workflow.cend(), [&](const TaskWorkflowModel &w) {

@@ -9,6 +9,7 @@
 #include "providers/memory_data_provider.h"
 #include "services/app_service.h"
 #include "services/internet_service.h"
+#include "services/list_lookup.h"
 #include "services/task_dates.h"
 #include "ui_base/left_change.h"
 #include "ui_base/ui_helpers.h"
@@ -410,21 +411,66 @@ QCoro::Task<void> TaskEditPage::save()
     m_wayOut.begin(this, [this] { refresh(); });
     refresh();
 
-    TaskModel toSend = m_task.deepCopy();
-    toSend.title = title;
-    toSend.description = m_description->text();
-    toSend.dateLatUpdated = DateTime::nowLocal();
     try {
-        const api::Checked<TaskModel> posted = co_await AppService(this).postTaskChecked(toSend);
+        // One change of a task at a time: a save made while an earlier change
+        // of the task has not ended (a comment left while it was sent) waits
+        // for it, and is then made on the task as the service holds it, so
+        // that it never writes over what the service kept.
+        change::Change change(QStringLiteral("task:") + m_task.keyTask, change::what("task_save", title),
+                              QPointer<QObject>(this));
+        const auto stop = [this, &self](const QString &why) {
+            if (!self)
+                return;
+            m_busy = false;
+            m_wayOut.end();
+            if (why.isEmpty())
+                m_saveError.reset();
+            else
+                m_saveError = why;
+            refresh();
+        };
+        if (change.waiting())
+            displaySuccessMessage(change::t(QStringLiteral("waiting")));
+        if (!co_await change.turn() || !self) {
+            co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
+            stop(QString());
+            co_return;
+        }
+        TaskModel base = m_task.deepCopy();
+        for (const TaskModel &held : MemoryDataProvider::instance().tasks())
+            if (held.keyTask == m_task.keyTask)
+                base = held.deepCopy();
+        if (change.readFirst()) {
+            const QString keyTask = m_task.keyTask;
+            const api::Lookup<TaskModel> lookup = co_await api::lookFor(
+                change.app().getTasksChecked(), [keyTask](const TaskModel &t) { return t.keyTask == keyTask; });
+            if (!lookup.read || !self) {
+                // Nothing was sent; the task stays as unsure as it was.
+                co_await change::settle(change, change::Fate::Unknown, {}, std::nullopt);
+                stop(lookup.message);
+                co_return;
+            }
+            if (lookup.found) {
+                MemoryDataProvider::instance().updateTask(*lookup.found);
+                base = lookup.found->deepCopy();
+            }
+        }
+        TaskModel toSend = base;
+        toSend.title = title;
+        toSend.description = m_description->text();
+        toSend.dateNeedToBeDone = m_task.dateNeedToBeDone;
+        toSend.isImportant = m_task.isImportant;
+        toSend.dateLatUpdated = DateTime::nowLocal();
+        const api::Checked<TaskModel> posted = co_await change.app().postTaskChecked(toSend);
         TaskModel saved = posted.value;
-        // The store takes an accepted change even when the screen closed meanwhile.
-        if (!saved.keyTask.isEmpty())
+        // The store takes an accepted change even when the screen closed
+        // meanwhile, but nothing of a session that has ended.
+        if (!saved.keyTask.isEmpty() && change.current())
             MemoryDataProvider::instance().updateTask(saved);
         // Logged once it went out; a lost reply reads the task again into the
         // store; a screen gone meanwhile has it told where the member is.
         const change::Settled end = co_await change::settle(
-            change::fateOf(posted, !saved.keyTask.isEmpty()), self, change::what("task_save", toSend.title),
-            posted.message, change::LogEntry{QStringLiteral("[TASK_MSG03]"), QStringLiteral("[TASK]"), toSend.keyDoc},
+            change, change.note(posted, !saved.keyTask.isEmpty()), posted.message, change::LogEntry{QStringLiteral("[TASK_MSG03]"), QStringLiteral("[TASK]"), toSend.keyDoc},
             [toSend] {
                 return readTaskAgain(toSend.keyTask, [toSend](const TaskModel &t) {
                     return t.title == toSend.title && t.description == toSend.description
