@@ -8,6 +8,7 @@
 
 #include "app/doc/doc_notes.h"
 #include "app/login/login2_page.h"
+#include "app/start/my_app.h"
 #include "app/shell/app_sign_out.h"
 #include "providers/memory_data_provider.h"
 #include "services/api_request.h"
@@ -282,6 +283,49 @@ private slots:
             return out;
         });
         QCOMPARE(held, notes);
+    }
+
+    // Closing the window while a note is being sent waits for it the same
+    // way, or closes at once when the member says so.
+    void closingTheWindowWaitsForTheChangesUnderWay_data()
+    {
+        QTest::addColumn<bool>("now");
+        QTest::newRow("waits for them") << false;
+        QTest::newRow("closes now") << true;
+    }
+    void closingTheWindowWaitsForTheChangesUnderWay()
+    {
+        QFETCH(bool, now);
+        nav.reset();
+        hbtest::signInHome(backend, 0);
+        auto &server = backend.server();
+        StartupServices services;
+        services.secureStore = secure;
+        MyApp app(services);
+        app.showWindow();
+        Navigator *window = app.window();
+        QTRY_VERIFY(window->isVisible());
+        server.setBehaviour("/api/app/postNewMessage/", standin::Behaviour::holdRoute());
+        DocModel doc = store().docs().first();
+        DocNotes::instance().add(doc, QStringLiteral("Last words"));
+        QTRY_COMPARE(server.requestsTo("/api/app/postNewMessage/").size(), 1);
+
+        QVERIFY(!window->close());
+        QTRY_VERIFY(window->findChild<QWidget *>(QStringLiteral("signOutWait")));
+        QVERIFY(window->isVisible());
+        auto *list = window->findChild<QLabel *>(QStringLiteral("signOutWaitList"));
+        QVERIFY(list && list->text().contains(QStringLiteral("Last words")));
+        if (now) {
+            window->findChild<QAbstractButton *>(QStringLiteral("signOutNow"))->click();
+            QTRY_VERIFY(!window->isVisible());
+            server.release("/api/app/postNewMessage/");
+        } else {
+            int released = 0;
+            QTRY_VERIFY((released += server.release("/api/app/postNewMessage/")) == 1);
+            QTRY_VERIFY(!window->isVisible());
+        }
+        QTRY_COMPARE(change::Outbox::instance().pending().size(), 0);
+        server.clearBehaviours();
     }
 };
 

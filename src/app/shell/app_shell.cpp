@@ -65,6 +65,9 @@ const QList<LabelModel> &shellLabelsEN()
         {"wait_text", "You will be signed out once these changes have been sent:"},
         {"wait_now", "Sign out now"},
         {"cut_short", "You signed out before these changes ended, and they may not have been made:"},
+        {"close_title", "Closing Hearthbox"},
+        {"close_text", "Hearthbox will close once these changes have been sent:"},
+        {"close_now", "Close now"},
     });
     return rows;
 }
@@ -90,6 +93,9 @@ const QList<LabelModel> &shellLabelsFR()
         {"wait_text", "Vous serez déconnecté une fois ces modifications envoyées\u00A0:"},
         {"wait_now", "Se déconnecter maintenant"},
         {"cut_short", "Vous vous êtes déconnecté avant la fin de ces modifications, qui n'ont peut-être pas été effectuées\u00A0:"},
+        {"close_title", "Fermeture de Hearthbox"},
+        {"close_text", "Hearthbox se fermera une fois ces modifications envoyées\u00A0:"},
+        {"close_now", "Fermer maintenant"},
     });
     return rows;
 }
@@ -115,6 +121,9 @@ const QList<LabelModel> &shellLabelsES()
         {"wait_text", "La sesión se cerrará cuando se hayan enviado estos cambios:"},
         {"wait_now", "Cerrar sesión ahora"},
         {"cut_short", "Cerraste la sesión antes de que terminaran estos cambios, y puede que no se hayan hecho:"},
+        {"close_title", "Cerrando Hearthbox"},
+        {"close_text", "Hearthbox se cerrará cuando se hayan enviado estos cambios:"},
+        {"close_now", "Cerrar ahora"},
     });
     return rows;
 }

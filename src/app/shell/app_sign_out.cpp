@@ -24,30 +24,32 @@ QString pendingNames()
     return names.join(QLatin1Char('\n'));
 }
 
-// While the member's changes are still being sent, the sign-out waits for
-// them and says which; "Sign out now" leaves at once. It closes by itself
-// (true) once none is left.
+// While the member's changes are still being sent, the sign-out (or the
+// window's close) waits for them and says which; "Sign out now" ("Close
+// now") leaves at once. It closes by itself (true) once none is left.
 class SignOutWait : public QWidget {
 public:
-    SignOutWait()
+    explicit SignOutWait(bool closing)
     {
+        const QString prefix = closing ? QStringLiteral("close_") : QStringLiteral("wait_");
         setObjectName(QStringLiteral("signOutWait"));
         const GuestPalette palette = guestPalette();
         auto *col = new QVBoxLayout(this);
         col->setContentsMargins(24, 22, 24, 18);
         col->setSpacing(12);
-        QLabel *title = guestTextLabel(shellT(QStringLiteral("wait_title")), guestFont(19, 800), palette.text);
+        QLabel *title = guestTextLabel(shellT(prefix + QStringLiteral("title")), guestFont(19, 800), palette.text);
         title->setObjectName(QStringLiteral("signOutWaitTitle"));
         col->addWidget(title);
-        QLabel *text = guestTextLabel(shellT(QStringLiteral("wait_text")), guestFont(14.5, 400), palette.textMuted);
+        const QString intro = shellT(prefix + QStringLiteral("text"));
+        QLabel *text = guestTextLabel(intro, guestFont(14.5, 400), palette.textMuted);
         text->setObjectName(QStringLiteral("signOutWaitText"));
         col->addWidget(text);
         m_list = guestTextLabel(pendingNames(), guestFont(14.5, 600), palette.text);
         m_list->setObjectName(QStringLiteral("signOutWaitList"));
-        m_list->setAccessibleName(shellT(QStringLiteral("wait_text")));
+        m_list->setAccessibleName(intro);
         m_list->setAccessibleDescription(m_list->text());
         col->addWidget(m_list);
-        auto *now = new QPushButton(shellT(QStringLiteral("wait_now")));
+        auto *now = new QPushButton(shellT(prefix + QStringLiteral("now")));
         now->setObjectName(QStringLiteral("signOutNow"));
         now->setAccessibleName(now->text());
         now->setCursor(Qt::PointingHandCursor);
@@ -90,10 +92,9 @@ private:
     bool m_closed = false;
 };
 
-// Waits for the member's changes to end before the session goes. False when
-// the member gave up signing out (the dialog closed without a choice); the
-// names of the changes cut short are left in `cutShort`.
-QCoro::Task<bool> waitForChanges(QStringList &cutShort)
+} // namespace
+
+QCoro::Task<bool> appWaitForChanges(bool closing, QStringList &cutShort)
 {
     if (change::Outbox::instance().pending().isEmpty())
         co_return true;
@@ -101,7 +102,7 @@ QCoro::Task<bool> waitForChanges(QStringList &cutShort)
         DialogOptions options;
         options.maxWidth = 480;
         options.background = guestPalette().card;
-        auto *wait = new SignOutWait;
+        auto *wait = new SignOutWait(closing);
         const std::optional<bool> answer = co_await nav->showDialog<bool>(wait, options);
         if (!answer)
             co_return false;
@@ -111,13 +112,11 @@ QCoro::Task<bool> waitForChanges(QStringList &cutShort)
     co_return true;
 }
 
-} // namespace
-
 QCoro::Task<void> appSignOutToLogin(int transitionMs, QString failureText)
 {
     // The member's changes still under way end first, or are named.
     QStringList cutShort;
-    if (!co_await waitForChanges(cutShort))
+    if (!co_await appWaitForChanges(false, cutShort))
         co_return;
     MemoryDataProvider &store = MemoryDataProvider::instance();
     const QString language = store.language();
