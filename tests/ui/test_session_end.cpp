@@ -21,6 +21,7 @@
 #include "support/memory_secure_store.h"
 #include "support/pending_work.h"
 #include "support/signed_in_home.h"
+#include "support/test_paths.h"
 #include "ui_base/left_change.h"
 #include "ui_base/motion.h"
 #include "ui_base/navigation.h"
@@ -243,6 +244,7 @@ private slots:
             QVERIFY2(list->text().contains(QStringLiteral("\u201C%1\u201D").arg(n)), qPrintable(list->text()));
         QVERIFY(!out.isReady());
         QVERIFY(!qobject_cast<Login2Page *>(nav->top()));
+        nav->grab().save(hbtest::screenshotPath("sign_out_wait", "dark", "en", 1280));
 
         if (now) {
             auto *button = nav->findChild<QAbstractButton *>(QStringLiteral("signOutNow"));
