@@ -19,6 +19,8 @@
 #include "app/admin/change_pwd_page.h"
 #include "app/admin/member_edit_page.h"
 #include "app/doc/edit_list2_page.h"
+#include "app/login/login2_page.h"
+#include "app/shell/app_sign_out.h"
 #include "app/doc/text_editor2_page.h"
 #include "app/tasks/task_list_widgets.h"
 #include "guest/guest_ui/guest_fields.h"
@@ -932,6 +934,73 @@ private slots:
             kept.sort();
             QCOMPARE(kept, (QStringList{"ukp-ben-ben", "ukp-ben-lea"}));
         }
+    }
+
+    // Ana makes Ben an administrator, leaves the editor while a deletion of
+    // his people links is held, and logs out: the sign-out waits for the
+    // save; signed out at once, the sign-in names the save cut short, and
+    // Ben, who signs in then, is told nothing of it and nothing of it is
+    // sent or logged in his session. Let to end, it ends as Ana asked.
+    void aSaveCutShortBySignOutTouchesNotTheNextSession_data()
+    {
+        QTest::addColumn<bool>("now");
+        QTest::newRow("signed out at once") << true;
+        QTest::newRow("the save let to end") << false;
+    }
+    void aSaveCutShortBySignOutTouchesNotTheNextSession()
+    {
+        QFETCH(bool, now);
+        hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
+        QPointer<MemberEditPage> page = open(QStringLiteral("usr-ben"));
+        QVERIFY(page);
+        const QString name = page->user().name;
+        hbtest::clickCentre(shown(QStringLiteral("adminSwitch")));
+        hbtest::settleReplaced();
+        auto &server = backend->server();
+        server.setBehaviour("/api/app/deleteUserKeyPerson/*", standin::Behaviour::holdRoute());
+        submit();
+        QTRY_COMPARE(hbtest::requestsStartingWith(*backend, "/api/app/deleteUserKeyPerson/"), 1);
+        nav->replaceAll(new Page, Transition::none());
+        QTRY_VERIFY(!page);
+
+        QCoro::Task<void> out = appSignOutToLogin(0, QString());
+        QTRY_VERIFY(nav->findChild<QWidget *>(QStringLiteral("signOutWait")));
+        if (now) {
+            nav->findChild<QAbstractButton *>(QStringLiteral("signOutNow"))->click();
+            QTRY_VERIFY(out.isReady());
+            QTRY_VERIFY(nav->isNoticeShown());
+            QVERIFY2(nav->noticeMessage().contains(QStringLiteral("\u201C%1\u201D").arg(name)),
+                     qPrintable(nav->noticeMessage()));
+        } else {
+            for (int i = 1; i <= 2; ++i) {
+                QTRY_COMPARE(hbtest::requestsStartingWith(*backend, "/api/app/deleteUserKeyPerson/"), i);
+                int released = 0;
+                QTRY_VERIFY((released += server.release("/api/app/deleteUserKeyPerson/*")) == 1);
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(out.isReady(), 10000);
+        }
+        QVERIFY(qobject_cast<Login2Page *>(nav->top()));
+        const qsizetype logsOfAna = server.requestsTo("/api/app/postFamilyLog/").size();
+        nav->hideNotice();
+
+        // Ben signs in; what is left of Ana's save comes now.
+        hbtest::signInHome(*backend, 0, "ben@demo-family.test");
+        server.clearRequests();
+        server.release("/api/app/deleteUserKeyPerson/*");
+        server.clearBehaviours();
+        server.waitUntilQuiet(300, 3000);
+        QCOMPARE(server.requestsTo("/api/app/postUser/").size(), 0);
+        QCOMPARE(server.requestsTo("/api/app/postFamilyLog/").size(), 0);
+        QCOMPARE(hbtest::requestsStartingWith(*backend, "/api/app/deleteUserKeyPerson/"), 0);
+        QVERIFY(!nav->isNoticeShown());
+        bool admin = false;
+        for (const FamilyMemberModel &m : hbtest::awaitTask(AppService().getFamilyChecked()).value.members)
+            if (m.keyUser == u"usr-ben")
+                admin = m.admin;
+        // Signed out at once: the record never went; let to end: saved, and
+        // its entry logged in Ana's session.
+        QCOMPARE(admin, !now);
+        QCOMPARE(logsOfAna, now ? 0 : 1);
     }
 
     // Ben made an administrator, his record's reply lost: the save is
