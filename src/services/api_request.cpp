@@ -446,7 +446,6 @@ struct Ticket {
     bool change = false;     // it changes something on the service
     const QObject *owner = nullptr; // compared only, never followed
     bool queued = true;      // still in the queue: not sent
-    bool handedOver = false;
     bool dropped = false;      // left the queue unsent (its screen went, its session ended, the end of all)
     bool screenGone = false;   // handed over, its screen has gone since
     bool sessionEnded = false; // its session ended
@@ -609,7 +608,6 @@ private:
     {
         m_waiting.removeOne(t);
         t->queued = false;
-        t->handedOver = true;
         m_handed.append(t);
         if (wakeIt)
             wake(t);
@@ -870,28 +868,25 @@ QCoro::Task<Outcome> send(Endpoint endpoint, QString token, ReplyReader read, QP
                 // reply is still awaited, but no longer than the silence
                 // time-out, and it now counts as a request nobody waits for.
                 const bool awaitedWithoutOwner = endpoint.changes && !endpoint.onlyForItsScreen;
+                // The owner stands: it was checked at the hand-over (and
+                // before an attempt again), and nothing since waited.
                 QObject::disconnect(ownerGone);
-                if (!owner) {
-                    // Gone while this attempt was being made.
-                    QMetaObject::invokeMethod(r, [r] { abortUnderWay(r); }, Qt::QueuedConnection);
-                } else {
-                    ownerGone = QObject::connect(
-                        owner, &QObject::destroyed, r,
-                        [r, deadline, ticket, awaitedWithoutOwner, silenceSeconds] {
-                            if (!awaitedWithoutOwner) {
-                                abortUnderWay(r);
-                                return;
-                            }
-                            RequestQueue::instance().orphan(ticket);
-                            const auto silence = std::chrono::milliseconds(std::chrono::seconds(silenceSeconds));
-                            if (deadline->remainingTimeAsDuration() > silence)
-                                deadline->start(silence);
-                        },
-                        Qt::QueuedConnection);
-                }
+                ownerGone = QObject::connect(
+                    owner, &QObject::destroyed, r,
+                    [r, deadline, ticket, awaitedWithoutOwner, silenceSeconds] {
+                        if (!awaitedWithoutOwner) {
+                            abortUnderWay(r);
+                            return;
+                        }
+                        RequestQueue::instance().orphan(ticket);
+                        const auto silence = std::chrono::milliseconds(std::chrono::seconds(silenceSeconds));
+                        if (deadline->remainingTimeAsDuration() > silence)
+                            deadline->start(silence);
+                    },
+                    Qt::QueuedConnection);
             }
-            if (ticket->sessionEnded)
-                abortUnderWay(r);
+            // Its session stands too: one that ends meanwhile aborts the
+            // reply through the ticket.
 
             co_await qCoro(r).waitForFinished();
             deadline->stop();
