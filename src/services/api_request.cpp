@@ -404,6 +404,22 @@ void setMaxReplyBytes(qint64 bytes) { g_maxReplyBytes = bytes; }
 namespace {
 QPointer<QNetworkAccessManager> g_network;
 QPointer<QNetworkAccessManager> g_mediaNetwork;
+// The lanes of the queue beyond the first (network() and mediaNetwork()):
+// network accesses of their own, each with its own connections to a host,
+// made when a screen's request finds the lanes before full. [0] for the
+// backend's requests, [1] for the pictures' links.
+QList<QPointer<QNetworkAccessManager>> g_moreLanes[2];
+
+bool anyNetwork()
+{
+    if (g_network || g_mediaNetwork)
+        return true;
+    for (const auto &lanes : g_moreLanes)
+        for (const QPointer<QNetworkAccessManager> &lane : lanes)
+            if (lane)
+                return true;
+    return false;
+}
 
 // Ends the managers while the application object still stands. A manager
 // runs its connections on a thread of its own, and ending it stops and
@@ -418,13 +434,18 @@ void endNetwork()
 {
     delete g_network.data();
     delete g_mediaNetwork.data();
+    for (auto &lanes : g_moreLanes) {
+        for (const QPointer<QNetworkAccessManager> &lane : std::as_const(lanes))
+            delete lane.data();
+        lanes.clear();
+    }
 }
 
 QNetworkAccessManager &makeNetwork(QPointer<QNetworkAccessManager> &slot)
 {
     if (!slot) {
         QCoreApplication *application = QCoreApplication::instance();
-        const bool first = !g_network && !g_mediaNetwork;
+        const bool first = !anyNetwork();
         slot = new QNetworkAccessManager(application);
         // The routines run in the application's destructor, before it lets
         // go of its instance; each application object has its own list.
@@ -432,6 +453,18 @@ QNetworkAccessManager &makeNetwork(QPointer<QNetworkAccessManager> &slot)
             qAddPostRoutine(endNetwork);
     }
     return *slot;
+}
+
+// The network access of a lane: the first is network() (mediaNetwork() for
+// the pictures' links), the others are made on first use and ended with it.
+QNetworkAccessManager &laneNetwork(bool picture, int lane)
+{
+    if (lane <= 0)
+        return makeNetwork(picture ? g_mediaNetwork : g_network);
+    QList<QPointer<QNetworkAccessManager>> &lanes = g_moreLanes[picture ? 1 : 0];
+    while (lanes.size() < lane)
+        lanes.append(QPointer<QNetworkAccessManager>());
+    return makeNetwork(lanes[lane - 1]);
 }
 
 // ---- the client's own queue ----
@@ -446,7 +479,7 @@ struct Ticket {
     bool change = false;     // it changes something on the service
     const QObject *owner = nullptr; // compared only, never followed
     bool queued = true;      // still in the queue: not sent
-    bool handedOver = false;
+    int lane = 0;            // once handed over: the network access it goes through
     bool dropped = false;      // left the queue unsent (its screen went, its session ended, the end of all)
     bool screenGone = false;   // handed over, its screen has gone since
     bool sessionEnded = false; // its session ended
@@ -498,10 +531,12 @@ public:
         wake(t);
     }
 
-    // A request handed over now counts as one that nobody waits for.
+    // A request handed over now counts as one that nobody waits for: the
+    // screens' requests that waited for its place go at once.
     void orphan(const TicketPtr &t)
     {
         t->screenGone = true;
+        pump();
     }
 
     void endSession()
@@ -556,23 +591,40 @@ private:
         }
     }
 
-    int handedTo(const QString &host, bool backgroundOnly) const
+    enum class Which { All, Screens, Background };
+    int handedTo(const QString &host, Which which) const
     {
         int n = 0;
         for (const TicketPtr &t : m_handed)
-            n += t->host == host && (!backgroundOnly || t->background());
+            n += t->host == host
+                && (which == Which::All || (which == Which::Background) == t->background());
         return n;
     }
 
     bool canHand(const Ticket &t) const
     {
-        const int all = handedTo(t.host, false);
-        const int background = handedTo(t.host, true);
         if (t.unattended)
-            return all < kHandedPerHost && background < kUnattendedPerHost;
-        // A screen's request never waits behind those whose screen has gone:
-        // while they hold connections, it may take the last one of the six.
-        return all < kHandedPerHost || (all < kHandedPerHost + 1 && background > 0);
+            return handedTo(t.host, Which::All) < kHandedPerHost
+                && handedTo(t.host, Which::Background) < kUnattendedPerHost;
+        // A screen's request never waits behind those nobody waits for or
+        // whose screen has gone, however many: it counts the screens' own,
+        // and goes on a lane where it finds a free connection.
+        return handedTo(t.host, Which::Screens) < kHandedPerHost;
+    }
+
+    // The first lane of the host that holds fewer than kHandedPerHost
+    // requests, fewer than the connections the HTTP client opens to a host
+    // on each, so that it never queues one of ours. A request nobody waits
+    // for goes only while the host holds fewer than that: on the first lane.
+    int laneWithRoom(const QString &host) const
+    {
+        for (int lane = 0;; ++lane) {
+            int n = 0;
+            for (const TicketPtr &t : m_handed)
+                n += t->host == host && t->lane == lane;
+            if (n < kHandedPerHost)
+                return lane;
+        }
     }
 
     // Whether a request of the same host that comes first waits: a screen's
@@ -609,7 +661,7 @@ private:
     {
         m_waiting.removeOne(t);
         t->queued = false;
-        t->handedOver = true;
+        t->lane = laneWithRoom(t->host);
         m_handed.append(t);
         if (wakeIt)
             wake(t);
@@ -796,7 +848,7 @@ QCoro::Task<Outcome> send(Endpoint endpoint, QString token, ReplyReader read, QP
             }
             request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
             request.setHeader(QNetworkRequest::ContentLengthHeader, once->length());
-            QNetworkAccessManager &client = endpoint.picture ? mediaNetwork() : network();
+            QNetworkAccessManager &client = laneNetwork(endpoint.picture, ticket->lane);
             std::unique_ptr<QNetworkReply, DeleteLater> reply(client.sendCustomRequest(request, endpoint.method, once));
             once->setParent(reply.get());
             QNetworkReply *r = reply.get();
@@ -870,28 +922,25 @@ QCoro::Task<Outcome> send(Endpoint endpoint, QString token, ReplyReader read, QP
                 // reply is still awaited, but no longer than the silence
                 // time-out, and it now counts as a request nobody waits for.
                 const bool awaitedWithoutOwner = endpoint.changes && !endpoint.onlyForItsScreen;
+                // The owner stands: it was checked at the hand-over (and
+                // before an attempt again), and nothing since waited.
                 QObject::disconnect(ownerGone);
-                if (!owner) {
-                    // Gone while this attempt was being made.
-                    QMetaObject::invokeMethod(r, [r] { abortUnderWay(r); }, Qt::QueuedConnection);
-                } else {
-                    ownerGone = QObject::connect(
-                        owner, &QObject::destroyed, r,
-                        [r, deadline, ticket, awaitedWithoutOwner, silenceSeconds] {
-                            if (!awaitedWithoutOwner) {
-                                abortUnderWay(r);
-                                return;
-                            }
-                            RequestQueue::instance().orphan(ticket);
-                            const auto silence = std::chrono::milliseconds(std::chrono::seconds(silenceSeconds));
-                            if (deadline->remainingTimeAsDuration() > silence)
-                                deadline->start(silence);
-                        },
-                        Qt::QueuedConnection);
-                }
+                ownerGone = QObject::connect(
+                    owner, &QObject::destroyed, r,
+                    [r, deadline, ticket, awaitedWithoutOwner, silenceSeconds] {
+                        if (!awaitedWithoutOwner) {
+                            abortUnderWay(r);
+                            return;
+                        }
+                        RequestQueue::instance().orphan(ticket);
+                        const auto silence = std::chrono::milliseconds(std::chrono::seconds(silenceSeconds));
+                        if (deadline->remainingTimeAsDuration() > silence)
+                            deadline->start(silence);
+                    },
+                    Qt::QueuedConnection);
             }
-            if (ticket->sessionEnded)
-                abortUnderWay(r);
+            // Its session stands too: one that ends meanwhile aborts the
+            // reply through the ticket.
 
             co_await qCoro(r).waitForFinished();
             deadline->stop();

@@ -164,10 +164,13 @@ constexpr qint64 kReleaseMemoryBytes = 8 * 1024 * 1024;
 //   request is "not sent" exactly while it waits in that queue; once handed
 //   over it may have been done. Requests that nobody waits for
 //   (Endpoint::unattended) come after those of the screens and take at most
-//   kUnattendedPerHost connections; a screen's request may take one more
-//   connection while requests whose screen has gone hold some, so that the
-//   screen showing never waits behind them. Pictures and downloads of
-//   stored files go through another client (media::network) and never meet
+//   kUnattendedPerHost connections. The screens' requests in flight are
+//   counted apart from those nobody waits for and those whose screen has
+//   gone, and the queue moves as soon as a request loses its screen; when
+//   such requests fill a lane (a network access and its connections), a
+//   screen's request goes on another, made on demand, so that the screen
+//   showing never waits behind them, however many. Pictures and downloads
+//   of stored files go through another client (mediaNetwork) and never meet
 //   this queue.
 // - The time bounds count from the hand-over: no byte for
 //   `requestTimeoutSeconds` ends it as no connection, and so does the
@@ -252,7 +255,9 @@ void releaseFreedMemory();
 QNetworkAccessManager &network();
 // Another network access, for pictures and downloads of stored files: its
 // connections are its own, so that pictures neither wait for the backend's
-// requests nor hold them up. Ended as network() is.
+// requests nor hold them up. Ended as network() is. (The queue's further
+// lanes, made when requests of gone screens fill the first, are network
+// accesses of send()'s own, made and ended the same way.)
 QNetworkAccessManager &mediaNetwork();
 
 } // namespace api

@@ -10,6 +10,7 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -28,6 +29,17 @@ QString networkErrorText(int error)
     return QStringLiteral("Network error: %1.").arg(name ? QString::fromLatin1(name) : QString::number(error));
 }
 
+qint64 announcedLength(const QNetworkReply &reply)
+{
+    const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
+    return length.isValid() ? std::max<qint64>(length.toLongLong(), 0) : 0;
+}
+
+QString cutShortText()
+{
+    return QStringLiteral("The body ended before its announced length.");
+}
+
 QNetworkRequest plainRequest(const QUrl &url)
 {
     QNetworkRequest request(url);
@@ -35,6 +47,10 @@ QNetworkRequest plainRequest(const QUrl &url)
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    // The body as it travels: asked for with no header, Qt asks for a
+    // compressed one and decodes it on its own, and the bytes it gives no
+    // longer compare with the announced length.
+    request.setRawHeader("Accept-Encoding", "identity");
     return request;
 }
 } // namespace detail
@@ -84,11 +100,19 @@ QCoro::Task<Fetched> fetch(QUrl url, Ending ending, QPointer<QObject> owner)
         const QVariant status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         out.status = status.isValid() ? status.toInt() : 0;
         // A body cut short after its status (a lost connection, the silence
-        // time-out, the deadline) is no file: nothing of it is given.
-        if (r->error() != QNetworkReply::NoError)
+        // time-out, the deadline) is no file: nothing of it is given. Qt
+        // may finish such a reply without an error when the server closes
+        // the connection in the middle of the body: it is whole only when
+        // its bytes reach the announced length.
+        if (r->error() != QNetworkReply::NoError) {
             out.errorText = detail::networkErrorText(r->error());
-        else if (out.status == 200)
-            out.bytes = r->readAll();
+        } else if (out.status == 200) {
+            QByteArray body = r->readAll();
+            if (body.size() < detail::announcedLength(*r))
+                out.errorText = detail::cutShortText();
+            else
+                out.bytes = std::move(body);
+        }
     } catch (const std::exception &e) {
         out.status = 0;
         out.errorText = QString::fromUtf8(e.what());

@@ -1,8 +1,9 @@
 #pragma once
 
 // Reading a stored file through its signed link: a plain GET without the
-// bearer token or any other header of ours, no cookies, nothing kept by the
-// HTTP client's own cache. A read ends when no byte comes for the request
+// bearer token or any other header of ours (but one that asks for the body
+// uncompressed), no cookies, nothing kept by the HTTP client's own cache. A
+// body is given only whole: not shorter than its announced length. A read ends when no byte comes for the request
 // timeout (requestTimeoutSeconds); a picture that a screen shows also ends at
 // the calls' deadline (requestDeadlineSeconds), and when the one that waits
 // for it goes: a read that trickles would otherwise hold one of the few
@@ -14,6 +15,7 @@
 #include <QString>
 #include <QUrl>
 
+class QNetworkReply;
 class QNetworkRequest;
 class QObject;
 
@@ -46,8 +48,16 @@ namespace detail {
 // The HTTP client's error by its name ("Network error: TimeoutError."): its
 // own text names the link, which carries its signature.
 QString networkErrorText(int error);
-// A GET of the link with no header of ours, no cookies and no cache.
+// A GET of the link with no header of ours but "Accept-Encoding: identity"
+// (the body comes as it travels, so that its length is the announced one),
+// no cookies and no cache.
 QNetworkRequest plainRequest(const QUrl &url);
+// The reply's announced Content-Length; 0 when none. A body is whole only
+// when it reaches it: Qt 6.4 finishes a reply without an error when the
+// server closes the connection in the middle of a body.
+qint64 announcedLength(const QNetworkReply &reply);
+// What a body cut short is told as.
+QString cutShortText();
 // Deletes a reply from the event loop.
 struct LaterDelete {
     void operator()(QObject *o) const;

@@ -64,8 +64,7 @@ QCoro::Task<Streamed> streamToFile(QUrl url, QString targetPath, std::function<v
             if (!writeError.isEmpty())
                 return;
             if (!file.isOpen()) {
-                const QVariant length = r->header(QNetworkRequest::ContentLengthHeader);
-                out.total = length.isValid() ? std::max<qint64>(length.toLongLong(), 0) : 0;
+                out.total = detail::announcedLength(*r);
                 if (!file.open(QIODevice::WriteOnly)) {
                     writeError = file.errorString();
                     r->abort();
@@ -98,13 +97,12 @@ QCoro::Task<Streamed> streamToFile(QUrl url, QString targetPath, std::function<v
         } else if (out.status == 200) {
             if (!file.isOpen()) {
                 // An empty body: no chunk came.
-                const QVariant length = r->header(QNetworkRequest::ContentLengthHeader);
-                out.total = length.isValid() ? std::max<qint64>(length.toLongLong(), 0) : 0;
+                out.total = detail::announcedLength(*r);
                 if (!file.open(QIODevice::WriteOnly))
                     out.errorText = QStringLiteral("The file could not be written: %1").arg(file.errorString());
             }
             if (out.errorText.isEmpty() && out.total > 0 && out.received < out.total)
-                out.errorText = QStringLiteral("The body ended before its announced length.");
+                out.errorText = detail::cutShortText();
             if (out.errorText.isEmpty()) {
                 if (file.commit())
                     out.saved = true;

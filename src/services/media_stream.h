@@ -1,7 +1,8 @@
 #pragma once
 
 // Downloading a large stored file through its signed link straight to disk:
-// a plain GET like media::fetch (no header of ours, no cookies, no cache),
+// a plain GET like media::fetch (no header of ours but one that asks for the
+// body uncompressed, no cookies, no cache),
 // whose body goes chunk by chunk into a QSaveFile, so that memory stays small
 // whatever the size, and the target is replaced only by a complete body. There
 // is no size cap; the request ends by the request timeout only while no byte

@@ -969,6 +969,64 @@ private slots:
             QCoro::waitFor(l);
     }
 
+    // The screen showing never waits behind the changes that screens left,
+    // however many of them trickle: its read, made in the very turn of the
+    // event loop in which the last of those screens goes (as a navigation
+    // does), is handed over at once and answered while they all still
+    // trickle (each would hold its connection up to the silence time-out).
+    void aScreensReadPassesLeftChanges_data()
+    {
+        QTest::addColumn<QList<int>>("leftScreens"); // the changes each left screen made, in turn
+        QTest::newRow("five changes lose their screen in the read's turn") << QList<int>{5};
+        QTest::newRow("six changes left") << QList<int>{5, 1};
+        QTest::newRow("ten changes left by two screens") << QList<int>{5, 5};
+    }
+    void aScreensReadPassesLeftChanges()
+    {
+        QFETCH(QList<int>, leftScreens);
+        server().setBehaviour("/left/*", Behaviour::drip(Reply::json(std::string(100000, 'x')), 50));
+        server().setBehaviour("/read", Behaviour::answer(Reply::json({{"error", false}, {"message", "fresh"}})));
+        int made = 0;
+        int ended = 0;
+        const auto change = [&ended](api::ServiceContext ctx, int n) -> QCoro::Task<void> {
+            co_await api::checkedAction<ApiMessageModel>(
+                ctx, api::post(QStringLiteral("/left/%1").arg(n), api::OriginHeaders, Json{{"n", n}}));
+            ++ended;
+        };
+        std::vector<QCoro::Task<void>> left;
+        auto showing = std::make_unique<QObject>();
+        std::optional<QCoro::Task<api::Checked<ApiMessageModel>>> read;
+        for (qsizetype screen = 0; screen < leftScreens.size(); ++screen) {
+            auto leaving = std::make_unique<QObject>();
+            api::ServiceContext ctx = appContext();
+            ctx.owner = leaving.get();
+            ctx.owned = true;
+            for (int i = 0; i < leftScreens[screen]; ++i)
+                left.push_back(change(ctx, made++));
+            QVERIFY(server().waitForRequests(made));
+            leaving.reset();
+            if (screen + 1 < leftScreens.size()) {
+                // The next screen makes its changes once these have lost
+                // their screen (what that going posted has run).
+                QCoreApplication::processEvents();
+                continue;
+            }
+            // The next screen's read, in the same turn.
+            api::ServiceContext next = appContext();
+            next.owner = showing.get();
+            next.owned = true;
+            read.emplace(api::checkedAction<ApiMessageModel>(next, api::get(QStringLiteral("/read"), api::OriginHeaders)));
+        }
+        const api::Checked<ApiMessageModel> answered = QCoro::waitFor(*read);
+        QCOMPARE(ended, 0);
+        QVERIFY2(answered.ok(), qPrintable(answered.message));
+        QCOMPARE(answered.value.message, QStringLiteral("fresh"));
+        api::endAllRequests();
+        for (auto &l : left)
+            QCoro::waitFor(l);
+        QCOMPARE(ended, made);
+    }
+
     // Every request belongs to the session that made it: once it ends, a
     // request still queued is never sent, and a reply that comes is neither
     // read nor told.

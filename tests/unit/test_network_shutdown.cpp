@@ -91,6 +91,9 @@ private slots:
         QTest::newRow("change held by the server") << "held change";
         QTest::newRow("upload held by the server") << "held upload";
         QTest::newRow("upload half sent") << "uploading";
+        // Changes left by their screen fill the first lane: a screen's read
+        // goes through a network access of the queue's own.
+        QTest::newRow("read held on another lane") << "other lane";
     }
 
     void managerEndsBeforeTheApplication()
@@ -102,6 +105,7 @@ private slots:
         // manager's own routine.
         qAddPostRoutine(lookAtTheEnd);
 
+        auto showing = std::make_unique<QObject>();
         auto server = std::make_unique<standin::Server>();
         QVERIFY(server->start());
         auto silent = std::make_unique<QTcpServer>();
@@ -124,6 +128,18 @@ private slots:
                                                           : api::upload("/held", QByteArray(4 << 20, 'x'), "f.pdf");
             unfinished().push_back(api::send(endpoint, "t"));
             QVERIFY(server->waitForRequests(1));
+        } else if (state == "other lane") {
+            server->setBehaviour("/held*", Behaviour::hold());
+            auto left = std::make_unique<QObject>();
+            for (int i = 0; i < api::kHandedPerHost; ++i)
+                unfinished().push_back(
+                    api::send(api::post("/held-change", api::HeaderSet::Json, Json{{"n", i}}), "t", {}, left.get()));
+            QVERIFY(server->waitForRequests(api::kHandedPerHost));
+            left.reset();
+            QCoreApplication::processEvents();
+            unfinished().push_back(api::send(api::get("/held-read", api::HeaderSet::Json), "t", {}, showing.get()));
+            QVERIFY(server->waitForRequests(api::kHandedPerHost + 1));
+            QCOMPARE(application->findChildren<QNetworkAccessManager *>(Qt::FindDirectChildrenOnly).size(), 2);
         } else {
             // Nobody reads: the body stops part way once the buffers are full.
             unfinished().push_back(api::send(api::upload("/up", QByteArray(64 << 20, 'x'), "f.pdf"), "t"));
