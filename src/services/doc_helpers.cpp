@@ -33,7 +33,7 @@ int favoriteIndex(const QList<DocUserFavoriteModel> &list, const QString &keyDoc
 }
 } // namespace
 
-QCoro::Task<FavoriteSave> saveDocFavorite(QString keyDoc, bool isFavorite, QObject *owner)
+QCoro::Task<FavoriteEnd> saveDocFavorite(QString keyDoc, bool isFavorite, AppService service, api::SessionMark session)
 {
     MemoryDataProvider &store = MemoryDataProvider::instance();
 
@@ -54,14 +54,13 @@ QCoro::Task<FavoriteSave> saveDocFavorite(QString keyDoc, bool isFavorite, QObje
         favorites.append(entry);
     store.setFavorites(favorites);
 
-    // Named before the first wait, while `owner` is still there.
-    const AppService service = owner ? AppService(owner) : AppService();
-    const api::SessionMark session;
-    const api::Checked<ApiKeyMessageModel> sent = co_await service.postDocFavoriteChecked(entry);
+    FavoriteEnd out;
+    out.sent = co_await service.postDocFavoriteChecked(entry);
+    const api::Checked<ApiKeyMessageModel> &sent = out.sent;
     const ApiKeyMessageModel &reply = sent.value;
     // Signed out meanwhile: the store is another member's now.
     if (!session.current())
-        co_return FavoriteSave::NotSaved;
+        co_return out;
 
     if (!reply.error && !reply.key.isEmpty()) {
         // The list may have been replaced or reordered meanwhile: look the
@@ -72,7 +71,8 @@ QCoro::Task<FavoriteSave> saveDocFavorite(QString keyDoc, bool isFavorite, QObje
             favorites[now].keyDocFavorite = reply.key;
             store.setFavorites(favorites);
         }
-        co_return FavoriteSave::Saved;
+        out.save = FavoriteSave::Saved;
+        co_return out;
     }
     if (sent.failure == api::Failure::Unknown) {
         // The flag may have been stored: the document's entry becomes the
@@ -80,10 +80,11 @@ QCoro::Task<FavoriteSave> saveDocFavorite(QString keyDoc, bool isFavorite, QObje
         // (their own calls may be under way). The store must hold the truth
         // even when the star's screen has gone meanwhile: the read is the
         // store's, and ends within the silence time-out by itself.
+        out.save = FavoriteSave::Unknown;
         const api::ListResult<DocUserFavoriteModel> held =
-            co_await AppService::unattended().getDocFavoriteByUserChecked();
+            co_await AppService::unattended().inSession(session).getDocFavoriteByUserChecked();
         if (!session.current())
-            co_return FavoriteSave::Unknown;
+            co_return out;
         if (held.ok) {
             favorites = store.favorites();
             const int now = favoriteIndex(favorites, keyDoc);
@@ -95,7 +96,8 @@ QCoro::Task<FavoriteSave> saveDocFavorite(QString keyDoc, bool isFavorite, QObje
             else if (now >= 0)
                 favorites.removeAt(now);
             store.setFavorites(favorites);
-            co_return FavoriteSave::Unknown;
+            out.held = (there >= 0 && held.items[there].isFavorite) == isFavorite;
+            co_return out;
         }
     }
     favorites = store.favorites();
@@ -107,7 +109,15 @@ QCoro::Task<FavoriteSave> saveDocFavorite(QString keyDoc, bool isFavorite, QObje
             favorites.removeAt(now);
         store.setFavorites(favorites);
     }
-    co_return sent.failure == api::Failure::Unknown ? FavoriteSave::Unknown : FavoriteSave::NotSaved;
+    out.save = sent.failure == api::Failure::Unknown ? FavoriteSave::Unknown : FavoriteSave::NotSaved;
+    co_return out;
+}
+
+QCoro::Task<FavoriteSave> saveDocFavorite(QString keyDoc, bool isFavorite, QObject *owner)
+{
+    // Named before the first wait, while `owner` is still there.
+    const AppService service = owner ? AppService(owner) : AppService();
+    co_return (co_await saveDocFavorite(std::move(keyDoc), isFavorite, service, api::SessionMark())).save;
 }
 
 QCoro::Task<bool> setDocFavorite(QString keyDoc, bool isFavorite)

@@ -2,11 +2,16 @@
 
 // The display text of a document's type.
 
+#include "models/api_models.h"
 #include "models/doc_model.h"
+#include "services/api_calls.h"
+#include "services/app_service.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
+
+#include <optional>
 
 // The type text trimmed, its first character in upper case and the rest as
 // it is ("invoice" gives "Invoice"); "unknown" in any case gives the
@@ -39,6 +44,21 @@ enum class FavoriteSave {
 // are the store's: that read is no screen's, and ends within the silence
 // time-out by itself.
 QCoro::Task<FavoriteSave> saveDocFavorite(QString keyDoc, bool isFavorite, QObject *owner);
+
+// How a favourite flag's change ended, for the change that sent it: the
+// flag's call, and after a lost reply whether the service holds the flag
+// sent (none when its flags could not be read again).
+struct FavoriteEnd {
+    FavoriteSave save = FavoriteSave::NotSaved;
+    api::Checked<ApiKeyMessageModel> sent;
+    std::optional<bool> held;
+};
+
+// saveDocFavorite through `service` (a change's, bound to its session and
+// its screen), the flags read again after a lost reply being no screen's but
+// of `session`: once it has ended, nothing is sent, read or written.
+QCoro::Task<FavoriteEnd> saveDocFavorite(QString keyDoc, bool isFavorite, AppService service,
+                                         api::SessionMark session);
 
 // saveDocFavorite without an owner, true when Saved.
 QCoro::Task<bool> setDocFavorite(QString keyDoc, bool isFavorite);

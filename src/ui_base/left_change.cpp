@@ -339,6 +339,11 @@ const QList<LabelModel> &labelsEN()
         {"doc_files_only", "Its files were sent, but the document itself was not."},
         {"waiting", "Waiting for an earlier change of the same item to end before sending this one."},
         {"doc_note", "The note \u201C{name}\u201D"},
+        {"doc_delete", "The deletion of the document \u201C{name}\u201D"},
+        {"doc_archive", "The archiving of the document \u201C{name}\u201D"},
+        {"doc_favorite", "The star of the document \u201C{name}\u201D"},
+        {"event_search", "The event search in the document \u201C{name}\u201D"},
+        {"list_entry", "The list entry \u201C{name}\u201D"},
     });
     return rows;
 }
@@ -363,6 +368,11 @@ const QList<LabelModel> &labelsFR()
         {"doc_files_only", "Ses fichiers ont été envoyés, mais pas le document lui-même."},
         {"waiting", "En attente de la fin d'une modification précédente du même élément avant l'envoi de celle-ci."},
         {"doc_note", "La note «\u00A0{name}\u00A0»"},
+        {"doc_delete", "La suppression du document «\u00A0{name}\u00A0»"},
+        {"doc_archive", "L'archivage du document «\u00A0{name}\u00A0»"},
+        {"doc_favorite", "Le favori du document «\u00A0{name}\u00A0»"},
+        {"event_search", "La recherche d'événements dans le document «\u00A0{name}\u00A0»"},
+        {"list_entry", "L'entrée de liste «\u00A0{name}\u00A0»"},
     });
     return rows;
 }
@@ -386,6 +396,11 @@ const QList<LabelModel> &labelsES()
         {"doc_files_only", "Se enviaron sus archivos, pero no el documento en sí."},
         {"waiting", "Esperando a que termine un cambio anterior del mismo elemento antes de enviar este."},
         {"doc_note", "La nota «{name}»"},
+        {"doc_delete", "La eliminación del documento «{name}»"},
+        {"doc_archive", "El archivado del documento «{name}»"},
+        {"doc_favorite", "El favorito del documento «{name}»"},
+        {"event_search", "La búsqueda de eventos en el documento «{name}»"},
+        {"list_entry", "La entrada de lista «{name}»"},
     });
     return rows;
 }

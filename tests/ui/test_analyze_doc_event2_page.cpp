@@ -607,9 +607,10 @@ private slots:
         }
     }
 
-    // The search's activity record goes once the search went out (the
-    // service may have started its job), also when the wizard closed
-    // meanwhile; a search dropped unsent with its wizard has none.
+    // The search's activity record goes only once the service answered it:
+    // a search dropped unsent with its wizard has none, and neither has one
+    // whose answer was cut with its wizard (nothing tells whether the
+    // service holds it); the member is told its end by name.
     void aSearchIsLoggedOnceItWentOut_data()
     {
         QTest::addColumn<bool>("queued"); // the connections taken before it is sent
@@ -645,7 +646,10 @@ private slots:
         QTRY_COMPARE(hbtest::requestsUnderWay(path), 0);
         backend.server().waitUntilQuiet(300, 2000);
         QCOMPARE(requestsTo(path), queued ? 0 : 1);
-        QCOMPARE(requestsTo("/api/app/postFamilyLog/"), queued ? 0 : 1);
+        QCOMPARE(requestsTo("/api/app/postFamilyLog/"), 0);
+        QTRY_VERIFY(nav->isNoticeShown());
+        QVERIFY2(nav->noticeMessage().startsWith(QStringLiteral("The event search in the document \u201C")),
+                 qPrintable(nav->noticeMessage()));
     }
 
     // Wizards closed one after the other while the event search trickles
@@ -711,9 +715,9 @@ private slots:
         // No search of a closed wizard goes out later.
         backend.server().waitUntilQuiet(300, 2000);
         QCOMPARE(requestsTo("/api/app/findAllEvents2/"), reached);
-        // Each search that went out is logged, and only those: one dropped
-        // unsent has no activity record.
-        QTRY_COMPARE(requestsTo("/api/app/postFamilyLog/"), reached);
+        // None of them was answered: no activity record, whatever reached
+        // the service.
+        QCOMPARE(requestsTo("/api/app/postFamilyLog/"), 0);
     }
 
     // The analysis request starts a job: it goes out once, and a reply lost

@@ -4,10 +4,12 @@
 // processing card, the search shortcut, Ask, the layout change at 850 px,
 // the hero animation under reduced motion, the label tables, and the create
 // menu.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -16,6 +18,8 @@
 #include "app/ask/ask2_page.h"
 #include "app/dashboard/dashboard2_page.h"
 #include "app/dashboard/home_widgets.h"
+#include "app/login/login2_page.h"
+#include "app/shell/app_sign_out.h"
 #include "app/doc/docs_new2_page.h"
 #include "app/pwd/pwd_edit2_page.h"
 #include "app/shell/app_shell.h"
@@ -162,6 +166,42 @@ private slots:
         Motion::setPreference(nullptr);
         setConnectivity(nullptr);
         SecureStore::setShared(nullptr);
+    }
+
+    // A document's star whose reply is held when the member signs out (at
+    // once, from the sign-out's wait): once its reply comes, nothing of it
+    // is read again or told on the sign-in screen.
+    void aStarOfAnEndedSessionTellsNothing()
+    {
+        Dashboard2Page *page = open();
+        QVERIFY(!store().docs().isEmpty());
+        const DocModel doc = store().docs().first();
+        const QByteArray path = "/api/app/postDocFavorite/";
+        backend.server().setBehaviour(path, standin::Behaviour::holdRouteThenClose());
+        auto letGo = qScopeGuard([&] {
+            backend.server().clearBehaviours();
+            backend.server().release(path);
+        });
+        QCoro::Task<void> star = page->toggleDocFavorite(doc);
+        QTRY_COMPARE(countRequests(path), 1);
+        const int reads = countRequests("/api/app/getDocFavoriteByUser/");
+        QCoro::Task<void> out = appSignOutToLogin(0, QString());
+        QTRY_VERIFY(nav->findChild<QWidget *>(QStringLiteral("signOutWait")));
+        auto *now = nav->findChild<QAbstractButton *>(QStringLiteral("signOutNow"));
+        QVERIFY(now);
+        now->click();
+        QTRY_VERIFY(out.isReady());
+        QVERIFY(qobject_cast<Login2Page *>(nav->top()));
+        QTRY_VERIFY(nav->isNoticeShown());
+        const QString told = nav->noticeMessage();
+        backend.server().release(path);
+        QTRY_VERIFY(star.isReady());
+        backend.server().waitUntilQuiet(300, 2000);
+        QCoreApplication::processEvents();
+        QVERIFY(qobject_cast<Login2Page *>(nav->top()));
+        QCOMPARE(nav->noticeMessage(), told);
+        QVERIFY2(!told.contains(QStringLiteral("may have been done")), qPrintable(told));
+        QCOMPARE(countRequests("/api/app/getDocFavoriteByUser/"), reads);
     }
 
     // ---- greeting and counts ----

@@ -5,6 +5,7 @@
 // archive and delete behind the confirmation page; edit, event analysis and
 // the reorder save; the view record; the notes section, the thread and a
 // note whose sending fails; the label tables; both layouts.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QNetworkReply>
@@ -25,6 +26,8 @@
 #include "app/doc/docs_new2_page.h"
 #include "app/doc/image_reorder_page.h"
 #include "app/events/analyze_doc_event2_page.h"
+#include "app/login/login2_page.h"
+#include "app/shell/app_sign_out.h"
 #include "guest/guest_ui/guest_fields.h"
 #include "guest/guest_ui/guest_text.h"
 #include "helpers/helpers.h"
@@ -186,6 +189,15 @@ class TestDocDetail : public QObject {
             if (r.json().value("actionName", std::string()) == "[DOC_MSG04]")
                 out.append(r.json());
         return out;
+    }
+
+    // The activity entries of the changes (the view record apart).
+    int changeEntries()
+    {
+        int n = 0;
+        for (const auto &r : requestsTo("/api/app/postFamilyLog/"))
+            n += r.json().value("actionName", std::string()) != "[DOC_MSG04]";
+        return n;
     }
 
     QString noticeTitle() const { return nav->noticeWidget() ? nav->noticeWidget()->accessibleName() : QString(); }
@@ -709,10 +721,12 @@ private slots:
     }
 
     // A change of a page that goes while it waits (the stack replaced: a
-    // lock, a sign-out): one still waiting for a connection is never sent,
-    // and the store keeps what the service holds; one that went out and
-    // whose reply trickles ends within the silence time-out, and the store
-    // still learns what the service holds.
+    // lock): one still waiting for a connection is never sent, and the store
+    // keeps what the service holds; one that went out and whose reply
+    // trickles ends within the silence time-out, and the read of what the
+    // service holds decides it. Either way the member is told by name where
+    // they are, and no activity entry records what the service does not
+    // hold.
     void aChangeOfALeftPageEnds_data()
     {
         QTest::addColumn<QString>("change");
@@ -769,22 +783,68 @@ private slots:
         // document and its flag as the service holds them.
         QTRY_COMPARE(store().isDocFavorite(kFixture), favouriteBefore);
         QVERIFY(!store().getDoc(kFixture).keyDoc.isEmpty());
-        // An archiving or deletion is logged once it went out, and only then.
-        if (change != QLatin1String("favourite")) {
-            const std::string action = change == QLatin1String("delete") ? "[DOC_MSG03]" : "[DOC_MSG05]";
-            const auto entries = [&] {
-                int n = 0;
-                for (const auto &r : requestsTo("/api/app/postFamilyLog/"))
-                    n += r.json().value("actionName", std::string()) == action;
-                return n;
-            };
-            if (queued) {
-                backend.server().waitUntilQuiet(300, 2000);
-                QCOMPARE(entries(), 0);
-            } else {
-                QTRY_COMPARE(entries(), 1);
-            }
+        const QString name = change == QLatin1String("favourite") ? QStringLiteral("The star")
+                             : change == QLatin1String("archive") ? QStringLiteral("The archiving")
+                                                                  : QStringLiteral("The deletion");
+        const QString told = name + QStringLiteral(" of the document \u201CInvoice\u201D: ")
+            + (queued ? QStringLiteral("not sent, the screen was closed before it went out.")
+                      : QStringLiteral("not done."));
+        QTRY_VERIFY(nav->isNoticeShown());
+        QCOMPARE(noticeText(), told);
+        // Nothing the service holds: no activity entry.
+        backend.server().waitUntilQuiet(300, 2000);
+        QCOMPARE(changeEntries(), 0);
+    }
+
+    // A change under way when the member signs out (at once, from the
+    // sign-out's wait): once its reply comes, nothing of it is read again,
+    // logged or told on the sign-in screen.
+    void aSignOutEndsAChangeSilently_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("favourite") << QStringLiteral("favourite");
+        QTest::newRow("archive") << QStringLiteral("archive");
+    }
+    void aSignOutEndsAChangeSilently()
+    {
+        QFETCH(QString, change);
+        addFixture();
+        const bool star = change == QLatin1String("favourite");
+        const QByteArray path = star ? QByteArray("/api/app/postDocFavorite/") : QByteArray("/api/app/setDocArchive/") + kFixture;
+        backend.server().setBehaviour(path, standin::Behaviour::holdRouteThenClose());
+        auto letGo = qScopeGuard([&] {
+            backend.server().clearBehaviours();
+            backend.server().release(path);
+        });
+        DocDetail2Page *page = open(kFixture);
+        if (star) {
+            QTest::mouseClick(shown(page, "favorite"), Qt::LeftButton);
+        } else {
+            startArchive(page);
         }
+        QTRY_COMPARE(requestsTo(path).size(), 1);
+        const auto reads = [&] {
+            return requestsTo("/api/app/getDocFavoriteByUser/").size() + requestsTo("/api/app/getDocsArchived/").size()
+                + requestsTo("/api/app/getDocs/").size();
+        };
+        const qsizetype readsBefore = reads();
+        QCoro::Task<void> out = appSignOutToLogin(0, QString());
+        QTRY_VERIFY(nav->findChild<QWidget *>(QStringLiteral("signOutWait")));
+        auto *now = nav->findChild<QAbstractButton *>(QStringLiteral("signOutNow"));
+        QVERIFY(now);
+        now->click();
+        QTRY_VERIFY(out.isReady());
+        QVERIFY(qobject_cast<Login2Page *>(nav->top()));
+        QTRY_VERIFY(nav->isNoticeShown());
+        const QString told = nav->noticeMessage();
+        backend.server().release(path);
+        backend.server().waitUntilQuiet(300, 2000);
+        QCoreApplication::processEvents();
+        QVERIFY(qobject_cast<Login2Page *>(nav->top()));
+        QCOMPARE(nav->noticeMessage(), told);
+        QVERIFY2(!told.contains(QStringLiteral("may have been done")), qPrintable(told));
+        QCOMPARE(reads(), readsBefore);
+        QCOMPARE(changeEntries(), 0);
     }
 
     // The result of a successful archive is the document itself.

@@ -376,8 +376,8 @@ private slots:
     }
 
     // Esc while an item is being created leaves at once. An item that went
-    // out is still answered, and the answer to the closed screen changes
-    // nothing; one still waiting for a connection is never sent.
+    // out is still answered, and the session's lists take what the service
+    // made; one still waiting for a connection is never sent.
     void escWhileCreatingLeavesAtOnce_data()
     {
         QTest::addColumn<bool>("queued"); // the connections taken before it is sent
@@ -421,8 +421,17 @@ private slots:
             QTRY_VERIFY(!alive);
         }
         settle();
-        // The answer came to a closed screen: the session's lists stay as they were.
-        QCOMPARE(store().filterItems().size(), items);
+        if (queued) {
+            // Never sent: the session's lists stay as they were.
+            QCOMPARE(store().filterItems().size(), items);
+        } else {
+            // The answer came to a closed screen: the session's lists hold
+            // what the service holds, and the member is told by name.
+            QTRY_COMPARE(store().filterItems().size(), items + 1);
+            QCOMPARE(store().filterItems().last().value, QStringLiteral("Zed"));
+            QTRY_VERIFY(nav->isNoticeShown());
+            QCOMPARE(nav->noticeMessage(), QStringLiteral("The list entry \u201CZed\u201D: done."));
+        }
     }
 
     // ---- the chosen items and leaving ----

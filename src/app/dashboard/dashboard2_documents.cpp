@@ -9,6 +9,7 @@
 #include "providers/session_store.h"
 #include "services/app_service.h"
 #include "services/doc_helpers.h"
+#include "ui_base/left_change.h"
 #include "ui_base/ui_helpers.h"
 
 #include <QLineEdit>
@@ -138,14 +139,34 @@ QCoro::Task<void> Dashboard2Page::toggleDocFavorite(DocModel doc)
         co_return;
     m_favoritesUnderWay.insert(doc.keyDoc);
     QPointer<Dashboard2Page> self(this);
-    const FavoriteSave saved = co_await saveDocFavorite(doc.keyDoc, !store().isDocFavorite(doc.keyDoc), this);
+    // The star is a change of the document: its session is the press's, and
+    // it waits for an earlier change of the document to end.
+    change::Change change(QStringLiteral("doc:") + doc.keyDoc,
+                          change::what("doc_favorite", DocDetail2Page::titleOf(doc)), QPointer<QObject>(this));
+    if (change.waiting())
+        displaySuccessMessage(change::t(QStringLiteral("waiting")));
+    if (!co_await change.turn()) {
+        co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
+        if (self)
+            m_favoritesUnderWay.remove(doc.keyDoc);
+        co_return;
+    }
+    const FavoriteEnd saved =
+        co_await saveDocFavorite(doc.keyDoc, !store().isDocFavorite(doc.keyDoc), change.app(), change.session());
+    // A lost reply was decided by the flags read again (the star shows what
+    // the service holds); gone meanwhile, the end is told by name.
+    const change::Settled end =
+        co_await change::settle(change, change.note(saved.sent, saved.save == FavoriteSave::Saved), saved.sent.message,
+                                std::nullopt, [held = saved.held]() -> QCoro::Task<std::optional<bool>> {
+                                    co_return held;
+                                });
     if (self)
         m_favoritesUnderWay.remove(doc.keyDoc);
-    if (saved == FavoriteSave::Saved || !stillShown(self))
+    if (end.told || saved.save == FavoriteSave::Saved || !stillShown(self))
         co_return;
     // A lost reply: the star already shows what the service holds.
-    displayErrorMessage(saved == FavoriteSave::Unknown ? AppService().failureText(api::Failure::Unknown)
-                                                       : t(QStringLiteral("favorite_error")));
+    displayErrorMessage(saved.save == FavoriteSave::Unknown ? AppService().failureText(api::Failure::Unknown)
+                                                            : t(QStringLiteral("favorite_error")));
 }
 
 QCoro::Task<void> Dashboard2Page::openDocument(DocModel doc)

@@ -60,12 +60,13 @@ QCoro::Task<void> refreshDocsInBackground()
 }
 
 // After a picture order whose result is not known: the documents read again
-// with no owner (the page may have gone), and whether the service holds the
-// order sent; nothing when they cannot be read or no longer list it.
-QCoro::Task<std::optional<bool>> orderHeld(DocModel sent)
+// through `service` (the change's, with no owner: the page may have gone),
+// and whether the service holds the order sent; nothing when they cannot be
+// read or no longer list it.
+QCoro::Task<std::optional<bool>> orderHeld(DocModel sent, AppService service)
 {
     const api::Lookup<DocModel> lookup =
-        co_await api::lookFor(AppService::unattended().refreshDocs(),
+        co_await api::lookFor(service.refreshDocs(),
                               [keyDoc = sent.keyDoc](const DocModel &d) { return d.keyDoc == keyDoc; });
     if (!lookup.found)
         co_return std::nullopt;
@@ -1075,18 +1076,40 @@ QCoro::Task<void> DocDetail2Page::toggleFavorite()
     if (m_favoriteBusy)
         co_return;
     QPointer<DocDetail2Page> self(this);
-    const bool value = !store().isDocFavorite(m_document.keyDoc);
-    QCoro::Task<FavoriteSave> call = saveDocFavorite(m_document.keyDoc, value, this);
+    const QString keyDoc = m_document.keyDoc;
+    // The star is a change of the document: its session is the press's, and
+    // it waits for an earlier change of the document to end.
+    change::Change change(QStringLiteral("doc:") + keyDoc, change::what("doc_favorite", titleOf(m_document)),
+                          QPointer<QObject>(this));
     m_favoriteBusy = true;
+    if (change.waiting()) {
+        rebuildTopBar();
+        displaySuccessMessage(change::t(QStringLiteral("waiting")));
+    }
+    if (!co_await change.turn() || !self) {
+        co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
+        if (!self)
+            co_return;
+        m_favoriteBusy = false;
+        rebuildTopBar();
+        co_return;
+    }
+    const bool value = !store().isDocFavorite(keyDoc);
+    QCoro::Task<FavoriteEnd> call = saveDocFavorite(keyDoc, value, change.app(), change.session());
     rebuildTopBar();
     // A lost reply ends once the service's flags are read again: the star
-    // shows what it holds before it can be pressed again.
-    const FavoriteSave saved = co_await std::move(call);
-    if (!self)
+    // shows what it holds before it can be pressed again, and that read
+    // decides the change's end (told by name when the page has gone).
+    const FavoriteEnd saved = co_await std::move(call);
+    const change::Settled end =
+        co_await change::settle(change, change.note(saved.sent, saved.save == FavoriteSave::Saved),
+                                saved.sent.message, std::nullopt,
+                                [held = saved.held]() -> QCoro::Task<std::optional<bool>> { co_return held; });
+    if (!self || end.told)
         co_return;
-    if (saved == FavoriteSave::Unknown)
+    if (saved.save == FavoriteSave::Unknown)
         displayErrorMessage(AppService().failureText(api::Failure::Unknown));
-    else if (saved == FavoriteSave::NotSaved)
+    else if (saved.save == FavoriteSave::NotSaved)
         displayErrorMessage(t(QStringLiteral("favorite_error")));
     m_favoriteBusy = false;
     rebuildTopBar();
@@ -1175,10 +1198,27 @@ QCoro::Task<void> DocDetail2Page::reorder()
         co_return;
     setBusy(true);
     const DocModel sent = *result;
-    const QString what = change::what("doc_order", titleOf(sent));
-    const api::Checked<ApiKeyMessageModel> posted = co_await AppService(this).postDocEdit2Checked(sent);
+    // A change of the document: its session is the save's, and it waits for
+    // an earlier change of the document to end.
+    change::Change change(QStringLiteral("doc:") + sent.keyDoc, change::what("doc_order", titleOf(sent)),
+                          QPointer<QObject>(this));
+    const QString what = change.what();
+    if (change.waiting())
+        displaySuccessMessage(change::t(QStringLiteral("waiting")));
+    if (!co_await change.turn() || !self) {
+        co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
+        if (change.current())
+            store().setInProgress(marker);
+        if (self)
+            setBusy(false);
+        co_return;
+    }
+    const api::Checked<ApiKeyMessageModel> posted = co_await change.app().postDocEdit2Checked(sent);
     const bool accepted = !posted.value.error;
-    if (!accepted) {
+    const change::Fate fate = change.note(posted, accepted);
+    if (!change.current()) {
+        // Signed out meanwhile: the store is no longer this member's.
+    } else if (!accepted) {
         store().setInProgress(marker);
     } else {
         // Home shows the new cover once the documents are read again (which
@@ -1190,9 +1230,9 @@ QCoro::Task<void> DocDetail2Page::reorder()
     // are read again, so that a later save starts from what the service
     // holds, and their order of the pictures says whether it was done. Left
     // meanwhile, the end is told where the member is.
-    const change::Settled end = co_await change::settle(change::fateOf(posted, accepted), self, what,
-                                                        posted.value.message, std::nullopt,
-                                                        [sent] { return orderHeld(sent); });
+    const AppService after = change.app();
+    const change::Settled end = co_await change::settle(change, fate, posted.value.message, std::nullopt,
+                                                        [sent, after] { return orderHeld(sent, after); });
     if (!self || end.told)
         co_return;
     setBusy(false);
@@ -1261,44 +1301,92 @@ QCoro::Task<void> DocDetail2Page::archiveOrDelete(bool del)
     if (!self || !confirmed.value_or(false))
         co_return;
     const QString keyDoc = m_document.keyDoc;
+    const bool inArchive = m_document.archive == QLatin1String("Y");
+    // The change: its session is the confirmation's, and it waits for an
+    // earlier change of the document to end.
+    change::Change change(QStringLiteral("doc:") + keyDoc,
+                          change::what(del ? "doc_delete" : "doc_archive", titleOf(m_document)),
+                          QPointer<QObject>(this));
     setBusy(true);
-    api::Checked<ApiMessageModel> sent;
+    if (change.waiting())
+        displaySuccessMessage(change::t(QStringLiteral("waiting")));
+    if (!co_await change.turn() || !self) {
+        co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
+        if (self)
+            setBusy(false);
+        co_return;
+    }
+    // An earlier archiving of the document whose result stayed unknown: the
+    // archive is read first, so that this one never takes the document out
+    // of it.
+    if (!del && change.readFirst()) {
+        const api::Lookup<DocModel> lookup = co_await archivedOnService(keyDoc, change.app());
+        if (!lookup.read || lookup.found) {
+            // Nothing was sent: the record stays as unsure as it was, or is
+            // known to be archived.
+            co_await change::settle(change, lookup.found ? change::Fate::Done : change::Fate::Unknown, {},
+                                    std::nullopt);
+            if (lookup.found && change.current())
+                removeFromMemory(keyDoc);
+            if (!self)
+                co_return;
+            setBusy(false);
+            if (lookup.found)
+                removed(keyDoc);
+            else
+                displayErrorMessage(lookup.message);
+            co_return;
+        }
+    }
+    const api::Checked<ApiMessageModel> sent = del ? co_await change.app().deleteDocChecked(keyDoc)
+                                                   : co_await change.app().setDocArchiveChecked(keyDoc);
+    const change::Fate fate = change.note(sent);
+    // A result not known is decided by what the service holds, read again
+    // without the page (it may have gone): for a deletion the list the
+    // document was in, for an archiving the archive.
+    const AppService after = change.app();
+    change::ReadAgain readAgain;
     if (del)
-        sent = co_await AppService(this).deleteDocChecked(keyDoc);
+        readAgain = [keyDoc, inArchive, after]() -> QCoro::Task<std::optional<bool>> {
+            const auto match = [keyDoc](const DocModel &d) { return d.keyDoc == keyDoc; };
+            const api::Lookup<DocModel> lookup = inArchive
+                ? co_await api::lookFor(after.getDocsArchivedChecked(), match)
+                : co_await api::lookFor(after.refreshDocs(), match);
+            if (!lookup.read)
+                co_return std::nullopt;
+            co_return !lookup.found;
+        };
     else
-        sent = co_await AppService(this).setDocArchiveChecked(keyDoc);
-    ApiMessageModel reply = sent.value;
-    // Logged once the change went out (a refusal too), also when the page
-    // has gone meanwhile; nothing for one dropped unsent or that never
-    // reached the service.
-    if (change::wentOut(change::fateOf(sent, !sent.value.error)))
-        AppService::logActivity(del ? QStringLiteral("[DOC_MSG03]") : QStringLiteral("[DOC_MSG05]"),
-                                QStringLiteral("[DOC]"), keyDoc);
-    if (!del && sent.failure == api::Failure::Unknown) {
-        // It may have been archived: what the service holds is read again,
-        // and decides, also for home when the page has gone meanwhile (the
-        // read then ends within the silence time-out).
-        const api::Lookup<DocModel> lookup = co_await archivedOnService(keyDoc, AppService::unattended());
-        if (lookup.found)
-            reply.error = false;
-        else if (self && !lookup.read)
-            m_archiveUnsure = true;
-    }
-    if (!self) {
-        // Gone meanwhile: home still must not list the document as it was,
-        // and a failure is told where the member is.
-        if (!reply.error)
-            removeFromMemory(keyDoc);
-        else
-            displayErrorMessage(reply.message);
+        readAgain = [keyDoc, after]() -> QCoro::Task<std::optional<bool>> {
+            const api::Lookup<DocModel> lookup = co_await archivedOnService(keyDoc, after);
+            if (!lookup.read)
+                co_return std::nullopt;
+            co_return lookup.found.has_value();
+        };
+    // Logged once the service holds the change (a refusal too: it reached
+    // the service); a lost reply that the read finds not done records
+    // nothing. Left meanwhile, the end is told by name where the member is.
+    const change::Settled end = co_await change::settle(
+        change, fate, sent.value.message,
+        change::LogEntry{del ? QStringLiteral("[DOC_MSG03]") : QStringLiteral("[DOC_MSG05]"), QStringLiteral("[DOC]"),
+                         keyDoc},
+        readAgain);
+    // Home must not list the document as it was, also when the page has gone.
+    if (end.fate == change::Fate::Done)
+        removeFromMemory(keyDoc);
+    if (!self || end.told)
         co_return;
-    }
     setBusy(false);
-    if (reply.error) {
-        displayErrorMessage(reply.message);
+    if (end.fate == change::Fate::Done) {
+        removed(keyDoc);
         co_return;
     }
-    removed(keyDoc);
+    if (!del && end.fate == change::Fate::Unknown)
+        m_archiveUnsure = true;
+    // Read back and not held: the lost reply's "may have been done" no
+    // longer applies.
+    const bool readBack = fate == change::Fate::Unknown && end.fate == change::Fate::Refused;
+    displayErrorMessage(readBack ? change::toldText(end.fate, change.what()) : sent.value.message);
 }
 
 void DocDetail2Page::removed(const QString &keyDoc)

@@ -98,20 +98,22 @@ QCoro::Task<api::Lookup<DocModel>> lookForCreatedDoc(DocModel sent, QSet<QString
     });
 }
 
-// Whether the service holds a new document whose post was lost, read with
-// no owner (the screen may have gone): nothing when it cannot be read.
-QCoro::Task<std::optional<bool>> createdDocHeld(DocModel sent, QSet<QString> known)
+// Whether the service holds a new document whose post was lost, read
+// through `service` (the change's, with no owner: the screen may have gone):
+// nothing when it cannot be read.
+QCoro::Task<std::optional<bool>> createdDocHeld(DocModel sent, QSet<QString> known, AppService service)
 {
-    const api::Lookup<DocModel> lookup = co_await lookForCreatedDoc(std::move(sent), std::move(known), AppService::unattended());
+    const api::Lookup<DocModel> lookup = co_await lookForCreatedDoc(std::move(sent), std::move(known), std::move(service));
     co_return lookup.read ? std::optional<bool>(lookup.found) : std::nullopt;
 }
 
-// After a saving whose result is not known: the documents read again with
-// no owner, so that the store holds what the service holds. A change of a
-// stored document cannot be told from the list, so it stays not known.
-QCoro::Task<std::optional<bool>> savedDocsReadAgain()
+// After a saving whose result is not known: the documents read again
+// through `service` (the change's, with no owner), so that the store holds
+// what the service holds. A change of a stored document cannot be told from
+// the list, so it stays not known.
+QCoro::Task<std::optional<bool>> savedDocsReadAgain(AppService service)
 {
-    co_await AppService::unattended().refreshDocs();
+    co_await service.refreshDocs();
     co_return std::nullopt;
 }
 
@@ -131,15 +133,18 @@ QString sendName(const DocModel &doc, const QList<NewDocImage> &images, const QL
     return doc.fulltext;
 }
 
-// The screen went before the post: the post is not sent, so the document is
-// neither made nor changed, and the member is told where they are now: not
-// sent, or only partly done when files of the send were stored (they stay
-// unused on the service).
-QCoro::Task<void> leftBeforeThePost(api::SessionMark session, QString what, bool filesStored)
+// The screen went (or closed) before the post: the post is not sent, so the
+// document is neither made nor changed, and the member is told where they
+// are now: not sent, or only partly done when files of the send were stored
+// (they stay unused on the service).
+QCoro::Task<void> leftBeforeThePost(change::Change &change, bool filesStored)
 {
-    co_await change::settle(filesStored ? change::Fate::Partly : change::Fate::NotSent, QPointer<QObject>(),
-                            std::move(what), filesStored ? change::t(QStringLiteral("doc_files_only")) : QString(),
-                            std::nullopt, {}, session);
+    const QString detail = filesStored ? change::t(QStringLiteral("doc_files_only")) : QString();
+    const change::Fate fate = filesStored ? change::Fate::Partly : change::Fate::NotSent;
+    const change::Settled end = co_await change::settle(change, fate, detail, std::nullopt);
+    // A screen closed but not yet destroyed is gone for the member too.
+    if (!end.told && end.fate != change::Fate::Ended)
+        change::tell(end.fate, change.what(), detail);
 }
 } // namespace
 
@@ -172,25 +177,43 @@ QCoro::Task<void> DocsNew2Page::submit()
     if (!checks.isEmpty())
         co_return;
 
-    // Nothing is sent without a connection, and the errors panel says so.
-    const QString offline = co_await AppService().offlineText();
-    if (!self || !self->isOpen())
+    // The uploads and the post are one change of the document: its session
+    // is the press's, and it goes after an earlier change of the document
+    // has ended. Left before the post, the post is not sent: a queued upload
+    // is dropped with the screen, one handed over is awaited (the
+    // transport's bound), and the member is told where they are what became
+    // of it; left during the post, its end is told there as well.
+    const bool creating = isNew();
+    if (creating && m_working.keyDoc.isEmpty()) {
+        m_working.keyDoc = generateKey();
+        m_working.keyAuthor = MemoryDataProvider::instance().currentUser().keyUser;
+    }
+    change::Change change(QStringLiteral("doc:") + m_working.keyDoc,
+                          change::what(creating ? "doc_new" : "doc_save", sendName(m_working, m_images, m_pdfs)),
+                          QPointer<QObject>(this));
+    const QString what = change.what();
+    const auto left = [&self] { return !self || !self->isOpen(); };
+    if (change.waiting())
+        displaySuccessMessage(change::t(QStringLiteral("waiting")));
+    if (!co_await change.turn() || left()) {
+        co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
         co_return;
+    }
+
+    // Nothing is sent without a connection, and the errors panel says so.
+    const QString offline = co_await change.app().offlineText();
+    if (left()) {
+        co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
+        co_return;
+    }
     if (!offline.isEmpty()) {
+        co_await change::settle(change, change::Fate::Unreached, offline, std::nullopt);
+        if (!self)
+            co_return;
         m_errors = QStringList{offline};
         scheduleRebuild();
         co_return;
     }
-
-    // The uploads and the post are one send. Left before the post, the
-    // post is not sent: a queued upload is dropped with the screen, one
-    // handed over is awaited (the transport's bound), and the member is told
-    // where they are what became of it; left during the post, its end is
-    // told there as well (change::settle).
-    const bool creating = isNew();
-    const api::SessionMark session;
-    const QString what = change::what(creating ? "doc_new" : "doc_save", sendName(m_working, m_images, m_pdfs));
-    const auto left = [&self] { return !self || !self->isOpen(); };
     int stored = 0; // files of this send that the service stored
 
     QList<int> pendingImages;
@@ -215,13 +238,13 @@ QCoro::Task<void> DocsNew2Page::submit()
         ApiPostImageModel answer;
         std::optional<QString> failure;
         try {
-            answer = co_await AppService(this).postImage(entry.bytes, entry.name);
+            answer = co_await change.app().postImage(entry.bytes, entry.name);
         } catch (const std::exception &e) {
             failure = QString::fromUtf8(e.what());
         }
         stored += !failure && !answer.error;
         if (left()) {
-            co_await leftBeforeThePost(session, what, stored > 0);
+            co_await leftBeforeThePost(change, stored > 0);
             co_return;
         }
         if (failure) {
@@ -232,7 +255,7 @@ QCoro::Task<void> DocsNew2Page::submit()
         } else {
             const QString reason = answer.message.isEmpty() ? co_await uploadFailureReason() : answer.message;
             if (left()) {
-                co_await leftBeforeThePost(session, what, stored > 0);
+                co_await leftBeforeThePost(change, stored > 0);
                 co_return;
             }
             uploadErrors.append(name + QStringLiteral(" : ") + reason);
@@ -249,13 +272,13 @@ QCoro::Task<void> DocsNew2Page::submit()
         ApiPostPDFModel answer;
         std::optional<QString> failure;
         try {
-            answer = co_await AppService(this).postPdf(entry.bytes, entry.name);
+            answer = co_await change.app().postPdf(entry.bytes, entry.name);
         } catch (const std::exception &e) {
             failure = QString::fromUtf8(e.what());
         }
         stored += !failure && !answer.error;
         if (left()) {
-            co_await leftBeforeThePost(session, what, stored > 0);
+            co_await leftBeforeThePost(change, stored > 0);
             co_return;
         }
         if (failure) {
@@ -272,7 +295,7 @@ QCoro::Task<void> DocsNew2Page::submit()
         } else {
             const QString reason = answer.message.isEmpty() ? co_await uploadFailureReason() : answer.message;
             if (left()) {
-                co_await leftBeforeThePost(session, what, stored > 0);
+                co_await leftBeforeThePost(change, stored > 0);
                 co_return;
             }
             uploadErrors.append(entry.name + QStringLiteral(" : ") + reason);
@@ -282,6 +305,10 @@ QCoro::Task<void> DocsNew2Page::submit()
     }
 
     if (!uploadErrors.isEmpty()) {
+        // The document itself was not sent.
+        co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
+        if (left())
+            co_return;
         setBusy(false);
         m_errors = uploadErrors;
         m_errors.append(t(QStringLiteral("upload_retry")));
@@ -293,12 +320,15 @@ QCoro::Task<void> DocsNew2Page::submit()
     // A document sent whose result is not known is looked for first: when
     // the service holds it, it is not sent a second time.
     if (m_unsure) {
-        const api::Lookup<DocModel> lookup = co_await lookForCreatedDoc(m_unsure->doc, m_unsure->known, AppService(this));
+        const api::Lookup<DocModel> lookup = co_await lookForCreatedDoc(m_unsure->doc, m_unsure->known, change.app());
         if (left()) {
-            co_await leftBeforeThePost(session, what, stored > 0);
+            co_await leftBeforeThePost(change, stored > 0);
             co_return;
         }
         if (!lookup.read) {
+            co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
+            if (left())
+                co_return;
             setBusy(false);
             m_errors = QStringList{lookup.message};
             scheduleRebuild();
@@ -306,6 +336,9 @@ QCoro::Task<void> DocsNew2Page::submit()
         }
         m_unsure.reset();
         if (lookup.found) {
+            co_await change::settle(change, change::Fate::Done, {}, std::nullopt);
+            if (left())
+                co_return;
             createdUnseen();
             co_return;
         }
@@ -342,29 +375,28 @@ QCoro::Task<void> DocsNew2Page::submit()
     change::Fate fate = change::Fate::Unknown;
     change::ReadAgain readAgain;
     if (creating) {
-        const api::Checked<ApiKeyMessageModel> posted = co_await AppService(this).postDocNew2Checked(sent);
+        const api::Checked<ApiKeyMessageModel> posted = co_await change.app().postDocNew2Checked(sent);
         answer = posted.value;
-        fate = change::fateOf(posted, !answer.error);
+        fate = change.note(posted, !answer.error);
         // The document may have been made: the documents are read again,
         // and say whether it was, before a press can send it once more.
-        readAgain = [sent, known] { return createdDocHeld(sent, known); };
+        readAgain = [sent, known, after = change.app()] { return createdDocHeld(sent, known, after); };
     } else {
-        const api::Checked<ApiKeyMessageModel> posted = co_await AppService(this).postDocEdit2Checked(sent);
+        const api::Checked<ApiKeyMessageModel> posted = co_await change.app().postDocEdit2Checked(sent);
         answer = posted.value;
-        fate = change::fateOf(posted, !answer.error);
-        readAgain = [] { return savedDocsReadAgain(); };
+        fate = change.note(posted, !answer.error);
+        readAgain = [after = change.app()] { return savedDocsReadAgain(after); };
     }
     // A post that failed leaves nothing being processed: home shows no
-    // processing card for it.
-    if (answer.error)
+    // processing card for it (nothing of a session that has ended).
+    if (answer.error && change.current())
         store.setInProgress(marker);
     QString detail = answer.message;
     if (fate == change::Fate::NotSent && stored > 0) {
         fate = change::Fate::Partly;
         detail = change::t(QStringLiteral("doc_files_only"));
     }
-    const change::Settled end = co_await change::settle(
-        fate, left() ? QPointer<QObject>() : QPointer<QObject>(self.data()), what, detail, entry, readAgain);
+    const change::Settled end = co_await change::settle(change, fate, detail, entry, readAgain);
     // Made after all: being processed.
     if (answer.error && end.fate == change::Fate::Done)
         store.setInProgress(MemoryDataProvider::kInProgress);
@@ -375,7 +407,7 @@ QCoro::Task<void> DocsNew2Page::submit()
         if (!end.told && end.fate != change::Fate::Ended)
             change::tell(end.fate, what, end.fate == fate ? detail : QString());
         if (fate == change::Fate::Done)
-            co_await AppService::unattended().refreshDocs();
+            co_await change.app().refreshDocs();
         co_return;
     }
     if (creating && fate == change::Fate::Unknown) {

@@ -10,6 +10,8 @@
 #include "helpers/validators.h"
 #include "providers/memory_data_provider.h"
 #include "services/app_service.h"
+#include "ui_base/left_change.h"
+#include "ui_base/ui_helpers.h"
 #include "widgets/app_spinner.h"
 #include "guest/guest_ui/guest_scroll_bar.h"
 
@@ -677,32 +679,60 @@ QCoro::Task<void> EditList2Page::runCreate(QString value)
     m_notice.reset();
     refresh();
     QPointer<EditList2Page> self(this);
-    ApiMessageModel answer;
-    bool answered = false;
-    try {
-        // Left before it went out, the item is never sent; left after, its
-        // answer is awaited no longer than the silence time-out.
-        answer = co_await AppService(this).postFilterItem(item);
-        answered = true;
-    } catch (const std::exception &) {
-        // A failure while sending counts as an answer without a message.
-        answered = false;
+    // A change of the lists: its session is the press's, and it goes after
+    // an earlier change of the lists has ended.
+    change::Change change(QStringLiteral("lists"), change::what("list_entry", value), QPointer<QObject>(this));
+    if (change.waiting())
+        displaySuccessMessage(change::t(QStringLiteral("waiting")));
+    if (!co_await change.turn() || !self) {
+        co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
+        if (!self)
+            co_return;
+        m_busy = false;
+        refresh();
+        co_return;
     }
-    if (!self)
+    // Left before it went out, the item is never sent; left after, its
+    // answer is awaited no longer than the silence time-out.
+    const api::Checked<ApiMessageModel> posted = co_await change.app().postFilterItemChecked(item);
+    const change::Fate fate = change.note(posted);
+    // A lost answer is decided by the lists read again into the store.
+    const AppService after = change.app();
+    const change::Settled end = co_await change::settle(
+        change, fate, posted.value.message, std::nullopt,
+        [after, keyFilter = item.keyFilter]() -> QCoro::Task<std::optional<bool>> {
+            const api::ListResult<FilterItemModel> lists = co_await after.refreshFilterItems();
+            if (!lists.ok)
+                co_return std::nullopt;
+            co_return std::any_of(lists.items.cbegin(), lists.items.cend(),
+                                  [&keyFilter](const FilterItemModel &i) { return i.keyFilter == keyFilter; });
+        });
+    MemoryDataProvider &store = MemoryDataProvider::instance();
+    if (end.fate == change::Fate::Done) {
+        // The session's lists hold what the service holds, also when the
+        // page has gone meanwhile.
+        QList<FilterItemModel> items = store.filterItems();
+        if (std::none_of(items.cbegin(), items.cend(),
+                         [&item](const FilterItemModel &i) { return i.keyFilter == item.keyFilter; })) {
+            items.append(item);
+            store.setFilterItems(std::move(items));
+        }
+    }
+    if (!self || end.told)
         co_return;
     m_busy = false;
-    if (!answered || answer.error) {
-        const QString message = answered ? answer.message.trimmed() : QString();
-        m_notice = !message.isEmpty() ? message
-                                      : tt(QStringLiteral("create_failed")).replace(QStringLiteral("{value}"), value);
+    if (end.fate != change::Fate::Done) {
+        // Read back and not held: the lost answer's "may have been done" no
+        // longer applies.
+        const bool readBack = fate == change::Fate::Unknown && end.fate == change::Fate::Refused;
+        const QString message = posted.value.message.trimmed();
+        m_notice = readBack            ? change::toldText(end.fate, change.what())
+            : !message.isEmpty()       ? message
+                                       : tt(QStringLiteral("create_failed")).replace(QStringLiteral("{value}"), value);
         refresh();
         m_search->setFocus(Qt::OtherFocusReason);
         co_return;
     }
-    MemoryDataProvider &store = MemoryDataProvider::instance();
-    QList<FilterItemModel> items = store.filterItems();
-    items.append(item);
-    store.setFilterItems(std::move(items));
     select(item.keyFilter);
 }
 

@@ -417,12 +417,33 @@ QCoro::Task<void> AnalyzeDocEvent2Page::analyze()
     QPointer<AnalyzeDocEvent2Page> self(this);
     setBusy(t(QStringLiteral("being_sent")));
     const QPointer<QObject> wait = m_wait;
+    const QString keyDoc = m_doc.keyDoc;
+    // The search is a change the member makes: its session is the press's,
+    // it is the wait's (leaving before it went out sends nothing), and it
+    // goes after an earlier change of the document has ended.
+    change::Change change(QStringLiteral("doc:") + keyDoc, change::what("event_search", docTitle(m_doc)), wait);
     try {
-        const QString offline = co_await AppService().offlineText();
-        if (!self || !self->stillWaiting(wait))
+        if (change.waiting()) {
+            m_busyText = change::t(QStringLiteral("waiting"));
+            refresh(false);
+        }
+        if (!co_await change.turn() || !self || !self->stillWaiting(wait)) {
+            co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
             co_return;
+        }
+        if (m_busyText != t(QStringLiteral("being_sent"))) {
+            m_busyText = t(QStringLiteral("being_sent"));
+            refresh(false);
+        }
+        const QString offline = co_await change.app().offlineText();
+        if (!self || !self->stillWaiting(wait)) {
+            co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
+            co_return;
+        }
         if (!offline.isEmpty()) {
-            fail(offline);
+            co_await change::settle(change, change::Fate::Unreached, offline, std::nullopt);
+            if (self && self->stillWaiting(wait))
+                fail(offline);
             co_return;
         }
         // Sent once: it starts a job on the service, which goes on when the
@@ -431,15 +452,19 @@ QCoro::Task<void> AnalyzeDocEvent2Page::analyze()
         // before it went out, it is never sent; left after, its answer is
         // awaited no longer than the silence time-out, so that searches of
         // closed wizards cannot hold the connections to the service.
-        const QString keyDoc = m_doc.keyDoc;
-        const api::Checked<ApiKeyMessageModel> searched = co_await AppService(wait.data()).findAllEvents2Checked(keyDoc);
+        const api::Checked<ApiKeyMessageModel> searched = co_await change.app().findAllEvents2Checked(keyDoc);
         const ApiKeyMessageModel &reply = searched.value;
-        // Logged once the search went out, also when the wizard has gone
-        // meanwhile; a search dropped unsent or that never reached the
-        // service started nothing.
-        if (change::wentOut(change::fateOf(searched, !reply.error)))
-            AppService::logActivity(QStringLiteral("[TASK_MSG04]"), QStringLiteral("[TASK]"), keyDoc);
-        if (!self || !self->stillWaiting(wait))
+        const change::Fate fate = change.note(searched, !reply.error);
+        // Logged once the service answered the search: nothing can tell
+        // afterwards whether a search whose answer was lost (or cut with its
+        // wizard) reached it. Left meanwhile, its end is told by name.
+        const bool answered = fate == change::Fate::Done || fate == change::Fate::Refused;
+        const change::Settled end = co_await change::settle(
+            change, fate, reply.message,
+            answered ? std::optional<change::LogEntry>(
+                           change::LogEntry{QStringLiteral("[TASK_MSG04]"), QStringLiteral("[TASK]"), keyDoc})
+                     : std::nullopt);
+        if (!self || !self->stillWaiting(wait) || end.told)
             co_return;
         if (reply.error) {
             fail(reply.message);
