@@ -103,6 +103,8 @@ public:
     // The same, and how the call ended (a lost reply: it may have been made).
     QCoro::Task<api::Checked<ApiMessageModel>> postFilterItemChecked(const FilterItemModel &item) const;
     QCoro::Task<ApiMessageModel> deleteFilterItem(const QString &keyFilter) const;
+    // The same, and how the call ended (a lost reply: it may have been deleted).
+    QCoro::Task<api::Checked<ApiMessageModel>> deleteFilterItemChecked(const QString &keyFilter) const;
     QCoro::Task<ApiMessageModel> postUserKeyPerson(const UserKeyPersonModel &link) const;
     QCoro::Task<ApiMessageModel> deleteUserKeyPerson(const QString &keyUserKeyPerson) const;
     // The same two, saying how the call ended.
@@ -119,11 +121,19 @@ public:
     // deletes the member, rather than being deleted with the member.
     QCoro::Task<ApiMessageModel> deleteUser(const QString &keyUser, bool transferDocs) const;
     QCoro::Task<ApiMessageModel> sendInvitation(const QString &keyUser) const;
+    // The same two, saying how the call ended (a lost reply: it may have
+    // been done).
+    QCoro::Task<api::Checked<ApiMessageModel>> deleteUserChecked(const QString &keyUser, bool transferDocs) const;
+    QCoro::Task<api::Checked<ApiMessageModel>> sendInvitationChecked(const QString &keyUser) const;
 
     // Sends the session secret, the current and the new password as three
     // path segments, in that order.
     QCoro::Task<ApiMessageModel> changePassword(const QString &newPassword, const QString &oldPassword,
                                                 const QString &sessionSecret) const;
+    // The same, and how the call ended (a lost reply: it may have been changed).
+    QCoro::Task<api::Checked<ApiMessageModel>> changePasswordChecked(const QString &newPassword,
+                                                                     const QString &oldPassword,
+                                                                     const QString &sessionSecret) const;
     QCoro::Task<ApiMessageModel> deleteAccount() const;
     // The same, and how the call ended (a lost reply: it may have been deleted).
     QCoro::Task<api::Checked<ApiMessageModel>> deleteAccountChecked() const;
@@ -131,8 +141,14 @@ public:
     // them; carries the client access code along with the bearer token.
     QCoro::Task<ApiMessageModel> setInheritanceKey(const QString &inheritanceKey1, const QString &keyUser) const;
     QCoro::Task<ApiMessageModel> clearInheritanceKey() const;
+    // The same two, saying how the call ended.
+    QCoro::Task<api::Checked<ApiMessageModel>> setInheritanceKeyChecked(const QString &inheritanceKey1,
+                                                                        const QString &keyUser) const;
+    QCoro::Task<api::Checked<ApiMessageModel>> clearInheritanceKeyChecked() const;
     // The service prepares the export and later e-mails a code for it.
     QCoro::Task<ApiMessageModel> requestFamilyExport() const;
+    // The same, and how the call ended (a lost reply: it may have been asked).
+    QCoro::Task<api::Checked<ApiMessageModel>> requestFamilyExportChecked() const;
     // The archives of the export of that code. The typed code is sent
     // trimmed and in upper case. On failure: error true, the translated
     // failure text, no archives.
@@ -151,6 +167,9 @@ public:
     // "result_unknown" (it went out and its answer was lost) or the text of
     // the error that ended the exchange. The reply body is not read.
     QCoro::Task<QString> contactUsWeb(const ContactUsModel &form) const;
+    // The same text, and how the call ended: done only when answered 200 in
+    // full; a reply cut short after its status is a result not known.
+    QCoro::Task<api::Checked<QString>> contactUsWebChecked(const ContactUsModel &form) const;
 
     // ---- end of the family, members, lists and administration ----
 
@@ -198,6 +217,9 @@ public:
     // One file each. On any failure, no connection included: error true and
     // every text "".
     QCoro::Task<ApiPostImageModel> postImage(const QByteArray &bytes, const QString &fileName) const;
+    // The same, and how the call ended (a lost reply: it may have been stored).
+    QCoro::Task<api::Checked<ApiPostImageModel>> postImageChecked(const QByteArray &bytes,
+                                                                  const QString &fileName) const;
     QCoro::Task<ApiPostPDFModel> postPdf(const QByteArray &bytes, const QString &fileName) const;
     // `key`: a signed link to the stored picture or PDF, fetched without headers.
     QCoro::Task<ApiKeyMessageModel> getImageOrPdf(const QString &key) const;

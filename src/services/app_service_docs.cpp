@@ -210,6 +210,13 @@ QCoro::Task<ApiPostImageModel> AppService::postImage(const QByteArray &bytes, co
                                                ApiPostImageModel{});
 }
 
+QCoro::Task<api::Checked<ApiPostImageModel>> AppService::postImageChecked(const QByteArray &bytes,
+                                                                       const QString &fileName) const
+{
+    return api::checkedAction<ApiPostImageModel>(
+        m_ctx, api::upload(QStringLiteral("/api/app/postImage/"), bytes, fileName), ApiPostImageModel{});
+}
+
 QCoro::Task<ApiPostPDFModel> AppService::postPdf(const QByteArray &bytes, const QString &fileName) const
 {
     return api::uploadReply<ApiPostPDFModel>(m_ctx, api::upload(QStringLiteral("/api/app/postPdf/"), bytes, fileName),

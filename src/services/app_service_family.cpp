@@ -30,30 +30,44 @@ QString deviceText(const QString &language)
 
 // The contact form answers a text rather than a record, and does not read
 // the reply's body.
-QCoro::Task<QString> sendContactForm(api::ServiceContext ctx, api::Endpoint endpoint)
+QCoro::Task<api::Checked<QString>> sendContactFormChecked(api::ServiceContext ctx, api::Endpoint endpoint)
 {
     // Through the call of every endpoint: the connectivity check, then the
     // request on behalf of the form that waits (ctx.owner), which is never
     // sent once the form has gone and, once gone out, is awaited no longer
     // than the silence time-out after it went.
     const api::Outcome o = co_await api::call(std::move(ctx), std::move(endpoint));
+    api::Checked<QString> out{{}, o.failure, {}, o.dropped, o.sessionEnded};
     // The form went before the message went out: the service never got it.
-    if (o.dropped)
-        co_return QStringLiteral("not_sent");
-    // Answered 200 in full: sent, whatever its body says (it is not read).
-    if (o.status == 200 && o.whole)
-        co_return QStringLiteral("message_sent");
-    // No answer at all (the service unreachable, the connection cut) is an
-    // outage as on every other call, not the socket's own words.
-    if (o.failure == api::Failure::NoInternet)
-        co_return QStringLiteral("error_no_internet");
-    // The message went out and its answer was lost, also one cut short
-    // after its status came: it may have arrived.
-    if (o.failure == api::Failure::Unknown)
-        co_return QStringLiteral("result_unknown");
-    if (o.status != 0)
-        co_return QStringLiteral("statusCode: ") + QString::number(o.status);
-    co_return o.errorText;
+    if (o.dropped) {
+        out.value = QStringLiteral("not_sent");
+        out.failure = api::Failure::NoInternet;
+    } else if (o.status == 200 && o.whole) {
+        // Answered 200 in full: sent, whatever its body says (it is not read).
+        out.value = QStringLiteral("message_sent");
+        out.failure = api::Failure::None;
+    } else if (o.failure == api::Failure::NoInternet) {
+        // No answer at all (the service unreachable, the connection cut) is
+        // an outage as on every other call, not the socket's own words.
+        out.value = QStringLiteral("error_no_internet");
+    } else if (o.failure == api::Failure::Unknown || (o.status == 200 && !o.whole)) {
+        // The message went out and its answer was lost, also one cut short
+        // after its status came: it may have arrived.
+        out.value = QStringLiteral("result_unknown");
+        out.failure = api::Failure::Unknown;
+    } else {
+        out.value = o.status != 0 ? QStringLiteral("statusCode: ") + QString::number(o.status) : o.errorText;
+        out.failure = api::Failure::ServerError;
+    }
+    if (out.failure != api::Failure::None)
+        out.message = out.value;
+    co_return out;
+}
+
+QCoro::Task<QString> sendContactForm(api::ServiceContext ctx, api::Endpoint endpoint)
+{
+    api::Checked<QString> sent = co_await sendContactFormChecked(std::move(ctx), std::move(endpoint));
+    co_return std::move(sent.value);
 }
 
 // The activity record, started by a caller that does not wait for it: no
@@ -189,6 +203,12 @@ QCoro::Task<ApiMessageModel> AppService::deleteFilterItem(const QString &keyFilt
     return api::action<ApiMessageModel>(m_ctx, api::getOnce(QStringLiteral("/api/app/deleteFilterItem/"), OriginHeaders, {keyFilter}));
 }
 
+QCoro::Task<api::Checked<ApiMessageModel>> AppService::deleteFilterItemChecked(const QString &keyFilter) const
+{
+    return api::checkedAction<ApiMessageModel>(
+        m_ctx, api::getOnce(QStringLiteral("/api/app/deleteFilterItem/"), OriginHeaders, {keyFilter}));
+}
+
 QCoro::Task<ApiMessageModel> AppService::postUserKeyPerson(const UserKeyPersonModel &link) const
 {
     return api::action<ApiMessageModel>(m_ctx,
@@ -252,6 +272,19 @@ QCoro::Task<ApiMessageModel> AppService::sendInvitation(const QString &keyUser) 
     return api::action<ApiMessageModel>(m_ctx, api::getOnce(QStringLiteral("/api/app/sendInvitation/"), OriginHeaders, {keyUser}));
 }
 
+QCoro::Task<api::Checked<ApiMessageModel>> AppService::deleteUserChecked(const QString &keyUser, bool transferDocs) const
+{
+    return api::checkedAction<ApiMessageModel>(
+        m_ctx, api::getOnce(QStringLiteral("/api/app/deleteUser/"), OriginHeaders,
+                            {keyUser, transferDocs ? QStringLiteral("true") : QStringLiteral("false")}));
+}
+
+QCoro::Task<api::Checked<ApiMessageModel>> AppService::sendInvitationChecked(const QString &keyUser) const
+{
+    return api::checkedAction<ApiMessageModel>(
+        m_ctx, api::getOnce(QStringLiteral("/api/app/sendInvitation/"), OriginHeaders, {keyUser}));
+}
+
 // ---------------------------------------------------------------------------
 // Account, password, inheritance and export
 
@@ -260,6 +293,14 @@ QCoro::Task<ApiMessageModel> AppService::changePassword(const QString &newPasswo
 {
     return api::action<ApiMessageModel>(m_ctx, api::getOnce(QStringLiteral("/api/app/changePassword/"), OriginHeaders,
                                                         {sessionSecret, oldPassword, newPassword}));
+}
+
+QCoro::Task<api::Checked<ApiMessageModel>> AppService::changePasswordChecked(const QString &newPassword,
+                                                                           const QString &oldPassword,
+                                                                           const QString &sessionSecret) const
+{
+    return api::checkedAction<ApiMessageModel>(m_ctx, api::getOnce(QStringLiteral("/api/app/changePassword/"), OriginHeaders,
+                                                                   {sessionSecret, oldPassword, newPassword}));
 }
 
 QCoro::Task<ApiMessageModel> AppService::deleteAccount() const
@@ -289,9 +330,33 @@ QCoro::Task<ApiMessageModel> AppService::clearInheritanceKey() const
     return api::action<ApiMessageModel>(m_ctx, api::getOnce(QStringLiteral("/api/app/clearInheritanceKey/"), OriginHeaders));
 }
 
+QCoro::Task<api::Checked<ApiMessageModel>> AppService::setInheritanceKeyChecked(const QString &inheritanceKey1,
+                                                                              const QString &keyUser) const
+{
+    Json body = Json::object();
+    body["accessCode"] = jw::text(appSettings().accessCode);
+    body["inheritanceKey1"] = jw::text(inheritanceKey1);
+    body["inheritanceKey2"] = "1";
+    body["inheritanceKeyUser"] = jw::text(keyUser);
+    return api::checkedAction<ApiMessageModel>(
+        m_ctx, api::post(QStringLiteral("/api/app/setInheritanceKey/"), OriginHeaders, std::move(body)));
+}
+
+QCoro::Task<api::Checked<ApiMessageModel>> AppService::clearInheritanceKeyChecked() const
+{
+    return api::checkedAction<ApiMessageModel>(m_ctx,
+                                               api::getOnce(QStringLiteral("/api/app/clearInheritanceKey/"), OriginHeaders));
+}
+
 QCoro::Task<ApiMessageModel> AppService::requestFamilyExport() const
 {
     return api::action<ApiMessageModel>(m_ctx, api::getOnce(QStringLiteral("/api/app/requestFamilyExport/"), JsonHeaders));
+}
+
+QCoro::Task<api::Checked<ApiMessageModel>> AppService::requestFamilyExportChecked() const
+{
+    return api::checkedAction<ApiMessageModel>(m_ctx,
+                                               api::getOnce(QStringLiteral("/api/app/requestFamilyExport/"), JsonHeaders));
 }
 
 QCoro::Task<RequestFamilyZipFiles> AppService::checkRequestFamilyCode(const QString &code) const
@@ -334,4 +399,9 @@ void AppService::logActivity(const QString &actionName, const QString &category,
 QCoro::Task<QString> AppService::contactUsWeb(const ContactUsModel &form) const
 {
     return sendContactForm(m_ctx, api::post(QStringLiteral("/api/app/ContactUsWeb/"), OriginHeaders, form.toJson()));
+}
+
+QCoro::Task<api::Checked<QString>> AppService::contactUsWebChecked(const ContactUsModel &form) const
+{
+    return sendContactFormChecked(m_ctx, api::post(QStringLiteral("/api/app/ContactUsWeb/"), OriginHeaders, form.toJson()));
 }

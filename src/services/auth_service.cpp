@@ -54,6 +54,13 @@ AuthService AuthService::unattended()
     return service;
 }
 
+AuthService AuthService::inSession(api::SessionMark session) const
+{
+    AuthService service = *this;
+    service.m_ctx.fixedSession = session;
+    return service;
+}
+
 QString AuthService::translate(const QString &text) const
 {
     return m_ctx.translate(text);
@@ -218,6 +225,12 @@ QCoro::Task<OTPGoogleModel> AuthService::getCodeOTPGoogle() const
 {
     return api::action<OTPGoogleModel>(m_ctx, api::getOnce(QStringLiteral("/api/auth/getCodeOTPGoogle/"), OriginHeaders),
                                        newOTPGoogleModel());
+}
+
+QCoro::Task<api::Checked<OTPGoogleModel>> AuthService::getCodeOTPGoogleChecked() const
+{
+    return api::checkedAction<OTPGoogleModel>(
+        m_ctx, api::getOnce(QStringLiteral("/api/auth/getCodeOTPGoogle/"), OriginHeaders), newOTPGoogleModel());
 }
 
 QCoro::Task<ApiMessageModel> AuthService::chekCodeOTPGoogle(const QString &code) const

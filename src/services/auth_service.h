@@ -29,6 +29,9 @@ public:
     // Calls that nobody waits for (the token renewal at start-up), as
     // AppService::unattended(): each ends within the silence time-out.
     static AuthService unattended();
+    // The same calls, bound to `session` (a change's, fixed at the press):
+    // none is sent once that session has ended.
+    AuthService inSession(api::SessionMark session) const;
 
     // The keys of `text` replaced by their AuthService texts in the UI
     // language of the session store.
@@ -77,6 +80,9 @@ public:
     // A new authenticator secret and its recovery codes; on failure the
     // empty record with error true and the translated failure text.
     QCoro::Task<OTPGoogleModel> getCodeOTPGoogle() const;
+    // The same, and how the call ended (a lost reply: a new secret may have
+    // been made).
+    QCoro::Task<api::Checked<OTPGoogleModel>> getCodeOTPGoogleChecked() const;
     // error false when the six-digit code is valid.
     QCoro::Task<ApiMessageModel> chekCodeOTPGoogle(const QString &code) const;
     // The same, telling a refused code from a failed call.

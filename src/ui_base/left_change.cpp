@@ -344,6 +344,20 @@ const QList<LabelModel> &labelsEN()
         {"doc_favorite", "The star of the document \u201C{name}\u201D"},
         {"event_search", "The event search in the document \u201C{name}\u201D"},
         {"list_entry", "The list entry \u201C{name}\u201D"},
+        {"member_delete", "The deletion of the member \u201C{name}\u201D"},
+        {"own_delete", "The deletion of your own account"},
+        {"list_save", "The list entry \u201C{name}\u201D"},
+        {"list_delete", "The deletion of the list entry \u201C{name}\u201D"},
+        {"family_export", "The request for the family's export"},
+        {"account_delete", "The deletion of the family's account"},
+        {"inherit_set", "The new inheritance keys"},
+        {"inherit_clear", "The removal of the inheritance keys"},
+        {"pwd_change", "The change of your password"},
+        {"member_picture", "The new picture of \u201C{name}\u201D"},
+        {"member_invite", "The invitation of \u201C{name}\u201D"},
+        {"contact_message", "Your message to the support team"},
+        {"otp_remove", "The removal of the second factor"},
+        {"otp_secret", "The new key of the second factor"},
     });
     return rows;
 }
@@ -373,6 +387,20 @@ const QList<LabelModel> &labelsFR()
         {"doc_favorite", "Le favori du document «\u00A0{name}\u00A0»"},
         {"event_search", "La recherche d'événements dans le document «\u00A0{name}\u00A0»"},
         {"list_entry", "L'entrée de liste «\u00A0{name}\u00A0»"},
+        {"member_delete", "La suppression du membre «\u00A0{name}\u00A0»"},
+        {"own_delete", "La suppression de votre propre compte"},
+        {"list_save", "L'entrée de liste «\u00A0{name}\u00A0»"},
+        {"list_delete", "La suppression de l'entrée de liste «\u00A0{name}\u00A0»"},
+        {"family_export", "La demande d'export de la famille"},
+        {"account_delete", "La suppression du compte de la famille"},
+        {"inherit_set", "Les nouvelles clés d'héritage"},
+        {"inherit_clear", "La suppression des clés d'héritage"},
+        {"pwd_change", "Le changement de votre mot de passe"},
+        {"member_picture", "La nouvelle photo de «\u00A0{name}\u00A0»"},
+        {"member_invite", "L'invitation de «\u00A0{name}\u00A0»"},
+        {"contact_message", "Votre message à l'équipe d'assistance"},
+        {"otp_remove", "La suppression de la double authentification"},
+        {"otp_secret", "La nouvelle clé de la double authentification"},
     });
     return rows;
 }
@@ -401,6 +429,20 @@ const QList<LabelModel> &labelsES()
         {"doc_favorite", "El favorito del documento «{name}»"},
         {"event_search", "La búsqueda de eventos en el documento «{name}»"},
         {"list_entry", "La entrada de lista «{name}»"},
+        {"member_delete", "La eliminación del miembro «{name}»"},
+        {"own_delete", "La eliminación de tu propia cuenta"},
+        {"list_save", "La entrada de lista «{name}»"},
+        {"list_delete", "La eliminación de la entrada de lista «{name}»"},
+        {"family_export", "La solicitud de exportación de la familia"},
+        {"account_delete", "La eliminación de la cuenta de la familia"},
+        {"inherit_set", "Las nuevas claves de herencia"},
+        {"inherit_clear", "La eliminación de las claves de herencia"},
+        {"pwd_change", "El cambio de tu contraseña"},
+        {"member_picture", "La nueva foto de «{name}»"},
+        {"member_invite", "La invitación de «{name}»"},
+        {"contact_message", "Tu mensaje al equipo de asistencia"},
+        {"otp_remove", "La eliminación del segundo factor"},
+        {"otp_secret", "La nueva clave del segundo factor"},
     });
     return rows;
 }

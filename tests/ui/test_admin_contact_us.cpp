@@ -198,17 +198,18 @@ private slots:
 
     // The message is the form's: left before it went out, it is never sent;
     // once out, it is awaited no longer than the silence time-out, and its
-    // end is told on the screen the member went to.
+    // end is told by name on the screen the member went to.
     void leftWhileSending_data()
     {
         QTest::addColumn<QString>("held");
         QTest::addColumn<int>("requests");
         QTest::addColumn<QString>("text");
-        QTest::newRow("queued") << "queued" << 0 << "Not sent: the screen was closed before the request went out.";
+        QTest::newRow("queued") << "queued" << 0
+                                << "Your message to the support team: not sent, the screen was closed before it went out.";
         QTest::newRow("gone out, never answered")
             << "unanswered" << 1
-            << "The connection was lost before the answer came: this may have been done. Check before trying again.";
-        QTest::newRow("gone out, answered after") << "answered" << 1 << "Thank you! Your message has been sent.";
+            << "Your message to the support team: it is not known whether this was done. Check before trying again.";
+        QTest::newRow("gone out, answered after") << "answered" << 1 << "Your message to the support team: done.";
     }
     void leftWhileSending()
     {

@@ -23,6 +23,7 @@
 #include "services/share_service.h"
 #include "services/storage_service.h"
 #include "support/admin_screen_driving.h"
+#include "support/busy_connections.h"
 #include "support/test_paths.h"
 #include "widgets/confirm_message_widget.h"
 
@@ -320,6 +321,66 @@ private slots:
         QVERIFY(!page->isBusy());
         QVERIFY(card("usr-ben"));
         QVERIFY(!hbtest::noticeOf(nav).isEmpty());
+    }
+
+    // A deletion whose reply was lost, the page still shown or left: the
+    // members read again decide it, its activity entry goes out only once
+    // the read found her gone, and its end is told by name where the member
+    // is (the page itself leaves for the menu when it was done).
+    void aLostDeletionIsDecidedByTheMembersReadAgain_data()
+    {
+        QTest::addColumn<bool>("done");
+        QTest::addColumn<bool>("leave");
+        QTest::newRow("done, page shown") << true << false;
+        QTest::newRow("not done, page shown") << false << false;
+        QTest::newRow("done, page left") << true << true;
+        QTest::newRow("not done, page left") << false << true;
+    }
+    void aLostDeletionIsDecidedByTheMembersReadAgain()
+    {
+        QFETCH(bool, done);
+        QFETCH(bool, leave);
+        hbtest::SilenceTimeout quick(1);
+        hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
+        QPointer<AdminFamily> page = open();
+        QVERIFY(page);
+        const QByteArray path = "/api/app/deleteUser/usr-lea/true";
+        auto &server = backend->server();
+        if (leave)
+            server.setBehaviour(path, done ? standin::Behaviour::holdRouteThenClose() : standin::Behaviour::hold());
+        else
+            server.setBehaviour(path, done ? standin::Behaviour::routeThenClose() : standin::Behaviour::close());
+        hbtest::clickCentre(hbtest::shownChild(card("usr-lea"), QStringLiteral("delete"), page));
+        QTRY_VERIFY(hbtest::shownChild(nav.get(), QStringLiteral("confirmDelete"), nav.get()));
+        hbtest::clickCentre(hbtest::shownChild(nav.get(), QStringLiteral("confirmDelete"), nav.get()));
+        QTRY_COMPARE(server.requestsTo(path).size(), 1);
+        Page *elsewhere = nullptr;
+        if (leave) {
+            elsewhere = new Page;
+            nav->replaceAll(elsewhere, Transition::none());
+            QTRY_VERIFY(page.isNull());
+            if (done)
+                QCOMPARE(server.release(path), 1);
+        }
+        const QString name = QStringLiteral("The deletion of the member \u201CL\u00E9a Martin\u201D");
+        if (done && !leave) {
+            QTRY_VERIFY(qobject_cast<AdminPage *>(nav->top()));
+        } else {
+            QTRY_COMPARE(hbtest::noticeOf(nav), name + (done ? QStringLiteral(": done.") : QStringLiteral(": not done.")));
+        }
+        if (leave)
+            QCOMPARE(nav->top(), elsewhere);
+        else if (!done)
+            QCOMPARE(nav->top(), page.data());
+        QTRY_COMPARE(store().users().size(), done ? 2 : 3);
+        server.waitUntilQuiet(200);
+        const auto logs = server.requestsTo("/api/app/postFamilyLog/");
+        QCOMPARE(logs.size(), done ? 1 : 0);
+        if (done)
+            QCOMPARE(logs.last().json().value("actionName", ""), "[ADMIN_MSG01]: Léa Martin");
+        QCOMPARE(server.requestsTo(path).size(), 1);
+        server.release(path);
+        server.clearBehaviours();
     }
 
     // A save that ends after the member left the editor moves no one: the

@@ -92,16 +92,21 @@ private slots:
     // A change whose page is left while it waits: one still queued behind
     // six busy connections is never sent, and the old password still opens
     // the account; one that went out and trickles ends within the silence
-    // time-out and frees its connection for the next read.
+    // time-out and frees its connection for the next read. Either end is
+    // told by name on the screen now showing.
     void leftPagesChangeEndsWithIt_data()
     {
         QTest::addColumn<bool>("queued");
-        QTest::newRow("queued") << true;
-        QTest::newRow("went out, trickling") << false;
+        QTest::addColumn<QString>("told");
+        QTest::newRow("queued") << true
+                                << "The change of your password: not sent, the screen was closed before it went out.";
+        QTest::newRow("went out, trickling")
+            << false << "The change of your password: it is not known whether this was done. Check before trying again.";
     }
     void leftPagesChangeEndsWithIt()
     {
         QFETCH(bool, queued);
+        QFETCH(QString, told);
         QPointer<ChangePwdPage> page = open();
         std::optional<hbtest::SilenceTimeout> quick;
         if (!queued) {
@@ -128,6 +133,7 @@ private slots:
             QVERIFY(!QCoro::waitFor(std::move(next)).keyUser.isEmpty());
         }
         QCOMPARE(hbtest::requestsStartingWith(*backend, "/api/app/changePassword/"), queued ? 0 : 1);
+        QTRY_COMPARE(hbtest::noticeOf(nav), told);
         busy.release();
         backend->server().clearBehaviours();
         const ApiAuthModel signIn = hbtest::awaitTask(AuthService().signInEmailPwd(

@@ -211,16 +211,17 @@ private slots:
 
     // Left while its message waits: one not gone out is never sent, one
     // gone out is awaited no longer than the silence time-out; either end is
-    // told on the screen under it.
+    // told by name on the screen under it.
     void leftWhileSending_data()
     {
         QTest::addColumn<bool>("queued");
         QTest::addColumn<bool>("trickling"); // answered 200, its body trickling
         QTest::addColumn<int>("requests");
         QTest::addColumn<QString>("text");
-        const QString mayBeDone =
-            QStringLiteral("The connection was lost before the answer came: this may have been done. Check before trying again.");
-        QTest::newRow("queued") << true << false << 0 << "Not sent: the screen was closed before the request went out.";
+        const QString mayBeDone = QStringLiteral(
+            "Your message to the support team: it is not known whether this was done. Check before trying again.");
+        QTest::newRow("queued") << true << false << 0
+                                << "Your message to the support team: not sent, the screen was closed before it went out.";
         QTest::newRow("gone out, never answered") << false << false << 1 << mayBeDone;
         // Its status came first: cut short, the answer was lost, not given.
         QTest::newRow("gone out, answer trickling") << false << true << 1 << mayBeDone;

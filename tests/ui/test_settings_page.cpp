@@ -24,6 +24,7 @@
 #include "services/secure_store.h"
 #include "services/share_service.h"
 #include "services/storage_service.h"
+#include "support/busy_connections.h"
 #include "support/memory_secure_store.h"
 #include "support/scripted_device_authenticator.h"
 #include "support/signed_in_home.h"
@@ -308,6 +309,52 @@ private slots:
         // The code link opens the download page whether or not a request was made here.
         click(page, "haveCode");
         QTRY_VERIFY(qobject_cast<FamilyExportPage *>(nav->top()));
+    }
+
+    // An export request whose page goes while it waits: one still queued is
+    // never sent, one under way is awaited without its page; either end is
+    // told by name on the screen now showing.
+    void exportRequestLeftWhileItWaits_data()
+    {
+        QTest::addColumn<bool>("queued");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("queued") << true << 0
+                                << "The request for the family's export: not sent, the screen was closed before it went out.";
+        QTest::newRow("under way, answered after") << false << 1 << "The request for the family's export: done.";
+    }
+    void exportRequestLeftWhileItWaits()
+    {
+        QFETCH(bool, queued);
+        QFETCH(int, requests);
+        QFETCH(QString, told);
+        backend.withData([](standin::FamilyData &d) { d.exports.clear(); });
+        const QByteArray path = "/api/app/requestFamilyExport/";
+        QPointer<SettingsPage> page = openLoaded();
+        std::optional<hbtest::BusyConnections> busy;
+        if (queued) {
+            busy.emplace(backend, hbtest::BusyConnections::perHost);
+            QVERIFY(busy->ok());
+        } else {
+            backend.server().setBehaviour(path, standin::Behaviour::holdRoute());
+        }
+        click(page, "exportRequest");
+        QTRY_VERIFY(confirmPage());
+        QTest::mouseClick(confirmPage()->confirmButton(), Qt::LeftButton);
+        if (queued)
+            QTRY_COMPARE(hbtest::requestsUnderWay(path), 1);
+        else
+            QTRY_COMPARE(backend.server().requestsTo(path).size(), 1);
+        auto *elsewhere = new Page;
+        nav->replaceAll(elsewhere, Transition::none());
+        QTRY_VERIFY(page.isNull());
+        if (queued)
+            QVERIFY(busy->releaseThenRead());
+        else
+            QCOMPARE(backend.server().release(path), 1);
+        QTRY_COMPARE(notice(), told);
+        QCOMPARE(nav->top(), elsewhere);
+        QCOMPARE(backend.server().requestsTo(path).size(), requests);
     }
 
     // Up to the password dialog; gives it.

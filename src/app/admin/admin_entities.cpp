@@ -16,6 +16,7 @@
 #include "providers/session_store.h"
 #include "services/app_service.h"
 #include "ui_base/detached_task.h"
+#include "ui_base/left_change.h"
 #include "ui_base/ui_helpers.h"
 #include "widgets/app_spinner.h"
 #include "widgets/confirm_message_widget.h"
@@ -200,12 +201,12 @@ QWidget *holderWidget(const QString &name)
 // records and tells nothing, as the documents' and tasks' reloads. The
 // reading after a change has no owner and a short bound, so that the store
 // learns of the change even when the page has gone.
-QCoro::Task<bool> reloadFilterItems(QObject *page = nullptr)
+QCoro::Task<bool> reloadFilterItems(QObject *page = nullptr, api::SessionMark session = {})
 {
     const QPointer<QObject> watched(page);
-    const AppService app = page ? AppService(page) : AppService::unattended();
+    const AppService app = (page ? AppService(page) : AppService::unattended()).inSession(session);
     const api::ListResult<FilterItemModel> result = co_await app.refreshFilterItems();
-    if (!result.ok && (!page || watched))
+    if (!result.ok && (!page || watched) && session.current())
         displayErrorMessage(result.message);
     co_return result.ok;
 }
@@ -813,25 +814,64 @@ QCoro::Task<std::optional<QString>> AdminEntities::saveItem(FilterItemModel item
     if (listHolds(item.type, value, item.keyFilter))
         co_return translate(QStringLiteral("exists")).replace(QStringLiteral("{value}"), value);
     item.value = value;
+    // One change of the lists at a time, in the session of the press: one
+    // made while an earlier change of them has not ended waits for it.
+    change::Change change(QStringLiteral("lists"), change::what("list_save", value), QPointer<QObject>(this));
+    if (change.waiting())
+        displaySuccessMessage(change::t(QStringLiteral("waiting")));
+    if (!co_await change.turn()) {
+        co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
+        co_return std::nullopt;
+    }
+    // The earlier change's result stayed unknown: the lists are read first,
+    // so that an entry it made is not made twice.
+    if (change.readFirst()) {
+        const bool reread = co_await reloadFilterItems(this, change.session());
+        if (!self || !change.current()) {
+            co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
+            co_return std::nullopt;
+        }
+        if (!reread) {
+            co_await change::settle(change, change::Fate::Unknown, {}, std::nullopt);
+            co_return store().filterItemsFailure();
+        }
+        readLists();
+        rebuild();
+        if (listHolds(item.type, value, item.keyFilter)) {
+            co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
+            co_return translate(QStringLiteral("exists")).replace(QStringLiteral("{value}"), value);
+        }
+    }
     // Sent on the page's behalf: not sent at all once the page has gone.
-    const api::Checked<ApiMessageModel> sent = co_await AppService(this).postFilterItemChecked(item);
+    const api::Checked<ApiMessageModel> sent = co_await change.app().postFilterItemChecked(item);
     const ApiMessageModel &reply = sent.value;
-    if (sent.failure == api::Failure::Unknown) {
-        // The entry may have been made: the lists are read again, and show
-        // whether it was, before a retry is offered.
-        const bool reread = co_await reloadFilterItems();
-        if (self && reread) {
+    const change::Fate fate = change.note(sent);
+    // A lost reply: the lists read again show whether the entry was made.
+    const api::SessionMark session = change.session();
+    const change::Settled end = co_await change::settle(
+        change, fate, sent.message, std::nullopt, [session, item, value]() -> QCoro::Task<std::optional<bool>> {
+            const api::ListResult<FilterItemModel> lists =
+                co_await AppService::unattended().inSession(session).refreshFilterItems();
+            if (!lists.ok)
+                co_return std::nullopt;
+            co_return isStored(item, value);
+        });
+    if (end.fate == change::Fate::Ended || end.told)
+        co_return std::nullopt;
+    if (fate == change::Fate::Unknown) {
+        // Read again (or not): the page shows the lists as the store has them.
+        if (self && store().filterItemsFailure().isEmpty()) {
             self->readLists();
             self->rebuild();
             emit self->ready();
         }
-        if (reread && isStored(item, value))
+        if (end.fate == change::Fate::Done)
             co_return std::nullopt;
-        co_return reply.message;
+        co_return end.fate == change::Fate::Refused ? change::toldText(end.fate, change.what()) : reply.message;
     }
-    if (reply.error)
+    if (end.fate != change::Fate::Done)
         co_return reply.message.isEmpty() ? QStringLiteral("—") : reply.message;
-    const bool reloaded = co_await reloadFilterItems();
+    const bool reloaded = co_await reloadFilterItems(nullptr, session);
     if (self && reloaded) {
         self->readLists();
         self->rebuild();
@@ -864,11 +904,42 @@ QCoro::Task<void> AdminEntities::runDelete(FilterItemModel item)
     m_loading = true;
     rebuild();
     try {
-        const ApiMessageModel reply = co_await AppService(this).deleteFilterItem(item.keyFilter);
-        if (reply.error) {
-            displayErrorMessage(reply.message);
-        } else if (co_await reloadFilterItems() && self) {
-            self->readLists();
+        // One change of the lists at a time, in the session of the press.
+        change::Change change(QStringLiteral("lists"), change::what("list_delete", item.value),
+                              QPointer<QObject>(this));
+        if (change.waiting())
+            displaySuccessMessage(change::t(QStringLiteral("waiting")));
+        if (!co_await change.turn()) {
+            co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
+        } else {
+            const api::Checked<ApiMessageModel> sent = co_await change.app().deleteFilterItemChecked(item.keyFilter);
+            const change::Fate fate = change.note(sent);
+            // A lost reply: the lists read again show whether the entry is gone.
+            const api::SessionMark session = change.session();
+            const QString keyFilter = item.keyFilter;
+            const change::Settled end = co_await change::settle(
+                change, fate, sent.message, std::nullopt, [session, keyFilter]() -> QCoro::Task<std::optional<bool>> {
+                    const api::ListResult<FilterItemModel> lists =
+                        co_await AppService::unattended().inSession(session).refreshFilterItems();
+                    if (!lists.ok)
+                        co_return std::nullopt;
+                    co_return std::none_of(lists.items.cbegin(), lists.items.cend(),
+                                           [&keyFilter](const FilterItemModel &f) { return f.keyFilter == keyFilter; });
+                });
+            if (end.fate == change::Fate::Ended)
+                co_return;
+            if (fate == change::Fate::Unknown) {
+                if (self && store().filterItemsFailure().isEmpty())
+                    self->readLists();
+                if (self && !end.told && end.fate != change::Fate::Done)
+                    displayErrorMessage(end.fate == change::Fate::Refused ? change::toldText(end.fate, change.what())
+                                                                          : sent.value.message);
+            } else if (end.fate != change::Fate::Done) {
+                if (!end.told)
+                    displayErrorMessage(sent.value.message);
+            } else if (co_await reloadFilterItems(nullptr, session) && self) {
+                self->readLists();
+            }
         }
     } catch (const std::exception &e) {
         displayErrorMessage(QString::fromUtf8(e.what()));

@@ -20,6 +20,7 @@
 #include "services/device_forget.h"
 #include "services/storage_service.h"
 #include "ui_base/detached_task.h"
+#include "ui_base/left_change.h"
 #include "ui_base/ui_helpers.h"
 #include "widgets/confirm_message_widget.h"
 #include "widgets/kept_focus.h"
@@ -32,6 +33,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -538,33 +540,68 @@ QCoro::Task<void> AdminFamily::runDeleteMember(UserModel user)
         co_return;
     setBusy(true);
     try {
-        // The deletion is the page's: not sent once the page has gone. The
-        // family read again after it has no owner and a short bound, so that
-        // the store learns of the deletion even when the page has gone.
-        const ApiMessageModel reply = co_await AppService(this).deleteUser(user.keyUser, *transfer);
-        if (reply.error) {
-            failDeletion(self, reply.message);
+        // One change of the member, in the session of the confirmation,
+        // after any earlier change of the member has ended. The deletion is
+        // the page's until it went out: not sent once the page has gone.
+        change::Change change(QStringLiteral("member:") + user.keyUser, change::what("member_delete", user.name),
+                              QPointer<QObject>(this));
+        if (change.waiting())
+            displaySuccessMessage(change::t(QStringLiteral("waiting")));
+        if (!co_await change.turn()) {
+            co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
+            if (self)
+                setBusy(false);
             co_return;
         }
-        displaySuccessMessage(reply.message);
-        AppService::logActivity(QStringLiteral("[ADMIN_MSG01]: ") + user.name, QStringLiteral("[ADMIN]"));
+        const api::Checked<ApiMessageModel> sent = co_await change.app().deleteUserChecked(user.keyUser, *transfer);
+        const change::Fate fate = change.note(sent);
+        // A lost reply: the members read again tell whether the member is
+        // still there (and the store learns it).
+        const api::SessionMark session = change.session();
+        const QString keyUser = user.keyUser;
+        const change::Settled end = co_await change::settle(
+            change, fate, sent.message,
+            change::LogEntry{QStringLiteral("[ADMIN_MSG01]: ") + user.name, QStringLiteral("[ADMIN]"), {}},
+            [session, keyUser]() -> QCoro::Task<std::optional<bool>> {
+                const api::ListResult<UserModel> users =
+                    co_await AppService::unattended().inSession(session).refreshUsers();
+                if (!users.ok)
+                    co_return std::nullopt;
+                co_return std::none_of(users.items.cbegin(), users.items.cend(),
+                                       [&keyUser](const UserModel &u) { return u.keyUser == keyUser; });
+            });
+        if (end.fate == change::Fate::Ended)
+            co_return;
+        const bool done = end.fate == change::Fate::Done;
         // The family and the members are read again without holding anyone:
         // the menu opens again at once when the member still looks at this
         // page, and the family page opened there reads and tells its own
         // load; a deletion that ends after they went elsewhere moves no one
-        // (the notice above told it), and a page still alive under another
+        // (its end is told there), and a page still alive under another
         // one redraws its cards from the store when the reads end.
         Navigator *nav = self ? Navigator::of(self) : nullptr;
-        const bool leave = nav && nav->isOnTop(self);
-        detachedFamily(
-            [](bool tell) -> QCoro::Task<void> {
-                const QString failure = co_await readFamilyAgain();
-                if (tell)
-                    displayErrorMessage(failure);
-            }(!leave),
-            "family read after a deletion");
-        if (!self)
+        const bool leave = done && !end.told && nav && nav->isOnTop(self);
+        if (change::mayBeDone(end.fate))
+            detachedFamily(
+                [](bool tell, api::SessionMark session) -> QCoro::Task<void> {
+                    const QString failure = co_await readFamilyAgain(session);
+                    if (tell && session.current())
+                        displayErrorMessage(failure);
+                }(!leave && done, session),
+                "family read after a deletion");
+        if (!self || end.told)
             co_return;
+        if (!done) {
+            // A refusal shows the service's text; a lost reply the read
+            // found not done, or could not decide, is told by name.
+            const QString what = change.what();
+            failDeletion(self, fate == change::Fate::Unknown && end.fate == change::Fate::Refused
+                                   ? change::toldText(end.fate, what)
+                                   : sent.value.message);
+            co_return;
+        }
+        displaySuccessMessage(sent.value.message.isEmpty() ? change::toldText(end.fate, change.what())
+                                                           : sent.value.message);
         if (leave) {
             nav->hideNotice();
             nav->replaceAll(new AdminPage(QStringLiteral("family")), Transition::fade(500));
@@ -577,18 +614,24 @@ QCoro::Task<void> AdminFamily::runDeleteMember(UserModel user)
     }
 }
 
-QCoro::Task<QString> AdminFamily::readFamilyAgain()
+QCoro::Task<QString> AdminFamily::readFamilyAgain(api::SessionMark session)
 {
     QString failure;
     try {
-        const AppService app = AppService::unattended();
+        // In the session given: a member who signed out meanwhile reads and
+        // keeps nothing.
+        const AppService app = AppService::unattended().inSession(session);
         MemoryDataProvider &store = familyStore();
         // A read that fails keeps the store's family and members; the members'
         // failure stays in the store for the family page to show.
         const api::Checked<FamilyModel> family = co_await app.getFamilyChecked();
+        if (!session.current())
+            co_return QString();
         if (family.ok() && !family.value.keyFamily.isEmpty())
             store.setCurrentFamily(family.value);
         const api::ListResult<UserModel> users = co_await app.refreshUsers();
+        if (!session.current())
+            co_return QString();
         if (!family.ok() || !users.ok)
             failure = family.ok() ? users.message : family.message;
     } catch (const std::exception &e) {
@@ -610,16 +653,34 @@ QCoro::Task<void> AdminFamily::runDeleteMe(UserModel user)
     if (!confirmed || !self)
         co_return;
     setBusy(true);
-    ApiMessageModel reply;
+    change::Settled end;
+    api::Checked<ApiMessageModel> sent{{}, api::Failure::None, {}};
     try {
-        reply = co_await AppService(this).deleteUser(user.keyUser, false);
+        // One change of the member's own record, in the session of the
+        // confirmation. No read decides a lost reply: once the account is
+        // gone, its session can read nothing.
+        change::Change change(QStringLiteral("member:") + user.keyUser, change::t(QStringLiteral("own_delete")),
+                              QPointer<QObject>(this));
+        if (change.waiting())
+            displaySuccessMessage(change::t(QStringLiteral("waiting")));
+        if (!co_await change.turn()) {
+            co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
+            if (self)
+                setBusy(false);
+            co_return;
+        }
+        sent = co_await change.app().deleteUserChecked(user.keyUser, false);
+        end = co_await change::settle(change, change.note(sent), sent.message, std::nullopt);
     } catch (const std::exception &e) {
         qWarning("AdminFamily: the own account could not be deleted");
         failDeletion(self, familyFailure(e));
         co_return;
     }
-    if (reply.error) {
-        failDeletion(self, reply.message);
+    if (end.fate == change::Fate::Ended)
+        co_return;
+    if (end.fate != change::Fate::Done) {
+        if (self && !end.told)
+            failDeletion(self, sent.value.message);
         co_return;
     }
 

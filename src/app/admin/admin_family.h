@@ -67,8 +67,9 @@ public:
     // with no owner and a short bound: the store learns the change wherever
     // the member has gone, and a family page that shows follows the store.
     // Gives the reason of a read that failed, told as the family page tells
-    // it, or nothing when both were read.
-    static QCoro::Task<QString> readFamilyAgain();
+    // it, or nothing when both were read. Nothing is read or kept once
+    // `session` (by default the one of the call) has ended.
+    static QCoro::Task<QString> readFamilyAgain(api::SessionMark session = {});
 
 signals:
     // The first load ended (whatever its outcome).

@@ -13,6 +13,7 @@
 #include "services/app_service.h"
 #include "services/internet_service.h"
 #include "services/key_certificates.h"
+#include "ui_base/left_change.h"
 #include "ui_base/ui_helpers.h"
 #include "widgets/confirm_message_widget.h"
 #include "widgets/list_screen.h"
@@ -42,14 +43,19 @@ QColor warningColor(const GuestPalette &p) { return QColor::fromRgba(p.isDark ? 
 // again after a change), the store is written even when the page that asked
 // is gone, so that it learns of the change, and the reads end within the
 // silence time-out however their replies come.
-QCoro::Task<QString> refreshFamily(QObject *owner = nullptr)
+QCoro::Task<QString> refreshFamily(QObject *owner = nullptr, api::SessionMark session = {})
 {
-    const AppService app = owner ? AppService(owner) : AppService::unattended();
+    // In the session given: a member who signed out meanwhile keeps nothing.
+    const AppService app = (owner ? AppService(owner) : AppService::unattended()).inSession(session);
     FamilyModel family = co_await app.getFamily();
+    if (!session.current())
+        co_return QString();
     const bool familyRead = !family.keyFamily.isEmpty();
     if (familyRead)
         sessionStore().setCurrentFamily(std::move(family));
     api::ListResult<UserModel> users = co_await app.getUsersChecked();
+    if (!session.current())
+        co_return QString();
     if (users.ok)
         sessionStore().setUsers(std::move(users.items));
     if (!users.ok)
@@ -60,6 +66,16 @@ QCoro::Task<QString> refreshFamily(QObject *owner = nullptr)
         co_return app.translate(online ? QStringLiteral("[SERVER_ERROR]") : QStringLiteral("[NO_INTERNET]"));
     }
     co_return QString();
+}
+
+// Whether the family read again holds the keys whose combined hash is
+// `hash` (empty: no keys); nothing when it could not be read.
+QCoro::Task<std::optional<bool>> familyHoldsKeys(api::SessionMark session, QString hash)
+{
+    const QString failure = co_await refreshFamily(nullptr, session);
+    if (!failure.isEmpty() || !session.current())
+        co_return std::nullopt;
+    co_return sessionStore().currentFamily().inheritanceKey == hash;
 }
 
 } // namespace
@@ -172,23 +188,49 @@ QCoro::Task<void> AdminInheritacePage::runGenerate()
     m_shownKey2.keyText = second.readable();
     setBusy(true);
     const QString keyUser = sessionStore().currentUser().keyUser;
+    // A change of the family, in the session of the press, after any earlier
+    // change of the family has ended.
+    change::Change change(QStringLiteral("family"), change::t(QStringLiteral("inherit_set")), QPointer<QObject>(this));
+    if (change.waiting())
+        displaySuccessMessage(change::t(QStringLiteral("waiting")));
     QString failure;
     try {
-        const QString hash = co_await InheritanceKey::combinedHash(first, second);
+        const bool turn = co_await change.turn();
+        QString hash;
+        if (turn)
+            hash = co_await InheritanceKey::combinedHash(first, second);
         // The keys are the page's: once it has gone, they are not sent.
-        if (!self)
+        if (!turn || !self) {
+            co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
+            if (self) {
+                clearShownKeys();
+                endAction(QString());
+            }
             co_return;
-        const ApiMessageModel reply = co_await AppService(this).setInheritanceKey(hash, keyUser);
-        if (reply.error) {
+        }
+        const api::Checked<ApiMessageModel> sent = co_await change.app().setInheritanceKeyChecked(hash, keyUser);
+        const change::Fate fate = change.note(sent);
+        const api::SessionMark session = change.session();
+        // A lost reply: the family read again tells whether it holds the keys.
+        const change::Settled end = co_await change::settle(
+            change, fate, sent.message, std::nullopt, [session, hash] { return familyHoldsKeys(session, hash); });
+        if (end.fate == change::Fate::Ended)
+            co_return;
+        if (end.fate != change::Fate::Done) {
             if (self)
                 clearShownKeys();
-            failure = reply.message;
-        } else {
+            if (!end.told)
+                failure = fate == change::Fate::Unknown && end.fate == change::Fate::Refused
+                              ? change::toldText(end.fate, change.what())
+                              : sent.value.message;
+        } else if (fate == change::Fate::Done) {
             if (self)
                 m_authorAccepted = keyUser;
-            failure = co_await refreshFamily();
+            failure = co_await refreshFamily(nullptr, session);
             if (self && failure.isEmpty())
                 m_authorAccepted.reset();
+            if (end.told || !session.current())
+                failure.clear();
         }
     } catch (const std::exception &e) {
         if (self)
@@ -262,15 +304,38 @@ QCoro::Task<void> AdminInheritacePage::runDelete()
     setBusy(true);
     QString failure;
     try {
-        const ApiMessageModel reply = co_await AppService(this).clearInheritanceKey();
-        if (reply.error) {
-            failure = reply.message;
-        } else {
+        // A change of the family, in the session of the confirmation.
+        change::Change change(QStringLiteral("family"), change::t(QStringLiteral("inherit_clear")),
+                              QPointer<QObject>(this));
+        if (change.waiting())
+            displaySuccessMessage(change::t(QStringLiteral("waiting")));
+        if (!co_await change.turn()) {
+            co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
+            if (self)
+                endAction(QString());
+            co_return;
+        }
+        const api::Checked<ApiMessageModel> sent = co_await change.app().clearInheritanceKeyChecked();
+        const change::Fate fate = change.note(sent);
+        const api::SessionMark session = change.session();
+        // A lost reply: the family read again tells whether its keys are gone.
+        const change::Settled end = co_await change::settle(
+            change, fate, sent.message, std::nullopt, [session] { return familyHoldsKeys(session, QString()); });
+        if (end.fate == change::Fate::Ended)
+            co_return;
+        if (end.fate != change::Fate::Done) {
+            if (!end.told)
+                failure = fate == change::Fate::Unknown && end.fate == change::Fate::Refused
+                              ? change::toldText(end.fate, change.what())
+                              : sent.value.message;
+        } else if (fate == change::Fate::Done) {
             if (self)
                 m_authorAccepted = QString();
-            failure = co_await refreshFamily();
+            failure = co_await refreshFamily(nullptr, session);
             if (self && failure.isEmpty())
                 m_authorAccepted.reset();
+            if (end.told || !session.current())
+                failure.clear();
         }
     } catch (const std::exception &e) {
         failure = exceptionText(e);

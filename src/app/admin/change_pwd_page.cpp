@@ -10,6 +10,7 @@
 #include "helpers/secret_key.h"
 #include "providers/memory_data_provider.h"
 #include "services/app_service.h"
+#include "ui_base/left_change.h"
 #include "ui_base/ui_helpers.h"
 #include "widgets/list_screen.h"
 
@@ -219,17 +220,33 @@ QCoro::Task<void> ChangePwdPage::runChange(QString oldPassword, QString newPassw
     m_busy = true;
     m_submit->setBusy(true);
     try {
-        const ApiMessageModel reply = co_await AppService(this).changePassword(newPassword, oldPassword, sessionSecret);
-        if (reply.error) {
-            displayErrorMessage(reply.message);
+        // A change of the member's own record, in the session of the press,
+        // after any earlier change of it has ended. Nothing can read whether
+        // a password was changed: a lost reply stays not known.
+        change::Change change(QStringLiteral("member:") + MemoryDataProvider::instance().currentUser().keyUser,
+                              change::t(QStringLiteral("pwd_change")), QPointer<QObject>(this));
+        if (change.waiting())
+            displaySuccessMessage(change::t(QStringLiteral("waiting")));
+        if (!co_await change.turn()) {
+            co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
         } else {
-            if (self) {
-                m_oldText.clear();
-                m_newText.clear();
-                m_oldField->setText(QString());
-                m_newField->setText(QString());
+            const api::Checked<ApiMessageModel> sent =
+                co_await change.app().changePasswordChecked(newPassword, oldPassword, sessionSecret);
+            const change::Settled end = co_await change::settle(change, change.note(sent), sent.message, std::nullopt);
+            // Signed out meanwhile: settled as told, nothing shows.
+            if (end.fate != change::Fate::Done) {
+                if (!end.told)
+                    displayErrorMessage(sent.value.message);
+            } else {
+                if (self) {
+                    m_oldText.clear();
+                    m_newText.clear();
+                    m_oldField->setText(QString());
+                    m_newField->setText(QString());
+                }
+                if (!end.told)
+                    displaySuccessMessage(translate(QStringLiteral("password_changed_success")));
             }
-            displaySuccessMessage(translate(QStringLiteral("password_changed_success")));
         }
     } catch (const std::exception &e) {
         qWarning("ChangePwdPage: the password could not be changed");

@@ -289,14 +289,26 @@ QCoro::Task<void> MemberEditPage::runUpload(QByteArray bytes, QString fileName)
     m_uploadingAvatar = true;
     redraw();
     try {
-        const ApiPostImageModel reply = co_await AppService(this).postImage(bytes, fileName);
-        if (!reply.error) {
-            if (self) {
-                m_user.avatar.keyImage = reply.keyImage;
-                m_user.avatar.keyImageThumbnail = reply.keyImageThumbnail;
-            }
+        // A change of the member, in the session of the press, after any
+        // earlier change of the member has ended; the editor's until it went
+        // out. Nothing reads whether a picture was stored.
+        change::Change change(QStringLiteral("member:") + (m_user.keyUser.isEmpty() ? m_user.email : m_user.keyUser),
+                              change::what("member_picture", m_user.name), QPointer<QObject>(this));
+        if (change.waiting())
+            displaySuccessMessage(change::t(QStringLiteral("waiting")));
+        if (!co_await change.turn()) {
+            co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
         } else {
-            displayErrorMessage(reply.message);
+            const api::Checked<ApiPostImageModel> sent = co_await change.app().postImageChecked(bytes, fileName);
+            const change::Settled end = co_await change::settle(change, change.note(sent), sent.message, std::nullopt);
+            if (end.fate == change::Fate::Done) {
+                if (self) {
+                    m_user.avatar.keyImage = sent.value.keyImage;
+                    m_user.avatar.keyImageThumbnail = sent.value.keyImageThumbnail;
+                }
+            } else if (!end.told) {
+                displayErrorMessage(sent.value.message);
+            }
         }
     } catch (const std::exception &e) {
         qWarning("MemberEditPage: the picture could not be uploaded");
@@ -381,15 +393,27 @@ QCoro::Task<void> MemberEditPage::runInvitation()
     const QString typedName = m_nameText;
     const QString logged = QStringLiteral("[ADMIN_MSG04]: ") + m_user.name;
     try {
-        const ApiMessageModel reply = co_await AppService(this).sendInvitation(m_user.keyUser);
-        // Logged once sent.
-        if (!reply.error)
-            AppService::logActivity(logged, QStringLiteral("[ADMIN]"));
-        if (reply.error)
-            displayErrorMessage(reply.message);
-        else
-            displaySuccessMessage(
-                translate(QStringLiteral("send_invitation_mesage")).replace(QStringLiteral("[x]"), typedName));
+        // A change of the member, in the session of the press, after any
+        // earlier change of the member has ended. Its entry is logged once
+        // the service holds it; nothing reads whether an invitation went.
+        change::Change change(QStringLiteral("member:") + m_user.keyUser, change::what("member_invite", m_user.name),
+                              QPointer<QObject>(this));
+        if (change.waiting())
+            displaySuccessMessage(change::t(QStringLiteral("waiting")));
+        if (!co_await change.turn()) {
+            co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
+        } else {
+            const api::Checked<ApiMessageModel> sent = co_await change.app().sendInvitationChecked(m_user.keyUser);
+            const change::Settled end = co_await change::settle(change, change.note(sent), sent.message,
+                                                                change::LogEntry{logged, QStringLiteral("[ADMIN]"), {}});
+            if (!end.told) {
+                if (end.fate == change::Fate::Done)
+                    displaySuccessMessage(
+                        translate(QStringLiteral("send_invitation_mesage")).replace(QStringLiteral("[x]"), typedName));
+                else
+                    displayErrorMessage(sent.value.message);
+            }
+        }
     } catch (const std::exception &e) {
         qWarning("MemberEditPage: the invitation could not be sent");
         displayErrorMessage(editFailure(e));

@@ -23,6 +23,7 @@
 #include "services/share_service.h"
 #include "services/storage_service.h"
 #include "ui_base/detached_task.h"
+#include "ui_base/left_change.h"
 #include "ui_base/ui_helpers.h"
 #include "widgets/app_assets.h"
 #include "widgets/confirm_message_widget.h"
@@ -506,12 +507,27 @@ QCoro::Task<void> SettingsPage::requestExport()
         co_return;
     m_exporting = true;
     rebuild();
-    const ApiMessageModel answer = co_await AppService(this).requestFamilyExport();
-    if (answer.error)
-        displayErrorMessage(answer.message);
-    else
-        displaySuccessMessage(st("export_requested"));
-    if (!self)
+    // A change of the family, in the session of the confirmation, after any
+    // earlier change of the family has ended; the page's until it went out.
+    change::Change change(QStringLiteral("family"), change::t(QStringLiteral("family_export")),
+                          QPointer<QObject>(this));
+    if (change.waiting())
+        displaySuccessMessage(change::t(QStringLiteral("waiting")));
+    change::Settled end;
+    if (!co_await change.turn()) {
+        end = co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
+    } else {
+        const api::Checked<ApiMessageModel> sent = co_await change.app().requestFamilyExportChecked();
+        // Nothing reads whether an export was asked: a lost reply stays not known.
+        end = co_await change::settle(change, change.note(sent), sent.message, std::nullopt);
+        if (!end.told) {
+            if (end.fate == change::Fate::Done)
+                displaySuccessMessage(st("export_requested"));
+            else
+                displayErrorMessage(sent.value.message);
+        }
+    }
+    if (!self || end.fate == change::Fate::Ended)
         co_return;
     m_exporting = false;
     rebuild();
@@ -567,25 +583,48 @@ QCoro::Task<void> SettingsPage::doDeleteAccount()
     QPointer<SettingsPage> self(this);
     m_deleting = true;
     rebuild();
-    // The deletion is the page's: not sent once the page has gone.
-    const api::Checked<ApiMessageModel> sent = co_await AppService(this).deleteAccountChecked();
-    ApiMessageModel answer = sent.value;
-    if (sent.failure == api::Failure::Unknown) {
-        // The reply was lost: the service says whether the family is still
-        // there (a session it refuses) before a retry is offered. The road
-        // goes on when the page has gone, so the read has no owner, and a
-        // short bound.
-        const api::Checked<FamilyModel> family = co_await AppService::unattended().getFamilyChecked();
-        if (family.ok() && family.value.keyFamily.isEmpty())
-            answer.error = false;
-    }
-    if (answer.error) {
-        displayErrorMessage(answer.message);
+    // A change of the family, in the session of the confirmation, after any
+    // earlier change of it has ended. The page's until it went out: not sent
+    // once the page has gone.
+    change::Change change(QStringLiteral("family"), change::t(QStringLiteral("account_delete")),
+                          QPointer<QObject>(this));
+    if (change.waiting())
+        displaySuccessMessage(change::t(QStringLiteral("waiting")));
+    const auto giveUp = [self] {
         if (self) {
-            m_deleting = false;
-            rebuild();
-            emit actionFinished();
+            self->m_deleting = false;
+            self->rebuild();
+            emit self->actionFinished();
         }
+    };
+    if (!co_await change.turn()) {
+        co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
+        giveUp();
+        co_return;
+    }
+    const api::Checked<ApiMessageModel> sent = co_await change.app().deleteAccountChecked();
+    const change::Fate fate = change.note(sent);
+    // The reply was lost: the service says whether the family is still there
+    // before a retry is offered. The road goes on when the page has gone, so
+    // the read has no owner, and a short bound.
+    const api::SessionMark session = change.session();
+    const change::Settled end = co_await change::settle(
+        change, fate, sent.message, std::nullopt, [session]() -> QCoro::Task<std::optional<bool>> {
+            const api::Checked<FamilyModel> family = co_await AppService::unattended().inSession(session).getFamilyChecked();
+            if (!family.ok())
+                co_return std::nullopt;
+            co_return family.value.keyFamily.isEmpty();
+        });
+    if (end.fate == change::Fate::Ended) {
+        giveUp();
+        co_return;
+    }
+    if (end.fate != change::Fate::Done) {
+        if (!end.told)
+            displayErrorMessage(fate == change::Fate::Unknown && end.fate == change::Fate::Refused
+                                    ? change::toldText(end.fate, change.what())
+                                    : sent.value.message);
+        giveUp();
         co_return;
     }
 

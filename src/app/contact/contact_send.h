@@ -22,12 +22,18 @@ struct ContactResult {
     ContactOutcome outcome = ContactOutcome::failed;
     // The service's result text ("statusCode: 500", an error's text).
     QString detail;
+    // Already told where the member is (the form had gone), or not to be
+    // told at all (the member signed out meanwhile): nothing more shows.
+    bool told = false;
 };
 
 // Dates `record` now and sends it on behalf of `screen` (the form that
-// waits): once the form has gone, a message not sent yet is never sent, and
-// one that went out is awaited no longer than the silence time-out. An
-// error on the way counts as a failure whose detail is its text.
+// waits), as one change in the session of the press: once the form has
+// gone, a message not sent yet is never sent, one that went out is awaited
+// no longer than the silence time-out, and its end is told by name where
+// the member is (`told`). A message whose answer was cut short is not
+// known, never sent. An error on the way counts as a failure whose detail
+// is its text.
 QCoro::Task<ContactResult> sendContact(ContactUsModel &record, QObject *screen);
 
 // The notice of a failed sending: the outage text every screen shows, the
@@ -37,5 +43,6 @@ QCoro::Task<ContactResult> sendContact(ContactUsModel &record, QObject *screen);
 void showContactFailure(const ContactResult &result, const std::function<QString(const QString &)> &t);
 
 // The end of a sending whose form has gone, told where the member is now:
-// "message_sent" (looked up with `t`) or the notice of the failure.
+// "message_sent" (looked up with `t`) or the notice of the failure; nothing
+// when it was told already. showContactFailure too shows nothing then.
 void showContactOutcome(const ContactResult &result, const std::function<QString(const QString &)> &t);

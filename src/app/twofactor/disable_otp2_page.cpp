@@ -126,13 +126,22 @@ QCoro::Task<void> DisableOTP2Page::runDisable()
 {
     QPointer<DisableOTP2Page> self(this);
     const QString lengthNotice = t(QStringLiteral("need_6_digits"));
-    const AuthService auth(this);
+    // A change of the member's own record, in the session of the press,
+    // after any earlier change of it has ended; the screen's until it went
+    // out.
+    change::Change change(QStringLiteral("member:") + MemoryDataProvider::instance().currentUser().keyUser,
+                          change::t(QStringLiteral("otp_remove")), QPointer<QObject>(this));
+    const api::SessionMark session = change.session();
+    const AuthService auth = AuthService(this).inSession(session);
     const CodeSender removal = [auth](QString code) { return auth.deleteCodeOTPGoogleChecked(code); };
-    // A lost answer: the factor's status tells whether it was removed.
+    // A lost answer: the factor's status, read again with no owner, tells
+    // whether it was removed.
     LostAnswer lost;
-    lost.readHeld = [auth] { return twofactor::factorIs(auth, OtpFactorStatus::NotSetUp); };
+    lost.readHeld = [session] {
+        return twofactor::factorIs(AuthService::unattended().inSession(session), OtpFactorStatus::NotSetUp);
+    };
     try {
-        const bool taken = co_await checkCode(lengthNotice, removal, std::move(lost));
+        const bool taken = co_await checkCode(lengthNotice, removal, std::move(lost), &change);
         if (!taken)
             co_return;
     } catch (const std::exception &e) {

@@ -407,11 +407,28 @@ QCoro::Task<void> OtpCode2Page::runCreateSecret()
     QPointer<OtpCode2Page> self(this);
     setBusy(true);
     try {
-        const OTPGoogleModel reply = co_await AuthService(this).getCodeOTPGoogle();
-        if (!self)
+        // A new secret is a change of the member's own record, in the session
+        // of the press, after any earlier change of it has ended; the
+        // screen's until it went out. Nothing reads a secret back: a lost
+        // answer stays not known.
+        change::Change change(QStringLiteral("member:") + MemoryDataProvider::instance().currentUser().keyUser,
+                              change::t(QStringLiteral("otp_secret")), QPointer<QObject>(this));
+        if (change.waiting())
+            displaySuccessMessage(change::t(QStringLiteral("waiting")));
+        if (!co_await change.turn()) {
+            co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
+            if (self)
+                go(Step::install);
             co_return;
-        m_otp = reply;
-        if (reply.totpSecret.isEmpty()) {
+        }
+        const AuthService auth = AuthService(this).inSession(change.session());
+        const api::Checked<OTPGoogleModel> reply = co_await auth.getCodeOTPGoogleChecked();
+        const change::Fate fate = change.note(reply, !reply.value.error && !reply.value.totpSecret.isEmpty());
+        const change::Settled end = co_await change::settle(change, fate, reply.message, std::nullopt);
+        if (!self || end.told)
+            co_return;
+        m_otp = reply.value;
+        if (end.fate != change::Fate::Done) {
             displayErrorMessage(t(QStringLiteral("otp_create_error")));
             go(Step::install);
             co_return;

@@ -381,7 +381,8 @@ void CodeEntry::refuse(const QString &message)
         m_input->input()->setFocus(Qt::OtherFocusReason);
 }
 
-QCoro::Task<bool> CodeCheckPage::checkCode(const QString &lengthNotice, const CodeSender &send, LostAnswer lost)
+QCoro::Task<bool> CodeCheckPage::checkCode(const QString &lengthNotice, const CodeSender &send, LostAnswer lost,
+                                            change::Change *change)
 {
     if (isBusy() || m_leaving)
         co_return false;
@@ -390,7 +391,40 @@ QCoro::Task<bool> CodeCheckPage::checkCode(const QString &lengthNotice, const Co
     QPointer<CodeCheckPage> self(this);
     const QString code = m_code.text();
     beginBusy();
+    if (change) {
+        if (change->waiting())
+            displaySuccessMessage(change::t(QStringLiteral("waiting")));
+        if (!co_await change->turn()) {
+            co_await change::settle(*change, change::Fate::NotSent, {}, std::nullopt);
+            if (self)
+                setBusy(false);
+            co_return false;
+        }
+    }
     const api::Checked<ApiMessageModel> checked = co_await send(code);
+    if (change) {
+        const change::Fate fate = change->note(checked);
+        const change::Settled end =
+            co_await change::settle(*change, fate, checked.message, std::nullopt, change::ReadAgain(lost.readHeld));
+        if (end.fate == change::Fate::Done)
+            co_return true;
+        if (!self || end.told)
+            co_return false;
+        if (fate == change::Fate::Unknown) {
+            setBusy(false);
+            if (end.fate == change::Fate::Refused) {
+                // Read as not held: nothing was done, and the same code may
+                // be sent again.
+                displayErrorMessage(noConnectionText());
+            } else if (!lost.readHeld) {
+                displayErrorMessage(lost.nextStep);
+                m_code.clear();
+            } else {
+                displayErrorMessage(checked.message);
+            }
+            co_return false;
+        }
+    }
     if (!self)
         co_return false;
     if (checked.failure == api::Failure::Unknown) {

@@ -20,6 +20,7 @@
 #include "models/api_models.h"
 #include "services/api_calls.h"
 #include "services/auth_service.h"
+#include "ui_base/left_change.h"
 
 #include <QCoroTask>
 
@@ -196,7 +197,15 @@ protected:
     // the result not known told; nothing to read, `lost.nextStep` told with
     // the boxes emptied. A call that throws leaves it busy. `lengthNotice`
     // and `send` are read before the first wait only.
-    QCoro::Task<bool> checkCode(const QString &lengthNotice, const CodeSender &send, LostAnswer lost);
+    //
+    // With a `change` (a code that changes something on the service, made at
+    // the press): it waits its turn first (nothing sent, false, when it
+    // cannot have it), and its end goes through change::settle, which reads
+    // `lost.readHeld` for a lost answer and tells the end by name when the
+    // screen has gone; true then whenever the service holds the change, the
+    // screen gone or not.
+    QCoro::Task<bool> checkCode(const QString &lengthNotice, const CodeSender &send, LostAnswer lost,
+                                change::Change *change = nullptr);
 
     CodeEntry m_code;
     bool m_leaving = false; // on the way out: nothing more starts
