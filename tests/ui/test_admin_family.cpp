@@ -24,6 +24,7 @@
 #include "services/storage_service.h"
 #include "support/admin_screen_driving.h"
 #include "support/busy_connections.h"
+#include "support/slow_read_driving.h"
 #include "support/test_paths.h"
 #include "widgets/confirm_message_widget.h"
 
@@ -145,6 +146,46 @@ private slots:
         QCOMPARE(store().usersFailure(), QString());
         QCOMPARE(store().users().size(), 3);
         QCOMPARE(backend->server().release("/api/app/getUsers/"), 1);
+    }
+
+    // The members' load waiting in the client's queue or on the wire: after
+    // WayOut::afterMs the loading view says so, and its Back leaves the
+    // section, which drops the read; nothing is recorded as a failure.
+    void aLoadThatWaitsOffersBack_data()
+    {
+        QTest::addColumn<bool>("queued");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<int>("width");
+        QTest::newRow("family queued, wide") << true << QByteArray("/api/app/getFamily/") << 1280;
+        QTest::newRow("members on the wire, narrow") << false << QByteArray("/api/app/getUsers/") << 700;
+    }
+    void aLoadThatWaitsOffersBack()
+    {
+        QFETCH(bool, queued);
+        QFETCH(QByteArray, path);
+        QFETCH(int, width);
+        hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
+        backend->server().clearRequests();
+        std::optional<hbtest::BusyConnections> busy = hbtest::holdUp(*backend, queued, path);
+        QVERIFY(!busy || busy->ok());
+        auto *admin = hbtest::openAlone(nav, new AdminPage(QStringLiteral("family")), QSize(width, 900));
+        QPointer<AdminFamily> family = qobject_cast<AdminFamily *>(admin->sectionPage());
+        QVERIFY(family);
+        QTRY_COMPARE(hbtest::requestsUnderWay(path), 1);
+        QVERIFY(family->isLoading());
+        hbtest::expectSlowNoteAfterWayOut(family, nav.get());
+        nav->grab().save(hbtest::screenshotPath("admin_family_slow_read", "dark", "en", width));
+        QVERIFY(hbtest::pressSlowWayOut(family));
+        QTRY_VERIFY(!family);
+        QTRY_COMPARE(hbtest::requestsUnderWay(path), 0);
+        QVERIFY(admin->sectionPageKey() != QStringLiteral("family"));
+        QCOMPARE(store().usersFailure(), QString());
+        QVERIFY(!nav->isNoticeShown());
+        if (busy)
+            QVERIFY(busy->releaseThenRead());
+        // Queued, the read never went out.
+        QCOMPARE(backend->server().requestsTo(path).size(), queued ? 0 : 1);
+        backend->server().clearBehaviour(path);
     }
 
     void administratorSeesEveryoneWithBadgesAndRights()

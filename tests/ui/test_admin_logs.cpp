@@ -13,12 +13,15 @@
 #include <QWheelEvent>
 
 #include "app/admin/admin_logs.h"
+#include "app/admin/admin_page.h"
 #include "app/doc/doc_detail2_page.h"
 #include "guest/guest_ui/guest_text.h"
 #include "helpers/helpers.h"
 #include "services/app_settings.h"
 #include "models/design_model.h"
 #include "support/admin_section_fixture.h"
+#include "support/busy_connections.h"
+#include "support/slow_read_driving.h"
 
 using hbtest::clickCentre;
 
@@ -123,6 +126,45 @@ private slots:
         store().setDateFormat(QStringLiteral("eu"));
         page = open();
         QCOMPARE(texts(page, "dayDate"), (QStringList{"01/03/2026", "28/02/2026", "27/02/2026"}));
+    }
+
+    // The log's read waiting in the client's queue or on the wire: after
+    // WayOut::afterMs the loader says so, and its Back leaves the section
+    // (the menu when narrow, the first section when wide), which drops the read.
+    void aReadThatWaitsOffersBack_data()
+    {
+        QTest::addColumn<bool>("queued");
+        QTest::addColumn<int>("width");
+        QTest::newRow("queued, wide") << true << 1280;
+        QTest::newRow("on the wire, narrow") << false << 700;
+    }
+    void aReadThatWaitsOffersBack()
+    {
+        QFETCH(bool, queued);
+        QFETCH(int, width);
+        std::optional<hbtest::BusyConnections> busy = hbtest::holdUp(*fx.backend, queued, kLogsPath);
+        QVERIFY(!busy || busy->ok());
+        fx.nav = std::make_unique<Navigator>();
+        fx.nav->resize(width, 800);
+        auto *admin = new AdminPage(QStringLiteral("logs"));
+        fx.nav->replaceAll(admin, Transition::none());
+        fx.nav->show();
+        QTRY_VERIFY(qobject_cast<AdminLogs *>(admin->sectionPage()));
+        QPointer<AdminLogs> page = static_cast<AdminLogs *>(admin->sectionPage());
+        QTRY_COMPARE(hbtest::requestsUnderWay(kLogsPath), 1);
+        QVERIFY(page->isLoading());
+        hbtest::expectSlowNoteAfterWayOut(page, fx.nav.get());
+        fx.screenshot(QStringLiteral("admin_logs_slow_read"), width);
+        QVERIFY(hbtest::pressSlowWayOut(page));
+        QTRY_VERIFY(!page);
+        QTRY_COMPARE(hbtest::requestsUnderWay(kLogsPath), 0);
+        QVERIFY(admin->sectionPageKey() != QStringLiteral("logs"));
+        QVERIFY(!fx.nav->isNoticeShown());
+        if (busy)
+            QVERIFY(busy->releaseThenRead());
+        // Queued, the read never went out.
+        QCOMPARE(fx.backend->server().requestsTo(kLogsPath).size(), queued ? 0 : 1);
+        fx.backend->server().clearBehaviour(kLogsPath);
     }
 
     void rowLinesAsLightAsTheDayRule_data()

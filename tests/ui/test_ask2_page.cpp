@@ -31,6 +31,7 @@
 #include "standin/standin_backend.h"
 #include "support/await_task.h"
 #include "support/busy_connections.h"
+#include "support/slow_read_driving.h"
 #include "support/test_paths.h"
 #include "support/text_fit.h"
 #include "ui_base/delay.h"
@@ -383,6 +384,38 @@ private slots:
         QVERIFY(!page->isBusy());
         if (!online)
             shot("ask2_failure", 1280);
+    }
+
+    // The conversations' load held on the wire: after WayOut::afterMs the
+    // history says so with "Try again" (Ask is a tab), which reads the
+    // conversations afresh; the line goes once they are read.
+    void aLoadThatWaitsSaysSoAndTriesAgain()
+    {
+        const QByteArray path = "/api/app/getChats/";
+        backend.server().setBehaviour(path, standin::Behaviour::holdRoute());
+        nav = std::make_unique<Navigator>();
+        nav->resize(1280, 800);
+        auto *page = new Ask2Page();
+        nav->replaceAll(page, Transition::none());
+        nav->show();
+        settle();
+        QVERIFY(page->isLoadingChats());
+        QVERIFY(backend.server().waitForRequests(1));
+        auto *panel = page->findChild<AskConversationsPanel *>(QStringLiteral("conversationsPanel"));
+        QVERIFY(panel);
+        hbtest::expectSlowNoteAfterWayOut(panel, nav.get());
+        shot("ask2_slow_read", 1280);
+        QVERIFY(hbtest::pressSlowWayOut(panel));
+        settle();
+        QVERIFY(!hbtest::shownSlowNote(panel));
+        QTRY_COMPARE(backend.server().requestsTo(path).size(), 2);
+        QVERIFY(page->isLoadingChats());
+        backend.server().clearBehaviour(path);
+        QCOMPARE(backend.server().release(path), 2);
+        QTRY_VERIFY(!page->isLoadingChats());
+        settle();
+        QVERIFY(!hbtest::shownSlowNote(panel));
+        QVERIFY(!nav->isNoticeShown());
     }
 
     // The answer is lost after the service stored the exchange: the question

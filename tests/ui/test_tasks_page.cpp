@@ -35,9 +35,12 @@
 #include "standin/standin_backend.h"
 #include "support/accessible_walk.h"
 #include "support/await_task.h"
+#include "support/busy_connections.h"
 #include "support/test_paths.h"
 #include "ui_base/delay.h"
 #include "ui_base/motion.h"
+#include "ui_base/way_out.h"
+#include "widgets/slow_read_note.h"
 
 using hbtest::awaitTask;
 
@@ -493,6 +496,76 @@ private slots:
         }
         QTRY_COMPARE(getTasksRequests(), 1);
         QTRY_VERIFY(!page->isRefreshing());
+    }
+
+    // The first read of a list that could not be read, waiting in the
+    // client's queue or on the wire: nothing is said before WayOut::afterMs;
+    // then a line says so (an alert) with "Try again", which drops the read
+    // waiting and reads afresh.
+    void aReadThatWaitsSaysSoAndTriesAgain_data()
+    {
+        QTest::addColumn<bool>("queued");
+        QTest::newRow("queued") << true;
+        QTest::newRow("on the wire") << false;
+    }
+    void aReadThatWaitsSaysSoAndTriesAgain()
+    {
+        QFETCH(bool, queued);
+        store().setTasksFailed(QStringLiteral("No Internet connection."));
+        Tasks2Page *page = open();
+        std::optional<hbtest::BusyConnections> busy = hbtest::holdUp(backend, queued, "/api/app/getTasks/");
+        QVERIFY(!busy || busy->ok());
+        QTest::mouseClick(shown(page, "tasksReload"), Qt::LeftButton);
+        QVERIFY(page->isRefreshing());
+        QTRY_COMPARE(hbtest::requestsUnderWay("/api/app/getTasks/"), 1);
+        const QString line = SlowReadNote::t(QStringLiteral("still_waiting"));
+        // A redraw while it waits carries the wait on.
+        store().setDateFormat(QStringLiteral("yyyy-MM-dd"));
+        settle();
+        Delay::advanceForTests(WayOut::afterMs - 1);
+        settle();
+        QVERIFY(!shown(page, "slowReadNote"));
+        QVERIFY(!hbtest::alertReads(nav.get(), line));
+        Delay::advanceForTests(1);
+        settle();
+        QVERIFY(shown(page, "slowReadNote"));
+        QVERIFY(hbtest::alertReads(nav.get(), line));
+        nav->grab().save(hbtest::screenshotPath("tasks_slow_read", "dark", "en", 1280));
+        QWidget *again = shown(page, "slowReadTryAgain");
+        QVERIFY(again);
+        QCOMPARE(hbtest::accessibleName(again), SlowReadNote::t(QStringLiteral("try_again_name")));
+        QVERIFY(hbtest::doAccessibleAction(QAccessible::queryAccessibleInterface(again),
+                                           QAccessibleActionInterface::pressAction()));
+        settle();
+        // The read waiting went; one read, the new one, is under way, and the
+        // wait starts again.
+        QVERIFY(page->isRefreshing());
+        QVERIFY(!shown(page, "slowReadNote"));
+        QTRY_COMPARE(hbtest::requestsUnderWay("/api/app/getTasks/"), 1);
+        // On the wire, the new read went out beside the one given up; queued,
+        // neither has gone out yet.
+        QTRY_COMPARE(getTasksRequests(), queued ? 0 : 2);
+        QCOMPARE(store().tasksFailure(), QStringLiteral("No Internet connection."));
+        QVERIFY(!nav->isNoticeShown());
+        Delay::advanceForTests(WayOut::afterMs);
+        settle();
+        QVERIFY(shown(page, "slowReadNote"));
+        // The new read answers: the list shows and the line goes.
+        backend.server().clearBehaviour("/api/app/getTasks/");
+        if (busy) {
+            busy->release();
+        } else {
+            // The trickling read is given up once more, and the next is answered.
+            QVERIFY(hbtest::doAccessibleAction(QAccessible::queryAccessibleInterface(shown(page, "slowReadTryAgain")),
+                                               QAccessibleActionInterface::pressAction()));
+        }
+        QTRY_VERIFY(!page->isRefreshing());
+        settle();
+        // Queued, the read given up never went out.
+        QCOMPARE(getTasksRequests(), queued ? 1 : 3);
+        QVERIFY(!shown(page, "slowReadNote"));
+        QVERIFY(!shown(page, "tasksLoadError"));
+        QCOMPARE(hbtest::requestsUnderWay("/api/app/getTasks/"), 0);
     }
 
     // A read of the tasks that failed (at sign-in, or a reload of this

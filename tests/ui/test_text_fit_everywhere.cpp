@@ -64,6 +64,7 @@
 #include "ui_base/ui_helpers.h"
 #include "support/admin_screen_driving.h"
 #include "support/test_paths.h"
+#include "support/slow_read_driving.h"
 #include "support/text_fit.h"
 #include "ui_base/detached_task.h"
 #include "widgets/confirm_message_widget.h"
@@ -113,6 +114,7 @@ QString QFontMetricsF::elidedText(const QString &text, Qt::TextElideMode mode, q
 
 namespace {
 MemoryDataProvider &store() { return MemoryDataProvider::instance(); }
+constexpr DetachedStarter detachedFit{"TextFit"};
 
 // Texts that a screen may cut with an ellipsis, by widget class or name:
 // names, titles and e-mail addresses that come from the family's data.
@@ -499,6 +501,47 @@ private slots:
         openPage(new Tasks2Page());
         look(QStringLiteral("tasks_load_error"));
         store().setTaks(held);
+        verdict();
+    }
+
+    // The line and the way out of a read that waits, under each loader that
+    // has them: the task list's reload, Ask's conversations, the activity
+    // log, the family page.
+    void slowReads_data() { rows(); }
+    void slowReads()
+    {
+        startRow();
+        const auto heldThenLook = [&](const QByteArray &path, const QString &screen, auto &&open) {
+            backend->server().setBehaviour(path, standin::Behaviour::holdRoute());
+            open();
+            settle();
+            Delay::advanceForTests(WayOut::afterMs);
+            settle();
+            QVERIFY2(hbtest::shownSlowNote(nav.get()), qPrintable(screen));
+            look(screen);
+            nav.reset();
+            hbtest::settleReplaced();
+            backend->server().clearBehaviour(path);
+            backend->server().release(path);
+        };
+        const QList<TaskModel> held = store().tasks();
+        store().setTaks({});
+        store().setTasksFailed(QStringLiteral("A server error occurred. Please try again later."));
+        heldThenLook("/api/app/getTasks/", QStringLiteral("tasks_slow_read"), [&] {
+            openPage(new Tasks2Page());
+            click(shownNamed(QStringLiteral("tasksReload")));
+        });
+        store().setTaks(held);
+        heldThenLook("/api/app/getChats/", QStringLiteral("ask_slow_read"), [&] {
+            auto *ask = openPage(new Ask2Page);
+            // Narrow, the history is a sheet.
+            if (!ask->showsHistoryColumn())
+                detachedFit(ask->openConversationsSheet(), "history sheet");
+        });
+        heldThenLook("/api/app/getFamilyLogs/", QStringLiteral("logs_slow_read"),
+                     [&] { openPage(new AdminPage(QStringLiteral("logs"))); });
+        heldThenLook("/api/app/getUsers/", QStringLiteral("family_slow_read"),
+                     [&] { openPage(new AdminPage(QStringLiteral("family"))); });
         verdict();
     }
 

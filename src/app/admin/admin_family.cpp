@@ -24,6 +24,7 @@
 #include "ui_base/ui_helpers.h"
 #include "widgets/confirm_message_widget.h"
 #include "widgets/kept_focus.h"
+#include "widgets/slow_read_note.h"
 #include "widgets/list_screen.h"
 
 #include <QHBoxLayout>
@@ -772,7 +773,14 @@ void AdminFamily::redraw()
         auto *view = new QWidget;
         view->setObjectName(QStringLiteral("familyLoading"));
         auto *l = new QVBoxLayout(view);
-        l->addWidget(new GuestOrbitLoader(pal.accent, 56), 0, Qt::AlignCenter);
+        l->addStretch(1);
+        auto *loader = new GuestOrbitLoader(pal.accent, 56);
+        l->addWidget(loader, 0, Qt::AlignHCenter);
+        // A read that waits says so, with the section's Back.
+        auto *slowNote = new SlowReadNote(SlowReadNote::Way::back, [this] { AdminPage::leaveSection(this); }, true);
+        l->addWidget(slowNote);
+        slowNote->watch(loader);
+        l->addStretch(1);
         m_view = view;
         m_root->addWidget(view);
         view->show();

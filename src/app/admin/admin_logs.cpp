@@ -1,4 +1,5 @@
 #include "app/admin/admin_logs.h"
+#include "app/admin/admin_page.h"
 
 #include "app/admin/admin_widgets.h"
 #include "app/doc/doc_detail2_page.h"
@@ -16,6 +17,7 @@
 #include "ui_base/detached_task.h"
 #include "ui_base/ui_helpers.h"
 #include "widgets/app_spinner.h"
+#include "widgets/slow_read_note.h"
 #include "widgets/flow_box.h"
 #include "widgets/image_widget.h"
 #include "widgets/list_screen.h"
@@ -396,7 +398,13 @@ void AdminLogs::rebuild()
             auto *holder = new QWidget;
             holder->setObjectName(QStringLiteral("loading"));
             auto *l = new QVBoxLayout(holder);
-            l->addWidget(new AppSpinner(m_palette.accent, 36), 0, Qt::AlignCenter);
+            l->addStretch(1);
+            auto *spinner = new AppSpinner(m_palette.accent, 36);
+            l->addWidget(spinner, 0, Qt::AlignHCenter);
+            auto *slowNote = new SlowReadNote(SlowReadNote::Way::back, [this] { AdminPage::leaveSection(this); }, true);
+            l->addWidget(slowNote);
+            slowNote->watch(spinner);
+            l->addStretch(1);
             m_spinner = holder;
             m_root->addWidget(holder);
         }

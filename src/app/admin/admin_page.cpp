@@ -379,6 +379,17 @@ void AdminPage::clearSelection()
     focusInView(QStringLiteral("entry_") + (m_wide ? currentKey() : left), byKeyboard);
 }
 
+void AdminPage::leaveSection(QWidget *section)
+{
+    for (QWidget *w = section; w; w = w->parentWidget())
+        if (auto *admin = qobject_cast<AdminPage *>(w)) {
+            admin->clearSelection();
+            return;
+        }
+    if (Navigator *nav = Navigator::of(section))
+        nav->pop();
+}
+
 bool AdminPage::keyboardOnView() const
 {
     const QWidget *focused = QApplication::focusWidget();

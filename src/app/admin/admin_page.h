@@ -54,6 +54,10 @@ public:
     void select(const QString &key);
     void clearSelection();
     void editMyAccount();
+    // What a section's Back does, from its page `section`: the menu (narrow)
+    // or the first section (wide) in place of it, so that its page goes. A
+    // section shown alone leaves its navigator's top route.
+    static void leaveSection(QWidget *section);
 
     bool canPop() const override;
     void backRefused() override;

@@ -8,10 +8,12 @@
 #include "helpers/helpers.h"
 #include "providers/memory_data_provider.h"
 #include "ui_base/motion.h"
+#include "ui_base/detached_task.h"
 #include "ui_base/navigation.h"
 #include "widgets/app_assets.h"
 #include "widgets/app_spinner.h"
 #include "widgets/image_widget.h"
+#include "widgets/slow_read_note.h"
 #include "ui_base/shared_icon.h"
 #include "widgets/flow_box.h"
 #include "guest/guest_ui/guest_scroll_bar.h"
@@ -771,6 +773,14 @@ AskConversationsPanel::AskConversationsPanel(Ask2Page *page, bool inSheet, QWidg
     headRow->addWidget(m_spinner);
     headRow->addStretch(1);
     col->addLayout(headRow);
+    // Ask is a tab: a load that waits offers to read the conversations again.
+    auto *slowNote = new SlowReadNote(SlowReadNote::Way::tryAgain, [page = QPointer<Ask2Page>(m_page)] {
+        static constexpr DetachedStarter detachedPanelLoad{"Ask2"};
+        if (page)
+            detachedPanelLoad(page->loadChats(), "loading the conversations again");
+    }, false);
+    col->addWidget(slowNote);
+    slowNote->watch(m_spinner);
 
     auto *newChat = new GuestPrimaryButton(palette, askT("new_conversation"), [this] {
         QPointer<Ask2Page> page = m_page;

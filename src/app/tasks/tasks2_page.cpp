@@ -22,6 +22,7 @@
 #include "widgets/flow_box.h"
 #include "widgets/list_screen.h"
 #include "widgets/sideways_strip.h"
+#include "widgets/slow_read_note.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -509,6 +510,8 @@ void Tasks2Page::build()
     m_list->setScrollArea(nullptr);
     // A new language or design: labels and measures are taken again.
     m_index.reset();
+    delete m_slowNote.data();
+    m_slowNote = new SlowReadNote(SlowReadNote::Way::tryAgain, [this] { refreshAfresh(); }, false, this);
     delete m_shell;
     m_content = nullptr;
 
@@ -545,6 +548,8 @@ void Tasks2Page::redraw()
     m_searchField = nullptr;
     m_list->setParent(this);
     m_list->hide();
+    const bool noteOpen = m_slowNote->isOpen();
+    m_slowNote->setParent(this);
 
     // The tasks are prepared once per change of the data or the day; a
     // keystroke or a chip only filters them.
@@ -572,6 +577,8 @@ void Tasks2Page::redraw()
     // Tasks that could not be read are neither counted nor told as none.
     const bool failed = store().tasksUnread();
     col->addWidget(header(stats, !failed));
+    col->addWidget(m_slowNote);
+    m_slowNote->setVisible(noteOpen);
     col->addWidget(searchRow());
 
     const bool anyTask = !store().tasks().isEmpty();
@@ -721,10 +728,13 @@ QWidget *Tasks2Page::header(const TaskStats &stats, bool counted)
         guestLineLabel(t(QStringLiteral("page_title")), guestFont(m_narrow ? 22 : 28, 800, -0.3), palette.text);
     title->setObjectName(QStringLiteral("title"));
     top->addWidget(title, 1);
+    if (!m_refreshing)
+        m_slowNote->watch(nullptr);
     if (m_refreshing) {
         auto *ring = new AppSpinner(palette.accent, 22);
         ring->setObjectName(QStringLiteral("refreshRing"));
         top->addWidget(ring, 0, Qt::AlignVCenter);
+        m_slowNote->watch(ring);
     } else if (!m_narrow) {
         auto *refreshButton = new GuestIconButton(palette, taskIcon(QStringLiteral("refresh")), 20, palette.text, 40,
                                                   t(QStringLiteral("refresh")),
@@ -1065,26 +1075,42 @@ QCoro::Task<void> Tasks2Page::refresh()
         co_return;
     QPointer<Tasks2Page> self(this);
     m_refreshing = true;
+    // The read is this reload's: given up, or the screen gone, it is dropped.
+    auto *reload = new QObject(this);
+    m_reload = reload;
+    QPointer<QObject> read(reload);
     redraw();
     // A reload that fails keeps the tasks shown and says why; one that finds
     // no task never empties a list shown either.
-    api::ListResult<TaskModel> tasks = co_await AppService(this).getTasksChecked();
+    api::ListResult<TaskModel> tasks = co_await AppService(reload).getTasksChecked();
     if (tasks.ok) {
         if (!tasks.items.isEmpty() || store().tasks().isEmpty())
             store().setTaks(std::move(tasks.items));
-    } else if (self) {
+    } else if (read) {
         // Kept with the list held, as home's reload keeps it. The read is
-        // the screen's: one dropped as the screen closed is no failure of
-        // the service, and nothing is recorded for it.
+        // the screen's: one dropped as the screen closed or the reload was
+        // given up is no failure of the service, and nothing is recorded
+        // for it.
         store().setTasksFailed(tasks.message);
     }
-    if (!self)
+    // A reload given up leaves the screen to the one started in its place.
+    if (!self || !read)
         co_return;
+    delete reload;
     if (!tasks.ok && stillShown())
         displayErrorMessage(tasks.message);
     m_refreshing = false;
     if (stillShown())
         redraw();
+}
+
+void Tasks2Page::refreshAfresh()
+{
+    if (m_reload) {
+        delete m_reload.data();
+        m_refreshing = false;
+    }
+    detachedTasks(refresh(), "reload");
 }
 
 QCoro::Task<void> Tasks2Page::openFilters()

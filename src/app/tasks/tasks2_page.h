@@ -29,6 +29,7 @@ class AppShell;
 class QLineEdit;
 class QScrollArea;
 class QVBoxLayout;
+class SlowReadNote;
 class TaskCard2;
 class TaskSearchField;
 class TaskSectionHeading;
@@ -155,6 +156,8 @@ public:
     void openTask(const TaskModel &task);
     void newTask();
     QCoro::Task<void> refresh();
+    // The reload under way given up (its read dropped) and started afresh.
+    void refreshAfresh();
     QCoro::Task<void> openFilters();
     // Adopts a filter as the sheet's show button does.
     void adoptFilter(TaskFilter2 filter);
@@ -215,6 +218,11 @@ private:
     QLineEdit *m_search = nullptr;
     TaskSearchField *m_searchField = nullptr;
     TaskListView *m_list = nullptr;
+    // Under the header while a reload waits: kept across redraws, so that
+    // the wait goes on under the ring drawn again.
+    QPointer<SlowReadNote> m_slowNote;
+    // The owner of the reload's read: it goes with the reload given up.
+    QPointer<QObject> m_reload;
     std::shared_ptr<const TaskListIndex> m_index;
     QList<int> m_listedOrder; // positions in m_index's tasks
     mutable std::optional<QList<TaskModel>> m_listed;
