@@ -38,6 +38,11 @@ public:
     // and within the silence time-out however its reply comes
     // (api::Endpoint::repeated).
     static AppService repeatedReadOf(QObject *owner);
+    // The start's reads that check the stored session (the family and the
+    // member): as repeatedReadOf, and a reply saying that the session is not
+    // known is read as any other, for the start to show the guest screen
+    // (api::ServiceContext::endsRefusedSession).
+    static AppService sessionCheckOf(QObject *owner);
 
     // The keys of `text` replaced by their AppService texts in the UI
     // language of the session store.
