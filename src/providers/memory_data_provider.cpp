@@ -27,8 +27,6 @@ void MemoryDataProvider::resetForTests()
 {
     MemoryDataProvider &s = instance();
     s.clearSession();
-    s.setLastDocUpdated(QString());
-    s.setNewDocsAvailable(false);
 }
 
 MemoryDataProvider::MemoryDataProvider(QObject *parent)
@@ -295,6 +293,10 @@ void MemoryDataProvider::clearSession()
     emit tasksChanged();
     m_favorites.clear();
     emit favoritesChanged();
+    // The stamp belongs to the family of the session that ended: the next
+    // session's first stamp is taken over, never compared with it.
+    setLastDocUpdated(QString());
+    setNewDocsAvailable(false);
 }
 
 void MemoryDataProvider::checkDocStamp(const QString &received)

@@ -42,8 +42,7 @@ public:
     // The shared store, created at the first request.
     static MemoryDataProvider &instance();
     // Tests only: puts every member of the shared store back to its value at
-    // creation (the document-update stamp and flag included), notifying as
-    // the setters do.
+    // creation, notifying as the setters do.
     static void resetForTests();
 
     // A separate store with the values at creation; the application uses
@@ -135,9 +134,10 @@ public:
     void removeTask(const TaskModel &task);
 
     // Sign-out reset: display settings back to "en", "usa", 0 and 0, the
-    // credentials, family, member and every list emptied. The document-update
-    // stamp and the new-documents flag are kept. Callers that keep the
-    // member's language and design read them before and write them back after.
+    // credentials, family, member, every list, the document-update stamp and
+    // the new-documents flag emptied: nothing of the session stays. Callers
+    // that keep the member's language and design read them before and write
+    // them back after.
     void clearSession();
 
     // The stamp check of start-up, sign-in and the home screen, given the

@@ -2,7 +2,56 @@
 
 #include "services/internet_service.h"
 
+#include <QCoreApplication>
+
 namespace api {
+
+namespace {
+
+SessionRefusedHandler &refusedHandler()
+{
+    static SessionRefusedHandler handler;
+    return handler;
+}
+
+// The session whose refusal was last handed on: one sign-out per session,
+// however many of its requests are refused.
+std::optional<quint64> &refusedSession()
+{
+    static std::optional<quint64> epoch;
+    return epoch;
+}
+
+// An error reply saying that the session is not known.
+bool saysSessionNotKnown(const Json &json)
+{
+    if (!json.is_object())
+        return false;
+    const auto error = json.find("error");
+    const auto message = json.find("message");
+    return error != json.end() && error->is_boolean() && error->get<bool>() && message != json.end()
+        && message->is_string()
+        && jsonToQString(message->get_ref<const std::string &>()).contains(QLatin1String("[MSG013]"));
+}
+
+// Hands the refusal of the current session on, from the event loop.
+void tellSessionRefused(const QString &text)
+{
+    if (refusedSession() == sessionEpoch())
+        return;
+    refusedSession() = sessionEpoch();
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [text] {
+            if (const SessionRefusedHandler &handler = refusedHandler())
+                handler(text);
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace
+
+void setSessionRefusedHandler(SessionRefusedHandler handler) { refusedHandler() = std::move(handler); }
 
 QCoro::Task<Outcome> call(ServiceContext ctx, Endpoint endpoint, ReplyReader read)
 {
@@ -33,6 +82,20 @@ QCoro::Task<Outcome> call(ServiceContext ctx, Endpoint endpoint, ReplyReader rea
     if ((ctx.repeated && !changes) || ctx.unattended)
         endpoint.shortLived = true;
     endpoint.unattended = ctx.unattended;
+    // A signed-in request whose reply may say that the session is not
+    // known: such a reply is not read as an answer to the request.
+    const bool watchesSession = ctx.endsRefusedSession && refusedHandler() && !token.isEmpty()
+        && endpoint.headers != HeaderSet::Guest && endpoint.site == Site::Api;
+    const bool readsItself = bool(read);
+    const auto refused = std::make_shared<bool>(false);
+    if (watchesSession && readsItself) {
+        read = [inner = std::move(read), refused](Outcome &reply) {
+            if (saysSessionNotKnown(reply.json))
+                *refused = true;
+            else
+                inner(reply);
+        };
+    }
     Outcome out = co_await send(std::move(endpoint), token, std::move(read), ctx.owner);
     // A change that the service answered with 200 was most likely made, even
     // when its body cannot be read (values of the wrong type, bytes after the
@@ -47,6 +110,28 @@ QCoro::Task<Outcome> call(ServiceContext ctx, Endpoint endpoint, ReplyReader rea
         out.sessionEnded = true;
         out.json = Json();
     }
+    if (watchesSession && !out.sessionEnded
+        && (*refused || out.status == 401 || (!readsItself && out.ok() && saysSessionNotKnown(out.json)))) {
+        // The service no longer knows the session: nothing of the reply is
+        // told, and the application ends the session.
+        out.failure = Failure::NoInternet;
+        out.sessionEnded = true;
+        out.json = Json();
+        tellSessionRefused(ctx.translate(QStringLiteral("[MSG013]")));
+    }
+    co_return out;
+}
+
+QCoro::Task<Checked<std::optional<QString>>> checkedText(ServiceContext ctx, Endpoint endpoint)
+{
+    std::optional<QString> value;
+    const Outcome o = co_await call(ctx, std::move(endpoint), [&value](Outcome &reply) {
+        if (reply.json.is_string())
+            value = jsonToQString(reply.json.get_ref<const std::string &>());
+    });
+    Checked<std::optional<QString>> out{o.ok() ? value : std::nullopt, o.failure, {}, o.dropped, o.sessionEnded};
+    if (!out.ok())
+        out.message = ctx.failureMessage(o);
     co_return out;
 }
 

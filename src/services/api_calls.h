@@ -20,6 +20,7 @@
 #include <QList>
 
 #include <exception>
+#include <functional>
 #include <optional>
 
 namespace api {
@@ -65,6 +66,11 @@ struct ServiceContext {
     // has ended is not sent (Outcome::sessionEnded). Empty: the session of
     // the moment of the call.
     std::optional<SessionMark> fixedSession;
+    // A reply of a signed-in request that says the session is not known
+    // ends the session (setSessionRefusedHandler). False where the caller
+    // itself decides what such a reply means (the start's reads of the
+    // family and the member, which check the stored session).
+    bool endsRefusedSession = true;
 
     QString translate(const QString &text) const { return catalogue->translate(text, session.language()); }
     // The one text of each way a call fails, for every screen: "[NO_INTERNET]"
@@ -98,6 +104,18 @@ struct ServiceContext {
 };
 
 enum class Translate { Yes, No };
+
+// What the application does when the service says that the session of a
+// signed-in request is not known: it is given the service's words for it,
+// translated ("[MSG013]"). Such a reply is a refusal of the session, not of
+// the request: the request carried the token (a guest request never does)
+// and was answered HTTP 401, or 200 with an error reply whose message holds
+// "[MSG013]". While a handler is set, the call ends as one whose session
+// ended (Outcome::sessionEnded: nothing of it is told or kept) and the
+// handler runs from the event loop, once per session however many requests
+// are refused; with none set, the reply is read as any other.
+using SessionRefusedHandler = std::function<void(const QString &text)>;
+void setSessionRefusedHandler(SessionRefusedHandler handler);
 
 // Steps 1 to 5: connectivity (when the context asks for it), the token,
 // the request and the reply; `read` makes what the call returns of the JSON
@@ -317,6 +335,11 @@ QCoro::Task<T> uploadReply(ServiceContext ctx, Endpoint endpoint, T failureForm)
 
 // A JSON string, or "" on any failure or any other JSON value.
 QCoro::Task<QString> text(ServiceContext ctx, Endpoint endpoint);
+
+// A JSON string, and how the call ended: nullopt when the service answered
+// with any other JSON value (its refusal), `failure` other than None when no
+// readable answer came.
+QCoro::Task<Checked<std::optional<QString>>> checkedText(ServiceContext ctx, Endpoint endpoint);
 
 // A JSON boolean, or false on any failure or any other JSON value.
 QCoro::Task<bool> truth(ServiceContext ctx, Endpoint endpoint);

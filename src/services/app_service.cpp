@@ -33,6 +33,13 @@ AppService AppService::repeatedReadOf(QObject *owner)
     return service;
 }
 
+AppService AppService::sessionCheckOf(QObject *owner)
+{
+    AppService service = repeatedReadOf(owner);
+    service.m_ctx.endsRefusedSession = false;
+    return service;
+}
+
 AppService AppService::unattended()
 {
     AppService service;

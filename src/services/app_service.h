@@ -41,6 +41,11 @@ public:
     // The same calls, belonging to `session` (a change's, fixed at the
     // member's press): once it has ended they send nothing and tell nothing.
     AppService inSession(api::SessionMark session) const;
+    // The start's reads that check the stored session (the family and the
+    // member): as repeatedReadOf, and a reply saying that the session is not
+    // known is read as any other, for the start to show the guest screen
+    // (api::ServiceContext::endsRefusedSession).
+    static AppService sessionCheckOf(QObject *owner);
 
     // The keys of `text` replaced by their AppService texts in the UI
     // language of the session store.

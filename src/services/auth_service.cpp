@@ -221,6 +221,11 @@ QCoro::Task<QString> AuthService::refreshToken() const
     return api::text(m_ctx, api::getOnce(QStringLiteral("/api/auth/refreshToken/"), OriginHeaders));
 }
 
+QCoro::Task<api::Checked<std::optional<QString>>> AuthService::refreshTokenChecked() const
+{
+    return api::checkedText(m_ctx, api::getOnce(QStringLiteral("/api/auth/refreshToken/"), OriginHeaders));
+}
+
 QCoro::Task<OTPGoogleModel> AuthService::getCodeOTPGoogle() const
 {
     return api::action<OTPGoogleModel>(m_ctx, api::getOnce(QStringLiteral("/api/auth/getCodeOTPGoogle/"), OriginHeaders),

@@ -2,7 +2,68 @@
 
 #include "providers/memory_data_provider.h"
 
+#include <QCoreApplication>
+
+#include <coroutine>
+#include <deque>
+#include <map>
+
 namespace {
+// The writes and removals of one entry of a store, one at a time in the
+// order they were asked for: each takes its place when it is asked for and
+// starts once the one before it has ended. A store's calls take their time
+// (the credential store answers from another process, a chunked value is
+// several calls), so without it a sign-out's removal of the token could end
+// before a renewal's write asked for just before it, and the token would
+// come back.
+struct EntryLine {
+    bool busy = false;
+    std::deque<std::coroutine_handle<>> waiting;
+
+    static std::shared_ptr<EntryLine> of(const SecureStore *store, const QString &key)
+    {
+        static std::map<std::pair<const SecureStore *, QString>, std::weak_ptr<EntryLine>> lines;
+        std::erase_if(lines, [](const auto &entry) { return entry.second.expired(); });
+        std::weak_ptr<EntryLine> &slot = lines[{store, key}];
+        std::shared_ptr<EntryLine> line = slot.lock();
+        if (!line) {
+            line = std::make_shared<EntryLine>();
+            slot = line;
+        }
+        return line;
+    }
+};
+
+// Waits for the entry's turn.
+struct EntryTurn {
+    std::shared_ptr<EntryLine> line;
+    bool await_ready() const
+    {
+        if (line->busy)
+            return false;
+        line->busy = true;
+        return true;
+    }
+    void await_suspend(std::coroutine_handle<> waiter) const { line->waiting.push_back(waiter); }
+    void await_resume() const { }
+};
+
+// Ends the turn of the call that holds it, however the call ends: the next
+// one in line goes on from the event loop.
+struct EntryTurnEnd {
+    std::shared_ptr<EntryLine> line;
+    ~EntryTurnEnd()
+    {
+        if (line->waiting.empty()) {
+            line->busy = false;
+            return;
+        }
+        const std::coroutine_handle<> next = line->waiting.front();
+        line->waiting.pop_front();
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [next] { next.resume(); }, Qt::QueuedConnection);
+    }
+};
+
 // The store is held by the running call, so a call outlives the service
 // object that started it.
 QCoro::Task<std::optional<QString>> readFrom(std::shared_ptr<SecureStore> store, QString key)
@@ -12,11 +73,17 @@ QCoro::Task<std::optional<QString>> readFrom(std::shared_ptr<SecureStore> store,
 
 QCoro::Task<void> writeTo(std::shared_ptr<SecureStore> store, QString key, QString value)
 {
+    const std::shared_ptr<EntryLine> line = EntryLine::of(store.get(), key);
+    co_await EntryTurn{line};
+    const EntryTurnEnd turn{line};
     co_await store->write(std::move(key), std::move(value));
 }
 
 QCoro::Task<void> removeFrom(std::shared_ptr<SecureStore> store, QString key)
 {
+    const std::shared_ptr<EntryLine> line = EntryLine::of(store.get(), key);
+    co_await EntryTurn{line};
+    const EntryTurnEnd turn{line};
     co_await store->remove(std::move(key));
 }
 

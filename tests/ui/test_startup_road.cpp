@@ -1,7 +1,8 @@
 // The start-up road against the stand-in backend, through the application's
 // root (hidden window, splash, navigator): offline and "Try Again", a first
 // start, stored settings without a session, a restored session with its
-// data and activity record, a failed token renewal and the start after it,
+// data and activity record, a token renewal that could not be made or was
+// refused and the start after it, a renewal stored just before a sign-out,
 // a refused token, a stored session while the service is stopped or failing,
 // the app lock at start, failures raised on the way; the
 // no-connection screen in three languages, wide and compact.
@@ -19,6 +20,7 @@
 #include "app/start/maintenance_page.h"
 #include "app/start/my_app.h"
 #include "app/start/no_connection_page.h"
+#include "app/shell/app_sign_out.h"
 #include "constants.h"
 #include "models/design_model.h"
 #include "providers/memory_data_provider.h"
@@ -38,6 +40,7 @@
 
 using Status = AppInitializer::Status;
 using standin::Behaviour;
+Q_DECLARE_METATYPE(standin::Behaviour)
 
 namespace {
 MemoryDataProvider &store()
@@ -66,6 +69,33 @@ public:
     }
 signals:
     void opened();
+};
+
+// The test's secure store, whose writes of one entry can be held: a
+// credential store that takes its time over a write.
+class GatedSecureStore : public QObject, public MemorySecureStore {
+    Q_OBJECT
+public:
+    // Writes of this entry wait for releaseWrites().
+    QString heldKey;
+    // Writes waiting now.
+    int held = 0;
+    QCoro::Task<void> write(QString key, QString value) override
+    {
+        if (!heldKey.isEmpty() && key == heldKey) {
+            ++held;
+            co_await nextEmission(this, &GatedSecureStore::released);
+            --held;
+        }
+        co_await MemorySecureStore::write(std::move(key), std::move(value));
+    }
+    void releaseWrites()
+    {
+        heldKey.clear();
+        emit released();
+    }
+signals:
+    void released();
 };
 
 // Every console line written while it lives.
@@ -108,7 +138,7 @@ class TestStartupRoad : public QObject {
 
     standin::Backend backend;
     std::shared_ptr<GateConnectivity> net = std::make_shared<GateConnectivity>();
-    std::shared_ptr<MemorySecureStore> secure = std::make_shared<MemorySecureStore>();
+    std::shared_ptr<GatedSecureStore> secure = std::make_shared<GatedSecureStore>();
     std::shared_ptr<ScriptedDeviceAuthenticator> auth;
     // The preferences store: the record, or none; a failing read.
     std::optional<ShareSettingModel> settings;
@@ -201,6 +231,7 @@ private slots:
         net->asked = 0;
         secure->entries.clear();
         secure->failing = false;
+        secure->releaseWrites();
         settings = record(QStringLiteral("en"), 0, 0, QStringLiteral("usa"));
         settingsFail = false;
         auth = std::make_shared<ScriptedDeviceAuthenticator>();
@@ -476,27 +507,97 @@ private slots:
         QCOMPARE(app->window()->routes().size(), 1);
     }
 
-    void aFailedRenewalSendsTheNextStartToSignIn_data()
+    // A renewal that could not be made is no refused session: the stored
+    // session stays, and the next start goes home.
+    void aRenewalNotMadeKeepsTheSession_data()
+    {
+        QTest::addColumn<Behaviour>("renewal");
+        QTest::newRow("stalled") << Behaviour::holdRoute();
+        QTest::newRow("trickling") << Behaviour::drip(standin::Reply::json(Json(std::string(200, 't'))), 100);
+        QTest::newRow("server error") << Behaviour::answer(500, "{}");
+        QTest::newRow("connection dropped") << Behaviour::close();
+        QTest::newRow("unreadable reply") << Behaviour::answer(200, "<html>busy</html>", "text/html");
+    }
+    void aRenewalNotMadeKeepsTheSession()
+    {
+        QFETCH(Behaviour, renewal);
+        // The renewal is cut after the silence time-out, shortened here.
+        const AppSettings before = appSettings();
+        auto restore = qScopeGuard([&] {
+            setAppSettings(before);
+            backend.server().clearBehaviours();
+            backend.server().release("/api/auth/refreshToken/");
+        });
+        AppSettings quick = before;
+        quick.requestTimeoutSeconds = 2;
+        setAppSettings(quick);
+        const standin::Session session = openAnaSession();
+        backend.server().setBehaviour("/api/auth/refreshToken/", renewal);
+        ConsoleCapture console;
+        AppInitializer *init = launch();
+        QVERIFY(settledOn(init, Status::dashboardPage));
+        // The renewal ends (told on the console) or something is stored.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            ConsoleCapture::lines().contains(QStringLiteral("Start-up: the token could not be renewed; the stored session stays"))
+                || secure->entries.value(QStringLiteral("token")) != QString::fromLatin1(session.token),
+            20000);
+        QCOMPARE(secure->entries.value(QStringLiteral("token")), QString::fromLatin1(session.token));
+        QCOMPARE(store().token(), QString::fromLatin1(session.token));
+
+        // The next start restores the session.
+        closeAppAndLetRequestsLand();
+        backend.server().clearBehaviours();
+        backend.server().release("/api/auth/refreshToken/");
+        backend.server().clearRequests();
+        MemoryDataProvider::resetForTests();
+        init = launch();
+        QVERIFY(settledOn(init, Status::dashboardPage));
+        QCOMPARE(store().currentUser().keyUser, session.keyUser);
+        QVERIFY(!store().docs().isEmpty());
+    }
+
+    // The service refuses the renewal (a 200 answer that is no token): the
+    // empty token is stored, and the next start signs in. Refused as a
+    // session it no longer knows, the session ends at once.
+    void aRefusedRenewalSendsTheNextStartToSignIn_data()
     {
         QTest::addColumn<bool>("withSettings");
-        QTest::newRow("settings stored") << true;
-        QTest::newRow("no settings record") << false;
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("endsNow");
+        const QByteArray refused = R"({"error":true,"message":"[MSG001]"})";
+        QTest::newRow("settings stored") << true << refused << false;
+        QTest::newRow("no settings record") << false << refused << false;
+        QTest::newRow("an empty token") << true << QByteArray(R"("")") << false;
+        QTest::newRow("session not known") << true << QByteArray(R"({"error":true,"message":"[MSG013]"})") << true;
     }
-    void aFailedRenewalSendsTheNextStartToSignIn()
+    void aRefusedRenewalSendsTheNextStartToSignIn()
     {
         QFETCH(bool, withSettings);
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, endsNow);
         if (!withSettings)
             settings.reset();
         const standin::Session session = openAnaSession();
-        backend.server().setBehaviour("/api/auth/refreshToken/", Behaviour::answer(500, "{}"));
+        backend.server().setBehaviour("/api/auth/refreshToken/", Behaviour::answer(200, answer));
         AppInitializer *init = launch();
         QVERIFY(settledOn(init, Status::dashboardPage));
-        // This run goes on signed in with the token it started with.
-        QCOMPARE(store().token(), QString::fromLatin1(session.token));
-        QTRY_COMPARE(secure->entries.value(QStringLiteral("token"), QStringLiteral("absent")), QString());
-        QVERIFY(!store().docs().isEmpty());
-        QVERIFY(backend.server().waitForRequests(9));
-        QTRY_COMPARE(backend.server().requestsTo("/api/app/postFamilyLog/").size(), 1);
+        if (endsNow) {
+            // Signed out, told why on the sign-in screen; nothing is stored.
+            QTRY_VERIFY(qobject_cast<Login2Page *>(app->window()->top()));
+            QCOMPARE(app->window()->depth(), 1);
+            QTRY_COMPARE(app->window()->noticeWidget() ? app->window()->noticeWidget()->accessibleDescription() : QString(),
+                         QStringLiteral("Your session is invalid. Please sign in again."));
+            QCOMPARE(store().token(), QString());
+            QTRY_VERIFY(!secure->entries.contains(QStringLiteral("token")));
+            QVERIFY(!secure->entries.contains(QStringLiteral("sessionSecret")));
+        } else {
+            // This run goes on signed in with the token it started with.
+            QCOMPARE(store().token(), QString::fromLatin1(session.token));
+            QTRY_COMPARE(secure->entries.value(QStringLiteral("token"), QStringLiteral("absent")), QString());
+            QVERIFY(!store().docs().isEmpty());
+            QVERIFY(backend.server().waitForRequests(9));
+            QTRY_COMPARE(backend.server().requestsTo("/api/app/postFamilyLog/").size(), 1);
+        }
 
         // The next start: sign-in on its registration view, or the introduction.
         // The first run goes first, with the requests it still had on the way.
@@ -513,7 +614,40 @@ private slots:
             QCOMPARE(login->signIn(), false);
         }
         QCOMPARE(backend.server().requestCount(), 0);
-        QCOMPARE(store().sessionSecret(), QString::fromLatin1(session.sessionSecret));
+        if (!endsNow)
+            QCOMPARE(store().sessionSecret(), QString::fromLatin1(session.sessionSecret));
+    }
+
+    // A renewal answered just before a sign-out, whose token the credential
+    // store is still writing when the sign-out deletes the stored one: the
+    // deletion comes after the write, and the next start signs in.
+    void aRenewalStoredJustBeforeASignOutStaysSignedOut()
+    {
+        openAnaSession();
+        backend.server().setBehaviour("/api/auth/refreshToken/", Behaviour::holdRoute());
+        AppInitializer *init = launch();
+        QVERIFY(settledOn(init, Status::dashboardPage));
+        QTRY_COMPARE(backend.server().requestsTo("/api/auth/refreshToken/").size(), 1);
+        secure->heldKey = QStringLiteral("token");
+        backend.server().clearBehaviours();
+        backend.server().release("/api/auth/refreshToken/");
+        QTRY_COMPARE(secure->held, 1);
+
+        // The member signs out while the renewed token is being written.
+        QCoro::Task<void> signOut = appSignOutToLogin(0, QString());
+        secure->releaseWrites();
+        QTRY_VERIFY(signOut.isReady());
+        QVERIFY(qobject_cast<Login2Page *>(app->window()->top()));
+        QTRY_COMPARE(secure->held, 0);
+        QVERIFY(!secure->entries.contains(QStringLiteral("token")));
+        QVERIFY(!secure->entries.contains(QStringLiteral("sessionSecret")));
+
+        closeAppAndLetRequestsLand();
+        backend.server().clearRequests();
+        MemoryDataProvider::resetForTests();
+        init = launch();
+        QVERIFY(settledOn(init, Status::loginPage));
+        QCOMPARE(backend.server().requestCount(), 0);
     }
 
     void aRefusedTokenEndsOnSignIn()

@@ -372,21 +372,15 @@ private slots:
         QVERIFY(!s.isCurrentUserAdmin());
         QVERIFY(s.users().isEmpty() && s.filterItems().isEmpty() && s.docs().isEmpty() && s.tasks().isEmpty()
                 && s.favorites().isEmpty());
-        // Kept across sessions.
-        QCOMPARE(s.lastDocUpdated(), QStringLiteral("2025-01-01T00:00:00"));
-        QCOMPARE(s.newDocsAvailable(), true);
-        QCOMPARE(log.count("lastDocUpdatedChanged"), 0);
-        QCOMPARE(log.count("newDocsAvailableChanged"), 0);
+        // Nothing of the session stays: not its family's update stamp either.
+        QCOMPARE(s.lastDocUpdated(), QString());
+        QCOMPARE(s.newDocsAvailable(), false);
         for (const char *sig : {"upgradeSkippedChanged", "inProgressChanged", "languageChanged", "dateFormatChanged",
                                 "designIndexChanged", "colorIndexChanged", "tokenChanged", "sessionSecretChanged",
                                 "currentFamilyChanged", "currentUserChanged", "usersChanged", "filterItemsChanged",
-                                "docsChanged", "tasksChanged", "favoritesChanged"})
+                                "docsChanged", "tasksChanged", "favoritesChanged", "lastDocUpdatedChanged",
+                                "newDocsAvailableChanged"})
             QVERIFY2(log.count(sig) == 1, sig);
-
-        // A later stamp check compares with the previous session's stamp.
-        s.checkDocStamp("2025-01-01T00:00:00");
-        QCOMPARE(s.newDocsAvailable(), false);
-        QCOMPARE(s.lastDocUpdated(), QStringLiteral("2025-01-01T00:00:00"));
 
         // Clearing a cleared store: texts, flags and numbers stay quiet.
         SignalLog again(s);
@@ -394,6 +388,12 @@ private slots:
         QCOMPARE(again.fired(), QStringList({"currentFamilyChanged", "currentUserChanged", "usersChanged",
                                              "filterItemsChanged", "docsChanged", "tasksChanged",
                                              "favoritesChanged"}));
+
+        // The next session's first stamp is taken over, whatever the ended
+        // session held: no "new documents" from another session's stamp.
+        s.checkDocStamp("2025-06-01T00:00:00");
+        QCOMPARE(s.newDocsAvailable(), false);
+        QCOMPARE(s.lastDocUpdated(), QStringLiteral("2025-06-01T00:00:00"));
     }
 
     void signOutKeepsLanguageAndDesign()

@@ -49,7 +49,8 @@ QCoro::Task<QString> Login2Page::loadDataForThisSession(QObject *owner)
         co_return QString();
     if (docs.ok) {
         store.setDocs(std::move(docs.items));
-        // The first stamp of the run is taken over; a later sign-in compares.
+        // The session's first stamp is taken over (a sign-out drops the one
+        // before); one already held is compared.
         const QString stamp = co_await app.getLastDocUpdated();
         if (gone())
             co_return QString();

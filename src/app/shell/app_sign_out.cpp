@@ -161,3 +161,18 @@ void appConfirmSignOut()
         }
     }();
 }
+
+void appSessionRefused(QString text)
+{
+    [](QString text) -> QCoro::Task<void> {
+        try {
+            // A stored token that could not be deleted is refused again at
+            // the next start, which then shows the guest screen: nothing more
+            // to tell than the refusal.
+            co_await appSignOutToLogin(600, QString());
+        } catch (const std::exception &e) {
+            qWarning("Sign-out failed: %s", e.what());
+        }
+        displayErrorMessage(text);
+    }(std::move(text));
+}

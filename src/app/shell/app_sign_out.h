@@ -26,3 +26,8 @@ QCoro::Task<void> appSignOutToLogin(int transitionMs, QString failureText);
 
 // The account sheet's sign-out: asks to confirm, then signs out (600 ms).
 void appConfirmSignOut();
+
+// The service no longer knows the session: signs out as above (600 ms) and
+// shows `text` (its words for it, translated) as an error notice on the
+// sign-in screen.
+void appSessionRefused(QString text);

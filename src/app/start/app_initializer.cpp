@@ -251,8 +251,11 @@ QCoro::Task<void> AppInitializer::road(QPointer<AppInitializer> self, StartupSer
             // A family or member that could not be fetched (the service out
             // of reach or failing) is not a refused session: the stored
             // session stays and the no-connection screen offers to try again.
-            const QCoro::Task<api::Checked<FamilyModel>> familyRead = app.getFamilyChecked();
-            const QCoro::Task<api::Checked<UserModel>> userRead = app.getUserChecked();
+            // These two reads tell a refused session themselves (the guest
+            // screen); a refusal of a later one ends the session.
+            const AppService check = AppService::sessionCheckOf(attempt);
+            const QCoro::Task<api::Checked<FamilyModel>> familyRead = check.getFamilyChecked();
+            const QCoro::Task<api::Checked<UserModel>> userRead = check.getUserChecked();
             const api::Checked<FamilyModel> family = co_await familyRead;
             api::Checked<UserModel> user = co_await userRead;
             if (!alive())
@@ -330,12 +333,25 @@ QCoro::Task<void> AppInitializer::road(QPointer<AppInitializer> self, StartupSer
 
 QCoro::Task<void> AppInitializer::renewToken(std::shared_ptr<SecureStore> secureStore)
 {
-    // The renewed token serves the next start; an empty one (renewal failed)
-    // sends the next start to sign-in. This run carries on with the token it
-    // started with. Nobody waits for it: it ends within the silence time-out.
+    // The renewed token serves the next start; this run carries on with the
+    // token it started with. Nobody waits for it: it ends within the silence
+    // time-out. A renewal that could not be made (no connection, a time-out,
+    // a server error, an unreadable reply) keeps the stored session; only the
+    // service's refusal (an answer that is no token) stores the empty token,
+    // which sends the next start to sign-in. Nothing is stored once the
+    // session has ended (a sign-out deletes the token).
+    const api::SessionMark session;
     try {
-        const QString renewed = co_await AuthService::unattended().refreshToken();
-        co_await StorageService(std::move(secureStore)).postAppToken(renewed);
+        const api::Checked<std::optional<QString>> renewal = co_await AuthService::unattended().refreshTokenChecked();
+        if (renewal.sessionEnded || !session.current())
+            co_return;
+        if (!renewal.ok()) {
+            qInfo("Start-up: the token could not be renewed; the stored session stays");
+            co_return;
+        }
+        // Asked for while the session is current: the store keeps the order
+        // of its writes and removals, so a sign-out after this removes it.
+        co_await StorageService(std::move(secureStore)).postAppToken(renewal.value.value_or(QString()));
     } catch (const std::exception &e) {
         qWarning("Start-up: the token renewal failed: %s", e.what());
     } catch (...) {

@@ -13,7 +13,8 @@
 //   together -> members, lists, documents, the update stamp and tasks
 //   together -> the activity record "[LOGIN_MSG01]" -> the lock screen when
 //   the member's app lock is on, else home; then the token renewal behind it
-//   (stored for the next start). Each read ends within the silence time-out;
+//   (stored for the next start; one that could not be made keeps the stored
+//   session). Each read ends within the silence time-out;
 //   after wayOnAfterMs on the spinner the no-connection screen offers to try
 //   again while the road goes on. Every path releases the splash; a failure
 //   raised on the way ends on the sign-in screen.

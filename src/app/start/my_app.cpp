@@ -5,8 +5,10 @@
 
 #include "app/contact/contact_us2_page.h"
 #include "app/lock/lock_page.h"
+#include "app/shell/app_sign_out.h"
 #include "guest/guest_ui/guest_frame.h"
 #include "constants.h"
+#include "services/api_calls.h"
 #include "services/app_lock_service.h"
 #include "ui_base/navigation.h"
 #include "widgets/window_lifecycle.h"
@@ -135,6 +137,10 @@ MyApp::MyApp(StartupServices services)
             watchWindowForAppLock(window);
     };
     installAppLockScreens();
+
+    // A session the service no longer knows ends as a sign-out does, with
+    // the service's words for it on the sign-in screen.
+    api::setSessionRefusedHandler([](const QString &text) { appSessionRefused(text); });
 
     auto *home = new AppInitializer(std::move(services));
     m_initializer = home;
