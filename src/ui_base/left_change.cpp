@@ -339,6 +339,11 @@ const QList<LabelModel> &labelsEN()
         {"doc_files_only", "Its files were sent, but the document itself was not."},
         {"waiting", "Waiting for an earlier change of the same item to end before sending this one."},
         {"doc_note", "The note \u201C{name}\u201D"},
+        {"pwd_save", "The password \u201C{name}\u201D"},
+        {"pwd_delete", "The deletion of the password \u201C{name}\u201D"},
+        {"task_delete", "The deletion of the task \u201C{name}\u201D"},
+        {"chat_delete", "The deletion of the conversation \u201C{name}\u201D"},
+        {"chats_delete", "The deletion of all conversations"},
     });
     return rows;
 }
@@ -363,6 +368,11 @@ const QList<LabelModel> &labelsFR()
         {"doc_files_only", "Ses fichiers ont été envoyés, mais pas le document lui-même."},
         {"waiting", "En attente de la fin d'une modification précédente du même élément avant l'envoi de celle-ci."},
         {"doc_note", "La note «\u00A0{name}\u00A0»"},
+        {"pwd_save", "Le mot de passe «\u00A0{name}\u00A0»"},
+        {"pwd_delete", "La suppression du mot de passe «\u00A0{name}\u00A0»"},
+        {"task_delete", "La suppression de la tâche «\u00A0{name}\u00A0»"},
+        {"chat_delete", "La suppression de la conversation «\u00A0{name}\u00A0»"},
+        {"chats_delete", "La suppression de toutes les conversations"},
     });
     return rows;
 }
@@ -386,6 +396,11 @@ const QList<LabelModel> &labelsES()
         {"doc_files_only", "Se enviaron sus archivos, pero no el documento en sí."},
         {"waiting", "Esperando a que termine un cambio anterior del mismo elemento antes de enviar este."},
         {"doc_note", "La nota «{name}»"},
+        {"pwd_save", "La contraseña «{name}»"},
+        {"pwd_delete", "La eliminación de la contraseña «{name}»"},
+        {"task_delete", "La eliminación de la tarea «{name}»"},
+        {"chat_delete", "La eliminación de la conversación «{name}»"},
+        {"chats_delete", "La eliminación de todas las conversaciones"},
     });
     return rows;
 }
