@@ -241,6 +241,8 @@ public:
     QCoro::Task<api::Checked<AIResponseModel>> askDocChecked(const QStringList &categoriesKey,
                                                              const QString &keyDocAskChat, const QString &question) const;
     QCoro::Task<ApiMessageModel> deleteChat(const QString &keyDocAskChat) const;
+    // The same, and how the call ended (Failure::Unknown: it may have been deleted).
+    QCoro::Task<api::Checked<ApiMessageModel>> deleteChatChecked(const QString &keyDocAskChat) const;
 
     // Creates or changes a task; the task as stored, or the empty task (empty
     // keyTask) when it was not stored.
@@ -248,6 +250,8 @@ public:
     // The same, with the failure text when the call failed.
     QCoro::Task<api::Checked<TaskModel>> postTaskChecked(const TaskModel &task) const;
     QCoro::Task<ApiMessageModel> deleteTask(const QString &keyTask) const;
+    // The same, and how the call ended (Failure::Unknown: it may have been deleted).
+    QCoro::Task<api::Checked<ApiMessageModel>> deleteTaskChecked(const QString &keyTask) const;
     // `key`: the key of the event-analysis job that the service starts.
     QCoro::Task<ApiKeyMessageModel> findAllEvents2(const QString &keyDoc) const;
     // The same, and how the call ended (dropped unsent, or never reaching the
@@ -266,6 +270,8 @@ public:
     QCoro::Task<ApiKeyMessageModel> postPwd(const PwdModel &entry) const;
     QCoro::Task<api::Checked<ApiKeyMessageModel>> postPwdChecked(const PwdModel &entry) const;
     QCoro::Task<ApiMessageModel> deletePwd(const QString &keyPwd) const;
+    // The same, and how the call ended (Failure::Unknown: it may have been deleted).
+    QCoro::Task<api::Checked<ApiMessageModel>> deletePwdChecked(const QString &keyPwd) const;
 
     // ---- end of documents, assistant, tasks, vault and jobs ----
 

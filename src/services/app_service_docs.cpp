@@ -253,6 +253,11 @@ QCoro::Task<ApiMessageModel> AppService::deleteChat(const QString &keyDocAskChat
     return api::action<ApiMessageModel>(m_ctx, api::getOnce(QStringLiteral("/api/app/deleteChat/"), OriginHeaders, {keyDocAskChat}));
 }
 
+QCoro::Task<api::Checked<ApiMessageModel>> AppService::deleteChatChecked(const QString &keyDocAskChat) const
+{
+    return api::checkedAction<ApiMessageModel>(m_ctx, api::getOnce(QStringLiteral("/api/app/deleteChat/"), OriginHeaders, {keyDocAskChat}));
+}
+
 // ---------------------------------------------------------------------------
 // Tasks, event analysis and jobs
 
@@ -271,6 +276,11 @@ QCoro::Task<api::Checked<TaskModel>> AppService::postTaskChecked(const TaskModel
 QCoro::Task<ApiMessageModel> AppService::deleteTask(const QString &keyTask) const
 {
     return api::action<ApiMessageModel>(m_ctx, api::getOnce(QStringLiteral("/api/app/deleteTask/"), OriginHeaders, {keyTask}));
+}
+
+QCoro::Task<api::Checked<ApiMessageModel>> AppService::deleteTaskChecked(const QString &keyTask) const
+{
+    return api::checkedAction<ApiMessageModel>(m_ctx, api::getOnce(QStringLiteral("/api/app/deleteTask/"), OriginHeaders, {keyTask}));
 }
 
 namespace {
@@ -326,4 +336,9 @@ QCoro::Task<api::Checked<ApiKeyMessageModel>> AppService::postPwdChecked(const P
 QCoro::Task<ApiMessageModel> AppService::deletePwd(const QString &keyPwd) const
 {
     return api::action<ApiMessageModel>(m_ctx, api::getOnce(QStringLiteral("/api/app/deletePwd/"), OriginHeaders, {keyPwd}));
+}
+
+QCoro::Task<api::Checked<ApiMessageModel>> AppService::deletePwdChecked(const QString &keyPwd) const
+{
+    return api::checkedAction<ApiMessageModel>(m_ctx, api::getOnce(QStringLiteral("/api/app/deletePwd/"), OriginHeaders, {keyPwd}));
 }

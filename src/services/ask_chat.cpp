@@ -154,17 +154,28 @@ QString shareText(const QList<ShareLine> &lines, const QString &heading, const Q
 }
 
 QCoro::Task<std::optional<bool>> questionHeldAfterLeaving(QPointer<QObject> page, QString key, QString question,
-                                                        qsizetype answered)
+                                                        qsizetype answered, api::SessionMark session)
 {
     if (page)
         co_return std::nullopt;
-    const api::ListResult<ChatModel> chats = co_await AppService::unattended().getChatsChecked();
+    const api::ListResult<ChatModel> chats = co_await AppService::unattended().inSession(session).getChatsChecked();
     if (!chats.ok)
         co_return std::nullopt;
     for (const ChatModel &chat : chats.items)
         if (chat.keyDocAskChat == key)
             co_return chat.chatItems.size() > answered && chat.chatItems.constLast().userquestion == question;
     co_return false;
+}
+
+QCoro::Task<std::optional<bool>> chatsGoneAgain(QStringList keys, api::SessionMark session)
+{
+    const api::ListResult<ChatModel> chats = co_await AppService::unattended().inSession(session).getChatsChecked();
+    if (!chats.ok)
+        co_return std::nullopt;
+    for (const ChatModel &chat : chats.items)
+        if (keys.contains(chat.keyDocAskChat))
+            co_return false;
+    co_return true;
 }
 
 } // namespace ask

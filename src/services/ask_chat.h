@@ -7,6 +7,7 @@
 
 #include "models/chat_models.h"
 #include "models/doc_model.h"
+#include "services/api_calls.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -87,8 +88,13 @@ QString shareText(const QList<ShareLine> &lines, const QString &heading, const Q
 // Whether the service holds a question whose answer was lost, asked in the
 // conversation `key` that held `answered` exchanges before it: read from the
 // conversations with no owner, once its page has gone (a page still up reads
-// them itself: nothing then). Nothing when they could not be read.
+// them itself: nothing then). Nothing when they could not be read. They are
+// read in the question's `session`.
 QCoro::Task<std::optional<bool>> questionHeldAfterLeaving(QPointer<QObject> page, QString key, QString question,
-                                                        qsizetype answered);
+                                                        qsizetype answered, api::SessionMark session);
+
+// Whether none of the conversations `keys` is left on the service, read with
+// no owner in `session`; nothing when they could not be read.
+QCoro::Task<std::optional<bool>> chatsGoneAgain(QStringList keys, api::SessionMark session);
 
 } // namespace ask

@@ -69,6 +69,12 @@ QCoro::Task<PwdFavoriteChange> pwdSaveFavorite(PwdModel entry, bool favorite, QO
     co_return out;
 }
 
+PwdVaultChanges &PwdVaultChanges::instance()
+{
+    static PwdVaultChanges *const changes = new PwdVaultChanges;
+    return *changes;
+}
+
 PwdFavoriteChanges &PwdFavoriteChanges::instance()
 {
     static PwdFavoriteChanges *const changes = new PwdFavoriteChanges;

@@ -110,3 +110,20 @@ private:
     QHash<QString, PwdFavoriteChange> m_endedWith; // how each entry's last change ended
     QHash<QString, bool> m_notKnown;               // entries whose flag is not known: the flag last asked for
 };
+
+// The vault's entries changed by a screen that went before the change ended
+// (the editor left during its save or deletion): the lists of the vault hear
+// of it and read the vault again, so that they show what the service holds.
+class PwdVaultChanges : public QObject {
+    Q_OBJECT
+public:
+    static PwdVaultChanges &instance();
+    // The entry `keyPwd` (empty for a new one) may have changed on the service.
+    void mayHaveChanged(const QString &keyPwd) { emit changed(keyPwd); }
+
+signals:
+    void changed(const QString &keyPwd);
+
+private:
+    PwdVaultChanges() = default;
+};

@@ -358,6 +358,11 @@ const QList<LabelModel> &labelsEN()
         {"contact_message", "Your message to the support team"},
         {"otp_remove", "The removal of the second factor"},
         {"otp_secret", "The new key of the second factor"},
+        {"pwd_save", "The password \u201C{name}\u201D"},
+        {"pwd_delete", "The deletion of the password \u201C{name}\u201D"},
+        {"task_delete", "The deletion of the task \u201C{name}\u201D"},
+        {"chat_delete", "The deletion of the conversation \u201C{name}\u201D"},
+        {"chats_delete", "The deletion of all conversations"},
     });
     return rows;
 }
@@ -401,6 +406,11 @@ const QList<LabelModel> &labelsFR()
         {"contact_message", "Votre message à l'équipe d'assistance"},
         {"otp_remove", "La suppression de la double authentification"},
         {"otp_secret", "La nouvelle clé de la double authentification"},
+        {"pwd_save", "Le mot de passe «\u00A0{name}\u00A0»"},
+        {"pwd_delete", "La suppression du mot de passe «\u00A0{name}\u00A0»"},
+        {"task_delete", "La suppression de la tâche «\u00A0{name}\u00A0»"},
+        {"chat_delete", "La suppression de la conversation «\u00A0{name}\u00A0»"},
+        {"chats_delete", "La suppression de toutes les conversations"},
     });
     return rows;
 }
@@ -443,6 +453,11 @@ const QList<LabelModel> &labelsES()
         {"contact_message", "Tu mensaje al equipo de asistencia"},
         {"otp_remove", "La eliminación del segundo factor"},
         {"otp_secret", "La nueva clave del segundo factor"},
+        {"pwd_save", "La contraseña «{name}»"},
+        {"pwd_delete", "La eliminación de la contraseña «{name}»"},
+        {"task_delete", "La eliminación de la tarea «{name}»"},
+        {"chat_delete", "La eliminación de la conversación «{name}»"},
+        {"chats_delete", "La eliminación de todas las conversaciones"},
     });
     return rows;
 }

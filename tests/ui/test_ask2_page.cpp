@@ -542,6 +542,42 @@ private slots:
         QCOMPARE(backend.server().requestsTo("/api/app/postFamilyLog/").size(), logs);
     }
 
+    // Questions of several pages, each left while its answer is awaited,
+    // ending together: the window now showing names what became of each in
+    // one notice, none replacing another.
+    void leftQuestionsEndingTogetherAreToldTogether()
+    {
+        const QByteArray path = "/api/app/askDoc/";
+        backend.server().setBehaviour(path, standin::Behaviour::holdRoute());
+        open(1280);
+        QStringList questions;
+        for (int i = 1; i <= 5; ++i) {
+            auto *page = new Ask2Page(QString());
+            nav->replaceAll(page, Transition::none());
+            settle();
+            QTRY_VERIFY(!page->isLoadingChats());
+            questions.append(QStringLiteral("Question number %1?").arg(i));
+            auto *field = shown<AskComposerEdit>(page);
+            QVERIFY(field);
+            field->setFocus();
+            QTest::keyClicks(field, questions.last());
+            QTest::keyClick(field, Qt::Key_Return);
+            QTRY_COMPARE(backend.server().requestsTo(path).size(), i);
+        }
+        nav->replaceAll(new QWidget, Transition::none());
+        settle();
+        QCOMPARE(backend.server().release(path), 5);
+        const auto toldAll = [&] {
+            const QString told = nav->noticeMessage();
+            for (const QString &q : std::as_const(questions))
+                if (!told.contains(QStringLiteral("Your question \u201C%1\u201D: done.").arg(q)))
+                    return false;
+            return true;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(toldAll(), qPrintable(nav->noticeMessage()), 15000);
+        backend.server().clearBehaviours();
+    }
+
     void composerKeysAndTheBusyGuard()
     {
         backend.server().setBehaviour("/api/app/askDoc/", standin::Behaviour::hold(standin::Reply::json(answer("Done."))));

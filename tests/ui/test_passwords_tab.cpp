@@ -19,6 +19,7 @@
 #include "app/admin/key_setup2_page.h"
 #include "app/dashboard/dashboard2_page.h"
 #include "app/dashboard/passwords_tab.h"
+#include "app/pwd/pwd_edit2_page.h"
 #include "app/pwd/pwd_view2_page.h"
 #include "app/dashboard/docs_tab_widgets.h"
 #include "guest/guest_ui/guest_fields.h"
@@ -932,6 +933,47 @@ private slots:
         if (columns > 1)
             QCOMPARE(cards(page)[1]->x(), cardWidth + 12);
         shoot(QStringLiteral("passwords_tab_columns_%1").arg(columns));
+    }
+
+    // An entry deleted from its editor, left (with the entry's page) before
+    // the deletion's reply came: home lists what the service holds once it
+    // ended, and says so by name.
+    void entryDeletedByALeftEditorLeavesTheList_data()
+    {
+        QTest::addColumn<bool>("lost");
+        QTest::newRow("answered after") << false;
+        QTest::newRow("reply lost, gone from the vault") << true;
+    }
+    void entryDeletedByALeftEditorLeavesTheList()
+    {
+        QFETCH(bool, lost);
+        storeKey();
+        Dashboard2Page *page = open();
+        waitForList(page, 4);
+        QWidget *home = nav->top();
+        auto &server = backend.server();
+        const QByteArray route = "/api/app/deletePwd/pwd-demo-2";
+        server.setBehaviour(route, lost ? standin::Behaviour::holdRouteThenClose() : standin::Behaviour::holdRoute());
+        click(cardTitled(page, "Martin-Home"));
+        PwdView2Page *viewer = nullptr;
+        QTRY_VERIFY((viewer = qobject_cast<PwdView2Page *>(nav->top())));
+        QTRY_COMPARE(viewer->lock(), PwdView2Page::Lock::none);
+        QVERIFY(hbtest::clickButton(viewer->findChild<QAbstractButton *>("edit")));
+        PwdEdit2Page *editor = nullptr;
+        QTRY_VERIFY((editor = qobject_cast<PwdEdit2Page *>(nav->top())));
+        QTRY_COMPARE(editor->lock(), PwdEdit2Page::Lock::none);
+        click(editor->findChild<QWidget *>("delete"));
+        QTRY_VERIFY(nav->top() && nav->top()->objectName() == QLatin1String("pwdQuestion"));
+        click(nav->top()->findChild<QWidget *>("questionConfirm"));
+        QTRY_COMPARE(server.requestsTo(route).size(), 1);
+        nav->back();
+        QTRY_COMPARE(nav->top(), viewer);
+        nav->back();
+        QTRY_COMPARE(nav->top(), home);
+        QCOMPARE(server.release(route), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            notice() == QStringLiteral("The deletion of the password \u201CMartin-Home\u201D: done."), 15000);
+        QTRY_COMPARE(titles(page), (QStringList{"https://energy.example.test", "Gate", "Instructions for my family"}));
     }
 
     void opensTheViewer()

@@ -4,6 +4,7 @@
 // form of every type, validation, encryption on save and the request body,
 // the service's refusals, loading an entry, delete, the discard question, the
 // save shortcut, the generator, and the editor's own clipboard clearing.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -12,9 +13,11 @@
 #include <QTest>
 
 #include "app/admin/key_setup2_page.h"
+#include "app/login/login2_page.h"
 #include "app/pwd/pwd_edit2_labels.h"
 #include "app/pwd/pwd_edit2_page.h"
 #include "app/pwd/pwd_widgets.h"
+#include "app/shell/app_sign_out.h"
 #include "guest/guest_ui/guest_fields.h"
 #include "guest/guest_ui/guest_primary_button.h"
 #include "helpers/secret_key.h"
@@ -32,6 +35,7 @@
 #include "support/test_paths.h"
 #include "support/unknown_change_replies.h"
 #include "ui_base/delay.h"
+#include "ui_base/left_change.h"
 #include "ui_base/motion.h"
 #include "ui_base/pwd_copy.h"
 
@@ -563,6 +567,91 @@ private slots:
         QVERIFY(!closed() || closedWith() != std::optional<bool>(true));
         busy.release();
         backend.server().clearBehaviours();
+    }
+
+    // A save or deletion of an editor left while its reply is awaited ends
+    // on the service; the member is told its end by name on the screen
+    // showing then (a lost reply decided by the vault read again). Signed
+    // out meanwhile (at once, through the wait's "Sign out now"), nothing
+    // of it is told on the sign-in screen.
+    void leftEditorsChangeIsToldByName_data()
+    {
+        QTest::addColumn<bool>("deletion");
+        QTest::addColumn<bool>("lost");
+        QTest::addColumn<bool>("signOut");
+        QTest::addColumn<QString>("told");
+        const QString saved = QStringLiteral("The password \u201COffice\u201D: done.");
+        const QString deleted = QStringLiteral("The deletion of the password \u201CHome\u201D: done.");
+        QTest::newRow("save answered after") << false << false << false << saved;
+        QTest::newRow("save's reply lost, found in the vault") << false << true << false << saved;
+        QTest::newRow("deletion answered after") << true << false << false << deleted;
+        QTest::newRow("deletion's reply lost, gone from the vault") << true << true << false << deleted;
+        QTest::newRow("save, signed out before its reply") << false << false << true << QString();
+    }
+    void leftEditorsChangeIsToldByName()
+    {
+        QFETCH(bool, deletion);
+        QFETCH(bool, lost);
+        QFETCH(bool, signOut);
+        QFETCH(QString, told);
+        storeKey();
+        const PwdModel e = storedEntry(QStringLiteral("wifi"), {{"SSID", "Home"}});
+        const QByteArray route = deletion ? "/api/app/deletePwd/" + e.keyPwd.toLatin1() : kPost;
+        auto &server = backend.server();
+        server.setBehaviour(route, lost ? standin::Behaviour::holdRouteThenClose() : standin::Behaviour::holdRoute());
+        QPointer<PwdEdit2Page> page = open(deletion ? std::optional<PwdModel>(e) : std::nullopt);
+        if (deletion) {
+            click(page->findChild<QWidget *>("delete"));
+            answer(true);
+        } else {
+            choose(page, QStringLiteral("wifi"));
+            type(page, QStringLiteral("SSID"), QStringLiteral("Office"));
+            click(page->saveButton());
+        }
+        QTRY_COMPARE(server.requestsTo(route).size(), 1);
+        std::optional<QCoro::Task<void>> out;
+        QString shownAtSignIn;
+        if (signOut) {
+            out.emplace(appSignOutToLogin(0, QString()));
+            QTRY_VERIFY(nav->findChild<QWidget *>(QStringLiteral("signOutWait")));
+            auto *now = nav->findChild<QAbstractButton *>(QStringLiteral("signOutNow"));
+            QVERIFY(now);
+            now->click();
+            QTRY_VERIFY(out->isReady());
+            QVERIFY(qobject_cast<Login2Page *>(nav->top()));
+            shownAtSignIn = nav->noticeMessage();
+        } else {
+            nav->replaceAll(new Page, Transition::none());
+        }
+        QTRY_VERIFY(!page);
+        QVERIFY(!nav->isNoticeShown() || nav->noticeMessage() == shownAtSignIn);
+        QCOMPARE(server.release(route), 1);
+        if (signOut) {
+            server.waitUntilQuiet(300, 3000);
+            QCOMPARE(change::Outbox::instance().pending().size(), 0);
+            QCoreApplication::processEvents();
+            // Nothing more was told, and no change of the session was read
+            // again or logged.
+            const QString shown = nav->noticeMessage();
+            QVERIFY2(shown.isEmpty() || shown == shownAtSignIn, qPrintable(shown));
+            QCOMPARE(server.requestsTo("/api/app/getPwds/").size(), 0);
+            QCOMPARE(server.requestsTo("/api/app/postFamilyLog/").size(), 0);
+            server.clearBehaviours();
+            return;
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(nav->isNoticeShown() && nav->noticeMessage() == told, 15000);
+        }
+        server.clearBehaviours();
+        // The service holds the change.
+        bool held = false;
+        for (const PwdModel &p : awaitTask(AppService().getPwds())) {
+            if (deletion)
+                held = held || p.keyPwd == e.keyPwd;
+            else
+                for (const LabelModel &v : p.lstValues)
+                    held = held || (v.code == QLatin1String("SSID") && v.value == QLatin1String("Office"));
+        }
+        QCOMPARE(held, !deletion);
     }
 
     // ---- validation ----

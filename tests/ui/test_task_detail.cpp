@@ -418,8 +418,14 @@ private slots:
         // read of the task that decides it.
         backend.server().waitUntilQuiet(300, 3000);
         QCOMPARE(backend.server().requestsTo("/api/app/postFamilyLog/").size(), logs);
-        QCOMPARE(store().tasks().size(), 1);
-        QCOMPARE(store().tasks().first().status, QStringLiteral("todo"));
+        if (action == QLatin1String("delete") && wentOut) {
+            // The tasks read again to decide the lost deletion list no such
+            // task: the store follows what the service holds.
+            QCOMPARE(store().tasks().size(), 0);
+        } else {
+            QCOMPARE(store().tasks().size(), 1);
+            QCOMPARE(store().tasks().first().status, QStringLiteral("todo"));
+        }
         busy.reset();
         backend.server().clearBehaviours();
     }

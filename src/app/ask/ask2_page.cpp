@@ -613,9 +613,24 @@ QCoro::Task<void> Ask2Page::send(QString text)
     QString failure;
     bool lost = false;
     try {
-        // A question of a page that goes before it left is never asked; one
-        // that went out is awaited no longer than the silence time-out.
-        api::Checked<AIResponseModel> reply = co_await AppService(this).askDocChecked(categories, key, question);
+        // The question is a change of its conversation, made at the press:
+        // asked in the session of the press, after any earlier change of the
+        // conversation ended. A question of a page that goes before it left
+        // is never asked; one that went out is awaited no longer than the
+        // silence time-out.
+        change::Change change(QStringLiteral("chat:") + key, change::what("ask_question", question),
+                              QPointer<QObject>(this));
+        if (change.waiting())
+            displaySuccessMessage(change::t(QStringLiteral("waiting")));
+        if (!co_await change.turn() || !self) {
+            co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
+            if (!self)
+                co_return;
+            m_busy = false;
+            refreshHeader();
+            co_return;
+        }
+        api::Checked<AIResponseModel> reply = co_await change.app().askDocChecked(categories, key, question);
         // The answer was lost after the question went out: the service may
         // hold the exchange (the question is never sent twice).
         lost = reply.failure == api::Failure::Unknown;
@@ -626,16 +641,16 @@ QCoro::Task<void> Ask2Page::send(QString text)
             failure = reply.value.message; // the service's refusal, or the outage text of the failed call
         else
             failure = AppService().failureText(api::Failure::ServerError);
-        // Logged once the question went out. A page gone meanwhile has its
-        // end told where the member is, a lost answer decided by the
+        // Logged once the service holds the question. A page gone meanwhile
+        // has its end told where the member is, a lost answer decided by the
         // conversations read again; the page still up reads them itself.
+        const change::Fate fate = change.note(reply, accepted);
         const change::Settled end = co_await change::settle(
-            change::fateOf(reply, accepted), self, change::what("ask_question", question), failure,
-            change::LogEntry{QStringLiteral("[CHAT_MSG01]"), QStringLiteral("[CHAT]"), key},
-            [page = QPointer<QObject>(self.data()), key, question, answered] {
-                return ask::questionHeldAfterLeaving(page, key, question, answered);
+            change, fate, failure, change::LogEntry{QStringLiteral("[CHAT_MSG01]"), QStringLiteral("[CHAT]"), key},
+            [page = QPointer<QObject>(self.data()), key, question, answered, session = change.session()] {
+                return ask::questionHeldAfterLeaving(page, key, question, answered, session);
             });
-        if (end.told)
+        if (end.told || !self)
             co_return;
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());
@@ -805,11 +820,30 @@ QCoro::Task<void> Ask2Page::deleteConversation(ChatModel chat)
     const std::optional<bool> confirmed = co_await route;
     if (!self || !confirmed.value_or(false))
         co_return;
-    const ApiMessageModel reply = co_await AppService(this).deleteChat(chat.keyDocAskChat);
-    if (!self)
+    // A change of the conversation, in the session of the press; a lost
+    // reply has the conversations read again, and a page gone meanwhile
+    // has its end told by name where the member is.
+    const QString keyChat = chat.keyDocAskChat;
+    const QString name = chat.chatItems.isEmpty() ? keyChat : chat.chatItems.constFirst().userquestion;
+    change::Change change(QStringLiteral("chat:") + keyChat, change::what("chat_delete", name),
+                          QPointer<QObject>(this));
+    if (change.waiting())
+        displaySuccessMessage(change::t(QStringLiteral("waiting")));
+    if (!co_await change.turn() || !self) {
+        co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
         co_return;
-    if (reply.error) {
-        displayErrorMessage(reply.message);
+    }
+    const api::Checked<ApiMessageModel> reply = co_await change.app().deleteChatChecked(keyChat);
+    const change::Fate fate = change.note(reply);
+    const QString failure = reply.value.message.isEmpty() ? reply.message : reply.value.message;
+    const change::Settled end =
+        co_await change::settle(change, fate, failure, std::nullopt, [keyChat, session = change.session()] {
+            return ask::chatsGoneAgain({keyChat}, session);
+        });
+    if (!self || end.told)
+        co_return;
+    if (end.fate != change::Fate::Done) {
+        displayErrorMessage(failure.isEmpty() ? AppService().failureText(api::Failure::ServerError) : failure);
         co_return;
     }
     m_chats.removeIf([&](const ChatModel &c) { return c.keyDocAskChat == chat.keyDocAskChat; });
@@ -838,27 +872,52 @@ QCoro::Task<void> Ask2Page::deleteAll()
         co_return;
     m_loadingChats = true;
     refreshHistory();
-    // Each reply is awaited before the next call. The first that fails ends
-    // the run: the conversations not deleted stay listed and the notice says
-    // why, so that none is shown as gone while the service keeps it.
+    // One change of the member's conversations, in the session of the
+    // press. Each reply is awaited before the next call. The first that
+    // fails ends the run: the conversations not deleted stay listed and the
+    // notice says why, so that none is shown as gone while the service
+    // keeps it. A page gone meanwhile has the end told by name (only partly
+    // done when some went).
     const QList<ChatModel> all = m_chats;
     QStringList deleted;
     QString failure;
-    for (const ChatModel &c : all) {
-        ApiMessageModel reply;
-        try {
-            // Once the page has gone, the deletions not sent yet are not sent.
-            reply = co_await AppService(self.data()).deleteChat(c.keyDocAskChat);
-        } catch (const std::exception &e) {
-            reply.error = true;
-            reply.message = QString::fromUtf8(e.what());
+    change::Change change(QStringLiteral("chats"), change::t(QStringLiteral("chats_delete")),
+                          QPointer<QObject>(this));
+    if (change.waiting())
+        displaySuccessMessage(change::t(QStringLiteral("waiting")));
+    change::Fate fate = change::Fate::Done;
+    if (!co_await change.turn() || !self) {
+        fate = change::Fate::NotSent;
+    } else {
+        for (const ChatModel &c : all) {
+            change::Fate one = change::Fate::Refused;
+            try {
+                // The page's until one went out, then the run ends without it.
+                const api::Checked<ApiMessageModel> reply = co_await change.app().deleteChatChecked(c.keyDocAskChat);
+                one = change.note(reply);
+                if (one != change::Fate::Done)
+                    failure = reply.value.message.isEmpty() ? reply.message : reply.value.message;
+            } catch (const std::exception &e) {
+                failure = QString::fromUtf8(e.what());
+            }
+            if (one != change::Fate::Done) {
+                if (failure.isEmpty())
+                    failure = AppService().failureText(api::Failure::ServerError);
+                fate = one;
+                break;
+            }
+            deleted.append(c.keyDocAskChat);
         }
-        if (reply.error) {
-            failure = reply.message.isEmpty() ? AppService().failureText(api::Failure::ServerError) : reply.message;
-            break;
-        }
-        deleted.append(c.keyDocAskChat);
     }
+    // Some went, not all: only partly done (a lost last reply stays not known).
+    if (!deleted.isEmpty() && fate != change::Fate::Done && fate != change::Fate::Unknown)
+        fate = change::Fate::Partly;
+    QStringList keys;
+    for (const ChatModel &c : all)
+        keys.append(c.keyDocAskChat);
+    co_await change::settle(change, fate, failure, std::nullopt, [keys, session = change.session()] {
+        return ask::chatsGoneAgain(keys, session);
+    });
     if (!self)
         co_return;
     m_chats.removeIf([&deleted](const ChatModel &c) { return deleted.contains(c.keyDocAskChat); });

@@ -14,6 +14,7 @@
 #include "providers/session_store.h"
 #include "services/app_lock_service.h"
 #include "services/app_service.h"
+#include "services/pwd_vault.h"
 #include "services/incoming_share_service.h"
 #include "services/secret_service.h"
 #include "services/system_service.h"
@@ -182,6 +183,10 @@ Dashboard2Page::Dashboard2Page(QStringList keyDocAI, QWidget *parent)
         scheduleBuild();
     });
     connect(&data, &MemoryDataProvider::designIndexChanged, this, &Dashboard2Page::scheduleBuild);
+    // An entry saved or deleted by an editor left before its end: the list
+    // follows what the service holds.
+    connect(&PwdVaultChanges::instance(), &PwdVaultChanges::changed, this,
+            [this] { detachedHome(refreshPasswords(), "password refresh"); });
 
     m_compact = computeCompact();
     build();

@@ -19,6 +19,7 @@
 #include "services/pwd_vault.h"
 #include "services/secret_clipboard.h"
 #include "services/secret_service.h"
+#include "ui_base/left_change.h"
 #include "ui_base/ui_helpers.h"
 
 #include <QHBoxLayout>
@@ -53,11 +54,35 @@ bool isSavedEntry(const PwdModel &stored, const PwdModel &sent)
 }
 
 // The vault read again after a save whose result is not known: whether the
-// entry sent is in it. The read ends when the editor goes.
-QCoro::Task<api::Lookup<PwdModel>> lookForSaved(PwdModel sent, QObject *editor)
+// entry sent is in it (an entry edited: under its key). `app` is the
+// change's service: the read ends with the editor until the save went out,
+// and belongs to the session of the press.
+QCoro::Task<api::Lookup<PwdModel>> lookForSaved(PwdModel sent, AppService app)
 {
-    return api::lookFor(AppService(editor).getPwdsChecked(),
-                        [sent = std::move(sent)](const PwdModel &p) { return isSavedEntry(p, sent); });
+    return api::lookFor(app.getPwdsChecked(), [sent = std::move(sent)](const PwdModel &p) {
+        return (sent.keyPwd.isEmpty() || p.keyPwd == sent.keyPwd) && isSavedEntry(p, sent);
+    });
+}
+
+// Whether the service holds the save (nothing when the vault cannot be read).
+QCoro::Task<std::optional<bool>> saveHeld(PwdModel sent, api::SessionMark session)
+{
+    const api::Lookup<PwdModel> lookup =
+        co_await lookForSaved(std::move(sent), AppService::unattended().inSession(session));
+    if (!lookup.read)
+        co_return std::nullopt;
+    co_return lookup.found.has_value();
+}
+
+// Whether the service no longer holds the entry (nothing when the vault
+// cannot be read).
+QCoro::Task<std::optional<bool>> deletionHeld(QString keyPwd, api::SessionMark session)
+{
+    const api::Lookup<PwdModel> lookup =
+        co_await api::lookFor(AppService::unattended().inSession(session).getPwdsChecked(), [keyPwd](const PwdModel &p) { return p.keyPwd == keyPwd; });
+    if (!lookup.read)
+        co_return std::nullopt;
+    co_return !lookup.found.has_value();
 }
 
 } // namespace
@@ -82,6 +107,8 @@ QString PwdEdit2Page::generatePassword(int length)
 PwdEdit2Page::PwdEdit2Page(std::optional<PwdModel> entry, QWidget *parent) : Page(parent), m_entry(std::move(entry))
 {
     setObjectName(QStringLiteral("PwdEdit2Page"));
+    static quint64 editors = 0;
+    m_newRecord = QStringLiteral("new-") + QString::number(++editors);
     setAutoFillBackground(true);
     const GuestPalette palette = guestPalette();
     QPalette pal = this->palette();
@@ -268,24 +295,14 @@ QCoro::Task<void> PwdEdit2Page::save()
     m_saving = true;
     refreshBusy();
     QPointer<PwdEdit2Page> self(this);
-
-    // A new entry whose save ended without a known result is looked for
-    // first: when the service holds it, this save changes that entry
-    // instead of making a second one.
-    if (m_unsure) {
-        const api::Lookup<PwdModel> lookup = co_await lookForSaved(*m_unsure, this);
+    const auto stop = [this, &self](const QString &why) {
+        if (!why.isEmpty())
+            displayErrorMessage(why);
         if (!self)
-            co_return;
-        if (!lookup.read) {
-            displayErrorMessage(lookup.message);
-            m_saving = false;
-            refreshBusy();
-            co_return;
-        }
-        if (lookup.found)
-            m_entry = lookup.found->deepCopy();
-        m_unsure.reset();
-    }
+            return;
+        m_saving = false;
+        refreshBusy();
+    };
 
     // What the steps below need is copied first: the screen may close while
     // they wait.
@@ -305,6 +322,58 @@ QCoro::Task<void> PwdEdit2Page::save()
     const QString typeCode = m_type->code;
 
     try {
+        // One change of an entry at a time (its star, another editor): a
+        // save made while an earlier change of the entry has not ended waits
+        // for it. Its session is the one of the press.
+        change::Change change(QStringLiteral("vault:") + (editing ? record.keyPwd : m_newRecord),
+                              change::what("pwd_save", entryName()), QPointer<QObject>(this));
+        if (change.waiting())
+            displaySuccessMessage(change::t(QStringLiteral("waiting")));
+        if (!co_await change.turn() || !self) {
+            co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
+            stop(QString());
+            co_return;
+        }
+        // A new entry whose save ended without a known result is looked for
+        // first: when the service holds it, this save changes that entry
+        // instead of making a second one. An entry edited after a change of
+        // it whose result stayed unknown is read first too, so that the save
+        // goes onto what the service holds (its star).
+        if (m_unsure) {
+            const api::Lookup<PwdModel> lookup = co_await lookForSaved(*m_unsure, change.app());
+            if (!self) {
+                co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
+                co_return;
+            }
+            if (!lookup.read) {
+                // Nothing was sent: the entry stays as unsure as it was.
+                co_await change::settle(change, change::Fate::Unknown, {}, std::nullopt);
+                stop(lookup.message);
+                co_return;
+            }
+            if (lookup.found) {
+                m_entry = lookup.found->deepCopy();
+                record = m_entry->deepCopy();
+            }
+            m_unsure.reset();
+        } else if (editing && change.readFirst()) {
+            const QString keyPwd = record.keyPwd;
+            const api::Lookup<PwdModel> lookup = co_await api::lookFor(
+                change.app().getPwdsChecked(), [keyPwd](const PwdModel &p) { return p.keyPwd == keyPwd; });
+            if (!self) {
+                co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
+                co_return;
+            }
+            if (!lookup.read) {
+                co_await change::settle(change, change::Fate::Unknown, {}, std::nullopt);
+                stop(lookup.message);
+                co_return;
+            }
+            if (lookup.found)
+                record.isFavorite = lookup.found->isFavorite;
+        }
+        const bool made = !record.keyPwd.isEmpty();
+
         QList<LabelModel> values;
         SecretService secrets;
         for (Plain &p : plain) {
@@ -325,7 +394,7 @@ QCoro::Task<void> PwdEdit2Page::save()
             values.append(LabelModel{p.key, stored});
         }
         const DateTime now = DateTime::nowLocal();
-        if (!editing) {
+        if (!made) {
             const MemoryDataProvider &data = MemoryDataProvider::instance();
             record.keyUser = data.currentUser().keyUser;
             record.keyFamily = data.currentFamily().keyFamily;
@@ -335,64 +404,52 @@ QCoro::Task<void> PwdEdit2Page::save()
         record.lstValues = values;
         record.updatedAt = now;
         // An editor closed while the values were sealed sends nothing.
-        if (!self)
+        if (!self) {
+            co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
             co_return;
+        }
 
-        const api::Checked<ApiKeyMessageModel> sent = co_await AppService(this).postPwdChecked(record);
-        if (!self)
-            co_return;
-        if (sent.failure == api::Failure::Unknown && !editing) {
-            // The entry may have been made: the vault is read again, and
-            // says whether it was, before a save can send it once more.
-            const api::Lookup<PwdModel> lookup = co_await lookForSaved(record, this);
-            if (!self)
-                co_return;
-            if (lookup.found) {
-                m_done = true;
-                displaySuccessMessage(pwdEditT(QStringLiteral("saved")));
-                closeWith(true);
-                co_return;
-            }
-            if (!lookup.read)
-                m_unsure = record;
-            displayErrorMessage(sent.message);
-            m_saving = false;
-            refreshBusy();
-            co_return;
-        }
+        const api::Checked<ApiKeyMessageModel> sent = co_await change.app().postPwdChecked(record);
         const ApiKeyMessageModel &reply = sent.value;
-        if (reply.error || reply.key.isEmpty()) {
-            displayErrorMessage(reply.error && !reply.message.isEmpty() ? reply.message
-                                                                         : pwdEditT(QStringLiteral("save_error")));
-            m_saving = false;
-            refreshBusy();
+        const bool accepted = !reply.error && !reply.key.isEmpty();
+        const change::Fate fate = change.note(sent, accepted);
+        const QString refusal =
+            reply.error && !reply.message.isEmpty() ? reply.message : pwdEditT(QStringLiteral("save_error"));
+        // A lost reply has the vault read again: the entry may have been
+        // made or changed, and the service says whether, before a save can
+        // send it once more. An editor gone meanwhile has its end told where
+        // the member is, and the vault's lists read again.
+        const change::Settled end = co_await change::settle(
+            change, fate, fate == change::Fate::Unknown ? sent.message : refusal, std::nullopt,
+            [record, session = change.session()] { return saveHeld(record, session); });
+        if (!self) {
+            if (change::mayBeDone(end.fate))
+                PwdVaultChanges::instance().mayHaveChanged(record.keyPwd);
             co_return;
         }
-        m_done = true;
-        displaySuccessMessage(pwdEditT(QStringLiteral("saved")));
-        closeWith(true);
+        if (end.fate == change::Fate::Done) {
+            m_done = true;
+            displaySuccessMessage(pwdEditT(QStringLiteral("saved")));
+            closeWith(true);
+            co_return;
+        }
+        if (fate == change::Fate::Unknown) {
+            if (end.fate == change::Fate::Unknown && !made)
+                m_unsure = record;
+            stop(sent.message);
+            co_return;
+        }
+        stop(end.fate == change::Fate::Ended ? QString() : refusal);
     } catch (const EncryptFailure &) {
         for (Plain &p : plain)
             wipeBuffer(p.value);
-        displayErrorMessage(pwdEditT(QStringLiteral("encrypt_error")));
-        if (self) {
-            m_saving = false;
-            refreshBusy();
-        }
+        stop(pwdEditT(QStringLiteral("encrypt_error")));
     } catch (const std::exception &e) {
         qWarning("PwdEdit2Page: saving failed: %s", e.what());
-        displayErrorMessage(pwdEditT(QStringLiteral("save_error")));
-        if (self) {
-            m_saving = false;
-            refreshBusy();
-        }
+        stop(pwdEditT(QStringLiteral("save_error")));
     } catch (...) {
         qWarning("PwdEdit2Page: saving failed");
-        displayErrorMessage(pwdEditT(QStringLiteral("save_error")));
-        if (self) {
-            m_saving = false;
-            refreshBusy();
-        }
+        stop(pwdEditT(QStringLiteral("save_error")));
     }
 }
 
@@ -410,24 +467,64 @@ QCoro::Task<void> PwdEdit2Page::deleteEntry()
         co_return;
     m_deleting = true;
     refreshBusy();
-    ApiMessageModel reply;
-    try {
-        reply = co_await AppService(this).deletePwd(m_entry->keyPwd);
-    } catch (const std::exception &e) {
-        qWarning("PwdEdit2Page: deleting failed: %s", e.what());
-        reply.error = true;
-    }
-    if (!self)
-        co_return;
-    if (reply.error) {
-        displayErrorMessage(reply.message.isEmpty() ? pwdEditT(QStringLiteral("delete_error")) : reply.message);
+    const QString keyPwd = m_entry->keyPwd;
+    const auto stop = [this, &self](const QString &why) {
+        if (!why.isEmpty())
+            displayErrorMessage(why);
+        if (!self)
+            return;
         m_deleting = false;
         refreshBusy();
-        co_return;
+    };
+    try {
+        change::Change change(QStringLiteral("vault:") + keyPwd, change::what("pwd_delete", entryName()),
+                              QPointer<QObject>(this));
+        if (change.waiting())
+            displaySuccessMessage(change::t(QStringLiteral("waiting")));
+        if (!co_await change.turn() || !self) {
+            co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
+            stop(QString());
+            co_return;
+        }
+        const api::Checked<ApiMessageModel> r = co_await change.app().deletePwdChecked(keyPwd);
+        const change::Fate fate = change.note(r);
+        const QString refusal =
+            r.value.message.isEmpty() ? pwdEditT(QStringLiteral("delete_error")) : r.value.message;
+        // A lost reply has the vault read again (gone from it: deleted); an
+        // editor gone meanwhile has its end told where the member is, and
+        // the vault's lists read again.
+        const change::Settled end =
+            co_await change::settle(change, fate, fate == change::Fate::Unknown ? r.message : refusal, std::nullopt,
+                                    [keyPwd, session = change.session()] { return deletionHeld(keyPwd, session); });
+        if (!self) {
+            if (change::mayBeDone(end.fate))
+                PwdVaultChanges::instance().mayHaveChanged(keyPwd);
+            co_return;
+        }
+        if (end.fate == change::Fate::Done) {
+            m_done = true;
+            displaySuccessMessage(pwdEditT(QStringLiteral("deleted")));
+            closeWith(true);
+            co_return;
+        }
+        stop(end.fate == change::Fate::Ended ? QString()
+                                             : (fate == change::Fate::Unknown ? r.message : refusal));
+    } catch (const std::exception &e) {
+        qWarning("PwdEdit2Page: deleting failed: %s", e.what());
+        stop(pwdEditT(QStringLiteral("delete_error")));
     }
-    m_done = true;
-    displaySuccessMessage(pwdEditT(QStringLiteral("deleted")));
-    closeWith(true);
+}
+
+QString PwdEdit2Page::entryName() const
+{
+    PwdValues shown;
+    for (const PwdField &field : std::as_const(m_fields))
+        if (!field.hidden)
+            shown.insert(field.key, valueOf(field));
+    const QString title = pwdTitles(m_type, shown).first;
+    if (!title.isEmpty())
+        return title;
+    return m_type ? pwdTr(m_type->name) : QString();
 }
 
 // ---------------------------------------------------------------- questions

@@ -79,6 +79,8 @@ public:
     void backRefused() override;
 
 private:
+    // The name of the entry for the member: its title, else its type.
+    QString entryName() const;
 
     QCoro::Task<void> load();
     QCoro::Task<bool> confirm(QString cancelLabel, QString confirmLabel, QString text, QString title);
@@ -109,6 +111,8 @@ private:
     // A new entry sent whose result is not known, while the vault has not
     // been read to say whether it was made.
     std::optional<PwdModel> m_unsure;
+    // The record name of a new entry's changes (it has no key yet).
+    QString m_newRecord;
     Lock m_lock = Lock::checking;
     const PwdType *m_type = nullptr;
     QList<PwdField> m_fields;

@@ -75,6 +75,26 @@ QScrollArea *plainScroll(const QString &name)
     s->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     return s;
 }
+
+// After a deletion whose result is not known: whether the service no longer
+// holds the task, read with no owner in the deletion's `session` (the store
+// follows what it holds while that session is current); nothing when the
+// tasks could not be read.
+QCoro::Task<std::optional<bool>> taskGoneAgain(TaskModel target, api::SessionMark session)
+{
+    const api::ListResult<TaskModel> tasks = co_await AppService::unattended().inSession(session).getTasksChecked();
+    if (!tasks.ok || !session.current())
+        co_return std::nullopt;
+    for (const TaskModel &task : tasks.items) {
+        if (task.keyTask == target.keyTask) {
+            store().updateTask(task);
+            co_return false;
+        }
+    }
+    store().removeTask(target);
+    co_return true;
+}
+
 } // namespace
 
 void TaskDetail2Page::setTodayForTests(std::optional<QDate> today)
@@ -915,22 +935,47 @@ QCoro::Task<void> TaskDetail2Page::deleteTask()
     refreshBar();
     refreshStatusCard();
     const TaskModel target = m_current;
-    ApiMessageModel reply;
-    try {
-        reply = co_await AppService(this).deleteTask(target.keyTask);
-    } catch (const std::exception &e) {
-        reply.error = true;
-        reply.message = QString::fromUtf8(e.what());
-    }
-    if (!reply.error)
-        store().removeTask(target);
-    if (!self)
-        co_return;
-    if (reply.error) {
+    const auto stop = [this, &self](const QString &why) {
+        if (!self)
+            return;
         m_deleting = false;
         refreshBar();
         refreshStatusCard();
-        snack(reply.message.isEmpty() ? t("delete_error") : reply.message, true);
+        if (!why.isEmpty())
+            snack(why, true);
+    };
+    try {
+        // A change of the task like its comment: after any earlier change of
+        // it ended, in the session of the press; a lost reply has the tasks
+        // read again, and a screen gone meanwhile has its end told by name.
+        change::Change change(QStringLiteral("task:") + target.keyTask, change::what("task_delete", target.title),
+                              QPointer<QObject>(this));
+        if (change.waiting())
+            snack(change::t(QStringLiteral("waiting")));
+        if (!co_await change.turn() || !self) {
+            co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
+            stop(QString());
+            co_return;
+        }
+        const api::Checked<ApiMessageModel> reply = co_await change.app().deleteTaskChecked(target.keyTask);
+        const change::Fate fate = change.note(reply);
+        // The store drops a deleted task even when the screen closed
+        // meanwhile, but nothing of a session that has ended.
+        if (fate == change::Fate::Done && change.current())
+            store().removeTask(target);
+        const QString failure = reply.value.message.isEmpty() ? reply.message : reply.value.message;
+        const change::Settled end =
+            co_await change::settle(change, fate, failure, std::nullopt, [target, session = change.session()] {
+                return taskGoneAgain(target, session);
+            });
+        if (!self || end.told)
+            co_return;
+        if (end.fate != change::Fate::Done) {
+            stop(end.fate == change::Fate::Ended ? QString() : (failure.isEmpty() ? t("delete_error") : failure));
+            co_return;
+        }
+    } catch (const std::exception &e) {
+        stop(QString::fromUtf8(e.what()));
         co_return;
     }
     if (Navigator *nav = navigator(); nav && nav->top() == this)

@@ -48,10 +48,9 @@ namespace {
 
 // The tasks read again after a creation whose result is not known: whether
 // the task sent is among them (the same author, title, description and
-// creation time). The read is the screen's: it ends when the screen goes.
-QCoro::Task<api::Lookup<TaskModel>> lookForCreatedTask(TaskModel sent, QObject *screen)
+// creation time), read through `app` (the change's service).
+QCoro::Task<api::Lookup<TaskModel>> lookForCreatedTask(TaskModel sent, AppService app)
 {
-    const AppService app = screen ? AppService(screen) : AppService::unattended();
     return api::lookFor(app.getTasksChecked(), [sent = std::move(sent)](const TaskModel &t) {
         return t.keyAuthor == sent.keyAuthor && t.title == sent.title && t.description == sent.description
             && t.dateCreated == sent.dateCreated;
@@ -60,8 +59,10 @@ QCoro::Task<api::Lookup<TaskModel>> lookForCreatedTask(TaskModel sent, QObject *
 
 // After a send whose result is not known, with no owner (it runs on when the
 // screen goes): a new task is looked for, a change of a task found before is
-// read again; what the service holds goes to the store and into `found`.
-QCoro::Task<std::optional<bool>> readSentTaskAgain(TaskModel sent, std::shared_ptr<std::optional<TaskModel>> found)
+// read again; what the service holds goes to the store and into `found`,
+// while `session` (the change's) is current.
+QCoro::Task<std::optional<bool>> readSentTaskAgain(TaskModel sent, std::shared_ptr<std::optional<TaskModel>> found,
+                                                   api::SessionMark session)
 {
     if (!sent.keyTask.isEmpty()) {
         const QString title = sent.title;
@@ -75,8 +76,9 @@ QCoro::Task<std::optional<bool>> readSentTaskAgain(TaskModel sent, std::shared_p
                     *found = task;
         co_return held;
     }
-    const api::Lookup<TaskModel> lookup = co_await lookForCreatedTask(std::move(sent), nullptr);
-    if (!lookup.read)
+    const api::Lookup<TaskModel> lookup =
+        co_await lookForCreatedTask(std::move(sent), AppService::unattended().inSession(session));
+    if (!lookup.read || !session.current())
         co_return std::nullopt;
     if (lookup.found) {
         session::store().updateTask(*lookup.found);
@@ -173,6 +175,8 @@ QString TaskNew2Page::t(const QString &key)
 TaskNew2Page::TaskNew2Page(TaskEventItemModel item, DocModel doc, QWidget *parent)
     : Page(parent), m_item(std::move(item)), m_doc(std::move(doc)), m_task(newTaskModel())
 {
+    static quint64 screens = 0;
+    m_newRecord = QStringLiteral("new-") + QString::number(++screens);
     setObjectName(QStringLiteral("TaskNew2Page"));
     const GuestPalette palette = guestPalette();
     fillTaskPage(this, palette);
@@ -918,74 +922,96 @@ QCoro::Task<void> TaskNew2Page::create()
             m_title->setFocus(Qt::OtherFocusReason);
         co_return;
     }
+    // The new task is a change made at this press: its session is this
+    // one, whatever the checks below wait for.
+    auto change = std::make_unique<change::Change>(QStringLiteral("task:") + m_newRecord,
+                                                   change::what("task_new", title), QPointer<QObject>(this));
+    const auto stop = [this, &self](const QStringList &errors) {
+        if (!self)
+            return;
+        m_busy = false;
+        m_wayOut.end();
+        m_errors = errors;
+        refreshChrome();
+    };
     // Nothing is sent without a connection, and the errors panel says so.
     const QString offline = co_await AppService().offlineText();
-    if (!self)
-        co_return;
-    if (!offline.isEmpty()) {
-        m_errors = {offline};
-        refreshChrome();
+    if (!self || !offline.isEmpty() || !change->current()) {
+        // Nothing left the device: not a change the member made.
+        change.reset();
+        if (self && !offline.isEmpty()) {
+            m_errors = {offline};
+            refreshChrome();
+        }
         co_return;
     }
     m_busy = true;
     m_wayOut.begin(this, [this] { refreshChrome(); });
     refreshChrome();
 
-    // A task sent whose result is not known is looked for first: when the
-    // service holds it, this press changes that task instead of making a
-    // second one.
-    if (m_unsure) {
-        const api::Lookup<TaskModel> lookup = co_await lookForCreatedTask(*m_unsure, this);
-        if (!self)
-            co_return;
-        if (!lookup.read) {
-            m_busy = false;
-            m_wayOut.end();
-            m_errors = {lookup.message};
-            refreshChrome();
+    try {
+        if (!co_await change->turn() || !self) {
+            co_await change::settle(*change, change::Fate::NotSent, {}, std::nullopt);
+            stop({});
             co_return;
         }
-        if (lookup.found)
-            m_task.keyTask = lookup.found->keyTask;
-        m_unsure.reset();
-    }
+        // A task sent whose result is not known is looked for first: when the
+        // service holds it, this press changes that task instead of making a
+        // second one.
+        if (m_unsure) {
+            const api::Lookup<TaskModel> lookup = co_await lookForCreatedTask(*m_unsure, change->app());
+            if (!self) {
+                co_await change::settle(*change, change::Fate::NotSent, {}, std::nullopt);
+                co_return;
+            }
+            if (!lookup.read) {
+                // Nothing was sent: the task stays as unsure as it was.
+                co_await change::settle(*change, change::Fate::Unknown, {}, std::nullopt);
+                stop({lookup.message});
+                co_return;
+            }
+            if (lookup.found)
+                m_task.keyTask = lookup.found->keyTask;
+            m_unsure.reset();
+        }
 
-    TaskModel copy = m_task.deepCopy();
-    copy.keyFamily = store().currentFamily().keyFamily;
-    copy.title = title;
-    copy.description = m_description->toPlainText().trimmed();
-    copy.keyAuthor = store().currentUser().keyUser;
-    copy.dateCreated = DateTime::nowLocal();
-    copy.dateLatUpdated = copy.dateCreated;
-    try {
+        TaskModel copy = m_task.deepCopy();
+        copy.keyFamily = store().currentFamily().keyFamily;
+        copy.title = title;
+        copy.description = m_description->toPlainText().trimmed();
+        copy.keyAuthor = store().currentUser().keyUser;
+        copy.dateCreated = DateTime::nowLocal();
+        copy.dateLatUpdated = copy.dateCreated;
         // The task is sent on the screen's behalf: never sent once the screen
         // has gone, and awaited for a while only when it went out before.
-        const api::Checked<TaskModel> posted = co_await AppService(this).postTaskChecked(copy);
+        const api::Checked<TaskModel> posted = co_await change->app().postTaskChecked(copy);
         TaskModel saved = posted.value;
-        // The store takes a created task even when the screen closed meanwhile.
-        if (!saved.keyTask.isEmpty())
+        // The store takes a created task even when the screen closed
+        // meanwhile, but nothing of a session that has ended.
+        if (!saved.keyTask.isEmpty() && change->current())
             store().updateTask(saved);
-        // Logged once it went out. A task that may have been made is looked
-        // for (the tasks read again, also once the screen has gone), before a
-        // press can send it once more; a screen gone meanwhile has its end
-        // told where the member is.
+        // Logged once the service holds it. A task that may have been made is
+        // looked for (the tasks read again, also once the screen has gone),
+        // before a press can send it once more; a screen gone meanwhile has
+        // its end told where the member is.
         const auto found = std::make_shared<std::optional<TaskModel>>();
         const change::Settled end = co_await change::settle(
-            change::fateOf(posted, !saved.keyTask.isEmpty()), self, change::what("task_new", copy.title),
-            posted.message, change::LogEntry{QStringLiteral("[TASK_MSG01]"), QStringLiteral("[TASK]"), copy.keyDoc},
-            [copy, found] { return readSentTaskAgain(copy, found); });
+            *change, change->note(posted, !saved.keyTask.isEmpty()), posted.message,
+            change::LogEntry{QStringLiteral("[TASK_MSG01]"), QStringLiteral("[TASK]"), copy.keyDoc},
+            [copy, found, session = change->session()] { return readSentTaskAgain(copy, found, session); });
         if (!self || end.told)
             co_return;
+        if (end.fate == change::Fate::Ended) {
+            stop({});
+            co_return;
+        }
         if (*found)
             saved = **found;
         // Still not known: the next press looks for it first.
         if (end.fate == change::Fate::Unknown)
             m_unsure = copy;
         if (saved.keyTask.isEmpty()) {
-            m_busy = false;
-            m_wayOut.end();
-            m_errors = {posted.ok() ? t("task_create_error") : posted.message};
-            refreshChrome();
+            stop({posted.ok() ? t("task_create_error") : posted.message});
             co_return;
         }
         m_done = true;
@@ -994,12 +1020,7 @@ QCoro::Task<void> TaskNew2Page::create()
             nav->pop(true);
         displaySuccessMessage(success);
     } catch (const std::exception &e) {
-        if (!self)
-            co_return;
-        m_busy = false;
-        m_wayOut.end();
-        m_errors = {QString::fromUtf8(e.what())};
-        refreshChrome();
+        stop({QString::fromUtf8(e.what())});
     }
 }
 

@@ -104,6 +104,8 @@ private:
     // A task sent whose result is not known, while the tasks have not been
     // read to say whether it was made.
     std::optional<TaskModel> m_unsure;
+    // The record name of the new task's changes (it has no key yet).
+    QString m_newRecord;
     std::optional<QString> m_titleError;
     QStringList m_errors;
     bool m_busy = false;
