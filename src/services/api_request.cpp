@@ -23,6 +23,8 @@
 #include <memory>
 #include <utility>
 
+#include <zlib.h>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -307,8 +309,99 @@ namespace {
 // stores one piece between other events.
 constexpr qint64 kReplyPieceBytes = 1024 * 1024;
 
-// Qt's own default, set so that it stays on.
+// The safety check of a compressed body, as Qt's own: once this much has
+// been decoded, a body that expands more than kDecodedRatio to 1 is refused.
 constexpr qint64 kDecodedCheckBytes = 10 * 1024 * 1024;
+constexpr qint64 kDecodedRatio = 40;
+
+// A reply's body decoded from its Content-Encoding. The client asks for
+// compressed bodies itself ("Accept-Encoding: gzip, deflate"), so Qt hands
+// them over as they travel: the bytes it gives are those sent, and they
+// compare with the announced length. (Qt 6.4 decoding them on its own drops
+// the length and finishes a compressed body cut short without an error.)
+class ReplyDecoding {
+public:
+    explicit ReplyDecoding(const QByteArray &contentEncoding)
+    {
+        const QByteArray encoding = contentEncoding.trimmed().toLower();
+        if (encoding.isEmpty() || encoding == "identity")
+            return;
+        m_kind = encoding == "gzip" || encoding == "x-gzip" || encoding == "deflate" ? Kind::Inflate : Kind::Unknown;
+        // gzip and zlib headers alike, as Qt reads both for either name.
+        if (m_kind == Kind::Inflate && inflateInit2(&m_stream, MAX_WBITS + 32) != Z_OK)
+            m_kind = Kind::Unknown;
+    }
+    ~ReplyDecoding()
+    {
+        if (m_kind == Kind::Inflate)
+            inflateEnd(&m_stream);
+    }
+    ReplyDecoding(const ReplyDecoding &) = delete;
+    ReplyDecoding &operator=(const ReplyDecoding &) = delete;
+
+    bool plain() const { return m_kind == Kind::Plain; }
+    // The body reached the end of its encoding (a plain body always has).
+    bool ended() const { return m_kind == Kind::Plain || m_ended; }
+
+    // Decodes bytes as they came and gives each decoded piece to `keep`,
+    // which returns false to stop. False when the body cannot be decoded
+    // (an encoding not asked for, bytes that are not of it, an expansion
+    // beyond the safety ratio) or `keep` stopped.
+    bool feed(const QByteArray &sent, const std::function<bool(const QByteArray &)> &keep)
+    {
+        if (m_kind == Kind::Plain)
+            return keep(sent);
+        if (m_kind == Kind::Unknown || m_failed)
+            return false;
+        m_stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(sent.constData()));
+        m_stream.avail_in = uInt(sent.size());
+        for (;;) {
+            if (m_ended) {
+                if (m_stream.avail_in == 0)
+                    return true;
+                // Another gzip member follows.
+                if (inflateReset(&m_stream) != Z_OK)
+                    return fail();
+                m_ended = false;
+            }
+            QByteArray piece(kDecodedPiece, Qt::Uninitialized);
+            m_stream.next_out = reinterpret_cast<Bytef *>(piece.data());
+            m_stream.avail_out = uInt(piece.size());
+            const uInt before = m_stream.avail_in;
+            const int result = inflate(&m_stream, Z_NO_FLUSH);
+            if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
+                return fail();
+            m_in += before - m_stream.avail_in;
+            m_ended = result == Z_STREAM_END;
+            piece.resize(piece.size() - qsizetype(m_stream.avail_out));
+            m_out += piece.size();
+            if (m_out >= kDecodedCheckBytes && m_out > kDecodedRatio * m_in)
+                return fail();
+            if (!piece.isEmpty() && !keep(piece))
+                return false;
+            // All taken and nothing more to give: wait for more bytes.
+            if (result == Z_BUF_ERROR || (!m_ended && m_stream.avail_in == 0 && m_stream.avail_out > 0))
+                return true;
+        }
+    }
+
+private:
+    static constexpr qsizetype kDecodedPiece = 64 * 1024;
+    enum class Kind { Plain, Inflate, Unknown };
+
+    bool fail()
+    {
+        m_failed = true;
+        return false;
+    }
+
+    Kind m_kind = Kind::Plain;
+    z_stream m_stream{};
+    qint64 m_in = 0;
+    qint64 m_out = 0;
+    bool m_ended = false;
+    bool m_failed = false;
+};
 
 qint64 g_maxReplyBytes = qint64(1) << 30;
 
@@ -818,11 +911,12 @@ QCoro::Task<Outcome> send(Endpoint endpoint, QString token, ReplyReader read, QP
             // Ends a request that receives nothing for the set time (it then
             // fails as no connection); a transfer that keeps receiving goes on.
             request.setTransferTimeout(settings.requestTimeoutSeconds * 1000);
-            // A compressed reply that expands more than Qt's safety ratio (40
-            // to 1 for gzip and deflate) once this much has been decoded fails;
-            // below that ratio the size guard and the scan bound the decoded
-            // body.
-            request.setDecompressedSafetyCheckThreshold(kDecodedCheckBytes);
+            // A compressed body is asked for here, so that Qt gives it as it
+            // travels and ReplyDecoding decodes it: a body that expands more
+            // than the safety ratio (40 to 1) once 10 MiB have been decoded
+            // fails; below that ratio the size guard and the scan bound the
+            // decoded body.
+            request.setRawHeader("Accept-Encoding", "gzip, deflate");
             const QByteArray boundary = endpoint.file ? multipartBoundary() : QByteArray();
             applyHeaders(request, endpoint.headers, token, boundary);
 
@@ -863,35 +957,51 @@ QCoro::Task<Outcome> send(Endpoint endpoint, QString token, ReplyReader read, QP
             const qint64 limit = maxReplyBytes();
             Body body;
             JsonTextScan scan;
+            std::unique_ptr<ReplyDecoding> decoding;
+            qint64 sentBytes = 0; // of the body, as it travelled
             bool tooBig = false;
             bool refused = false;
             bool anyByte = false;
-            const auto take = [r, limit, &body, &scan, &tooBig, &refused] {
+            const auto take = [r, limit, &body, &scan, &decoding, &sentBytes, &tooBig, &refused] {
                 // The body of another status is never read.
                 const bool ok = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
                 const bool utf8 = replyCharset(r->rawHeader("Content-Type")) == "utf-8";
-                // A compressed reply can give many pieces' worth at once.
+                if (ok && !decoding)
+                    decoding = std::make_unique<ReplyDecoding>(r->rawHeader("Content-Encoding"));
+                const auto keep = [&](const QByteArray &piece) {
+                    if (body.size + piece.size() > limit) {
+                        tooBig = true;
+                        return false;
+                    }
+                    if (utf8 && !scan.feed(piece.constData(), piece.constData() + piece.size())) {
+                        refused = true;
+                        return false;
+                    }
+                    body.append(piece);
+                    return true;
+                };
                 while (!tooBig && !refused && r->bytesAvailable() > 0) {
                     const QByteArray piece = r->read(std::min(r->bytesAvailable(), kReplyPieceBytes));
                     if (!ok)
                         continue;
-                    // Flags first: abort() finishes the reply, which resumes
-                    // the call before it returns.
-                    if (body.size + piece.size() > limit) {
-                        tooBig = true;
+                    sentBytes += piece.size();
+                    // A compressed piece can give many pieces' worth at once.
+                    if (!decoding->feed(piece, keep)) {
+                        // Flags first: abort() finishes the reply, which
+                        // resumes the call before it returns.
+                        if (!tooBig)
+                            refused = true;
                         r->abort();
                         return;
                     }
-                    if (utf8 && !scan.feed(piece.constData(), piece.constData() + piece.size())) {
-                        refused = true;
-                        r->abort();
-                        return;
-                    }
-                    body.append(piece);
                 }
             };
             const QMetaObject::Connection progress = QObject::connect(
-                r, &QNetworkReply::downloadProgress, r, [r, &tooBig, limit](qint64 received, qint64 total) {
+                r, &QNetworkReply::downloadProgress, r, [r, &tooBig, &decoding, limit](qint64 received, qint64 total) {
+                    // The bytes as they travel: for a compressed body only
+                    // the decoded ones count.
+                    if (decoding && !decoding->plain())
+                        return;
                     if (!tooBig && (received > limit || total > limit)) {
                         tooBig = true;
                         r->abort();
@@ -963,10 +1073,9 @@ QCoro::Task<Outcome> send(Endpoint endpoint, QString token, ReplyReader read, QP
             out.status = status.isValid() ? status.toInt() : 0;
             out.errorText = r->error() != QNetworkReply::NoError ? r->errorString() : QString();
             // Qt reports 401, 404, 500... as errors of its own: the status is
-            // read first. A 200 reply that Qt could not decode (a compressed
-            // body that expands beyond its safety ratio) is the server's fault.
-            if (tooBig || refused || (out.status != 0 && out.status != 200)
-                || (out.status == 200 && r->error() == QNetworkReply::UnknownContentError)) {
+            // read first. A 200 reply that could not be decoded (a compressed
+            // body that expands beyond the safety ratio) is the server's fault.
+            if (tooBig || refused || (out.status != 0 && out.status != 200)) {
                 // An answer came, and could not be read.
                 out.failure = Failure::ServerError;
                 out.whole = true;
@@ -987,7 +1096,23 @@ QCoro::Task<Outcome> send(Endpoint endpoint, QString token, ReplyReader read, QP
                                                                                        : Failure::NoInternet;
                 co_return out;
             }
+            // Qt 6.4 may finish a reply without an error when the server
+            // closes the connection in the middle of its body: the body came
+            // whole only when its bytes reach the announced length (and,
+            // with none announced, a compressed one reached its end). One cut
+            // short is a lost reply, like one whose connection failed.
+            const QVariant announced = r->header(QNetworkRequest::ContentLengthHeader);
+            const bool ended = decoding && decoding->ended();
+            if (announced.isValid() ? sentBytes < announced.toLongLong() : !ended) {
+                out.failure = endpoint.changes ? Failure::Unknown : Failure::NoInternet;
+                co_return out;
+            }
             out.whole = true;
+            if (!ended) {
+                // All the bytes announced came, and their encoding breaks off.
+                out.failure = Failure::ServerError;
+                co_return out;
+            }
             const QByteArray contentType = r->rawHeader("Content-Type");
             reply.reset();
             if (body.size >= kReadOffThreadBytes) {

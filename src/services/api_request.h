@@ -189,6 +189,10 @@ constexpr qint64 kReleaseMemoryBytes = 8 * 1024 * 1024;
 // - Only a plain read is sent again, once, when its connection closed before
 //   any byte of the reply came (a kept connection the server had closed);
 //   the HTTP client itself sends nothing twice.
+// - A body is whole only when the bytes that came, as they travelled (a
+//   compressed one is asked for and decoded here), reach its announced
+//   length: one cut short is a lost reply (Outcome::whole false), whatever
+//   the HTTP client made of the close.
 // Never throws.
 QCoro::Task<Outcome> send(Endpoint endpoint, QString token, ReplyReader read = {}, QPointer<QObject> owner = {});
 
@@ -239,7 +243,7 @@ std::optional<Json> parseReply(const QByteArray &body, const QByteArray &content
 // A guard far above any real reply (a family's whole document list is tens
 // of megabytes): a larger reply is not read and the call fails as a server
 // error, so that a broken or hostile server cannot fill the memory. It
-// counts the bytes after decoding (gzip, deflate...), not those on the wire.
+// counts the bytes after decoding (gzip, deflate), not those on the wire.
 // 1 GiB unless set otherwise (tests set a small one).
 qint64 maxReplyBytes();
 void setMaxReplyBytes(qint64 bytes);

@@ -560,7 +560,10 @@ void Connection::handle(RecordedRequest request)
         QByteArray out = "HTTP/1.1 " + QByteArray::number(r.status) + ' ' + reasonPhrase(r.status) + "\r\n";
         if (!r.contentType.isEmpty())
             out += "Content-Type: " + r.contentType + "\r\n";
-        out += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n\r\n";
+        out += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
+        for (const Header &h : r.headers)
+            out += h.name + ": " + h.value + "\r\n";
+        out += "\r\n";
         out += r.body.left(r.body.size() / 2);
         if (m_socket) {
             m_socket->write(out);

@@ -77,7 +77,7 @@ struct Behaviour {
         Answer,   // send `reply`, after `delayMs` when it is not 0
         Hold,     // keep the request open until release(path); then send `reply`
         Close,    // close the connection without answering
-        Truncate, // announce the whole body of `reply`, send half of it, close
+        Truncate, // announce the whole body of `reply` (and its headers), send half of it, close
         Route,    // answer through the route table, after `delayMs`
         Drip,     // send the head of `reply`, then one byte of its body every `delayMs`
         RouteThenClose, // do what the route does, then close the connection without answering

@@ -17,6 +17,7 @@
 #include "services/media_fetch.h"
 #include "services/system_service.h"
 #include "standin/standin_backend.h"
+#include "support/gzip.h"
 
 using standin::Behaviour;
 using standin::Reply;
@@ -56,6 +57,14 @@ struct Item {
 };
 
 using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+// The reply sent compressed, as a server does for "Accept-Encoding: gzip".
+Reply gzipped(Reply reply)
+{
+    reply.body = hbtest::gzip(reply.body);
+    reply.headers.append(standin::Header{"Content-Encoding", "gzip"});
+    return reply;
+}
 
 // The headers of the four sets that a request carries, in order, names
 // lower-cased.
@@ -254,8 +263,12 @@ private slots:
         // A plain read whose connection closes before the first byte of the
         // reply is sent once more, by the client itself, and only once.
         QTest::newRow("closed") << Behaviour::close() << offline << 2;
+        // Cut short after its status, whatever Qt makes of the close: lost,
+        // and not sent again. A compressed one is cut short on the wire.
         QTest::newRow("truncated") << Behaviour::truncate(Reply::json({{"error", false}, {"message", "long"}}))
                                    << offline << 1;
+        QTest::newRow("truncated, gzip")
+            << Behaviour::truncate(gzipped(Reply::json({{"error", false}, {"message", "long"}}))) << offline << 1;
     }
     void actionFailures()
     {
@@ -641,6 +654,47 @@ private slots:
         QCOMPARE(fetched.ok(), whole);
         QCOMPARE(fetched.bytes.size(), whole ? 200000 : 0);
         QCOMPARE(fetched.errorText.isEmpty(), whole);
+    }
+
+    // A change's reply cut short after its status is lost, not unreadable,
+    // whatever Qt makes of the close, and even when what came of it could
+    // be read; a compressed one is measured as it travelled, and one that
+    // came whole is read.
+    void aChangeCutShortIsNotKnown_data()
+    {
+        QTest::addColumn<Behaviour>("behaviour");
+        QTest::addColumn<QByteArray>("read"); // the JSON read; empty: a lost reply
+        const Reply message = Reply::json({{"error", false}, {"message", "long"}});
+        // Any part of a number is a number too.
+        QByteArray digits = "0.";
+        for (int i = 1; digits.size() < 4000; ++i)
+            digits += QByteArray::number(i * 7919 % 9973);
+        const Reply number = Reply::raw(200, digits, "application/json");
+        QTest::newRow("cut") << Behaviour::truncate(message) << QByteArray();
+        QTest::newRow("cut where it parses") << Behaviour::truncate(number) << QByteArray();
+        QTest::newRow("gzip, cut") << Behaviour::truncate(gzipped(message)) << QByteArray();
+        QTest::newRow("gzip, cut where it parses") << Behaviour::truncate(gzipped(number)) << QByteArray();
+        QTest::newRow("gzip, whole") << Behaviour::answer(gzipped(message)) << message.body;
+        QTest::newRow("gzip, whole number")
+            << Behaviour::answer(gzipped(number)) << QByteArray::fromStdString(Json::parse(digits.toStdString()).dump());
+    }
+    void aChangeCutShortIsNotKnown()
+    {
+        QFETCH(Behaviour, behaviour);
+        QFETCH(QByteArray, read);
+        server().setBehaviour("/change", behaviour);
+        const api::Outcome o =
+            QCoro::waitFor(api::call(appContext(), api::post("/change", api::OriginHeaders, Json::object())));
+        QCOMPARE(server().requestCount(), 1);
+        QCOMPARE(o.status, 200);
+        QCOMPARE(o.whole, !read.isEmpty());
+        if (read.isEmpty()) {
+            QCOMPARE(o.failure, api::Failure::Unknown);
+            QCOMPARE(appContext().failureMessage(o), appContext().failureText(api::Failure::Unknown));
+        } else {
+            QVERIFY(o.ok());
+            QCOMPARE(QByteArray::fromStdString(o.json.dump()), read);
+        }
     }
 
     // A reply that trickles a byte now and then never meets the silence
