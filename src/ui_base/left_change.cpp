@@ -2,6 +2,7 @@
 
 #include "providers/memory_data_provider.h"
 #include "services/app_service.h"
+#include "services/auth_service.h"
 #include "services/signal_wait.h"
 #include "ui_base/navigation.h"
 #include "ui_base/ui_helpers.h"
@@ -158,6 +159,12 @@ AppService Change::app() const
     // A change no screen made, or one that went out, is nobody's: it ends
     // within the silence time-out, whatever becomes of the screens.
     const AppService service = (m_wentOut || !m_owned) ? AppService::unattended() : AppService(m_screen.data());
+    return service.inSession(m_session);
+}
+
+AuthService Change::auth() const
+{
+    const AuthService service = (m_wentOut || !m_owned) ? AuthService::unattended() : AuthService(m_screen.data());
     return service.inSession(m_session);
 }
 

@@ -37,6 +37,7 @@
 #include <optional>
 
 class AppService;
+class AuthService;
 
 namespace change {
 
@@ -159,6 +160,8 @@ public:
     // The service for the change's next request: the screen's until a
     // change went out, then nobody's; in the change's session.
     AppService app() const;
+    // The same for the calls of the member's account (the second factor).
+    AuthService auth() const;
     bool wentOut() const { return m_wentOut; }
     // Whether it stops here: its screen has gone before any change went out.
     bool stopped() const { return !m_wentOut && !m_screen; }

@@ -352,9 +352,14 @@ QList<ChangeCall> callsOutsideTheChangeIn(const QString &file, const QString &te
     // The holder of app() with what qualifies it (a member's "m_job.change"
     // is not the function's change).
     static const QRegularExpression onChangeService(
-        QStringLiteral(R"(((?:\w+\s*(?:\.|->|::)\s*)*)(\w+)\s*(?:\.|->)\s*app\s*\(\s*\)\s*$)"));
+        QStringLiteral(R"(((?:\w+\s*(?:\.|->|::)\s*)*)(\w+)\s*(?:\.|->)\s*(?:app|auth)\s*\(\s*\)\s*$)"));
     static const QRegularExpression changeDeclared(
         QStringLiteral(R"(\bchange\s*::\s*(?:Change|Unit)\b\s*(?:const\b\s*)?(?:&&|&|\*)?\s*(\w+))"));
+    // A change held by a smart pointer or an optional: "auto c =
+    // std::make_unique<change::Change>(", "std::optional<change::Change> c".
+    static const QRegularExpression changeHeld(QStringLiteral(
+        R"(\bauto\s+(\w+)\s*=\s*std\s*::\s*make_unique\s*<\s*change\s*::\s*(?:Change|Unit)\s*>|)"
+        R"(\bstd\s*::\s*(?:unique_ptr|optional)\s*<\s*change\s*::\s*(?:Change|Unit)\s*>\s*(\w+))"));
 
     const QString code = codeOnly(text);
     const QList<CcScope> scopes = ccScopes(code);
@@ -369,6 +374,11 @@ QList<ChangeCall> callsOutsideTheChangeIn(const QString &file, const QString &te
         auto d = changeDeclared.globalMatch(code.mid(scope.headerStart, scope.end - scope.headerStart));
         while (d.hasNext())
             declared.insert(d.next().captured(1));
+        auto h = changeHeld.globalMatch(code.mid(scope.headerStart, scope.end - scope.headerStart));
+        while (h.hasNext()) {
+            const auto held = h.next();
+            declared.insert(held.captured(1).isEmpty() ? held.captured(2) : held.captured(1));
+        }
         return *changesOf.insert(scope.headerStart, declared);
     };
 
@@ -442,34 +452,6 @@ const QList<NotMovedYet> &notMovedYet()
     // Member changes still made outside a change::Change. Remove an entry when its
     // move lands; the check fails on an entry that matches no call.
     static const QList<NotMovedYet> pending{
-        {QStringLiteral("app/admin/admin_entities.cpp"), QStringLiteral("postFilterItemChecked")},
-        {QStringLiteral("app/admin/admin_entities.cpp"), QStringLiteral("deleteFilterItem")},
-        {QStringLiteral("app/admin/admin_family.cpp"), QStringLiteral("deleteUser")},
-        {QStringLiteral("app/admin/admin_inheritace_page.cpp"), QStringLiteral("setInheritanceKey")},
-        {QStringLiteral("app/admin/admin_inheritace_page.cpp"), QStringLiteral("clearInheritanceKey")},
-        {QStringLiteral("app/admin/change_pwd_page.cpp"), QStringLiteral("changePassword")},
-        {QStringLiteral("app/admin/member_edit_page.cpp"), QStringLiteral("postImage")},
-        {QStringLiteral("app/admin/member_edit_page.cpp"), QStringLiteral("sendInvitation")},
-        {QStringLiteral("app/admin/settings_page.cpp"), QStringLiteral("requestFamilyExport")},
-        {QStringLiteral("app/admin/settings_page.cpp"), QStringLiteral("deleteAccountChecked")},
-        {QStringLiteral("app/ask/ask2_page.cpp"), QStringLiteral("askDocChecked")},
-        {QStringLiteral("app/ask/ask2_page.cpp"), QStringLiteral("deleteChat")},
-        {QStringLiteral("app/contact/contact_send.cpp"), QStringLiteral("contactUsWeb")},
-        {QStringLiteral("app/doc/doc_detail2_page.cpp"), QStringLiteral("postDocEdit2Checked")},
-        {QStringLiteral("app/doc/doc_detail2_page.cpp"), QStringLiteral("deleteDocChecked")},
-        {QStringLiteral("app/doc/doc_detail2_page.cpp"), QStringLiteral("setDocArchiveChecked")},
-        {QStringLiteral("app/doc/docs_new2_submit.cpp"), QStringLiteral("postImage")},
-        {QStringLiteral("app/doc/docs_new2_submit.cpp"), QStringLiteral("postPdf")},
-        {QStringLiteral("app/doc/docs_new2_submit.cpp"), QStringLiteral("postDocNew2Checked")},
-        {QStringLiteral("app/doc/docs_new2_submit.cpp"), QStringLiteral("postDocEdit2Checked")},
-        {QStringLiteral("app/doc/edit_list2_page.cpp"), QStringLiteral("postFilterItem")},
-        {QStringLiteral("app/events/analyze_doc_event2_page.cpp"), QStringLiteral("findAllEvents2Checked")},
-        {QStringLiteral("app/pwd/pwd_edit2_page.cpp"), QStringLiteral("postPwdChecked")},
-        {QStringLiteral("app/pwd/pwd_edit2_page.cpp"), QStringLiteral("deletePwd")},
-        {QStringLiteral("app/tasks/task_detail2_page.cpp"), QStringLiteral("deleteTask")},
-        {QStringLiteral("app/tasks/task_new2_page.cpp"), QStringLiteral("postTaskChecked")},
-        {QStringLiteral("app/twofactor/disable_otp2_page.cpp"), QStringLiteral("deleteCodeOTPGoogleChecked")},
-        {QStringLiteral("app/twofactor/otp_code2_page.cpp"), QStringLiteral("getCodeOTPGoogle")},
     };
     return pending;
 }

@@ -419,9 +419,11 @@ private slots:
         backend.server().waitUntilQuiet(300, 3000);
         QCOMPARE(backend.server().requestsTo("/api/app/postFamilyLog/").size(), logs);
         if (action == QLatin1String("delete") && wentOut) {
-            // The tasks read again to decide the lost deletion list no such
-            // task: the store follows what the service holds.
-            QCOMPARE(store().tasks().size(), 0);
+            // The tasks read again to decide the lost deletion (nobody's
+            // read: it comes after the connections held) list no such task:
+            // the store follows what the service holds.
+            busy->release();
+            QTRY_COMPARE(store().tasks().size(), 0);
         } else {
             QCOMPARE(store().tasks().size(), 1);
             QCOMPARE(store().tasks().first().status, QStringLiteral("todo"));

@@ -685,7 +685,9 @@ private slots:
         server().setBehaviour("/change", behaviour);
         const api::Outcome o =
             QCoro::waitFor(api::call(appContext(), api::post("/change", api::OriginHeaders, Json::object())));
-        QCOMPARE(server().requestCount(), 1);
+        // (A picture read cut short by the test before may be sent again by
+        // the HTTP client and land now: only this path counts.)
+        QCOMPARE(server().requestsTo("/change").size(), 1);
         QCOMPARE(o.status, 200);
         QCOMPARE(o.whole, !read.isEmpty());
         if (read.isEmpty()) {

@@ -122,6 +122,11 @@ private slots:
             << "QCoro::Task<E> links(change::Change &run, L l)\n{\n    co_await run.app().postTask(t);\n}\n"
                "QCoro::Task<void> P::go()\n{\n    change::Unit unit(r, w, this);\n    unit.app().deleteTask(k);\n}\n"
             << QStringList{};
+        QTest::newRow("a change held by a pointer or an optional, and the account's calls")
+            << "QCoro::Task<void> P::send()\n{\n    auto change = std::make_unique<change::Change>(r, w, this);\n"
+               "    co_await change->app().postTaskChecked(t);\n    std::optional<change::Change> other;\n"
+               "    co_await other->auth().deleteCodeOTPGoogleChecked(c);\n}\n"
+            << QStringList{};
         QTest::newRow("a change of another function")
             << "void P::a()\n{\n    change::Change change(r, w, this);\n}\n"
                "void P::b()\n{\n    change.app().postTask(t);\n}\n"

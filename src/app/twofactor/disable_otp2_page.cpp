@@ -132,8 +132,7 @@ QCoro::Task<void> DisableOTP2Page::runDisable()
     change::Change change(QStringLiteral("member:") + MemoryDataProvider::instance().currentUser().keyUser,
                           change::t(QStringLiteral("otp_remove")), QPointer<QObject>(this));
     const api::SessionMark session = change.session();
-    const AuthService auth = AuthService(this).inSession(session);
-    const CodeSender removal = [auth](QString code) { return auth.deleteCodeOTPGoogleChecked(code); };
+    const CodeSender removal = [&change](QString code) { return change.auth().deleteCodeOTPGoogleChecked(code); };
     // A lost answer: the factor's status, read again with no owner, tells
     // whether it was removed.
     LostAnswer lost;

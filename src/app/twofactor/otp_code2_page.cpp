@@ -421,8 +421,7 @@ QCoro::Task<void> OtpCode2Page::runCreateSecret()
                 go(Step::install);
             co_return;
         }
-        const AuthService auth = AuthService(this).inSession(change.session());
-        const api::Checked<OTPGoogleModel> reply = co_await auth.getCodeOTPGoogleChecked();
+        const api::Checked<OTPGoogleModel> reply = co_await change.auth().getCodeOTPGoogleChecked();
         const change::Fate fate = change.note(reply, !reply.value.error && !reply.value.totpSecret.isEmpty());
         const change::Settled end = co_await change::settle(change, fate, reply.message, std::nullopt);
         if (!self || end.told)
