@@ -7,6 +7,8 @@
 #include "ui_base/navigation.h"
 #include "ui_base/ui_helpers.h"
 
+#include <QScopeGuard>
+
 #include <exception>
 
 namespace change {
@@ -130,6 +132,14 @@ QCoro::Task<bool> Change::turn()
     const quint64 id = m_id;
     const QPointer<QObject> screen = m_screen;
     const bool owned = m_owned;
+    // A screen that goes while its change waits ends the wait at once (from
+    // the event loop), so that the change is told "not sent" where the
+    // member is now, not at the next change of another.
+    QMetaObject::Connection gone;
+    if (owned && screen)
+        gone = QObject::connect(screen, &QObject::destroyed, &outbox, [&outbox] { emit outbox.changed(); },
+                                Qt::QueuedConnection);
+    const auto forget = qScopeGuard([&gone] { QObject::disconnect(gone); });
     while (!outbox.first(id)) {
         co_await nextEmission(&outbox, &Outbox::changed);
         if (!m_session.current() || (owned && !screen))

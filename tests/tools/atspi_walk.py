@@ -149,6 +149,14 @@ def type_text(node, text):
 ALERTS = {}
 
 
+# When the walker started: steps and alerts are printed with the seconds
+# since, to set beside the stand-in's trace (which counts from its own start,
+# a moment earlier).
+STARTED = time.monotonic()
+# A "sleep" step holds the next step until then.
+RESUME_AT = 0.0
+
+
 def tell_alerts(nodes):
     """Prints each alert as it shows (its name and description), once per
     showing, as a screen reader reads it out."""
@@ -160,7 +168,7 @@ def tell_alerts(nodes):
             except Exception:
                 continue
     for text in set(shown.values()) - set(ALERTS.values()):
-        print("atspi_walk: alert: %s" % text, flush=True)
+        print("atspi_walk: %.2f s alert: %s" % (time.monotonic() - STARTED, text), flush=True)
     ALERTS.clear()
     ALERTS.update(shown)
 
@@ -242,9 +250,11 @@ def act(node, what):
                         "click", "1"], check=True)
         return True
     if what.startswith("sleep:"):
-        # Stays on the screen for S seconds once the control shows (the
-        # walks stop meanwhile): a member waiting for a slow reply.
-        time.sleep(float(what[6:]))
+        # Stays on the screen for S seconds once the control shows: a member
+        # waiting for a slow reply. The walks go on meanwhile (alerts are
+        # heard); the next step waits.
+        global RESUME_AT
+        RESUME_AT = time.monotonic() + float(what[6:])
         return True
     raise ValueError(what)
 
@@ -318,7 +328,7 @@ def main():
             for _, role, name, showing in nodes:
                 if showing and name:
                     print("   %s: %s" % (role, name))
-        if steps:
+        if steps and time.monotonic() >= RESUME_AT:
             role, name, what = steps[0]
             # The last match in reading order: the form's own button comes after
             # the header's one of the same name.
@@ -326,7 +336,8 @@ def main():
                 if showing and (role == "*" or r == role) and n == name:
                     try:
                         act(node, what)
-                        print("atspi_walk: %s %r: %s" % (role, name, what.split(":")[0]), flush=True)
+                        print("atspi_walk: %.2f s %s %r: %s" % (time.monotonic() - STARTED, role, name, what.split(":")[0]),
+                              flush=True)
                         steps.pop(0)
                     except Exception as e:
                         print("atspi_walk: %s %r (%s) failed: %r" % (role, name, r, e), file=sys.stderr)

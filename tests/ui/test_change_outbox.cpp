@@ -87,8 +87,9 @@ private slots:
         next.end(Fate::Done);
     }
 
-    // A change waiting for its turn whose screen goes, or whose session
-    // ends, never gets it; a session's changes are not listed in the next.
+    // A change waiting for its turn whose screen goes (at once), or whose
+    // session ends, never gets it; a session's changes are not listed in
+    // the next.
     void aWaitingChangeEndsWithItsScreenOrSession_data()
     {
         QTest::addColumn<bool>("session");
@@ -104,12 +105,16 @@ private slots:
         std::optional<bool> turn;
         QCoro::Task<void> t = waitTurn(waiting, turn);
         QVERIFY(!turn);
-        if (session)
+        if (session) {
             api::endSession();
-        else
+            first.end(Fate::Done);
+        } else {
+            // Its wait ends with the screen, before the change ahead ends.
             delete screen;
-        first.end(Fate::Done);
+        }
         QTRY_COMPARE(turn, std::optional<bool>(false));
+        if (!session)
+            first.end(Fate::Done);
         if (session) {
             QVERIFY(!waiting.current());
             QCOMPARE(pendingNames(), QStringList{});
