@@ -25,7 +25,8 @@ const char *const usage =
     "             seconds after it if given, answer requests to PATH\n"
     "             with KIND: close (no answer), 500, drip (one byte a second), hold (never),\n"
     "             big (a 30 MB array of numbers), lost (done, then closed unanswered),\n"
-    "             slow (answered as usual after two seconds), slowN (after N seconds, 1 to 600);\n"
+    "             slow (answered as usual after two seconds), slowN (after N seconds, 1 to 600),\n"
+    "             refused (the answer to a session the service does not know), 401;\n"
     "             a PATH ending in \"*\" is a prefix\n"
     "  --trace    print each request as it comes: the seconds since the start, the method and\n"
     "             the path's first three segments (what follows them, which may hold a code, is left out)\n"
@@ -88,6 +89,11 @@ std::optional<PlannedFailure> plannedFailure(const QString &text)
     }
     else if (kind == QLatin1String("hold"))
         out.behaviour = standin::Behaviour::hold();
+    else if (kind == QLatin1String("refused"))
+        out.behaviour = standin::Behaviour::answer(
+            standin::Reply::json(standin::Json{{"error", true}, {"message", "[MSG013]"}}));
+    else if (kind == QLatin1String("401"))
+        out.behaviour = standin::Behaviour::answer(401, "{}");
     else
         return std::nullopt;
     return out;
