@@ -6,6 +6,7 @@
 #include "models/doc_model.h"
 #include "services/api_calls.h"
 #include "services/app_service.h"
+#include "services/list_lookup.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -62,3 +63,15 @@ QCoro::Task<FavoriteEnd> saveDocFavorite(QString keyDoc, bool isFavorite, AppSer
 
 // saveDocFavorite without an owner, true when Saved.
 QCoro::Task<bool> setDocFavorite(QString keyDoc, bool isFavorite);
+
+// A document as the service holds it, read again through `service` (a
+// change's): from the documents, else from the archive. `read` false when a
+// list could not be read (`message` says why); nothing found when neither
+// lists it. `inArchive` says where it was found. Nothing is written.
+struct DocReadAgain {
+    bool read = false;
+    QString message;
+    std::optional<DocModel> found;
+    bool inArchive = false;
+};
+QCoro::Task<DocReadAgain> readDocAgain(QString keyDoc, AppService service);

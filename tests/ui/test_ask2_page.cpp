@@ -3,10 +3,12 @@
 // the plain-text rendering, the failure entries, the composer's keys, the
 // history (groups, search, reopen, delete one or all, share), the category
 // sheet and the layouts by width.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkReply>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QStandardPaths>
 #include <QTest>
@@ -416,6 +418,87 @@ private slots:
         settle();
         QVERIFY(!hbtest::shownSlowNote(panel));
         QVERIFY(!nav->isNoticeShown());
+    }
+
+    // "Try again" gives up the load under way: its read is dropped, so one
+    // read of the conversations is under way, and the end of the load given
+    // up (its answer released late) leaves the new load's loader showing
+    // until the new read answers.
+    void aTryAgainLeavesOneLoad()
+    {
+        const QByteArray path = "/api/app/getChats/";
+        // The first read is held under its own key, so that it is released alone.
+        const QByteArray later = "/api/app/getChats*";
+        storeChats({storedChat("c-x", "X", 0)});
+        backend.server().setBehaviour(path, standin::Behaviour::holdRoute());
+        auto letGo = qScopeGuard([&] {
+            backend.server().clearBehaviours();
+            backend.server().release(path);
+            backend.server().release(later);
+        });
+        nav = std::make_unique<Navigator>();
+        nav->resize(1280, 800);
+        auto *page = new Ask2Page();
+        nav->replaceAll(page, Transition::none());
+        nav->show();
+        QTRY_COMPARE(backend.server().requestsTo(path).size(), 1);
+        auto *panel = page->findChild<AskConversationsPanel *>(QStringLiteral("conversationsPanel"));
+        QVERIFY(panel);
+        hbtest::expectSlowNoteAfterWayOut(panel, nav.get());
+        backend.server().clearBehaviour(path);
+        backend.server().setBehaviour(later, standin::Behaviour::holdRoute());
+        QVERIFY(hbtest::pressSlowWayOut(panel));
+        QTRY_COMPARE(backend.server().requestsTo(path).size(), 2);
+        QTRY_COMPARE(hbtest::requestsUnderWay(path), 1);
+        // The first read's answer, late: the new load still waits.
+        backend.server().release(path);
+        settle();
+        QVERIFY(page->isLoadingChats());
+        QVERIFY(shown(panel, "conversationsSpinner"));
+        QVERIFY(page->chats().isEmpty());
+        QCOMPARE(hbtest::requestsUnderWay(path), 1);
+        // The new read answers: the conversations show, and nothing failed.
+        QCOMPARE(backend.server().release(later), 1);
+        QTRY_VERIFY(!page->isLoadingChats());
+        settle();
+        QCOMPARE(page->chats().size(), 1);
+        QVERIFY(!shown(panel, "conversationsSpinner"));
+        QVERIFY(!hbtest::shownSlowNote(panel));
+        QVERIFY(!nav->isNoticeShown());
+    }
+
+    // "Delete all" shows a loader of its own: reading the conversations again
+    // is no way out of a deletion, so the slow-read note offers none then.
+    void aDeletionOfAllOffersNoReadAgain()
+    {
+        const QByteArray path = "/api/app/deleteChat/c-x";
+        storeChats({storedChat("c-x", "X", 0)});
+        Ask2Page *page = open(1280);
+        QTRY_COMPARE(page->chats().size(), 1);
+        auto *panel = page->findChild<AskConversationsPanel *>(QStringLiteral("conversationsPanel"));
+        QVERIFY(panel);
+        backend.server().setBehaviour(path, standin::Behaviour::holdRoute());
+        auto letGo = qScopeGuard([&] {
+            backend.server().clearBehaviours();
+            backend.server().release(path);
+        });
+        static_cast<QAbstractButton *>(shown(panel, "deleteAllButton"))->click();
+        QTRY_VERIFY(qobject_cast<ConfirmMessageWidget *>(nav->top()));
+        qobject_cast<ConfirmMessageWidget *>(nav->top())->confirmButton()->click();
+        QTRY_COMPARE(backend.server().requestsTo(path).size(), 1);
+        settle();
+        Delay::advanceForTests(WayOut::afterMs);
+        settle();
+        QVERIFY(!hbtest::shownSlowNote(panel));
+        QVERIFY(page->isDeletingChats());
+        QVERIFY(shown(panel, "conversationsBusySpinner"));
+        QVERIFY(!shown(panel, "conversationsSpinner"));
+        QCOMPARE(backend.server().release(path), 1);
+        QTRY_VERIFY(!page->isDeletingChats());
+        settle();
+        QVERIFY(page->chats().isEmpty());
+        QVERIFY(!shown(panel, "conversationsBusySpinner"));
+        QCOMPARE(backend.server().requestsTo("/api/app/getChats/").size(), 1);
     }
 
     // The answer is lost after the service stored the exchange: the question

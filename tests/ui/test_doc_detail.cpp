@@ -1247,6 +1247,103 @@ private slots:
             QCOMPARE(store().getDoc(kFixture).pictures.first().keyImage, stored ? after : before);
     }
 
+    // A picture order after an earlier change of the document whose result
+    // stayed unknown (a note or the archiving whose reply was lost, and the
+    // document could not be read again) is built on the document read again
+    // first, from the documents or the archive: what the service holds (the
+    // note, the archive) is sent with the member's order. When that read
+    // fails, nothing is sent, the reason shows and the document stays
+    // unsure: the next order reads it first too.
+    void anOrderAfterAnUnknownChangeReadsFirst_data()
+    {
+        QTest::addColumn<QString>("earlier");
+        QTest::addColumn<bool>("readFails");
+        QTest::newRow("after a note") << QStringLiteral("note") << false;
+        QTest::newRow("after an archiving") << QStringLiteral("archive") << false;
+        QTest::newRow("after a note, documents not read") << QStringLiteral("note") << true;
+    }
+    void anOrderAfterAnUnknownChangeReadsFirst()
+    {
+        QFETCH(QString, earlier);
+        QFETCH(bool, readFails);
+        addFixture(true, [](Json &j) { j["pdfs"] = Json::array(); });
+        const QByteArray path = "/api/app/postDocEdit2/false";
+        const QByteArray docsPath = "/api/app/getDocs/";
+        const QByteArray archivePath = "/api/app/getDocsArchived/";
+        const bool note = earlier == QLatin1String("note");
+        DocDetail2Page *page = open(kFixture);
+        QPointer<DocDetail2Page> guard(page);
+        if (note) {
+            // A note whose reply is lost after the service took it, with the
+            // documents unread: the document stays unsure.
+            backend.server().setBehaviour("/api/app/postNewMessage/", standin::Behaviour::routeThenClose());
+            backend.server().setBehaviour(docsPath, standin::Behaviour::answer(500, "{}"));
+            DocModel copy = store().getDoc(kFixture);
+            const DocMessageModel added = DocNotes::instance().add(copy, QStringLiteral("Paid on the 3rd."));
+            QTRY_VERIFY(!DocNotes::instance().isSending(kFixture, added));
+            QVERIFY(DocNotes::instance().isUnconfirmed(kFixture, added));
+        } else {
+            // An archiving whose reply is lost after it was done, with the
+            // archive unread.
+            backend.server().setBehaviour(QByteArray("/api/app/setDocArchive/") + kFixture,
+                                          standin::Behaviour::routeThenClose());
+            backend.server().setBehaviour(archivePath, standin::Behaviour::answer(500, "{}"));
+            startArchive(page);
+            QTRY_VERIFY(nav->top() == page && !page->isBusy() && nav->isNoticeShown());
+        }
+        backend.server().clearBehaviours();
+        if (readFails)
+            backend.server().setBehaviour(docsPath, standin::Behaviour::answer(500, "{}"));
+        nav->hideNotice();
+        const auto reorderReversed = [&] {
+            QTest::mouseClick(shown(page, "reorder"), Qt::LeftButton);
+            auto *reorder = qobject_cast<ImageReorderPage *>(nav->top());
+            QVERIFY(reorder);
+            DocModel result = reorder->doc().deepCopy();
+            std::reverse(result.pictures.begin(), result.pictures.end());
+            store().setInProgress(MemoryDataProvider::kInProgress);
+            nav->pop(result);
+        };
+        const qsizetype docsReads = requestsTo(docsPath).size();
+        reorderReversed();
+        if (readFails) {
+            QTRY_VERIFY(requestsTo(docsPath).size() > docsReads);
+            QTRY_VERIFY(!page->isBusy());
+            QTRY_VERIFY(nav->isNoticeShown());
+            QCOMPARE(noticeText(), QStringLiteral("A server error occurred. Please try again later."));
+            QCOMPARE(nav->top(), page);
+            QCOMPARE(requestsTo(path).size(), 0);
+            QCOMPARE(store().inProgress(), QString());
+            // Once the documents can be read, the next order reads them first.
+            backend.server().clearBehaviours();
+            nav->hideNotice();
+            reorderReversed();
+        }
+        QTRY_COMPARE(requestsTo(path).size(), 1);
+        QVERIFY(requestsTo(docsPath).size() > docsReads);
+        QCOMPARE(requestsTo(archivePath).size() > 0, !note);
+        const Json sent = requestsTo(path)[0].json();
+        QCOMPARE(sent["pictures"][0]["keyImage"], Json("img-005-2"));
+        if (note) {
+            QCOMPARE(sent["messages"].size(), size_t(1));
+            QCOMPARE(sent["messages"][0]["message"], Json("Paid on the 3rd."));
+        } else {
+            QCOMPARE(sent["archive"], Json("Y"));
+        }
+        QTRY_VERIFY(!guard || nav->top() != page);
+        // The service holds the order and what the earlier change made.
+        backend.withData([&](standin::FamilyData &d) {
+            for (const Json &x : d.docs) {
+                if (x["keyDoc"] != kFixture)
+                    continue;
+                QCOMPARE(x["pictures"][0]["keyImage"], Json("img-005-2"));
+                QCOMPARE(x["messages"].size(), size_t(note ? 1 : 0));
+                QCOMPARE(x["archive"], Json(note ? "" : "Y"));
+            }
+        });
+    }
+
+    // ---- notes ----
     // ---- notes ----
 
     // Five notes: the three newest, newest first, the count and "See all";

@@ -26,6 +26,7 @@
 
 #include "app/admin/admin_help.h"
 #include "app/doc/doc_new_widgets.h"
+#include "app/doc/doc_notes.h"
 #include "app/doc/docs_new2_page.h"
 #include "app/doc/edit_list2_page.h"
 #include "app/doc/job_detail_page.h"
@@ -1215,6 +1216,90 @@ private slots:
         QTRY_VERIFY(qobject_cast<JobDetailPage *>(nav->top()));
         QTRY_VERIFY(!to("/api/app/postFamilyLog/").isEmpty());
         QVERIFY(to("/api/app/postFamilyLog/").first().body.contains("[DOC_MSG02]"));
+    }
+
+    // The edit of a stored document after an earlier change of it whose
+    // result stayed unknown (a note, or another edit, whose reply was lost
+    // while the documents could not be read again) reads the document first
+    // and sends the member's edit applied onto it: what the service holds
+    // (the note, the field the earlier edit changed) is kept. When that read
+    // fails, nothing is sent, the reason shows, the form stays as the member
+    // left it and the document stays unsure: the next send reads it first.
+    void anEditAfterAnUnknownChangeReadsFirst_data()
+    {
+        QTest::addColumn<QString>("earlier");
+        QTest::addColumn<bool>("readFails");
+        QTest::newRow("after a note") << QStringLiteral("note") << false;
+        QTest::newRow("after an edit") << QStringLiteral("edit") << false;
+        QTest::newRow("after an edit, documents not read") << QStringLiteral("edit") << true;
+    }
+    void anEditAfterAnUnknownChangeReadsFirst()
+    {
+        QFETCH(QString, earlier);
+        QFETCH(bool, readFails);
+        DocNotes::instance().resetForTests();
+        const DocModel stored = [] {
+            for (const DocModel &d : store().docs())
+                if (!d.pictures.isEmpty() && d.keyAuthor == store().currentUser().keyUser)
+                    return d;
+            return DocModel();
+        }();
+        QVERIFY(!stored.keyDoc.isEmpty());
+        const QByteArray path = "/api/app/postDocEdit2/false";
+        const QByteArray docsPath = "/api/app/getDocs/";
+        const bool note = earlier == QLatin1String("note");
+        backend.server().setBehaviour(docsPath, Behaviour::answer(500, "{}"));
+        if (note) {
+            // A note whose reply is lost after the service took it.
+            open(stored);
+            backend.server().setBehaviour("/api/app/postNewMessage/", Behaviour::routeThenClose());
+            DocModel copy = stored;
+            const DocMessageModel added = DocNotes::instance().add(copy, QStringLiteral("Paid on the 3rd."));
+            QTRY_VERIFY(!DocNotes::instance().isSending(stored.keyDoc, added));
+            QVERIFY(DocNotes::instance().isUnconfirmed(stored.keyDoc, added));
+        } else {
+            // An edit whose reply is lost after the service took it.
+            DocsNew2Page *first = open(stored);
+            first->setPrivate(!stored.isPrivate);
+            backend.server().setBehaviour(path, Behaviour::routeThenClose());
+            awaitTask(first->submit());
+            QCOMPARE(to(path).size(), 1);
+            QVERIFY(!first->errors().isEmpty());
+        }
+        backend.server().clearBehaviours();
+        if (readFails)
+            backend.server().setBehaviour(docsPath, Behaviour::answer(500, "{}"));
+        const qsizetype sentBefore = to(path).size();
+        const qsizetype docsReads = to(docsPath).size();
+        // The editor opened on the document as it was shown before.
+        DocsNew2Page *page = open(stored);
+        page->setUserType(QStringLiteral("Receipt"));
+        awaitTask(page->submit());
+        QVERIFY(to(docsPath).size() > docsReads);
+        if (readFails) {
+            QCOMPARE(to(path).size(), sentBefore);
+            QCOMPARE(page->errors(), QStringList{QStringLiteral("A server error occurred. Please try again later.")});
+            QVERIFY(!page->isBusy());
+            QVERIFY(page->isDirty());
+            QCOMPARE(page->working().userTypeDocument, QStringLiteral("Receipt"));
+            QCOMPARE(page->working().isPrivate, stored.isPrivate);
+            // Once the documents can be read, the next send reads them first.
+            backend.server().clearBehaviours();
+            const qsizetype docsReadsAgain = to(docsPath).size();
+            awaitTask(page->submit());
+            QVERIFY(to(docsPath).size() > docsReadsAgain);
+        }
+        QCOMPARE(to(path).size(), sentBefore + 1);
+        const Json sent = to(path).last().json();
+        QCOMPARE(QString::fromStdString(sent["userTypeDocument"].get<std::string>()), QStringLiteral("Receipt"));
+        QCOMPARE(sent["pictures"].size(), size_t(stored.pictures.size()));
+        if (note) {
+            QCOMPARE(sent["messages"].size(), size_t(stored.messages.size() + 1));
+            QCOMPARE(sent["messages"].back()["message"], Json("Paid on the 3rd."));
+        } else {
+            QCOMPARE(sent["isPrivate"], Json(!stored.isPrivate));
+        }
+        QTRY_VERIFY(qobject_cast<JobDetailPage *>(nav->top()));
     }
 
     // A send whose screen goes while it waits (the stack replaced: a lock, a

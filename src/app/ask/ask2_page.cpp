@@ -742,12 +742,19 @@ void Ask2Page::shareText(const QString &text)
 QCoro::Task<void> Ask2Page::loadChats()
 {
     QPointer<Ask2Page> self(this);
+    // The read is this load's: a load started in its place ("Try again")
+    // drops it, and the screen's going too.
+    delete m_chatsLoad.data();
+    auto *load = new QObject(this);
+    m_chatsLoad = load;
+    const QPointer<QObject> mine(load);
     m_loadingChats = true;
     refreshHistory();
     try {
         // A failed load keeps the conversations listed and says why.
-        api::ListResult<ChatModel> chats = co_await AppService(this).getChatsChecked();
-        if (self) {
+        api::ListResult<ChatModel> chats = co_await AppService(load).getChatsChecked();
+        // A load given up leaves the history to the one started in its place.
+        if (self && mine) {
             if (chats.ok) {
                 m_chats = ask::sortedChats(std::move(chats.items));
                 m_chatsFailure.clear();
@@ -757,11 +764,12 @@ QCoro::Task<void> Ask2Page::loadChats()
             }
         }
     } catch (const std::exception &e) {
-        if (self)
+        if (self && mine)
             displayErrorMessage(QString::fromUtf8(e.what()));
     }
-    if (!self)
+    if (!self || !mine)
         co_return;
+    delete load;
     m_loadingChats = false;
     refreshHistory();
 }
@@ -870,7 +878,7 @@ QCoro::Task<void> Ask2Page::deleteAll()
     const std::optional<bool> confirmed = co_await route;
     if (!self || !confirmed.value_or(false))
         co_return;
-    m_loadingChats = true;
+    m_deletingChats = true;
     refreshHistory();
     // One change of the member's conversations, in the session of the
     // press. Each reply is awaited before the next call. The first that
@@ -921,7 +929,7 @@ QCoro::Task<void> Ask2Page::deleteAll()
     if (!self)
         co_return;
     m_chats.removeIf([&deleted](const ChatModel &c) { return deleted.contains(c.keyDocAskChat); });
-    m_loadingChats = false;
+    m_deletingChats = false;
     if (!failure.isEmpty())
         displayErrorMessage(failure);
     refreshHistory();

@@ -72,7 +72,11 @@ public:
     const QString &chatKey() const { return m_chatKey; }
     const QList<ChatModel> &chats() const { return m_chats; }
     bool isBusy() const { return m_busy; }
+    // Whether the conversations are being read (the history's loader shows).
     bool isLoadingChats() const { return m_loadingChats; }
+    // Whether "Delete all" is under way (the history shows a busy loader of
+    // its own, with no way to read again).
+    bool isDeletingChats() const { return m_deletingChats; }
     // Why the last load of the conversations failed; empty after a load
     // that succeeded.
     const QString &chatsFailure() const { return m_chatsFailure; }
@@ -94,6 +98,8 @@ public:
     void openConversation(const ChatModel &chat);
     QCoro::Task<void> deleteConversation(ChatModel chat);
     QCoro::Task<void> deleteAll();
+    // Reads the conversations; a new load gives up the one under way (its
+    // read is dropped), so that only the latest shows its end.
     QCoro::Task<void> loadChats();
     // Hands the conversation shown to the share facility.
     void share();
@@ -143,6 +149,9 @@ private:
     QString m_chatKey;
     QList<ChatModel> m_chats;
     bool m_loadingChats = false;
+    // The load under way: the owner of its read.
+    QPointer<QObject> m_chatsLoad;
+    bool m_deletingChats = false;
     QString m_chatsFailure;
     bool m_busy = false;
     QString m_searchText;

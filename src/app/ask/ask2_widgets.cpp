@@ -771,6 +771,9 @@ AskConversationsPanel::AskConversationsPanel(Ask2Page *page, bool inSheet, QWidg
     m_spinner = new AppSpinner(palette.link, 16);
     m_spinner->setObjectName(QStringLiteral("conversationsSpinner"));
     headRow->addWidget(m_spinner);
+    m_busySpinner = new AppSpinner(palette.link, 16);
+    m_busySpinner->setObjectName(QStringLiteral("conversationsBusySpinner"));
+    headRow->addWidget(m_busySpinner);
     headRow->addStretch(1);
     col->addLayout(headRow);
     // Ask is a tab: a load that waits offers to read the conversations again.
@@ -871,6 +874,7 @@ void AskConversationsPanel::refresh()
 {
     const GuestPalette palette = guestPalette();
     m_spinner->setVisible(m_page->isLoadingChats());
+    m_busySpinner->setVisible(m_page->isDeletingChats() && !m_page->isLoadingChats());
     m_deleteAll->setVisible(!m_page->chats().isEmpty());
     while (QLayoutItem *item = m_list->takeAt(0)) {
         if (QWidget *w = item->widget()) {

@@ -268,6 +268,9 @@ private:
     bool m_inSheet;
     QLabel *m_heading;
     QWidget *m_spinner;
+    // The loader of "Delete all", which the slow-read note does not watch:
+    // reading again is no way out of a deletion.
+    QWidget *m_busySpinner;
     QLineEdit *m_search;
     QVBoxLayout *m_list;
     QWidget *m_listBox;

@@ -73,6 +73,24 @@ QCoro::Task<std::optional<bool>> orderHeld(DocModel sent, AppService service)
     co_return docFileKeys(*lookup.found) == docFileKeys(sent);
 }
 
+// The pictures the service holds, in the order the member gave (by their
+// keys); a picture the member's order does not name keeps its place after
+// them, and one the service no longer holds is left out.
+QList<DocImageModel> heldPicturesInOrder(const QList<DocImageModel> &held, const QList<DocImageModel> &order)
+{
+    QList<DocImageModel> left = held;
+    QList<DocImageModel> ordered;
+    for (const DocImageModel &wanted : order) {
+        for (qsizetype i = 0; i < left.size(); ++i) {
+            if (left[i].keyImage == wanted.keyImage) {
+                ordered.append(left.takeAt(i));
+                break;
+            }
+        }
+    }
+    return ordered + left;
+}
+
 // Whether the service holds the document as archived, read again after an
 // archiving whose result is not known, through `service` (the page's own
 // calls, or calls that end by themselves when the store must learn the
@@ -1197,10 +1215,13 @@ QCoro::Task<void> DocDetail2Page::reorder()
     if (!self || !result)
         co_return;
     setBusy(true);
-    const DocModel sent = *result;
+    // The member's edit is the order of the pictures; the rest of the
+    // document sent is what the service holds.
+    const DocModel picked = *result;
+    const QString keyDoc = picked.keyDoc;
     // A change of the document: its session is the save's, and it waits for
     // an earlier change of the document to end.
-    change::Change change(QStringLiteral("doc:") + sent.keyDoc, change::what("doc_order", titleOf(sent)),
+    change::Change change(QStringLiteral("doc:") + keyDoc, change::what("doc_order", titleOf(picked)),
                           QPointer<QObject>(this));
     const QString what = change.what();
     if (change.waiting())
@@ -1213,6 +1234,34 @@ QCoro::Task<void> DocDetail2Page::reorder()
             setBusy(false);
         co_return;
     }
+    // The save sends the whole document, so it is built on the store's copy
+    // (which the earlier changes' ends keep true), or, when the result of the
+    // change before it stayed unknown, on the document read again first.
+    DocModel base = store().getDoc(keyDoc);
+    if (base.keyDoc.isEmpty())
+        base = m_document;
+    if (change.readFirst()) {
+        const DocReadAgain held = co_await readDocAgain(keyDoc, change.app());
+        if (!held.read || !self) {
+            // Nothing was sent; the document stays as unsure as it was.
+            co_await change::settle(change, change::Fate::Unknown, {}, std::nullopt);
+            if (change.current())
+                store().setInProgress(marker);
+            if (!self)
+                co_return;
+            setBusy(false);
+            displayErrorMessage(held.message);
+            co_return;
+        }
+        if (held.found) {
+            base = *held.found;
+            if (!held.inArchive && change.current())
+                store().updateDoc(base);
+        }
+    }
+    DocModel sent = base;
+    sent.pictures = heldPicturesInOrder(base.pictures, picked.pictures);
+    sent.publishedDate = picked.publishedDate;
     const api::Checked<ApiKeyMessageModel> posted = co_await change.app().postDocEdit2Checked(sent);
     const bool accepted = !posted.value.error;
     const change::Fate fate = change.note(posted, accepted);

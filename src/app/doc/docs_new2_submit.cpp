@@ -67,6 +67,62 @@ QList<DocPdfModel> pdfsInOrder(const QList<DocPdfModel> &pdfs, const QList<NewDo
     }
     return ordered + left;
 }
+// The files `held` (the service's) after the member's edit: those the
+// member removed from what the editor opened go, the others keep their
+// place, and those the member added come after them, in the member's order.
+template <typename File, typename KeyOf>
+QList<File> filesAfterEdit(const QList<File> &held, const QList<File> &opened, const QList<File> &edited, KeyOf keyOf)
+{
+    QSet<QString> openedKeys;
+    for (const File &f : opened)
+        openedKeys.insert(keyOf(f));
+    QSet<QString> editedKeys;
+    for (const File &f : edited)
+        editedKeys.insert(keyOf(f));
+    QSet<QString> heldKeys;
+    QList<File> out;
+    for (const File &f : held) {
+        heldKeys.insert(keyOf(f));
+        if (!openedKeys.contains(keyOf(f)) || editedKeys.contains(keyOf(f)))
+            out.append(f);
+    }
+    for (const File &f : edited)
+        if (!openedKeys.contains(keyOf(f)) && !heldKeys.contains(keyOf(f)))
+            out.append(f);
+    return out;
+}
+
+// The edit of a stored document as sent: `held`, the document as the
+// service holds it, with the member's edit applied, that is what differs
+// in `edited` from `opened` (the document the editor opened): its fields,
+// its files, and the date and family of the send. What the member left
+// alone stays as held (a note, the archive, a field or a picture order
+// another change made).
+DocModel editOnHeld(DocModel held, const DocModel &opened, const DocModel &edited)
+{
+    const auto take = [&](auto member) {
+        if (!(edited.*member == opened.*member))
+            held.*member = edited.*member;
+    };
+    take(&DocModel::isPrivate);
+    take(&DocModel::categoriesKey);
+    take(&DocModel::personsKey);
+    take(&DocModel::locationsKey);
+    take(&DocModel::fulltext);
+    take(&DocModel::userTypeDocument);
+    // The description and whether it is encrypted go together.
+    if (edited.description != opened.description || edited.isDescriptionEncrypted != opened.isDescriptionEncrypted) {
+        held.description = edited.description;
+        held.isDescriptionEncrypted = edited.isDescriptionEncrypted;
+    }
+    held.pictures = filesAfterEdit(held.pictures, opened.pictures, edited.pictures,
+                                   [](const DocImageModel &p) { return p.keyImage; });
+    held.pdfs = filesAfterEdit(held.pdfs, opened.pdfs, edited.pdfs, [](const DocPdfModel &p) { return p.keyPdf; });
+    held.keyFamily = edited.keyFamily;
+    held.publishedDate = edited.publishedDate;
+    return held;
+}
+
 QStringList fileKeys(const DocModel &doc)
 {
     QStringList keys = docFileKeys(doc);
@@ -215,6 +271,41 @@ QCoro::Task<void> DocsNew2Page::submit()
         co_return;
     }
     int stored = 0; // files of this send that the service stored
+
+    // The edit of a stored document sends the whole record: the member's
+    // edit is applied onto what the service holds, the store's copy, or,
+    // when the result of the change before it stayed unknown, the document
+    // read again first (nothing is uploaded before that read).
+    std::optional<DocModel> held;
+    if (!creating) {
+        held = MemoryDataProvider::instance().getDoc(m_working.keyDoc);
+        if (held->keyDoc.isEmpty())
+            held = *m_doc;
+    }
+    if (!creating && change.readFirst()) {
+        setBusy(true, t(QStringLiteral("saving_doc")));
+        const DocReadAgain read = co_await readDocAgain(m_working.keyDoc, change.app());
+        if (left()) {
+            co_await leftBeforeThePost(change, false);
+            co_return;
+        }
+        if (!read.read) {
+            // Nothing was sent; the document stays as unsure as it was, and
+            // the form as the member left it.
+            co_await change::settle(change, change::Fate::Unknown, {}, std::nullopt);
+            if (left())
+                co_return;
+            setBusy(false);
+            m_errors = QStringList{read.message};
+            scheduleRebuild();
+            co_return;
+        }
+        if (read.found) {
+            held = *read.found;
+            if (!read.inArchive && change.current())
+                MemoryDataProvider::instance().updateDoc(*held);
+        }
+    }
 
     QList<int> pendingImages;
     for (int i = 0; i < m_images.size(); ++i)
@@ -365,7 +456,7 @@ QCoro::Task<void> DocsNew2Page::submit()
     QSet<QString> known;
     for (const DocModel &d : store.docs())
         known.insert(d.keyDoc);
-    const DocModel sent = doc.deepCopy();
+    const DocModel sent = held ? editOnHeld(*held, *m_doc, doc) : doc.deepCopy();
 
     // The activity entry goes once the post went out, also when the screen
     // has gone meanwhile.
