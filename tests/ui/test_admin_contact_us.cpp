@@ -4,15 +4,22 @@
 // Ctrl+Enter in the message, blank messages refused, the three outcomes of
 // the sending, the busy state, the label tables and screenshots.
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 
 #include "app/admin/admin_contact_us.h"
+#include "app/login/login2_page.h"
+#include "app/shell/app_sign_out.h"
 #include "guest/guest_ui/guest_fields.h"
 #include "guest/guest_ui/guest_primary_button.h"
 #include "models/date_time.h"
 #include "support/admin_section_fixture.h"
+#include "services/secure_store.h"
 #include "support/busy_connections.h"
+#include "support/memory_secure_store.h"
+#include "ui_base/left_change.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 
 using hbtest::clickCentre;
@@ -21,6 +28,8 @@ namespace {
 const QByteArray kContactPath = "/api/app/ContactUsWeb/";
 MemoryDataProvider &store() { return MemoryDataProvider::instance(); }
 } // namespace
+
+Q_DECLARE_METATYPE(standin::Behaviour)
 
 class TestAdminContactUs : public QObject {
     Q_OBJECT
@@ -134,38 +143,42 @@ private slots:
     void failures_data()
     {
         QTest::addColumn<bool>("online");
-        QTest::addColumn<bool>("serviceDown");
+        QTest::addColumn<standin::Behaviour>("reply");
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("requests");
-        QTest::newRow("500") << true << false << "en"
+        const standin::Behaviour error = standin::Behaviour::answer(500, "{}");
+        QTest::newRow("500") << true << error << "en"
                              << "Your message could not be sent. Please try again. (statusCode: 500)" << 1;
         // The outage reads as on every other screen, in the session's
         // language.
-        QTest::newRow("no connection") << false << false << "en" << "No Internet connection." << 0;
-        QTest::newRow("no connection, fr") << false << false << "fr" << "Pas de connexion Internet." << 0;
-        QTest::newRow("no connection, es") << false << false << "es" << "Sin conexión a Internet." << 0;
+        QTest::newRow("no connection") << false << error << "en" << "No Internet connection." << 0;
+        QTest::newRow("no connection, fr") << false << error << "fr" << "Pas de connexion Internet." << 0;
+        QTest::newRow("no connection, es") << false << error << "es" << "Sin conexión a Internet." << 0;
         // The connection closes once the message went out: it is sent once
         // and may have arrived.
-        QTest::newRow("answer lost") << true << true << "en"
-                                     << "The connection was lost before the answer came: this may have been done. "
-                                        "Check before trying again."
-                                     << 1;
-        QTest::newRow("answer lost, fr") << true << true << "fr"
+        const QString mayBeDone = QStringLiteral(
+            "The connection was lost before the answer came: this may have been done. Check before trying again.");
+        QTest::newRow("answer lost") << true << standin::Behaviour::close() << "en" << mayBeDone << 1;
+        QTest::newRow("answer lost, fr") << true << standin::Behaviour::close() << "fr"
                                          << "La connexion a été perdue avant la réponse\u00A0: l'opération a peut-être été "
                                             "effectuée. Vérifiez avant de réessayer."
                                          << 1;
+        // Its status came, then the answer was cut short: it may have
+        // arrived, and is never told as sent.
+        QTest::newRow("answer cut short after its status")
+            << true << standin::Behaviour::truncate(standin::Reply::json(Json{{"message", "message_sent"}})) << "en"
+            << mayBeDone << 1;
     }
     void failures()
     {
         QFETCH(bool, online);
-        QFETCH(bool, serviceDown);
+        QFETCH(standin::Behaviour, reply);
         QFETCH(QString, language);
         QFETCH(QString, text);
         QFETCH(int, requests);
         MemoryDataProvider::instance().setLanguage(language);
-        fx.backend->server().setBehaviour(kContactPath, serviceDown ? standin::Behaviour::close()
-                                                                    : standin::Behaviour::answer(500, "{}"));
+        fx.backend->server().setBehaviour(kContactPath, reply);
         fx.online->setConnected(online);
         AdminContactUs *page = open();
         type(page, QStringLiteral("Help"));
@@ -247,6 +260,70 @@ private slots:
         QTRY_COMPARE(hbtest::requestsUnderWay(kContactPath), 0);
         fx.backend->server().release(kContactPath);
         fx.backend->server().clearBehaviours();
+    }
+
+    // Log out while a message is under way: the sign-out waits for it and
+    // names it. Signed out at once, the sign-in names it as cut short, and
+    // nothing of the message is told after that, whenever its answer comes
+    // (at once, or cut short after its status). Let to end with its answer
+    // cut short after its status, it is not known, never sent.
+    void aMessageUnderWayAtTheSignOut_data()
+    {
+        QTest::addColumn<bool>("now");
+        QTest::addColumn<bool>("cutShort"); // its status comes, then its answer stops
+        QTest::newRow("signed out now, answered after") << true << false;
+        QTest::newRow("signed out now, answer cut short after its status") << true << true;
+        QTest::newRow("waited for, answer cut short after its status") << false << true;
+    }
+    void aMessageUnderWayAtTheSignOut()
+    {
+        QFETCH(bool, now);
+        QFETCH(bool, cutShort);
+        hbtest::SilenceTimeout quick(1);
+        SecureStore::setShared(std::make_shared<MemorySecureStore>());
+        const auto shared = qScopeGuard([] { SecureStore::setShared(nullptr); });
+        auto &server = fx.backend->server();
+        // One byte after a silence longer than the time-out: the status
+        // line came, and the answer is cut short there.
+        server.setBehaviour(kContactPath, cutShort ? standin::Behaviour::drip(standin::Reply::json(Json::object()), 4000)
+                                                   : standin::Behaviour::hold());
+        AdminContactUs *page = open();
+        type(page, QStringLiteral("Before I go"));
+        clickCentre(page->submitButton());
+        QTRY_COMPARE(sent().size(), 1);
+        QCoro::Task<void> out = appSignOutToLogin(0, QString());
+        QTRY_VERIFY(fx.nav->findChild<QWidget *>(QStringLiteral("signOutWait")));
+        auto *list = fx.nav->findChild<QLabel *>(QStringLiteral("signOutWaitList"));
+        QVERIFY(list);
+        QVERIFY2(list->text().contains(QStringLiteral("Your message to the support team")), qPrintable(list->text()));
+        QVERIFY(!out.isReady());
+        const QString mayBeDone = QStringLiteral(
+            "The connection was lost before the answer came: this may have been done. Check before trying again.");
+        if (!now) {
+            // It ends by itself, not known; then the sign-out goes on.
+            QTRY_VERIFY_WITH_TIMEOUT(out.isReady(), 15000);
+            QVERIFY(qobject_cast<Login2Page *>(fx.nav->top()));
+            QCOMPARE(fx.notice(), mayBeDone);
+            QVERIFY(!fx.notice().contains(QLatin1String("has been sent")));
+            QCOMPARE(change::Outbox::instance().pending().size(), 0);
+            server.clearBehaviours();
+            return;
+        }
+        fx.nav->findChild<QAbstractButton *>(QStringLiteral("signOutNow"))->click();
+        QTRY_VERIFY(out.isReady());
+        QVERIFY(qobject_cast<Login2Page *>(fx.nav->top()));
+        const QString told = QStringLiteral("You signed out before these changes ended, and they may not have been "
+                                            "made: Your message to the support team");
+        QTRY_COMPARE(fx.notice(), told);
+        // Its answer comes (or is cut short) after the sign-out: the
+        // sign-in still shows only what the sign-out said.
+        if (!cutShort)
+            QCOMPARE(server.release(kContactPath), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(hbtest::requestsUnderWay(kContactPath), 0, 15000);
+        hbtest::settleReplaced();
+        QCOMPARE(fx.notice(), told);
+        QVERIFY(qobject_cast<Login2Page *>(fx.nav->top()));
+        server.clearBehaviours();
     }
 
     // A member without a name or an address: "—" shown, empty values sent.

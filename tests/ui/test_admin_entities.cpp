@@ -321,6 +321,83 @@ private slots:
         QCOMPARE(values(page), (QStringList{"Ana", "Ben", "Grandma Once", "Grandpa Once", "Léa"}));
     }
 
+    // A new entry or a deletion whose reply is lost, the section still shown
+    // or left: the lists read again decide it. Shown, the section shows the
+    // lists read and a change not done says so (in the dialog, or a notice);
+    // left, its end is told by name where the member is.
+    void aLostChangeIsDecidedByTheListsReadAgain_data()
+    {
+        QTest::addColumn<bool>("deletion");
+        QTest::addColumn<bool>("done");
+        QTest::addColumn<bool>("leave");
+        QTest::newRow("addition, not done, shown") << false << false << false;
+        QTest::newRow("addition, done, left") << false << true << true;
+        QTest::newRow("addition, not done, left") << false << false << true;
+        QTest::newRow("deletion, done, shown") << true << true << false;
+        QTest::newRow("deletion, not done, shown") << true << false << false;
+        QTest::newRow("deletion, done, left") << true << true << true;
+        QTest::newRow("deletion, not done, left") << true << false << true;
+    }
+    void aLostChangeIsDecidedByTheListsReadAgain()
+    {
+        QFETCH(bool, deletion);
+        QFETCH(bool, done);
+        QFETCH(bool, leave);
+        // A reply held and never given ends within the silence time-out.
+        hbtest::SilenceTimeout quick(1);
+        auto &server = fx.backend->server();
+        QPointer<AdminEntities> page = open();
+        const QByteArray path = deletion ? QByteArray("/api/app/deleteFilterItem/flt-loc-paris") : kPost;
+        if (leave)
+            server.setBehaviour(path, done ? standin::Behaviour::holdRouteThenClose() : standin::Behaviour::hold());
+        else
+            server.setBehaviour(path, done ? standin::Behaviour::routeThenClose() : standin::Behaviour::close());
+        EditItemDialog *d = nullptr;
+        if (deletion) {
+            clickCentre(tab(page, "locations"));
+            clickCentre(action(page, QStringLiteral("Paris"), "delete"));
+            QTRY_VERIFY(fx.nav->top() != page->parentWidget());
+            clickCentre(fx.nav->top()->findChild<QAbstractButton *>(QStringLiteral("questionConfirm")));
+        } else {
+            d = addWith(page, QStringLiteral("Dora"));
+            QVERIFY(d);
+            clickCentre(d->submitButton());
+        }
+        QTRY_COMPARE(server.requestsTo(path).size(), 1);
+        const QString name = deletion ? QStringLiteral("The deletion of the list entry \u201CParis\u201D")
+                                      : QStringLiteral("The list entry \u201CDora\u201D");
+        const QString end = name + (done ? QStringLiteral(": done.") : QStringLiteral(": not done."));
+        if (leave) {
+            auto *elsewhere = new Page;
+            fx.nav->replaceAll(elsewhere, Transition::none());
+            QTRY_VERIFY(page.isNull());
+            if (done)
+                QCOMPARE(server.release(path), 1);
+            QTRY_COMPARE_WITH_TIMEOUT(fx.notice(), end, 15000);
+            QCOMPARE(fx.nav->top(), elsewhere);
+        } else if (deletion) {
+            QTRY_VERIFY(!page->isLoading());
+            QCOMPARE(fx.notice(), done ? QString() : end);
+            QCOMPARE(values(page), done ? QStringList{"Lyon"} : (QStringList{"Lyon", "Paris"}));
+        } else {
+            QTRY_COMPARE(d->field()->errorText().value_or(QString()), end);
+            QCOMPARE(dialog(), d);
+            QCOMPARE(values(page), (QStringList{"Ana", "Ben", "Léa"}));
+        }
+        // The lists were read again, and the store holds what the service holds.
+        QTRY_VERIFY(!server.requestsTo(kList).isEmpty());
+        QCOMPARE(server.requestsTo(path).size(), 1);
+        const auto stored = [&] {
+            for (const FilterItemModel &f : store().filterItems())
+                if (deletion ? f.keyFilter == QLatin1String("flt-loc-paris") : f.value == QLatin1String("Dora"))
+                    return true;
+            return false;
+        };
+        QTRY_COMPARE(stored(), deletion != done);
+        server.release(path);
+        server.clearBehaviours();
+    }
+
     // An entry was added but the lists could not be read again: it is not
     // listed yet, and adding it again reads the lists first and refuses it.
     void retryAfterAFailedReloadAddsNothingTwice()

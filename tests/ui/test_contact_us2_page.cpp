@@ -3,11 +3,16 @@
 // empty), the body it sends, the source that keeps the language of the
 // opening, a refused sending that keeps the texts, the sent view, the label
 // tables and screenshots.
+#include <QAbstractButton>
+#include <QLabel>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTest>
 
 #include "app/contact/contact_us2_page.h"
+#include "app/login/login2_page.h"
+#include "app/shell/app_sign_out.h"
 #include "app/twofactor/disable_otp2_page.h"
 #include "guest/guest_ui/guest_ambient.h"
 #include "guest/guest_ui/guest_fields.h"
@@ -18,9 +23,14 @@
 #include "services/app_settings.h"
 #include "services/connectivity.h"
 #include "standin/standin_backend.h"
+#include "services/secure_store.h"
 #include "support/busy_connections.h"
+#include "support/guest_screen_driving.h"
+#include "support/memory_secure_store.h"
+#include "support/signed_in_home.h"
 #include "support/test_paths.h"
 #include "ui_base/delay.h"
+#include "ui_base/left_change.h"
 #include "ui_base/motion.h"
 
 namespace {
@@ -78,6 +88,8 @@ private slots:
         Motion::setInstantForTests(true);
         Delay::setManualForTests(true);
         QVERIFY(backend.start());
+        // The demo family, for the one member who signs out while sending.
+        backend.seedDemo();
         AppSettings s = AppSettings::defaults();
         s.apiBase = backend.baseUrl();
         s.webBase = backend.baseUrl();
@@ -262,6 +274,51 @@ private slots:
         QCOMPARE(backend.server().requestsTo(kContactPath).size(), requests);
         QTRY_COMPARE(hbtest::requestsUnderWay(kContactPath), 0);
         backend.server().release(kContactPath);
+    }
+
+    // A member signed in writes from the form, then logs out while the
+    // message is under way, and signs out at once: the sign-in names it as
+    // cut short, and nothing of it is told after that, whether its answer
+    // comes whole or is cut short after its status.
+    void signedOutWhileSending_data()
+    {
+        QTest::addColumn<bool>("cutShort");
+        QTest::newRow("answered after") << false;
+        QTest::newRow("answer cut short after its status") << true;
+    }
+    void signedOutWhileSending()
+    {
+        QFETCH(bool, cutShort);
+        hbtest::SilenceTimeout quick(1);
+        SecureStore::setShared(std::make_shared<MemorySecureStore>());
+        const auto shared = qScopeGuard([] { SecureStore::setShared(nullptr); });
+        hbtest::signInHome(backend, 0);
+        backend.server().setBehaviour(kContactPath, cutShort
+                                                        ? standin::Behaviour::drip(standin::Reply::json(Json::object()), 4000)
+                                                        : standin::Behaviour::hold());
+        ContactUs2Page *page = open();
+        type(page->nameField(), QStringLiteral("Ana"));
+        type(page->emailField(), QStringLiteral("ana@demo-family.test"));
+        type(page->messageField(), QStringLiteral("Before I go"));
+        click(child(page, QStringLiteral("submit")));
+        QTRY_COMPARE(backend.server().requestsTo(kContactPath).size(), 1);
+        QCoro::Task<void> out = appSignOutToLogin(0, QString());
+        QTRY_VERIFY(nav->findChild<QWidget *>(QStringLiteral("signOutWait")));
+        auto *list = nav->findChild<QLabel *>(QStringLiteral("signOutWaitList"));
+        QVERIFY(list && list->text().contains(QStringLiteral("Your message to the support team")));
+        nav->findChild<QAbstractButton *>(QStringLiteral("signOutNow"))->click();
+        QTRY_VERIFY(out.isReady());
+        QVERIFY(qobject_cast<Login2Page *>(nav->top()));
+        const QString told = QStringLiteral("You signed out before these changes ended, and they may not have been "
+                                            "made: Your message to the support team");
+        QTRY_COMPARE(notice(), told);
+        if (!cutShort)
+            QCOMPARE(backend.server().release(kContactPath), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(hbtest::requestsUnderWay(kContactPath), 0, 15000);
+        hbtest::settleReplaced();
+        QCOMPARE(notice(), told);
+        QVERIFY(qobject_cast<Login2Page *>(nav->top()));
+        QCOMPARE(change::Outbox::instance().pending().size(), 0);
     }
 
     void labelTables()

@@ -27,6 +27,7 @@
 #include "services/connectivity.h"
 #include "services/secure_store.h"
 #include "standin/standin_backend.h"
+#include "support/busy_connections.h"
 #include "support/guest_screen_driving.h"
 #include "support/memory_secure_store.h"
 #include "support/test_paths.h"
@@ -255,6 +256,55 @@ private slots:
         }
         QCOMPARE(deletions(), 1);
         QCOMPARE(statusReads(), 1);
+    }
+
+    // The screen left while the removal is on its way: it ends without the
+    // screen, a lost answer decided by the factor's status read again with
+    // no owner, and its end is told by name where the member is; a removal
+    // the service made still clears the device flag.
+    void aRemovalEndingAfterTheScreenWasLeftIsToldByName_data()
+    {
+        QTest::addColumn<standin::Behaviour>("reply");
+        QTest::addColumn<bool>("removed");
+        QTest::addColumn<int>("reads"); // of the factor's status
+        QTest::addColumn<QString>("told");
+        const QString name = QStringLiteral("The removal of the second factor");
+        QTest::newRow("answered") << standin::Behaviour::holdRoute() << true << 0 << name + QStringLiteral(": done.");
+        QTest::newRow("answer lost, removed") << standin::Behaviour::holdRouteThenClose() << true << 1
+                                              << name + QStringLiteral(": done.");
+        // Never answered: ended by the silence time-out, then read.
+        QTest::newRow("answer lost, not removed") << standin::Behaviour::hold() << false << 1
+                                                  << name + QStringLiteral(": not done.");
+    }
+    void aRemovalEndingAfterTheScreenWasLeftIsToldByName()
+    {
+        QFETCH(standin::Behaviour, reply);
+        QFETCH(bool, removed);
+        QFETCH(int, reads);
+        QFETCH(QString, told);
+        hbtest::SilenceTimeout quick(1);
+        secure->entries[kFlag] = QStringLiteral("YES");
+        QPointer<DisableOTP2Page> page = open();
+        backend.server().setBehaviour(kDeletePath + "*", reply);
+        QTest::keyClicks(page->otpInput()->input(), currentCode());
+        click(child(page, QStringLiteral("disable")));
+        QTRY_COMPARE(deletions(), 1);
+        auto *elsewhere = new Page;
+        nav->replaceAll(elsewhere, Transition::none());
+        QTRY_VERIFY(page.isNull());
+        if (removed)
+            QCOMPARE(backend.server().release(kDeletePath + "*"), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(notice(), told, 15000);
+        QCOMPARE(nav->top(), elsewhere);
+        QCOMPARE(hasAuthenticator(), !removed);
+        QCOMPARE(statusReads(), reads);
+        QCOMPARE(deletions(), 1);
+        if (removed)
+            QTRY_COMPARE(secure->entries.value(kFlag, QStringLiteral("missing")), QString());
+        else
+            QCOMPARE(secure->entries.value(kFlag), QStringLiteral("YES"));
+        backend.server().release(kDeletePath + "*");
+        backend.server().clearBehaviours();
     }
 
     // The factor is gone on the service when the device flag cannot be

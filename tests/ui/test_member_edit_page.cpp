@@ -659,6 +659,100 @@ private slots:
         QCOMPARE(backend->lastMailTo(QStringLiteral("lea@demo-family.test"))->kind, QStringLiteral("invitation"));
     }
 
+    // The invitation and the picture are changes of the member: the
+    // invitation's activity entry goes out only once the service holds it
+    // (not for a refusal, nor for an answer lost, since nothing reads
+    // whether it went); either one whose editor was left before its end is
+    // told by name where the member is.
+    void anInvitationOrPictureEndsAsTheServiceSays_data()
+    {
+        QTest::addColumn<bool>("picture");
+        QTest::addColumn<standin::Behaviour>("reply");
+        QTest::addColumn<bool>("leave");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<int>("logged");
+        const QString lost = QStringLiteral(
+            "The connection was lost before the answer came: this may have been done. Check before trying again.");
+        const QString serverError = QStringLiteral("A server error occurred. Please try again later.");
+        const QString notKnown = QStringLiteral(": it is not known whether this was done. Check before trying again.");
+        const QString invitation = QStringLiteral("The invitation of \u201CLéa Martin\u201D");
+        const QString picture = QStringLiteral("The new picture of \u201CBen Martin\u201D");
+        const standin::Behaviour heldRefusal = standin::Behaviour::hold(standin::Reply::raw(500, "{}", "application/json"));
+        QTest::newRow("invitation refused") << false << standin::Behaviour::answer(500, "{}") << false << serverError << 0;
+        QTest::newRow("invitation's answer lost") << false << standin::Behaviour::routeThenClose() << false << lost << 0;
+        QTest::newRow("invitation done, editor left")
+            << false << standin::Behaviour::holdRoute() << true << invitation + QStringLiteral(": done.") << 1;
+        QTest::newRow("invitation refused, editor left")
+            << false << heldRefusal << true << invitation + QStringLiteral(": not done. ") + serverError << 0;
+        QTest::newRow("invitation's answer lost, editor left")
+            << false << standin::Behaviour::holdRouteThenClose() << true << invitation + notKnown << 0;
+        QTest::newRow("picture stored, editor left")
+            << true << standin::Behaviour::holdRoute() << true << picture + QStringLiteral(": done.") << 0;
+        QTest::newRow("picture refused, editor left")
+            << true << heldRefusal << true << picture + QStringLiteral(": not done. ") + serverError << 0;
+        QTest::newRow("picture's answer lost, editor left")
+            << true << standin::Behaviour::holdRouteThenClose() << true << picture + notKnown << 0;
+    }
+    void anInvitationOrPictureEndsAsTheServiceSays()
+    {
+        QFETCH(bool, picture);
+        QFETCH(standin::Behaviour, reply);
+        QFETCH(bool, leave);
+        QFETCH(QString, told);
+        QFETCH(int, logged);
+        QTemporaryDir dir;
+        auto &server = backend->server();
+        const QByteArray path = picture ? QByteArray("/api/app/postImage/") : QByteArray("/api/app/sendInvitation/*");
+        QPointer<MemberEditPage> page;
+        if (picture) {
+            QImage image(32, 32, QImage::Format_RGB32);
+            image.fill(Qt::darkGreen);
+            const QString file = dir.filePath(QStringLiteral("me.png"));
+            QVERIFY(image.save(file));
+            FilePicker::setInstance(std::make_unique<OnePicture>(file));
+            hbtest::signInMember(*backend, hbtest::benEmail);
+            page = open(QStringLiteral("usr-ben"));
+        } else {
+            hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
+            page = open(QStringLiteral("usr-lea"));
+        }
+        QVERIFY(page);
+        server.setBehaviour(path, reply);
+        QSignalSpy finished(page.data(), picture ? &MemberEditPage::avatarFinished : &MemberEditPage::invitationFinished);
+        if (picture) {
+            hbtest::clickCentre(shown(QStringLiteral("uploadAvatar")));
+            QTRY_VERIFY(qobject_cast<TakePictureWidget *>(nav->top()));
+            QCoro::waitFor(static_cast<TakePictureWidget *>(nav->top())->choosePicture());
+            FilePicker::setInstance(nullptr);
+        } else {
+            hbtest::clickCentre(shown(QStringLiteral("sendInvitation")));
+        }
+        const QByteArray sentPath = picture ? path : QByteArray("/api/app/sendInvitation/usr-lea");
+        QTRY_COMPARE(server.requestsTo(sentPath).size(), 1);
+        if (leave) {
+            auto *elsewhere = new Page;
+            nav->replaceAll(elsewhere, Transition::none());
+            QTRY_VERIFY(page.isNull());
+            QCOMPARE(server.release(path), 1);
+            QTRY_COMPARE(hbtest::noticeOf(nav), told);
+            QCOMPARE(nav->top(), elsewhere);
+        } else {
+            QTRY_COMPARE(finished.size(), 1);
+            QCOMPARE(hbtest::noticeOf(nav), told);
+            QCOMPARE(nav->top(), page.data());
+        }
+        // The entry of a logged change is sent once it was told: any still
+        // to come is there once the stand-in fell quiet.
+        server.waitUntilQuiet(300, 3000);
+        const auto logs = server.requestsTo("/api/app/postFamilyLog/");
+        QCOMPARE(logs.size(), logged);
+        if (logged)
+            QCOMPARE(QString::fromStdString(logs.first().json().value("actionName", "")),
+                     QStringLiteral("[ADMIN_MSG04]: Léa Martin"));
+        QCOMPARE(server.requestsTo(sentPath).size(), 1);
+        server.clearBehaviours();
+    }
+
     // A member editing their own record: read-only e-mail, no access card,
     // the password tile; the save keeps the flags and updates the session.
     void memberEditsTheirOwnRecord()

@@ -431,6 +431,42 @@ private slots:
         QCOMPARE(nav->top(), page);
     }
 
+    // A new key asked for, then the screen left before the answer: it ends
+    // without the screen and is told by name where the member is; nothing
+    // reads a key back, so a lost answer stays not known.
+    void aNewKeyEndingAfterTheScreenWasLeftIsToldByName_data()
+    {
+        QTest::addColumn<standin::Behaviour>("reply");
+        QTest::addColumn<QString>("told");
+        const QString name = QStringLiteral("The new key of the second factor");
+        QTest::newRow("answered") << standin::Behaviour::holdRoute() << name + QStringLiteral(": done.");
+        QTest::newRow("answer lost") << standin::Behaviour::holdRouteThenClose()
+                                     << name + QStringLiteral(": it is not known whether this was done. Check before "
+                                                              "trying again.");
+        QTest::newRow("refused") << standin::Behaviour::hold(standin::Reply::raw(500, "{}", "application/json"))
+                                 << name + QStringLiteral(": not done. A server error occurred. Please try again later.");
+    }
+    void aNewKeyEndingAfterTheScreenWasLeftIsToldByName()
+    {
+        QFETCH(standin::Behaviour, reply);
+        QFETCH(QString, told);
+        QPointer<OtpCode2Page> page = openSettled(QStringLiteral("admin_family"));
+        QCOMPARE(page->step(), Step::ask);
+        click(page, QStringLiteral("enable"));
+        QCOMPARE(page->step(), Step::install);
+        backend.server().setBehaviour(kSetUpPath, reply);
+        click(page, QStringLiteral("next"));
+        QTRY_COMPARE(sentTo(kSetUpPath).size(), 1);
+        auto *elsewhere = new Page;
+        nav->replaceAll(elsewhere, Transition::none());
+        QTRY_VERIFY(page.isNull());
+        QCOMPARE(backend.server().release(kSetUpPath), 1);
+        QTRY_COMPARE(notice(), told);
+        QCOMPARE(nav->top(), elsewhere);
+        QCOMPARE(sentTo(kSetUpPath).size(), 1);
+        backend.server().clearBehaviours();
+    }
+
     void codeCheckRules()
     {
         giveAuthenticator();

@@ -404,8 +404,15 @@ QCoro::Task<void> MemberEditPage::runInvitation()
             co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
         } else {
             const api::Checked<ApiMessageModel> sent = co_await change.app().sendInvitationChecked(m_user.keyUser);
-            const change::Settled end = co_await change::settle(change, change.note(sent), sent.message,
-                                                                change::LogEntry{logged, QStringLiteral("[ADMIN]"), {}});
+            const change::Fate fate = change.note(sent);
+            // Logged only when the service said it sent it: a refusal was
+            // not sent, and nothing can tell whether one whose answer was
+            // lost went.
+            const change::Settled end = co_await change::settle(
+                change, fate, sent.message,
+                fate == change::Fate::Done
+                    ? std::optional<change::LogEntry>(change::LogEntry{logged, QStringLiteral("[ADMIN]"), {}})
+                    : std::nullopt);
             if (!end.told) {
                 if (end.fate == change::Fate::Done)
                     displaySuccessMessage(
