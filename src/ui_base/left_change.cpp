@@ -238,9 +238,10 @@ QCoro::Task<Settled> settleChange(Fate fate, QPointer<QObject> screen, bool owne
         out.told = true;
         co_return out;
     }
-    // The entry goes once the service holds the change; a lost one that the
-    // read found not done records nothing.
-    if (log && wentOut(out.fate) && !(readBack && out.fate == Fate::Refused))
+    // The entry goes only once the service holds the change: not for one it
+    // refused, nor for one whose result stays unknown (no read could decide
+    // it), nor for one the read found not done.
+    if (log && (out.fate == Fate::Done || out.fate == Fate::Partly))
         AppService::logActivity(log->action, log->category, log->keyDoc);
     const bool tellIt = owned ? !screen : (out.fate != Fate::Done || readBack);
     if (tellIt) {

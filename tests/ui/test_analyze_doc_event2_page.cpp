@@ -472,9 +472,10 @@ private slots:
         QCOMPARE(page->errors(), QStringList{kServerError});
         QCOMPARE(shownText(page, QStringLiteral("errorsTitle")), QStringLiteral("Something needs your attention"));
         QCOMPARE(shownText(page, QStringLiteral("errorLine")), QStringLiteral("•  ") + kServerError);
-        // The search reached the service, which refused it: its activity
-        // record goes all the same, once it has.
-        QTRY_COMPARE(requestsTo("/api/app/postFamilyLog/"), 1);
+        // The search reached the service, which refused it: no activity
+        // record, since the service holds no search.
+        backend.server().waitUntilQuiet(300, 2000);
+        QCOMPARE(requestsTo("/api/app/postFamilyLog/"), 0);
         shot(QStringLiteral("step2_error"));
         click(shown(page, QStringLiteral("errorsClose")));
         QVERIFY(page->errors().isEmpty());

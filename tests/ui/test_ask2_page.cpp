@@ -561,7 +561,8 @@ private slots:
         QTest::newRow("gone out, trickling") << "trickling" << 0 << 0 << q + QStringLiteral(": not done.");
         QTest::newRow("answered after") << "answered" << 1 << 1 << q + QStringLiteral(": done.");
         QTest::newRow("answer lost after") << "lost" << 1 << 1 << q + QStringLiteral(": done.");
-        QTest::newRow("answer lost after, conversations not read") << "lost, unread" << 1 << 1 << q + notKnown;
+        // Not known: nothing decides it, and the log records nothing.
+        QTest::newRow("answer lost after, conversations not read") << "lost, unread" << 1 << 0 << q + notKnown;
     }
     void aQuestionOfALeftPageEnds()
     {

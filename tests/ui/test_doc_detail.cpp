@@ -590,12 +590,17 @@ private slots:
                     return true;
             return false;
         };
-        // The activity record goes once the change has gone out and ended
-        // (a refusal too: it reached the service).
+        // The activity record goes once the service holds the change; a
+        // refusal records nothing.
         backend.server().waitUntilQuiet(300, 2000);
         QVERIFY(!logged());
         QCOMPARE(backend.server().release(path), 1);
-        QTRY_VERIFY(logged());
+        if (refused) {
+            backend.server().waitUntilQuiet(300, 2000);
+            QVERIFY(!logged());
+        } else {
+            QTRY_VERIFY(logged());
+        }
         if (refused) {
             QTRY_VERIFY(!page->isBusy());
             QTRY_VERIFY(nav->isNoticeShown());

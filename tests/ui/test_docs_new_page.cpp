@@ -1115,8 +1115,8 @@ private slots:
         }
         // One upload only: the picture was stored by the first send.
         QCOMPARE(to("/api/app/postImage/").size(), 1);
-        int logs = 0;
-        QTRY_VERIFY((logs = int(to("/api/app/postFamilyLog/").size())) >= 2);
+        // The entry of the send the service made, none of the one it refused.
+        QTRY_COMPARE(to("/api/app/postFamilyLog/").size(), 1);
         for (const auto &l : to("/api/app/postFamilyLog/"))
             QVERIFY(l.body.contains("[DOC_MSG01]"));
         QTRY_VERIFY(qobject_cast<JobDetailPage *>(nav->top()));
@@ -1391,7 +1391,7 @@ private slots:
         QTest::newRow("edit, its save refused once left, by Back")
             << "save refused" << "button"
             << QStringLiteral("The changes to the document \u201C%1\u201D: not done. ") + AppService().translate(QStringLiteral("[MSG066]"))
-            << 0 << 1 << 1;
+            << 0 << 1 << 0;
     }
     void aSendLeftAtOnceIsToldWhereTheMemberIs()
     {

@@ -251,8 +251,9 @@ private slots:
         QCOMPARE(page->commentField()->toPlainText(), QStringLiteral("done"));
         QCOMPARE(page->newStatus(), QStringLiteral("COMPLETED"));
         QCOMPARE(page->currentTask().status, QStringLiteral("todo"));
-        // The entry follows the refused change out.
-        QTRY_COMPARE(backend.server().requestsTo("/api/app/postFamilyLog/").size(), 1);
+        // A refused change records no entry.
+        backend.server().waitUntilQuiet(300, 2000);
+        QCOMPARE(backend.server().requestsTo("/api/app/postFamilyLog/").size(), 0);
 
         // Offline: nothing is sent at all, and the bar says why.
         backend.server().clearRequests();
@@ -503,7 +504,13 @@ private slots:
         QCOMPARE(backend.server().release("/api/app/postTask/"), 1);
         QTRY_VERIFY(nav->isNoticeShown());
         QCOMPARE(nav->noticeWidget()->accessibleDescription(), told);
-        QTRY_COMPARE(backend.server().requestsTo("/api/app/postFamilyLog/").size(), 1);
+        // The entry only for a change the read found done.
+        if (rereadFails) {
+            backend.server().waitUntilQuiet(300, 2000);
+            QCOMPARE(backend.server().requestsTo("/api/app/postFamilyLog/").size(), 0);
+        } else {
+            QTRY_COMPARE(backend.server().requestsTo("/api/app/postFamilyLog/").size(), 1);
+        }
         backend.server().clearBehaviours();
         if (rereadFails) {
             QCOMPARE(store().tasks().first().workflow.size(), 0);
@@ -964,7 +971,8 @@ private slots:
         QTest::addColumn<bool>("online");
         QTest::addColumn<int>("logs");
         QTest::newRow("offline") << false << 0;
-        QTest::newRow("500") << true << 1;
+        // Refused: the service holds nothing, and no entry records it.
+        QTest::newRow("500") << true << 0;
     }
     void editorFailures()
     {
@@ -989,8 +997,8 @@ private slots:
         } else {
             QTRY_VERIFY(editor->saveError());
             QCOMPARE(text(editor, "errorText"), QStringLiteral("Problem saving your task. Nothing was changed."));
-            // The entry, if any, follows the change out.
-            QTRY_COMPARE(backend.server().requestsTo("/api/app/postFamilyLog/").size(), logs);
+            backend.server().waitUntilQuiet(300, 2000);
+            QCOMPARE(backend.server().requestsTo("/api/app/postFamilyLog/").size(), logs);
             nav->grab().save(hbtest::screenshotPath("task_edit_500", "dark", "en", 1000));
         }
         QVERIFY(!editor->isBusy());

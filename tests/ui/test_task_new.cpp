@@ -415,8 +415,9 @@ private slots:
         QVERIFY(!page->isBusy());
         QCOMPARE(page->titleField()->toPlainText(), found().title);
         QVERIFY(!route->isFinished());
-        // The entry follows the refused change out.
-        QTRY_COMPARE(backend.server().requestsTo("/api/app/postFamilyLog/").size(), 1);
+        // A refused change records no entry.
+        backend.server().waitUntilQuiet(300, 2000);
+        QCOMPARE(backend.server().requestsTo("/api/app/postFamilyLog/").size(), 0);
     }
 
     // A task whose reply is lost or unreadable may have been made: the tasks
@@ -491,8 +492,9 @@ private slots:
         QTest::newRow("went out, trickling") << "trickling" << false << 0 << name + QStringLiteral(": not done.");
         QTest::newRow("went out, answered after") << "answered" << true << 1 << name + QStringLiteral(": done.");
         QTest::newRow("went out, reply lost after") << "lost" << true << 1 << name + QStringLiteral(": done.");
+        // Not known: nothing decides it, and the log records nothing.
         QTest::newRow("went out, reply lost after, tasks not read")
-            << "lost, unread" << true << 1
+            << "lost, unread" << true << 0
             << name + QStringLiteral(": it is not known whether this was done. Check before trying again.");
     }
     void leftScreensCreationEndsWithIt()
