@@ -126,10 +126,16 @@ Change::~Change()
         Outbox::instance().remove(m_id, std::nullopt);
 }
 
-QCoro::Task<bool> Change::turn()
+QCoro::Task<bool> Change::turn(std::function<void(const QString &)> say)
 {
     Outbox &outbox = Outbox::instance();
     const quint64 id = m_id;
+    if (!outbox.first(id)) {
+        if (say)
+            say(t(QStringLiteral("waiting")));
+        else
+            displaySuccessMessage(t(QStringLiteral("waiting")));
+    }
     const QPointer<QObject> screen = m_screen;
     const bool owned = m_owned;
     // A screen that goes while its change waits ends the wait at once (from
@@ -205,11 +211,35 @@ bool wentOut(Fate fate)
 }
 
 namespace {
+// The activity entry of a change the service holds. Nobody waits for it,
+// but it is part of the change's life: the outbox lists it (under the
+// change's name, apart from its record's turn) until it has ended, so that
+// a sign-out waits for it too.
+void sendEntry(const LogEntry &log, const QString &record, const QString &what, api::SessionMark session)
+{
+    if (record.isEmpty()) {
+        AppService::logActivity(log.action, log.category, log.keyDoc);
+        return;
+    }
+    Outbox &outbox = Outbox::instance();
+    const quint64 id = outbox.add(session.epoch(), record + QStringLiteral("#entry"), what);
+    outbox.setStage(id, Stage::Sending);
+    [](quint64 id, LogEntry log) -> QCoro::Task<void> {
+        try {
+            co_await AppService::unattended().postFamilyLog(log.action, log.category, log.keyDoc);
+        } catch (const std::exception &e) {
+            qWarning("change: an activity record could not be sent: %s", e.what());
+        }
+        Outbox::instance().remove(id, std::nullopt);
+    }(id, log);
+}
+
 // `owned`: the change was made by a screen, and is told where the member is
 // once that screen has gone; one no screen made is told whenever it was
 // not simply done (and when a read decided it).
 QCoro::Task<Settled> settleChange(Fate fate, QPointer<QObject> screen, bool owned, QString what, QString reason,
-                                  std::optional<LogEntry> log, ReadAgain readAgain, api::SessionMark since)
+                                  std::optional<LogEntry> log, ReadAgain readAgain, api::SessionMark since,
+                                  QString record = {})
 {
     Settled out{fate, false};
     // A change of a member who has signed out meanwhile: nothing of it is
@@ -242,7 +272,7 @@ QCoro::Task<Settled> settleChange(Fate fate, QPointer<QObject> screen, bool owne
     // refused, nor for one whose result stays unknown (no read could decide
     // it), nor for one the read found not done.
     if (log && (out.fate == Fate::Done || out.fate == Fate::Partly))
-        AppService::logActivity(log->action, log->category, log->keyDoc);
+        sendEntry(*log, record, what, since);
     const bool tellIt = owned ? !screen : (out.fate != Fate::Done || readBack);
     if (tellIt) {
         tell(out.fate, what, reason);
@@ -266,7 +296,7 @@ QCoro::Task<Settled> settle(Change &change, Fate fate, QString reason, std::opti
         change.setStage(Stage::Reading);
     const Settled out = co_await settleChange(fate, change.screen(), change.owned(), change.what(),
                                               std::move(reason), std::move(log), std::move(readAgain),
-                                              change.session());
+                                              change.session(), change.record());
     change.end(out.fate);
     co_return out;
 }

@@ -100,6 +100,12 @@ public:
     // next change of it is built on the record read again first.
     bool unsure(const QString &record) const;
 
+    // For the change piece: an entry made (its id), moved on, and gone
+    // (`unsure`: whether its record is left unsure; nothing: unchanged).
+    quint64 add(quint64 session, QString record, QString what);
+    void setStage(quint64 id, Stage stage);
+    void remove(quint64 id, std::optional<bool> unsure);
+
 signals:
     // A change was made, moved on or ended.
     void changed();
@@ -107,9 +113,6 @@ signals:
 private:
     friend class Change;
     Outbox() = default;
-    quint64 add(quint64 session, QString record, QString what);
-    void setStage(quint64 id, Stage stage);
-    void remove(quint64 id, std::optional<bool> unsure);
     // Whether no change of the record made before `id` is left.
     bool first(quint64 id) const;
 
@@ -146,10 +149,11 @@ public:
     // Whether a screen made it (else it is told wherever the member is).
     bool owned() const { return m_owned; }
 
-    // Waits until every earlier change of its record has ended. False when
-    // its session ended meanwhile, or its screen went while it waited
-    // (nothing of it was sent).
-    QCoro::Task<bool> turn();
+    // Waits until every earlier change of its record has ended, saying so
+    // when it has to (`say`, by default the notice of the window showing).
+    // False when its session ended meanwhile, or its screen went while it
+    // waited (nothing of it was sent).
+    QCoro::Task<bool> turn(std::function<void(const QString &)> say = {});
     // Whether the change before it on the record ended with its result not
     // known: it is built on the record read again.
     bool readFirst() const;

@@ -817,8 +817,6 @@ QCoro::Task<std::optional<QString>> AdminEntities::saveItem(FilterItemModel item
     // One change of the lists at a time, in the session of the press: one
     // made while an earlier change of them has not ended waits for it.
     change::Change change(QStringLiteral("lists"), change::what("list_save", value), QPointer<QObject>(this));
-    if (change.waiting())
-        displaySuccessMessage(change::t(QStringLiteral("waiting")));
     if (!co_await change.turn()) {
         co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
         co_return std::nullopt;
@@ -907,8 +905,6 @@ QCoro::Task<void> AdminEntities::runDelete(FilterItemModel item)
         // One change of the lists at a time, in the session of the press.
         change::Change change(QStringLiteral("lists"), change::what("list_delete", item.value),
                               QPointer<QObject>(this));
-        if (change.waiting())
-            displaySuccessMessage(change::t(QStringLiteral("waiting")));
         if (!co_await change.turn()) {
             co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
         } else {

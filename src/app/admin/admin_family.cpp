@@ -546,8 +546,6 @@ QCoro::Task<void> AdminFamily::runDeleteMember(UserModel user)
         // the page's until it went out: not sent once the page has gone.
         change::Change change(QStringLiteral("member:") + user.keyUser, change::what("member_delete", user.name),
                               QPointer<QObject>(this));
-        if (change.waiting())
-            displaySuccessMessage(change::t(QStringLiteral("waiting")));
         if (!co_await change.turn()) {
             co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
             if (self)
@@ -662,8 +660,6 @@ QCoro::Task<void> AdminFamily::runDeleteMe(UserModel user)
         // gone, its session can read nothing.
         change::Change change(QStringLiteral("member:") + user.keyUser, change::t(QStringLiteral("own_delete")),
                               QPointer<QObject>(this));
-        if (change.waiting())
-            displaySuccessMessage(change::t(QStringLiteral("waiting")));
         if (!co_await change.turn()) {
             co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
             if (self)

@@ -191,8 +191,6 @@ QCoro::Task<void> AdminInheritacePage::runGenerate()
     // A change of the family, in the session of the press, after any earlier
     // change of the family has ended.
     change::Change change(QStringLiteral("family"), change::t(QStringLiteral("inherit_set")), QPointer<QObject>(this));
-    if (change.waiting())
-        displaySuccessMessage(change::t(QStringLiteral("waiting")));
     QString failure;
     try {
         const bool turn = co_await change.turn();
@@ -307,8 +305,6 @@ QCoro::Task<void> AdminInheritacePage::runDelete()
         // A change of the family, in the session of the confirmation.
         change::Change change(QStringLiteral("family"), change::t(QStringLiteral("inherit_clear")),
                               QPointer<QObject>(this));
-        if (change.waiting())
-            displaySuccessMessage(change::t(QStringLiteral("waiting")));
         if (!co_await change.turn()) {
             co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
             if (self)

@@ -225,8 +225,6 @@ QCoro::Task<void> ChangePwdPage::runChange(QString oldPassword, QString newPassw
         // a password was changed: a lost reply stays not known.
         change::Change change(QStringLiteral("member:") + MemoryDataProvider::instance().currentUser().keyUser,
                               change::t(QStringLiteral("pwd_change")), QPointer<QObject>(this));
-        if (change.waiting())
-            displaySuccessMessage(change::t(QStringLiteral("waiting")));
         if (!co_await change.turn()) {
             co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
         } else {

@@ -294,8 +294,6 @@ QCoro::Task<void> MemberEditPage::runUpload(QByteArray bytes, QString fileName)
         // out. Nothing reads whether a picture was stored.
         change::Change change(QStringLiteral("member:") + (m_user.keyUser.isEmpty() ? m_user.email : m_user.keyUser),
                               change::what("member_picture", m_user.name), QPointer<QObject>(this));
-        if (change.waiting())
-            displaySuccessMessage(change::t(QStringLiteral("waiting")));
         if (!co_await change.turn()) {
             co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
         } else {
@@ -398,8 +396,6 @@ QCoro::Task<void> MemberEditPage::runInvitation()
         // the service holds it; nothing reads whether an invitation went.
         change::Change change(QStringLiteral("member:") + m_user.keyUser, change::what("member_invite", m_user.name),
                               QPointer<QObject>(this));
-        if (change.waiting())
-            displaySuccessMessage(change::t(QStringLiteral("waiting")));
         if (!co_await change.turn()) {
             co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
         } else {

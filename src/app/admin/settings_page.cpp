@@ -511,8 +511,6 @@ QCoro::Task<void> SettingsPage::requestExport()
     // earlier change of the family has ended; the page's until it went out.
     change::Change change(QStringLiteral("family"), change::t(QStringLiteral("family_export")),
                           QPointer<QObject>(this));
-    if (change.waiting())
-        displaySuccessMessage(change::t(QStringLiteral("waiting")));
     change::Settled end;
     if (!co_await change.turn()) {
         end = co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
@@ -588,8 +586,6 @@ QCoro::Task<void> SettingsPage::doDeleteAccount()
     // once the page has gone.
     change::Change change(QStringLiteral("family"), change::t(QStringLiteral("account_delete")),
                           QPointer<QObject>(this));
-    if (change.waiting())
-        displaySuccessMessage(change::t(QStringLiteral("waiting")));
     const auto giveUp = [self] {
         if (self) {
             self->m_deleting = false;

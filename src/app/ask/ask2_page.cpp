@@ -620,8 +620,6 @@ QCoro::Task<void> Ask2Page::send(QString text)
         // silence time-out.
         change::Change change(QStringLiteral("chat:") + key, change::what("ask_question", question),
                               QPointer<QObject>(this));
-        if (change.waiting())
-            displaySuccessMessage(change::t(QStringLiteral("waiting")));
         if (!co_await change.turn() || !self) {
             co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
             if (!self)
@@ -835,8 +833,6 @@ QCoro::Task<void> Ask2Page::deleteConversation(ChatModel chat)
     const QString name = chat.chatItems.isEmpty() ? keyChat : chat.chatItems.constFirst().userquestion;
     change::Change change(QStringLiteral("chat:") + keyChat, change::what("chat_delete", name),
                           QPointer<QObject>(this));
-    if (change.waiting())
-        displaySuccessMessage(change::t(QStringLiteral("waiting")));
     if (!co_await change.turn() || !self) {
         co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
         co_return;
@@ -891,8 +887,6 @@ QCoro::Task<void> Ask2Page::deleteAll()
     QString failure;
     change::Change change(QStringLiteral("chats"), change::t(QStringLiteral("chats_delete")),
                           QPointer<QObject>(this));
-    if (change.waiting())
-        displaySuccessMessage(change::t(QStringLiteral("waiting")));
     change::Fate fate = change::Fate::Done;
     if (!co_await change.turn() || !self) {
         fate = change::Fate::NotSent;

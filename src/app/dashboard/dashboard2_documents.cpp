@@ -143,8 +143,6 @@ QCoro::Task<void> Dashboard2Page::toggleDocFavorite(DocModel doc)
     // it waits for an earlier change of the document to end.
     change::Change change(QStringLiteral("doc:") + doc.keyDoc,
                           change::what("doc_favorite", DocDetail2Page::titleOf(doc)), QPointer<QObject>(this));
-    if (change.waiting())
-        displaySuccessMessage(change::t(QStringLiteral("waiting")));
     if (!co_await change.turn()) {
         co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
         if (self)

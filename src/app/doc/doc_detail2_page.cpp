@@ -1102,7 +1102,6 @@ QCoro::Task<void> DocDetail2Page::toggleFavorite()
     m_favoriteBusy = true;
     if (change.waiting()) {
         rebuildTopBar();
-        displaySuccessMessage(change::t(QStringLiteral("waiting")));
     }
     if (!co_await change.turn() || !self) {
         co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
@@ -1224,8 +1223,6 @@ QCoro::Task<void> DocDetail2Page::reorder()
     change::Change change(QStringLiteral("doc:") + keyDoc, change::what("doc_order", titleOf(picked)),
                           QPointer<QObject>(this));
     const QString what = change.what();
-    if (change.waiting())
-        displaySuccessMessage(change::t(QStringLiteral("waiting")));
     if (!co_await change.turn() || !self) {
         co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
         if (change.current())
@@ -1357,8 +1354,6 @@ QCoro::Task<void> DocDetail2Page::archiveOrDelete(bool del)
                           change::what(del ? "doc_delete" : "doc_archive", titleOf(m_document)),
                           QPointer<QObject>(this));
     setBusy(true);
-    if (change.waiting())
-        displaySuccessMessage(change::t(QStringLiteral("waiting")));
     if (!co_await change.turn() || !self) {
         co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
         if (self)

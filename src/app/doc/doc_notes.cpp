@@ -84,7 +84,8 @@ void DocNotes::send(QString keyDoc, QString keyDocAI, DocMessageModel note, qsiz
             change::Fate fate = change::Fate::Ended;
             QString reason;
             api::Checked<ApiMessageModel> sent;
-            if (co_await change.turn()) {
+            // A note shows as being sent while it waits: no notice besides.
+            if (co_await change.turn([](const QString &) {})) {
                 sent = co_await change.app().postNewMessageChecked(keyDoc, keyDocAI, note.message);
                 fate = change.note(sent);
                 reason = sent.value.message;

@@ -249,8 +249,6 @@ QCoro::Task<void> DocsNew2Page::submit()
                           QPointer<QObject>(this));
     const QString what = change.what();
     const auto left = [&self] { return !self || !self->isOpen(); };
-    if (change.waiting())
-        displaySuccessMessage(change::t(QStringLiteral("waiting")));
     if (!co_await change.turn() || left()) {
         co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
         co_return;

@@ -682,8 +682,6 @@ QCoro::Task<void> EditList2Page::runCreate(QString value)
     // A change of the lists: its session is the press's, and it goes after
     // an earlier change of the lists has ended.
     change::Change change(QStringLiteral("lists"), change::what("list_entry", value), QPointer<QObject>(this));
-    if (change.waiting())
-        displaySuccessMessage(change::t(QStringLiteral("waiting")));
     if (!co_await change.turn() || !self) {
         co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
         if (!self)

@@ -423,11 +423,12 @@ QCoro::Task<void> AnalyzeDocEvent2Page::analyze()
     // goes after an earlier change of the document has ended.
     change::Change change(QStringLiteral("doc:") + keyDoc, change::what("event_search", docTitle(m_doc)), wait);
     try {
-        if (change.waiting()) {
-            m_busyText = change::t(QStringLiteral("waiting"));
+        // The wizard's busy line says that it waits.
+        const auto say = [this](const QString &waiting) {
+            m_busyText = waiting;
             refresh(false);
-        }
-        if (!co_await change.turn() || !self || !self->stillWaiting(wait)) {
+        };
+        if (!co_await change.turn(say) || !self || !self->stillWaiting(wait)) {
             co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
             co_return;
         }

@@ -327,8 +327,6 @@ QCoro::Task<void> PwdEdit2Page::save()
         // for it. Its session is the one of the press.
         change::Change change(QStringLiteral("vault:") + (editing ? record.keyPwd : m_newRecord),
                               change::what("pwd_save", entryName()), QPointer<QObject>(this));
-        if (change.waiting())
-            displaySuccessMessage(change::t(QStringLiteral("waiting")));
         if (!co_await change.turn() || !self) {
             co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
             stop(QString());
@@ -479,8 +477,6 @@ QCoro::Task<void> PwdEdit2Page::deleteEntry()
     try {
         change::Change change(QStringLiteral("vault:") + keyPwd, change::what("pwd_delete", entryName()),
                               QPointer<QObject>(this));
-        if (change.waiting())
-            displaySuccessMessage(change::t(QStringLiteral("waiting")));
         if (!co_await change.turn() || !self) {
             co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
             stop(QString());

@@ -794,9 +794,7 @@ QCoro::Task<void> TaskDetail2Page::submitStatus()
         // the task as the service holds it, never over what it kept.
         change::Change change(QStringLiteral("task:") + m_current.keyTask,
                               change::what("task_comment", m_current.title), QPointer<QObject>(this));
-        if (change.waiting())
-            snack(change::t(QStringLiteral("waiting")));
-        if (!co_await change.turn()) {
+        if (!co_await change.turn([this](const QString &waiting) { snack(waiting); })) {
             co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
             if (!self)
                 co_return;
@@ -950,9 +948,7 @@ QCoro::Task<void> TaskDetail2Page::deleteTask()
         // read again, and a screen gone meanwhile has its end told by name.
         change::Change change(QStringLiteral("task:") + target.keyTask, change::what("task_delete", target.title),
                               QPointer<QObject>(this));
-        if (change.waiting())
-            snack(change::t(QStringLiteral("waiting")));
-        if (!co_await change.turn() || !self) {
+        if (!co_await change.turn([this](const QString &waiting) { snack(waiting); }) || !self) {
             co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
             stop(QString());
             co_return;

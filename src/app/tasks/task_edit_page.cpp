@@ -429,8 +429,6 @@ QCoro::Task<void> TaskEditPage::save()
                 m_saveError = why;
             refresh();
         };
-        if (change.waiting())
-            displaySuccessMessage(change::t(QStringLiteral("waiting")));
         if (!co_await change.turn() || !self) {
             co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
             stop(QString());

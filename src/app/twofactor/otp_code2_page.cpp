@@ -413,8 +413,6 @@ QCoro::Task<void> OtpCode2Page::runCreateSecret()
         // answer stays not known.
         change::Change change(QStringLiteral("member:") + MemoryDataProvider::instance().currentUser().keyUser,
                               change::t(QStringLiteral("otp_secret")), QPointer<QObject>(this));
-        if (change.waiting())
-            displaySuccessMessage(change::t(QStringLiteral("waiting")));
         if (!co_await change.turn()) {
             co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
             if (self)

@@ -392,8 +392,6 @@ QCoro::Task<bool> CodeCheckPage::checkCode(const QString &lengthNotice, const Co
     const QString code = m_code.text();
     beginBusy();
     if (change) {
-        if (change->waiting())
-            displaySuccessMessage(change::t(QStringLiteral("waiting")));
         if (!co_await change->turn()) {
             co_await change::settle(*change, change::Fate::NotSent, {}, std::nullopt);
             if (self)
