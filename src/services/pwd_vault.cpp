@@ -1,9 +1,7 @@
 #include "services/pwd_vault.h"
 
-#include "services/app_service.h"
 #include "services/list_lookup.h"
 #include "services/secret_service.h"
-#include "services/signal_wait.h"
 
 #include <QSet>
 
@@ -34,22 +32,23 @@ QCoro::Task<PwdValues> pwdDecryptValues(PwdModel entry, SecretKey key, bool only
     co_return out;
 }
 
-QCoro::Task<PwdFavoriteChange> pwdSaveFavorite(PwdModel entry, bool favorite, QObject *owner)
+QCoro::Task<PwdFavoriteChange> pwdSaveFavorite(PwdModel entry, bool favorite, AppService service,
+                                               api::SessionMark session)
 {
-    const AppService app = owner ? AppService(owner) : AppService();
     PwdFavoriteChange out;
     out.isFavorite = entry.isFavorite;
     out.asked = favorite;
     PwdModel copy = entry.deepCopy();
     copy.isFavorite = favorite;
-    out.sent = co_await app.postPwdChecked(copy);
+    out.sent = co_await service.postPwdChecked(copy);
     const api::Checked<ApiKeyMessageModel> &sent = out.sent;
     if (!sent.value.error && !sent.value.key.isEmpty()) {
         out.save = FavoriteSave::Saved;
         out.isFavorite = favorite;
         co_return out;
     }
-    if (sent.failure != api::Failure::Unknown || sent.sessionEnded)
+    // Signed out meanwhile: nothing of the change is read again.
+    if (sent.failure != api::Failure::Unknown || sent.sessionEnded || !session.current())
         co_return out;
     // The flag may have been stored: the star shows what the service holds,
     // or that it is not known when the vault cannot be read (or no longer
@@ -60,9 +59,9 @@ QCoro::Task<PwdFavoriteChange> pwdSaveFavorite(PwdModel entry, bool favorite, QO
     out.message = sent.message;
     const QString keyPwd = entry.keyPwd;
     const api::Lookup<PwdModel> held =
-        co_await api::lookFor(AppService::unattended().getPwdsChecked(),
+        co_await api::lookFor(AppService::unattended().inSession(session).getPwdsChecked(),
                               [keyPwd](const PwdModel &p) { return !keyPwd.isEmpty() && p.keyPwd == keyPwd; });
-    if (held.found) {
+    if (held.found && session.current()) {
         out.isFavorite = held.found->isFavorite;
         out.reread = true;
     }
@@ -73,50 +72,4 @@ PwdVaultChanges &PwdVaultChanges::instance()
 {
     static PwdVaultChanges *const changes = new PwdVaultChanges;
     return *changes;
-}
-
-PwdFavoriteChanges &PwdFavoriteChanges::instance()
-{
-    static PwdFavoriteChanges *const changes = new PwdFavoriteChanges;
-    return *changes;
-}
-
-QCoro::Task<std::optional<PwdFavoriteChange>> PwdFavoriteChanges::change(QObject *owner, PwdModel entry, bool favorite)
-{
-    const QString key = entry.keyPwd;
-    if (m_underWay.contains(key))
-        co_return std::nullopt;
-    m_underWay.insert(key);
-    emit started(key);
-    PwdFavoriteChange out;
-    out.isFavorite = entry.isFavorite;
-    out.asked = favorite;
-    try {
-        out = co_await pwdSaveFavorite(std::move(entry), favorite, owner);
-    } catch (const std::exception &e) {
-        qWarning("Vault: the favourite could not be changed: %s", e.what());
-    }
-    m_underWay.remove(key);
-    m_endedWith.insert(key, out);
-    // A change that did not reach the service leaves the flag as known (or
-    // not) as it was.
-    if (!out.known())
-        m_notKnown.insert(key, out.asked);
-    else if (out.save != FavoriteSave::NotSaved)
-        m_notKnown.remove(key);
-    emit ended(key, out.isFavorite);
-    co_return out;
-}
-
-QCoro::Task<std::optional<PwdFavoriteChange>> PwdFavoriteChanges::whenEnded(QString keyPwd)
-{
-    if (!m_underWay.contains(keyPwd))
-        co_return std::nullopt;
-    // The wait resumes from the event loop: the end of another entry's
-    // change, or this one's already over by then (its end kept).
-    while (co_await nextEmission(this, &PwdFavoriteChanges::ended)) {
-        if (!m_underWay.contains(keyPwd))
-            co_return m_endedWith.value(keyPwd);
-    }
-    co_return std::nullopt;
 }

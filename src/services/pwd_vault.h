@@ -3,9 +3,7 @@
 // Vault helpers that call the personal-key cryptography or the service.
 
 #include <QCoroTask>
-#include <QHash>
 #include <QObject>
-#include <QSet>
 
 #include <optional>
 
@@ -13,6 +11,7 @@
 #include "helpers/secret_key.h"
 #include "models/api_models.h"
 #include "services/api_calls.h"
+#include "services/app_service.h"
 #include "services/doc_helpers.h"
 
 // The prefix of an encrypted value; the prefix alone decides.
@@ -51,65 +50,19 @@ struct PwdFavoriteChange {
 };
 
 // Asks the service to store the entry with its favourite flag set to
-// `favorite` (values sent exactly as stored). Saved when the service stored
-// it (error flag clear and a key in the reply). When the reply was lost after
-// the request went out, the flag may have been stored: the vault is read
-// again and the entry's flag there (found by its key) is the one to show,
-// Unknown. Any other failure is NotSaved. Nothing is shown. The change is
-// `owner`'s (the screen that waits for it) when one is given: once it is
-// gone, a change not sent yet is never sent, and one sent is awaited no
-// longer than the silence time-out. The vault's read is no screen's: it runs
-// on when the screen goes, and ends within the silence time-out however its
-// reply comes (a flag still not known then).
-QCoro::Task<PwdFavoriteChange> pwdSaveFavorite(PwdModel entry, bool favorite, QObject *owner = nullptr);
-
-// The favourite changes under way on this device: one at a time per entry
-// (by its key), whichever screen asked for it. A screen shows an entry's
-// star as busy while its change runs, from the moment it is asked for until
-// the vault's read after a lost reply is over, and hears when one starts and
-// when one ends. An entry whose last change ended with its flag not known
-// (the reply lost and the vault not read) keeps that mark until a change of
-// it ends known or a vault read made after it lists the entry.
-class PwdFavoriteChanges : public QObject {
-    Q_OBJECT
-public:
-    static PwdFavoriteChanges &instance();
-
-    bool isUnderWay(const QString &keyPwd) const { return m_underWay.contains(keyPwd); }
-    // The flag the member last asked for, when the entry's flag is not
-    // known; nothing when it is. A press on such a star asks for it again.
-    std::optional<bool> notKnown(const QString &keyPwd) const
-    {
-        const auto it = m_notKnown.constFind(keyPwd);
-        return it == m_notKnown.cend() ? std::nullopt : std::optional<bool>(*it);
-    }
-    // A vault read sent after the entry's last change ended listed it: its
-    // flag is known again.
-    void heardFromService(const QString &keyPwd) { m_notKnown.remove(keyPwd); }
-
-    // Changes the entry's flag to `favorite` through pwdSaveFavorite, its
-    // calls owned by `owner`. Nothing when a change of the entry is already
-    // under way: nothing is sent then. started() is emitted before anything
-    // is sent and ended() once the change is over, with the flag it ended
-    // with, whether the asking screen is still there or not. A change that
-    // fails by an exception ends as not saved (logged without secrets).
-    QCoro::Task<std::optional<PwdFavoriteChange>> change(QObject *owner, PwdModel entry, bool favorite);
-
-    // How the entry's change under way ends; nothing when none is under
-    // way.
-    QCoro::Task<std::optional<PwdFavoriteChange>> whenEnded(QString keyPwd);
-
-signals:
-    void started(const QString &keyPwd);
-    void ended(const QString &keyPwd, bool isFavorite);
-
-private:
-    PwdFavoriteChanges() = default;
-
-    QSet<QString> m_underWay;
-    QHash<QString, PwdFavoriteChange> m_endedWith; // how each entry's last change ended
-    QHash<QString, bool> m_notKnown;               // entries whose flag is not known: the flag last asked for
-};
+// `favorite` (values sent exactly as stored), through `service` (a change's,
+// bound to its session and its screen: once the screen is gone, a change not
+// sent yet is never sent, and one sent is awaited no longer than the silence
+// time-out). Saved when the service stored it (error flag clear and a key in
+// the reply). When the reply was lost after the request went out, the flag
+// may have been stored: the vault is read again and the entry's flag there
+// (found by its key) is the one to show, Unknown. Any other failure is
+// NotSaved. Nothing is shown. The vault's read is no screen's but of
+// `session`: it runs on when the screen goes, ends within the silence
+// time-out however its reply comes (a flag still not known then), and is
+// not made once that session has ended.
+QCoro::Task<PwdFavoriteChange> pwdSaveFavorite(PwdModel entry, bool favorite, AppService service,
+                                               api::SessionMark session);
 
 // The vault's entries changed by a screen that went before the change ended
 // (the editor left during its save or deletion): the lists of the vault hear

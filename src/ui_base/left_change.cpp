@@ -282,13 +282,6 @@ QCoro::Task<Settled> settleChange(Fate fate, QPointer<QObject> screen, bool owne
 }
 } // namespace
 
-QCoro::Task<Settled> settle(Fate fate, QPointer<QObject> screen, QString what, QString reason,
-                            std::optional<LogEntry> log, ReadAgain readAgain, api::SessionMark since)
-{
-    return settleChange(fate, std::move(screen), true, std::move(what), std::move(reason), std::move(log),
-                        std::move(readAgain), since);
-}
-
 QCoro::Task<Settled> settle(Change &change, Fate fate, QString reason, std::optional<LogEntry> log,
                             ReadAgain readAgain)
 {

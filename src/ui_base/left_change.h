@@ -15,11 +15,13 @@
 // - when its screen has gone, the member is told on the screen now showing
 //   what became of it: done, not sent, not done, not known.
 //
-//     const api::Checked<TaskModel> posted = co_await AppService(this).postTaskChecked(copy);
+//     change::Change change(QStringLiteral("task:") + key, change::what("task_comment", title),
+//                           QPointer<QObject>(this));
+//     if (!co_await change.turn()) { co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt); ... }
+//     const api::Checked<TaskModel> posted = co_await change.app().postTaskChecked(copy);
 //     ...store what the service accepted...
 //     const change::Settled end = co_await change::settle(
-//         change::fateOf(posted, !posted.value.keyTask.isEmpty()), self,
-//         change::what("task_comment", title), posted.message, entry, readAgain);
+//         change, change.note(posted, !posted.value.keyTask.isEmpty()), posted.message, entry, readAgain);
 //     if (!self || end.told)
 //         co_return;
 
@@ -200,9 +202,6 @@ private:
     bool m_readFirst = false;
 };
 
-// The old name of a change of several requests.
-using Unit = Change;
-
 // The activity-log entry that records the change.
 struct LogEntry {
     QString action;
@@ -228,18 +227,6 @@ struct Settled {
 // or told. The change then leaves the outbox. Never fails.
 QCoro::Task<Settled> settle(Change &change, Fate fate, QString reason, std::optional<LogEntry> log,
                             ReadAgain readAgain = {});
-// The same for a change not yet made a Change at its press: `since` is its
-// session (by default the one of this call).
-QCoro::Task<Settled> settle(Fate fate, QPointer<QObject> screen, QString what, QString reason,
-                            std::optional<LogEntry> log, ReadAgain readAgain = {}, api::SessionMark since = {});
-template <typename Screen>
-QCoro::Task<Settled> settle(Fate fate, const QPointer<Screen> &screen, QString what, QString reason,
-                            std::optional<LogEntry> log, ReadAgain readAgain = {}, api::SessionMark since = {})
-{
-    return settle(fate, QPointer<QObject>(screen.data()), std::move(what), std::move(reason), std::move(log),
-                  std::move(readAgain), since);
-}
-
 // The member told what became of the change named `what`, on the window now
 // showing (a success notice when done, else an error notice); `detail` is
 // added (the reason of a failure, what part was done).

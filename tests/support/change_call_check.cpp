@@ -354,12 +354,12 @@ QList<ChangeCall> callsOutsideTheChangeIn(const QString &file, const QString &te
     static const QRegularExpression onChangeService(
         QStringLiteral(R"(((?:\w+\s*(?:\.|->|::)\s*)*)(\w+)\s*(?:\.|->)\s*(?:app|auth)\s*\(\s*\)\s*$)"));
     static const QRegularExpression changeDeclared(
-        QStringLiteral(R"(\bchange\s*::\s*(?:Change|Unit)\b\s*(?:const\b\s*)?(?:&&|&|\*)?\s*(\w+))"));
+        QStringLiteral(R"(\bchange\s*::\s*Change\b\s*(?:const\b\s*)?(?:&&|&|\*)?\s*(\w+))"));
     // A change held by a smart pointer or an optional: "auto c =
     // std::make_unique<change::Change>(", "std::optional<change::Change> c".
     static const QRegularExpression changeHeld(QStringLiteral(
-        R"(\bauto\s+(\w+)\s*=\s*std\s*::\s*make_unique\s*<\s*change\s*::\s*(?:Change|Unit)\s*>|)"
-        R"(\bstd\s*::\s*(?:unique_ptr|optional)\s*<\s*change\s*::\s*(?:Change|Unit)\s*>\s*(\w+))"));
+        R"(\bauto\s+(\w+)\s*=\s*std\s*::\s*make_unique\s*<\s*change\s*::\s*Change\s*>|)"
+        R"(\bstd\s*::\s*(?:unique_ptr|optional)\s*<\s*change\s*::\s*Change\s*>\s*(\w+))"));
 
     const QString code = codeOnly(text);
     const QList<CcScope> scopes = ccScopes(code);

@@ -35,9 +35,8 @@ struct ChangeCall {
 };
 
 // The calls in `text` of a method named in `changing` that are not made as
-// `<name>.app().<method>(` with <name> a `change::Change` (or
-// `change::Unit`) declared in the same function, as a parameter or a
-// local. A call is `.method(`, `->method(` or `AppService::method(` /
+// `<name>.app().<method>(` with <name> a `change::Change` declared in
+// the same function, as a parameter or a local. A call is `.method(`, `->method(` or `AppService::method(` /
 // `AuthService::method(`; a screen's own method of the same name, called
 // without a receiver, is not one.
 QList<ChangeCall> callsOutsideTheChangeIn(const QString &file, const QString &text, const QStringList &changing);

@@ -62,11 +62,15 @@ inline void addUnknownChangeRows(const QByteArray &wrongTypes, const QByteArray 
 // and a vault read that trickles (it must end within the silence time-out,
 // which the test makes short), clicked and by the star's accessible action;
 // a reply lost after it was stored, by the star's accessible action; a
-// connection closed before it was stored; a server error; no connection.
+// connection closed before it was stored; a server error; no connection;
+// the member signed out at once while the change was out (through the
+// wait's "Sign out now"), its reply lost after.
 // Columns: reply, offline, rereadFails, rereadDrips, byAction (else a
 // click), held (the flag the star shows in the end, when the vault was
-// read), told. A star whose vault was not read (failed or trickling) tells
-// that its flag is not known.
+// read), told, signOut. A star whose vault was not read (failed or
+// trickling) tells that its flag is not known. Signed out, `told` is what
+// the sign-in screen says, followed by the star's change by name, and
+// nothing of the change itself is told, read again or logged.
 inline void addVaultStarFailureRows()
 {
     QTest::addColumn<standin::Behaviour>("reply");
@@ -76,30 +80,34 @@ inline void addVaultStarFailureRows()
     QTest::addColumn<bool>("byAction");
     QTest::addColumn<bool>("held");
     QTest::addColumn<QString>("told");
+    QTest::addColumn<bool>("signOut");
     const QList<UnknownChangeReply> unknown =
         unknownChangeReplies(R"({"key":7,"error":"no"})", R"({"key":"k","error":false,"message":""})");
     for (const UnknownChangeReply &r : unknown) {
         QTest::addRow("%s (stored), vault read again", r.name)
-            << r.reply << false << false << false << false << true << r.told;
+            << r.reply << false << false << false << false << true << r.told << false;
         QTest::addRow("%s (stored), vault not read", r.name)
-            << r.reply << false << true << false << false << false << r.told;
+            << r.reply << false << true << false << false << false << r.told << false;
     }
     const QString lost = unknown.first().told;
     QTest::newRow("lost after it was stored, vault read trickles")
-        << standin::Behaviour::routeThenClose() << false << false << true << false << false << lost;
+        << standin::Behaviour::routeThenClose() << false << false << true << false << false << lost << false;
     QTest::newRow("lost after it was stored, vault read trickles, by the accessible action")
-        << standin::Behaviour::routeThenClose() << false << false << true << true << false << lost;
+        << standin::Behaviour::routeThenClose() << false << false << true << true << false << lost << false;
     QTest::newRow("lost after it was stored, vault read fails, by the accessible action")
-        << standin::Behaviour::routeThenClose() << false << true << false << true << false << lost;
+        << standin::Behaviour::routeThenClose() << false << true << false << true << false << lost << false;
     QTest::newRow("lost after it was stored, by the accessible action")
-        << standin::Behaviour::routeThenClose() << false << false << false << true << true << lost;
+        << standin::Behaviour::routeThenClose() << false << false << false << true << true << lost << false;
     QTest::newRow("closed before it was stored")
-        << standin::Behaviour::close() << false << false << false << false << false << lost;
+        << standin::Behaviour::close() << false << false << false << false << false << lost << false;
     const QString unable = QStringLiteral("Unable to update the favorite. Check your connection and try again.");
     QTest::newRow("server error") << standin::Behaviour::answer(500, "{}") << false << false << false << false
-                                  << false << unable;
+                                  << false << unable << false;
     QTest::newRow("no connection") << standin::Behaviour::delayRoute(0) << true << false << false << true << false
-                                   << unable;
+                                   << unable << false;
+    QTest::newRow("signed out at once, its reply lost after")
+        << standin::Behaviour::holdRouteThenClose() << false << false << false << false << false
+        << QStringLiteral("You signed out before these changes ended, and they may not have been made:") << true;
 }
 
 } // namespace hbtest

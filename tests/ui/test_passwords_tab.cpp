@@ -2,7 +2,8 @@
 // family signed in as its administrator, whose demo personal key is stored:
 // the listed entries and their order, an entry under another key, the
 // search (translated type and option names, never a hidden value), the
-// favourite, its rollback and the vault read again after a lost reply, a
+// favourite, its rollback and the vault read again after a lost reply (and
+// a sign-out while it is out), a
 // failed count or load, the grid's columns, the road through the key set-up
 // and the viewer.
 #include <QAccessible>
@@ -17,6 +18,8 @@
 #include <QTest>
 
 #include "app/admin/key_setup2_page.h"
+#include "app/login/login2_page.h"
+#include "app/shell/app_sign_out.h"
 #include "app/dashboard/dashboard2_page.h"
 #include "app/dashboard/passwords_tab.h"
 #include "app/pwd/pwd_edit2_page.h"
@@ -29,6 +32,7 @@
 #include "services/app_service.h"
 #include "services/app_settings.h"
 #include "services/connectivity.h"
+#include "app/pwd/pwd_star.h"
 #include "services/pwd_vault.h"
 #include "services/secure_store.h"
 #include "services/storage_service.h"
@@ -182,6 +186,34 @@ class TestPasswordsTab : public QObject {
         QCoreApplication::processEvents();
     }
     QString notice() const { return nav->noticeWidget() ? nav->noticeWidget()->accessibleDescription() : QString(); }
+    // Signs the member out while the star's change is held on its route, at
+    // once through the wait's "Sign out now", then lets its reply go (lost).
+    // The sign-in screen says `told` (the changes cut short, by name) and
+    // nothing more: the change's end is not told there, and neither the
+    // vault nor the activity log is asked for it.
+    void signOutAtOnce(const QString &told, const QString &keyPwd)
+    {
+        auto &server = backend.server();
+        QTRY_COMPARE(server.requestsTo(kPostPath).size(), 1);
+        const qsizetype reads = server.requestsTo(kPwdsPath).size();
+        const qsizetype logs = server.requestsTo("/api/app/postFamilyLog/").size();
+        QCoro::Task<void> out = appSignOutToLogin(0, QString());
+        QTRY_VERIFY(nav->findChild<QWidget *>(QStringLiteral("signOutWait")));
+        auto *now = nav->findChild<QAbstractButton *>(QStringLiteral("signOutNow"));
+        QVERIFY(now);
+        now->click();
+        QTRY_VERIFY(out.isReady());
+        QVERIFY(qobject_cast<Login2Page *>(nav->top()));
+        QCOMPARE(nav->noticeMessage(), told);
+        QCOMPARE(server.release(kPostPath), 1);
+        server.waitUntilQuiet(300, 3000);
+        QTRY_VERIFY(!PwdFavoriteChanges::instance().isUnderWay(keyPwd));
+        QCoreApplication::processEvents();
+        const QString shown = nav->isNoticeShown() ? nav->noticeMessage() : QString();
+        QVERIFY2(shown.isEmpty() || shown == told, qPrintable(shown));
+        QCOMPARE(server.requestsTo(kPwdsPath).size(), reads);
+        QCOMPARE(server.requestsTo("/api/app/postFamilyLog/").size(), logs);
+    }
     void shoot(const QString &screen)
     {
         QCoreApplication::processEvents();
@@ -443,6 +475,9 @@ private slots:
     // asserts neither, and it takes a press at once, which sets the flag the
     // member chose. A plain failure puts the star back and says so, without
     // reading again.
+    // Signed out at once while the change is out, nothing of it is told on
+    // the sign-in screen but that it was cut short, and its lost reply has
+    // nothing read again or logged.
     void favouriteAfterAFailedReply()
     {
         QFETCH(standin::Behaviour, reply);
@@ -452,6 +487,7 @@ private slots:
         QFETCH(bool, byAction);
         QFETCH(bool, held);
         QFETCH(QString, told);
+        QFETCH(bool, signOut);
         std::optional<hbtest::SilenceTimeout> quick;
         if (rereadDrips)
             quick.emplace(2);
@@ -474,6 +510,11 @@ private slots:
                                                QAccessibleActionInterface::pressAction()));
         else
             click(star);
+        if (signOut) {
+            signOutAtOnce(told + QStringLiteral(" Adding \u201CMartin-Home\u201D to favorites"),
+                          QStringLiteral("pwd-demo-2"));
+            return;
+        }
         QTRY_COMPARE(notice(), told);
         QVERIFY2(hbtest::alertReads(nav.get(), told), qPrintable(hbtest::shownAlerts(nav.get()).join(u';')));
         // A favourite is listed second.

@@ -14,6 +14,8 @@
 #include <ZXing/ReadBarcode.h>
 
 #include "app/admin/key_setup2_page.h"
+#include "app/login/login2_page.h"
+#include "app/shell/app_sign_out.h"
 #include "app/pwd/pwd_edit2_page.h"
 #include "app/pwd/pwd_star.h"
 #include "app/pwd/pwd_view2_page.h"
@@ -34,6 +36,7 @@
 #include "support/test_paths.h"
 #include "support/unknown_change_replies.h"
 #include "ui_base/delay.h"
+#include "ui_base/left_change.h"
 #include "ui_base/motion.h"
 #include "widgets/qr_view.h"
 
@@ -125,6 +128,34 @@ class TestPwdView : public QObject {
     bool closed() const { return result && result->isFinished(); }
     std::optional<bool> closedWith() const { return result->await_resume(); }
     QString notice() const { return nav->noticeWidget() ? nav->noticeWidget()->accessibleDescription() : QString(); }
+    // Signs the member out while the star's change is held on its route, at
+    // once through the wait's "Sign out now", then lets its reply go (lost).
+    // The sign-in screen says `told` (the changes cut short, by name) and
+    // nothing more: the change's end is not told there, and neither the
+    // vault nor the activity log is asked for it.
+    void signOutAtOnce(const QString &told, const QString &keyPwd)
+    {
+        auto &server = backend.server();
+        QTRY_COMPARE(server.requestsTo("/api/app/postPwd/").size(), 1);
+        const qsizetype reads = server.requestsTo("/api/app/getPwds/").size();
+        const qsizetype logs = server.requestsTo("/api/app/postFamilyLog/").size();
+        QCoro::Task<void> out = appSignOutToLogin(0, QString());
+        QTRY_VERIFY(nav->findChild<QWidget *>(QStringLiteral("signOutWait")));
+        auto *now = nav->findChild<QAbstractButton *>(QStringLiteral("signOutNow"));
+        QVERIFY(now);
+        now->click();
+        QTRY_VERIFY(out.isReady());
+        QVERIFY(qobject_cast<Login2Page *>(nav->top()));
+        QCOMPARE(nav->noticeMessage(), told);
+        QCOMPARE(server.release("/api/app/postPwd/"), 1);
+        server.waitUntilQuiet(300, 3000);
+        QTRY_VERIFY(!PwdFavoriteChanges::instance().isUnderWay(keyPwd));
+        QCoreApplication::processEvents();
+        const QString shown = nav->isNoticeShown() ? nav->noticeMessage() : QString();
+        QVERIFY2(shown.isEmpty() || shown == told, qPrintable(shown));
+        QCOMPARE(server.requestsTo("/api/app/getPwds/").size(), reads);
+        QCOMPARE(server.requestsTo("/api/app/postFamilyLog/").size(), logs);
+    }
     void click(QWidget *w)
     {
         QVERIFY(w);
@@ -390,6 +421,9 @@ private slots:
     // neither, and it takes a press at once, which sets the flag the member
     // chose. A plain failure keeps the star and says so, without reading
     // again.
+    // Signed out at once while the change is out, nothing of it is told on
+    // the sign-in screen but that it was cut short, and its lost reply has
+    // nothing read again or logged.
     void favouriteAfterAFailedReply()
     {
         QFETCH(standin::Behaviour, reply);
@@ -399,6 +433,7 @@ private slots:
         QFETCH(bool, byAction);
         QFETCH(bool, held);
         QFETCH(QString, told);
+        QFETCH(bool, signOut);
         std::optional<hbtest::SilenceTimeout> quick;
         if (rereadDrips)
             quick.emplace(2);
@@ -422,6 +457,10 @@ private slots:
                                                QAccessibleActionInterface::pressAction()));
         else
             QVERIFY(hbtest::clickButton(star));
+        if (signOut) {
+            signOutAtOnce(told + QStringLiteral(" Adding \u201CHome\u201D to favorites"), e.keyPwd);
+            return;
+        }
         QTRY_VERIFY(!page->isBusy());
         QCOMPARE(notice(), told);
         QVERIFY2(hbtest::alertReads(nav.get(), told), qPrintable(hbtest::shownAlerts(nav.get()).join(u';')));
@@ -479,6 +518,41 @@ private slots:
         nav->back();
         QTRY_VERIFY(closed());
         QCOMPARE(closedWith(), held ? std::optional<bool>(true) : std::nullopt);
+    }
+
+    // A star pressed while an earlier change of the entry is under way (an
+    // editor's save left before its end) waits for it, saying so, and then
+    // sets the flag on the entry as the service holds it: what the earlier
+    // change stored stays.
+    void starWaitsForAnEarlierChangeOfTheEntry()
+    {
+        storeKey();
+        const PwdModel e = entry("wifi", {{"SSID", "Home"}});
+        PwdView2Page *page = open(e);
+        auto &server = backend.server();
+        auto earlier = std::make_unique<change::Change>(QStringLiteral("vault:") + e.keyPwd,
+                                                        QStringLiteral("The earlier change"), QPointer<QObject>());
+        QVERIFY(awaitTask(earlier->turn()));
+        QVERIFY(hbtest::clickButton(page->findChild<QAbstractButton *>("favorite")));
+        QTRY_COMPARE(notice(), change::t(QStringLiteral("waiting")));
+        QVERIFY(page->isBusy());
+        server.waitUntilQuiet(100);
+        QCOMPARE(server.requestsTo("/api/app/postPwd/").size(), 0);
+        // What the earlier change stored, then its end.
+        PwdModel saved = e.deepCopy();
+        saved.lstValues = {LabelModel{QStringLiteral("SSID"), QStringLiteral("Office")}};
+        QVERIFY(!awaitTask(AppService().postPwd(saved)).key.isEmpty());
+        backend.server().clearRequests();
+        awaitTask(change::settle(*earlier, change::Fate::Done, {}, std::nullopt));
+        earlier.reset();
+        QTRY_VERIFY(!page->isBusy());
+        const QList<standin::RecordedRequest> posts = server.requestsTo("/api/app/postPwd/");
+        QCOMPARE(posts.size(), 1);
+        const Json body = posts.first().json();
+        QCOMPARE(body.value("isFavorite", false), true);
+        QCOMPARE(QString::fromStdString(body["lstValues"][0].value("value", std::string())), QStringLiteral("Office"));
+        QVERIFY(page->entry().isFavorite);
+        QCOMPARE(hbtest::accessibleName(page->findChild<QWidget *>("favorite")), QStringLiteral("Remove from favorites"));
     }
 
     void editRoundTrip()

@@ -118,9 +118,9 @@ private slots:
                "    co_await run\n        .app()\n        .postTaskChecked(t);\n"
                "    co_await AppService(this)\n        .deleteDoc(\n            k);\n}\n"
             << QStringList{"8:deleteDoc"};
-        QTest::newRow("a change as parameter, and the old name")
+        QTest::newRow("a change as parameter, by reference and by const reference")
             << "QCoro::Task<E> links(change::Change &run, L l)\n{\n    co_await run.app().postTask(t);\n}\n"
-               "QCoro::Task<void> P::go()\n{\n    change::Unit unit(r, w, this);\n    unit.app().deleteTask(k);\n}\n"
+               "QCoro::Task<void> go(const change::Change &unit)\n{\n    unit.app().deleteTask(k);\n}\n"
             << QStringList{};
         QTest::newRow("a change held by a pointer or an optional, and the account's calls")
             << "QCoro::Task<void> P::send()\n{\n    auto change = std::make_unique<change::Change>(r, w, this);\n"

@@ -328,7 +328,7 @@ private slots:
             backend.server().setBehaviour("/api/app/postPwd/",
                                           standin::Behaviour::answer(200, R"({"key":"","error":true,"message":"no"})"));
         backend.server().clearRequests();
-        const PwdFavoriteChange change = awaitTask(pwdSaveFavorite(e, true));
+        const PwdFavoriteChange change = awaitTask(pwdSaveFavorite(e, true, AppService(), api::SessionMark()));
         QCOMPARE(change.save == FavoriteSave::Saved, accepted);
         QCOMPARE(change.isFavorite, accepted);
         const auto sent = backend.server().requestsTo("/api/app/postPwd/");

@@ -10,6 +10,7 @@
 #include "services/app_service.h"
 #include "services/pwd_vault.h"
 #include "services/secret_service.h"
+#include "ui_base/left_change.h"
 #include "ui_base/ui_helpers.h"
 
 #include <QLineEdit>
@@ -210,23 +211,26 @@ QCoro::Task<void> Dashboard2Page::togglePwdFavorite(QString keyPwd)
     const QString title = item->readable && !item->title.isEmpty() ? item->title : pwdItemTypeName(*item);
     // A star whose flag is not known asks again for the flag last chosen.
     const bool asked = changes.notKnown(keyPwd).value_or(!sent.isFavorite);
+    // The star is a change of the entry: its session is the press's, and it
+    // waits for an earlier change of the entry to end.
+    change::Change change(QStringLiteral("vault:") + keyPwd, pwdStarWhat(asked, title), QPointer<QObject>(this));
     item->entry.isFavorite = asked;
     scheduleTabRefresh();
-    const std::optional<PwdFavoriteChange> change = co_await changes.change(this, sent, asked);
-    if (!change)
-        co_return;
-    // Home gone meanwhile: the end is told where the member is.
-    if (co_await pwdSettleStar(*change, self, title) || !self)
+    const std::optional<PwdStarEnd> end = co_await changes.change(change, sent, asked);
+    // Home gone meanwhile (or its member signed out): the end was told
+    // where the member is.
+    if (!end || end->told || !self)
         co_return;
     // A load may have replaced the items meanwhile: find the entry again.
     // It shows the flag the change ended with: the one asked for, the one
     // it had, or after a lost reply the one the service holds.
+    const PwdFavoriteChange &ended = end->change;
     if (PwdListItem *again = find())
-        again->entry.isFavorite = change->isFavorite;
+        again->entry.isFavorite = ended.isFavorite;
     scheduleTabRefresh();
-    if (change->save == FavoriteSave::Saved || !stillShown(self))
+    if (ended.save == FavoriteSave::Saved || !stillShown(self))
         co_return;
-    displayErrorMessage(change->save == FavoriteSave::Unknown ? change->message : t(QStringLiteral("favorite_error")));
+    displayErrorMessage(ended.save == FavoriteSave::Unknown ? ended.message : t(QStringLiteral("favorite_error")));
 }
 
 QCoro::Task<void> Dashboard2Page::openPassword(PwdModel entry)

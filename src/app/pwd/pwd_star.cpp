@@ -5,7 +5,10 @@
 #include "guest/guest_ui/guest_labels.h"
 #include "guest/guest_ui/guest_palette.h"
 #include "guest/guest_ui/guest_style.h"
+#include "services/list_lookup.h"
+#include "services/signal_wait.h"
 #include "ui_base/left_change.h"
+#include "ui_base/ui_helpers.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -92,17 +95,104 @@ void pwdShowStarNotKnown(GuestIconButton *star, bool asks)
     star->setAccessibleDescription(press);
 }
 
-QCoro::Task<bool> pwdSettleStar(PwdFavoriteChange end, QPointer<QObject> screen, QString title)
+QString pwdStarWhat(bool asked, const QString &title)
 {
-    change::Fate fate = change::fateOf(end.sent, end.save == FavoriteSave::Saved);
-    QString reason = end.sent.message;
-    if (fate == change::Fate::Unknown && end.reread) {
-        // The vault read again tells which flag the service holds.
-        fate = end.isFavorite == end.asked ? change::Fate::Done : change::Fate::Refused;
-        reason.clear();
+    return change::named(
+        pwdStarT(asked ? QStringLiteral("favorite_add_what") : QStringLiteral("favorite_remove_what")), title);
+}
+
+PwdFavoriteChanges &PwdFavoriteChanges::instance()
+{
+    static PwdFavoriteChanges *const changes = new PwdFavoriteChanges;
+    return *changes;
+}
+
+QCoro::Task<std::optional<PwdStarEnd>> PwdFavoriteChanges::change(change::Change &change, PwdModel entry,
+                                                                  bool favorite)
+{
+    const QString key = entry.keyPwd;
+    if (m_underWay.contains(key))
+        co_return std::nullopt;
+    m_underWay.insert(key);
+    emit started(key);
+    PwdStarEnd out;
+    out.change.isFavorite = entry.isFavorite;
+    out.change.asked = favorite;
+    try {
+        out = co_await run(change, std::move(entry), favorite);
+    } catch (const std::exception &e) {
+        qWarning("Vault: the favourite could not be changed: %s", e.what());
     }
-    const QString what = change::named(
-        pwdStarT(end.asked ? QStringLiteral("favorite_add_what") : QStringLiteral("favorite_remove_what")), title);
-    const change::Settled settled = co_await change::settle(fate, screen, what, reason, std::nullopt);
-    co_return settled.told;
+    m_underWay.remove(key);
+    m_endedWith.insert(key, out.change);
+    // A change that did not reach the service leaves the flag as known (or
+    // not) as it was.
+    if (!out.change.known())
+        m_notKnown.insert(key, out.change.asked);
+    else if (out.change.save != FavoriteSave::NotSaved)
+        m_notKnown.remove(key);
+    emit ended(key, out.change.isFavorite);
+    co_return out;
+}
+
+QCoro::Task<PwdStarEnd> PwdFavoriteChanges::run(change::Change &change, PwdModel entry, bool favorite)
+{
+    PwdStarEnd out;
+    out.change.isFavorite = entry.isFavorite;
+    out.change.asked = favorite;
+    const bool waited = change.waiting();
+    if (waited)
+        displaySuccessMessage(change::t(QStringLiteral("waiting")));
+    if (!co_await change.turn()) {
+        // Its screen went, or its session ended, while it waited: nothing
+        // was sent.
+        out.told = (co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt)).told;
+        co_return out;
+    }
+    // The whole entry goes with its flag: after an earlier change of it (an
+    // editor's save, the other screen's star) or one whose result stayed
+    // not known, the flag is set on the entry the service holds, read first.
+    if (waited || change.readFirst()) {
+        const QString keyPwd = entry.keyPwd;
+        const api::Lookup<PwdModel> lookup = co_await api::lookFor(
+            change.app().getPwdsChecked(), [keyPwd](const PwdModel &p) { return p.keyPwd == keyPwd; });
+        if (change.stopped() || !lookup.found) {
+            // Nothing was sent: its screen went during the read, the vault
+            // could not be read, or the entry is no longer in it.
+            const change::Fate fate = change.stopped() ? change::Fate::NotSent
+                                      : lookup.read    ? change::Fate::Refused
+                                                       : change::Fate::Unreached;
+            out.told = (co_await change::settle(change, fate, lookup.read ? QString() : lookup.message,
+                                                std::nullopt))
+                           .told;
+            co_return out;
+        }
+        entry = lookup.found->deepCopy();
+        out.change.isFavorite = entry.isFavorite;
+        heardFromService(keyPwd);
+    }
+    out.change = co_await pwdSaveFavorite(std::move(entry), favorite, change.app(), change.session());
+    const change::Fate fate = change.note(out.change.sent, out.change.save == FavoriteSave::Saved);
+    // A lost reply is decided by the vault read again: the flag the service
+    // holds says whether it was done.
+    const std::optional<bool> held =
+        out.change.reread ? std::optional<bool>(out.change.isFavorite == favorite) : std::nullopt;
+    const change::Settled end =
+        co_await change::settle(change, fate, out.change.sent.message, std::nullopt,
+                                [held]() -> QCoro::Task<std::optional<bool>> { co_return held; });
+    out.told = end.told;
+    co_return out;
+}
+
+QCoro::Task<std::optional<PwdFavoriteChange>> PwdFavoriteChanges::whenEnded(QString keyPwd)
+{
+    if (!m_underWay.contains(keyPwd))
+        co_return std::nullopt;
+    // The wait resumes from the event loop: the end of another entry's
+    // change, or this one's already over by then (its end kept).
+    while (co_await nextEmission(this, &PwdFavoriteChanges::ended)) {
+        if (!m_underWay.contains(keyPwd))
+            co_return m_endedWith.value(keyPwd);
+    }
+    co_return std::nullopt;
 }

@@ -16,6 +16,7 @@
 #include "providers/memory_data_provider.h"
 #include "services/link_launcher.h"
 #include "services/pwd_vault.h"
+#include "ui_base/left_change.h"
 #include "ui_base/pwd_copy.h"
 #include "ui_base/ui_helpers.h"
 #include "widgets/qr_view.h"
@@ -291,26 +292,29 @@ QCoro::Task<void> PwdView2Page::toggleFavorite()
         co_return;
     QPointer<PwdView2Page> self(this);
     const bool before = m_entry.isFavorite;
-    const QString shownTitle = title();
     // A star whose flag is not known asks again for the flag last chosen.
     const bool asked = PwdFavoriteChanges::instance().notKnown(m_entry.keyPwd).value_or(!before);
+    // The star is a change of the entry: its session is the press's, and it
+    // waits for an earlier change of the entry to end.
+    change::Change change(QStringLiteral("vault:") + m_entry.keyPwd, pwdStarWhat(asked, title()),
+                          QPointer<QObject>(this));
     // The entry goes as a copy: the page may close while it waits. The star
     // waits while the change runs (started and ended rebuild it).
-    const std::optional<PwdFavoriteChange> change =
-        co_await PwdFavoriteChanges::instance().change(this, m_entry.deepCopy(), asked);
-    if (!change)
-        co_return;
-    // The page gone meanwhile: the end is told where the member is.
-    if (co_await pwdSettleStar(*change, self, shownTitle) || !self)
+    const std::optional<PwdStarEnd> end =
+        co_await PwdFavoriteChanges::instance().change(change, m_entry.deepCopy(), asked);
+    // The page gone meanwhile (or its member signed out): the end was told
+    // where the member is.
+    if (!end || end->told || !self)
         co_return;
     // After a lost reply the star shows what the service holds, and the
     // list under this page hears of it when that is not what it showed.
-    m_entry.isFavorite = change->isFavorite;
-    if (change->isFavorite != before)
+    const PwdFavoriteChange &ended = end->change;
+    m_entry.isFavorite = ended.isFavorite;
+    if (ended.isFavorite != before)
         m_changed = true;
-    if (change->save == FavoriteSave::Unknown)
-        displayErrorMessage(change->message);
-    else if (change->save == FavoriteSave::NotSaved)
+    if (ended.save == FavoriteSave::Unknown)
+        displayErrorMessage(ended.message);
+    else if (ended.save == FavoriteSave::NotSaved)
         displayErrorMessage(pwdViewT(QStringLiteral("favorite_error")));
     rebuild();
 }
