@@ -923,10 +923,12 @@ private slots:
         QVERIFY(shown(page, "pwdLoader"));
         QVERIFY(cards(page).isEmpty());
         shoot("passwords_tab_loading");
-        // The load, and on a slow machine a count still held with it.
+        // The load, and on a slow machine a count still held with it; a read
+        // made after it (a count on a slow machine) is answered, not held.
+        backend.server().clearBehaviours();
         QVERIFY(backend.server().release(kPwdsPath) >= 1);
         waitForList(page, 4);
-        QVERIFY(!page->isPwdLoading());
+        QTRY_VERIFY(!page->isPwdLoading());
     }
 
     void noKeyThenKeySetup()
