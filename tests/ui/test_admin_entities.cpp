@@ -12,12 +12,14 @@
 #include <QToolTip>
 
 #include "app/admin/admin_entities.h"
+#include "app/admin/admin_page.h"
 #include "app/dashboard/dashboard2_page.h"
 #include "guest/guest_ui/guest_fields.h"
 #include "guest/guest_ui/guest_primary_button.h"
 #include "guest/guest_ui/guest_text.h"
 #include "support/admin_section_fixture.h"
 #include "support/busy_connections.h"
+#include "support/slow_read_driving.h"
 #include "support/widget_find.h"
 #include "widgets/common_widgets.h"
 #include "widgets/confirm_message_widget.h"
@@ -27,6 +29,7 @@ using hbtest::clickCentre;
 namespace {
 const QByteArray kPost = "/api/app/postFilterItem/";
 const QByteArray kList = "/api/app/getFilterItems/";
+const QByteArray kLinks = "/api/app/getUserKeyPersons/";
 MemoryDataProvider &store() { return MemoryDataProvider::instance(); }
 } // namespace
 
@@ -473,6 +476,45 @@ private slots:
         QCOMPARE(store().filterItems().size(), 10);
         QVERIFY(posts().isEmpty());
         fx.backend->server().clearBehaviours();
+    }
+
+    // The section's load waits (queued behind busy connections, or silent
+    // on the wire): the note says so under the loader, and its Back leaves
+    // the section, which ends the read.
+    void aReadThatWaitsOffersBack_data()
+    {
+        QTest::addColumn<bool>("queued");
+        QTest::addColumn<int>("width");
+        QTest::newRow("queued, wide") << true << 1280;
+        QTest::newRow("on the wire, narrow") << false << 560;
+    }
+    void aReadThatWaitsOffersBack()
+    {
+        QFETCH(bool, queued);
+        QFETCH(int, width);
+        std::optional<hbtest::BusyConnections> busy = hbtest::holdUp(*fx.backend, queued, kLinks);
+        QVERIFY(!busy || busy->ok());
+        fx.nav = std::make_unique<Navigator>();
+        fx.nav->resize(width, 800);
+        auto *admin = new AdminPage(QStringLiteral("lists"));
+        fx.nav->replaceAll(admin, Transition::none());
+        fx.nav->show();
+        QTRY_VERIFY(qobject_cast<AdminEntities *>(admin->sectionPage()));
+        QPointer<AdminEntities> page = static_cast<AdminEntities *>(admin->sectionPage());
+        QTRY_COMPARE(hbtest::requestsUnderWay(kLinks), 1);
+        QVERIFY(page->isLoading());
+        hbtest::expectSlowNoteAfterWayOut(page, fx.nav.get());
+        fx.screenshot(QStringLiteral("admin_entities_slow_read"), width);
+        QVERIFY(hbtest::pressSlowWayOut(page));
+        QTRY_VERIFY(!page);
+        QTRY_COMPARE(hbtest::requestsUnderWay(kLinks), 0);
+        QVERIFY(admin->sectionPageKey() != QStringLiteral("lists"));
+        QVERIFY(!fx.nav->isNoticeShown());
+        if (busy)
+            QVERIFY(busy->releaseThenRead());
+        // Queued, the read never went out.
+        QCOMPARE(fx.backend->server().requestsTo(kLinks).size(), queued ? 0 : 1);
+        fx.backend->server().clearBehaviour(kLinks);
     }
 
     void dimmedBins_data()

@@ -1,7 +1,8 @@
 // The update screen against the stand-in's published version file: what it
 // shows for optional and required updates, the store link, going on without
 // the update, and checking again (newer, same as the build, offline, twice,
-// the screen left while the check reads).
+// the screen left while the check reads, a check that waits given up and
+// started afresh).
 #include <QLabel>
 #include <QTest>
 
@@ -13,6 +14,7 @@
 #include "standin/standin_backend.h"
 #include "support/busy_connections.h"
 #include "support/fake_link_launcher.h"
+#include "support/slow_read_driving.h"
 #include "support/test_paths.h"
 #include "ui_base/delay.h"
 #include "ui_base/motion.h"
@@ -211,6 +213,56 @@ private slots:
         nav->replaceAll(new Page, Transition::none());
         QTRY_VERIFY(!page);
         QTRY_COMPARE(hbtest::requestsUnderWay(kVersionPath), 0);
+    }
+
+    // A check that waits (queued behind busy connections, or silent on the
+    // wire): the note says so under the loader, and its Try again drops the
+    // read waiting and checks afresh; the dropped read's end says nothing.
+    void aCheckThatWaitsTriesAgain_data()
+    {
+        QTest::addColumn<bool>("queued");
+        QTest::newRow("queued") << true;
+        QTest::newRow("on the wire") << false;
+    }
+    void aCheckThatWaitsTriesAgain()
+    {
+        QFETCH(bool, queued);
+        MaintenancePage *page = open(version("1.1.0+40", true, {"old note"}));
+        publish("1.2.0+41", false, {"new note"});
+        std::optional<hbtest::BusyConnections> busy = hbtest::holdUp(backend, queued, kVersionPath);
+        QVERIFY(!busy || busy->ok());
+        page->checkAgain();
+        QTRY_COMPARE(hbtest::requestsUnderWay(kVersionPath), 1);
+        hbtest::expectSlowNoteAfterWayOut(page, nav.get());
+        nav->grab().save(hbtest::screenshotPath("maintenance_slow_read", "dark", "en", 900));
+        QVERIFY(hbtest::pressSlowWayOut(page));
+        hbtest::settleSlowRead();
+        // The read waiting went; one read, the new one, is under way, and
+        // the wait starts again.
+        QVERIFY(page->isChecking());
+        QVERIFY(!hbtest::shownSlowNote(page));
+        QVERIFY(visibleChild(page, "checkingSpinner"));
+        QTRY_COMPARE(hbtest::requestsUnderWay(kVersionPath), 1);
+        // On the wire, the new read went out beside the one given up;
+        // queued, neither has gone out yet.
+        QTRY_COMPARE(backend.server().requestsTo(kVersionPath).size(), queued ? 0 : 2);
+        QVERIFY(!nav->isNoticeShown());
+        Delay::advanceForTests(WayOut::afterMs);
+        hbtest::settleSlowRead();
+        QVERIFY(hbtest::shownSlowNote(page));
+        // The new read answers: the newer version shows and the note goes.
+        backend.server().clearBehaviour(kVersionPath);
+        if (busy) {
+            busy->release();
+        } else {
+            // The trickling read is given up once more, and the next is answered.
+            QVERIFY(hbtest::pressSlowWayOut(page));
+        }
+        QTRY_VERIFY(!page->isChecking());
+        QCOMPARE(page->config().version, QStringLiteral("1.2.0+41"));
+        QCOMPARE(noteTexts(page), QStringList{"•  new note"});
+        QVERIFY(!hbtest::shownSlowNote(page));
+        QCOMPARE(shownNotice(), QStringLiteral("A newer version is still available."));
     }
 
     void checkAgainFindsTheBuildsVersion()

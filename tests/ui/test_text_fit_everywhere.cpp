@@ -542,6 +542,14 @@ private slots:
                      [&] { openPage(new AdminPage(QStringLiteral("logs"))); });
         heldThenLook("/api/app/getUsers/", QStringLiteral("family_slow_read"),
                      [&] { openPage(new AdminPage(QStringLiteral("family"))); });
+        heldThenLook("/api/app/getUserKeyPersons/", QStringLiteral("lists_slow_read"),
+                     [&] { openPage(new AdminPage(QStringLiteral("lists"))); });
+        heldThenLook("/assets/download/config_windows.json", QStringLiteral("update_slow_read"), [&] {
+            ApiVersionModel version = getVersionModelEmpty();
+            version.version = QStringLiteral("2.4.0");
+            version.needToUpgrade = true;
+            openPage(new MaintenancePage(version))->checkAgain();
+        });
         verdict();
     }
 

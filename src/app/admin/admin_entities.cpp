@@ -1,4 +1,5 @@
 #include "app/admin/admin_entities.h"
+#include "app/admin/admin_page.h"
 
 #include "app/admin/admin_widgets.h"
 #include "app/dashboard/dashboard2_page.h"
@@ -22,6 +23,7 @@
 #include "widgets/confirm_message_widget.h"
 #include "widgets/list_screen.h"
 #include "widgets/search_field.h"
+#include "widgets/slow_read_note.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -367,7 +369,14 @@ AdminEntities::AdminEntities(QWidget *parent) : Page(parent), m_palette(guestPal
     auto *spinnerHolder = new QWidget;
     spinnerHolder->setObjectName(QStringLiteral("loading"));
     auto *sl = new QVBoxLayout(spinnerHolder);
-    sl->addWidget(new AppSpinner(m_palette.accent, 36), 0, Qt::AlignCenter);
+    sl->addStretch(1);
+    auto *spinner = new AppSpinner(m_palette.accent, 36);
+    sl->addWidget(spinner, 0, Qt::AlignHCenter);
+    // A read that waits offers the way back out of the section.
+    auto *slowNote = new SlowReadNote(SlowReadNote::Way::back, [this] { AdminPage::leaveSection(this); }, true);
+    sl->addWidget(slowNote);
+    slowNote->watch(spinner);
+    sl->addStretch(1);
     m_spinner = spinnerHolder;
     m_root->addWidget(spinnerHolder);
 

@@ -13,6 +13,7 @@
 #include "services/system_service.h"
 #include "widgets/app_assets.h"
 #include "widgets/app_spinner.h"
+#include "widgets/slow_read_note.h"
 #include "ui_base/ui_helpers.h"
 #include "guest/guest_ui/guest_scroll_bar.h"
 
@@ -255,6 +256,10 @@ void MaintenancePage::build()
         auto *spinner = new AppSpinner(pal.link, 24);
         spinner->setObjectName(QStringLiteral("checkingSpinner"));
         col->addWidget(spinner, 0, Qt::AlignHCenter);
+        // A check that waits can be given up and started afresh.
+        auto *slowNote = new SlowReadNote(SlowReadNote::Way::tryAgain, [this] { checkAfresh(); }, true);
+        col->addWidget(slowNote);
+        slowNote->watch(spinner);
     } else {
         auto *again = new GuestLinkButton(pal, translate(QStringLiteral("check_again")), [this] { checkAgain(); },
                                           appIcon(QStringLiteral("refresh")), true, false);
@@ -291,21 +296,37 @@ void MaintenancePage::checkAgain()
     runCheckAgain();
 }
 
+void MaintenancePage::checkAfresh()
+{
+    // The check under way is dropped, its end ignored.
+    if (m_check) {
+        delete m_check.data();
+        m_checking = false;
+    }
+    runCheckAgain();
+}
+
 QCoro::Task<void> MaintenancePage::runCheckAgain()
 {
     if (m_checking)
         co_return;
     m_checking = true;
+    // The read is this check's: given up, or the screen gone, it is dropped.
+    auto *check = new QObject(this);
+    m_check = check;
+    QPointer<QObject> read(check);
     build();
     QPointer<MaintenancePage> self(this);
     ApiVersionModel fresh = getVersionModelEmpty();
     try {
-        fresh = co_await SystemService(this).getConfig();
+        fresh = co_await SystemService(check).getConfig();
     } catch (const std::exception &e) {
         qWarning("MaintenancePage: version check failed: %s", e.what());
     }
-    if (!self)
+    // A check given up leaves the screen to the one started in its place.
+    if (!self || !read)
         co_return;
+    delete check;
     if (fresh.version.isEmpty()) {
         m_checking = false;
         build();

@@ -10,6 +10,7 @@
 #include "ui_base/navigation.h"
 
 #include <QCoroTask>
+#include <QPointer>
 
 class QVBoxLayout;
 
@@ -25,6 +26,8 @@ public:
     void openStore();
     void continueWithoutUpgrade();
     void checkAgain();
+    // The check under way given up and started afresh.
+    void checkAfresh();
 
     static const QList<LabelModel> &labelsEN();
     static const QList<LabelModel> &labelsFR();
@@ -41,5 +44,7 @@ private:
 
     ApiVersionModel m_config;
     bool m_checking = false;
+    // The owner of the check's read: a check started afresh drops it.
+    QPointer<QObject> m_check;
     QWidget *m_content = nullptr;
 };
