@@ -337,8 +337,15 @@ QCoro::Task<void> PwdEdit2Page::save()
         // instead of making a second one. An entry edited after a change of
         // it whose result stayed unknown is read first too, so that the save
         // goes onto what the service holds (its star).
-        if (m_unsure) {
-            const api::Lookup<PwdModel> lookup = co_await lookForSaved(*m_unsure, change.app());
+        if (m_unsure || (editing && change.readFirst())) {
+            api::Lookup<PwdModel> lookup;
+            if (m_unsure) {
+                lookup = co_await lookForSaved(*m_unsure, change.app());
+            } else {
+                const QString keyPwd = record.keyPwd;
+                lookup = co_await api::lookFor(change.app().getPwdsChecked(),
+                                               [keyPwd](const PwdModel &p) { return p.keyPwd == keyPwd; });
+            }
             if (!self) {
                 co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
                 co_return;
@@ -349,26 +356,15 @@ QCoro::Task<void> PwdEdit2Page::save()
                 stop(lookup.message);
                 co_return;
             }
-            if (lookup.found) {
-                m_entry = lookup.found->deepCopy();
-                record = m_entry->deepCopy();
-            }
-            m_unsure.reset();
-        } else if (editing && change.readFirst()) {
-            const QString keyPwd = record.keyPwd;
-            const api::Lookup<PwdModel> lookup = co_await api::lookFor(
-                change.app().getPwdsChecked(), [keyPwd](const PwdModel &p) { return p.keyPwd == keyPwd; });
-            if (!self) {
-                co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
-                co_return;
-            }
-            if (!lookup.read) {
-                co_await change::settle(change, change::Fate::Unknown, {}, std::nullopt);
-                stop(lookup.message);
-                co_return;
-            }
-            if (lookup.found)
+            if (m_unsure) {
+                if (lookup.found) {
+                    m_entry = lookup.found->deepCopy();
+                    record = m_entry->deepCopy();
+                }
+                m_unsure.reset();
+            } else if (lookup.found) {
                 record.isFavorite = lookup.found->isFavorite;
+            }
         }
         const bool made = !record.keyPwd.isEmpty();
 
