@@ -34,6 +34,7 @@
 #include "services/secure_store.h"
 #include "services/storage_service.h"
 #include "standin/standin_backend.h"
+#include "support/sign_out_driving.h"
 #include "support/await_task.h"
 #include "support/busy_connections.h"
 #include "support/memory_secure_store.h"
@@ -185,13 +186,9 @@ private slots:
         QCoro::Task<void> star = page->toggleDocFavorite(doc);
         QTRY_COMPARE(countRequests(path), 1);
         const int reads = countRequests("/api/app/getDocFavoriteByUser/");
-        QCoro::Task<void> out = appSignOutToLogin(0, QString());
-        QTRY_VERIFY(nav->findChild<QWidget *>(QStringLiteral("signOutWait")));
-        auto *now = nav->findChild<QAbstractButton *>(QStringLiteral("signOutNow"));
-        QVERIFY(now);
-        now->click();
-        QTRY_VERIFY(out.isReady());
-        QVERIFY(qobject_cast<Login2Page *>(nav->top()));
+        hbtest::signOutAtOnce(nav.get());
+        if (QTest::currentTestFailed())
+            return;
         QTRY_VERIFY(nav->isNoticeShown());
         const QString told = nav->noticeMessage();
         backend.server().release(path);

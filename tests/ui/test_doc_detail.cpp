@@ -40,6 +40,7 @@
 #include "services/storage_service.h"
 #include "standin/standin_backend.h"
 #include "standin/standin_json.h"
+#include "support/sign_out_driving.h"
 #include "support/await_task.h"
 #include "support/busy_connections.h"
 #include "support/memory_secure_store.h"
@@ -833,13 +834,9 @@ private slots:
                 + requestsTo("/api/app/getDocs/").size();
         };
         const qsizetype readsBefore = reads();
-        QCoro::Task<void> out = appSignOutToLogin(0, QString());
-        QTRY_VERIFY(nav->findChild<QWidget *>(QStringLiteral("signOutWait")));
-        auto *now = nav->findChild<QAbstractButton *>(QStringLiteral("signOutNow"));
-        QVERIFY(now);
-        now->click();
-        QTRY_VERIFY(out.isReady());
-        QVERIFY(qobject_cast<Login2Page *>(nav->top()));
+        hbtest::signOutAtOnce(nav.get());
+        if (QTest::currentTestFailed())
+            return;
         QTRY_VERIFY(nav->isNoticeShown());
         const QString told = nav->noticeMessage();
         backend.server().release(path);

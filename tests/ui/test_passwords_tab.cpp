@@ -37,6 +37,7 @@
 #include "services/secure_store.h"
 #include "services/storage_service.h"
 #include "standin/standin_backend.h"
+#include "support/sign_out_driving.h"
 #include "support/accessible_walk.h"
 #include "support/await_task.h"
 #include "support/busy_connections.h"
@@ -197,13 +198,9 @@ class TestPasswordsTab : public QObject {
         QTRY_COMPARE(server.requestsTo(kPostPath).size(), 1);
         const qsizetype reads = server.requestsTo(kPwdsPath).size();
         const qsizetype logs = server.requestsTo("/api/app/postFamilyLog/").size();
-        QCoro::Task<void> out = appSignOutToLogin(0, QString());
-        QTRY_VERIFY(nav->findChild<QWidget *>(QStringLiteral("signOutWait")));
-        auto *now = nav->findChild<QAbstractButton *>(QStringLiteral("signOutNow"));
-        QVERIFY(now);
-        now->click();
-        QTRY_VERIFY(out.isReady());
-        QVERIFY(qobject_cast<Login2Page *>(nav->top()));
+        hbtest::signOutAtOnce(nav.get());
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(nav->noticeMessage(), told);
         QCOMPARE(server.release(kPostPath), 1);
         server.waitUntilQuiet(300, 3000);

@@ -28,6 +28,7 @@
 #include "services/secret_clipboard.h"
 #include "services/storage_service.h"
 #include "standin/standin_backend.h"
+#include "support/sign_out_driving.h"
 #include "support/accessible_walk.h"
 #include "support/await_task.h"
 #include "support/busy_connections.h"
@@ -139,13 +140,9 @@ class TestPwdView : public QObject {
         QTRY_COMPARE(server.requestsTo("/api/app/postPwd/").size(), 1);
         const qsizetype reads = server.requestsTo("/api/app/getPwds/").size();
         const qsizetype logs = server.requestsTo("/api/app/postFamilyLog/").size();
-        QCoro::Task<void> out = appSignOutToLogin(0, QString());
-        QTRY_VERIFY(nav->findChild<QWidget *>(QStringLiteral("signOutWait")));
-        auto *now = nav->findChild<QAbstractButton *>(QStringLiteral("signOutNow"));
-        QVERIFY(now);
-        now->click();
-        QTRY_VERIFY(out.isReady());
-        QVERIFY(qobject_cast<Login2Page *>(nav->top()));
+        hbtest::signOutAtOnce(nav.get());
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(nav->noticeMessage(), told);
         QCOMPARE(server.release("/api/app/postPwd/"), 1);
         server.waitUntilQuiet(300, 3000);
