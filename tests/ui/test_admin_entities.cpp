@@ -638,6 +638,41 @@ private slots:
         QCOMPARE(tab(page, "locations")->accessibleName(), QStringLiteral("Locations 1"));
     }
 
+    // A deletion that waits shows the section's loader, whose note offers
+    // Back after WayOut::afterMs: the section goes, the deletion goes on
+    // without it and its end is told by name, and the lists follow what the
+    // service holds.
+    void aDeletionLeftThroughTheNoteGoesOnAndIsTold()
+    {
+        fx.nav = std::make_unique<Navigator>();
+        fx.nav->resize(1280, 800);
+        auto *admin = new AdminPage(QStringLiteral("lists"));
+        fx.nav->replaceAll(admin, Transition::none());
+        fx.nav->show();
+        QTRY_VERIFY(qobject_cast<AdminEntities *>(admin->sectionPage()));
+        QPointer<AdminEntities> page = static_cast<AdminEntities *>(admin->sectionPage());
+        QTRY_VERIFY(!page->isLoading());
+        clickCentre(tab(page, "locations"));
+        const QByteArray path = "/api/app/deleteFilterItem/flt-loc-paris";
+        fx.backend->server().setBehaviour(path, standin::Behaviour::holdRoute());
+        clickCentre(action(page, QStringLiteral("Paris"), "delete"));
+        QTRY_VERIFY(fx.nav->top() != admin);
+        clickCentre(fx.nav->top()->findChild<QAbstractButton *>(QStringLiteral("questionConfirm")));
+        QTRY_COMPARE(fx.backend->server().requestsTo(path).size(), 1);
+        hbtest::expectSlowNoteAfterWayOut(page, fx.nav.get());
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(hbtest::pressSlowWayOut(page));
+        QTRY_VERIFY(!page);
+        QVERIFY(admin->sectionPageKey() != QStringLiteral("lists"));
+        QVERIFY(!fx.nav->isNoticeShown());
+        QCOMPARE(fx.backend->server().release(path), 1);
+        QTRY_COMPARE(fx.notice(), QStringLiteral("The deletion of the list entry \u201CParis\u201D: done."));
+        QTRY_VERIFY(std::none_of(store().filterItems().cbegin(), store().filterItems().cend(),
+                                 [](const FilterItemModel &f) { return f.keyFilter == QLatin1String("flt-loc-paris"); }));
+        fx.backend->server().clearBehaviour(path);
+    }
+
     void failedDeleteIsTold()
     {
         fx.backend->server().setBehaviour("/api/app/deleteFilterItem/*",

@@ -40,6 +40,8 @@
 #include "support/memory_secure_store.h"
 #include "support/pending_work.h"
 #include "support/signed_in_home.h"
+#include "support/busy_connections.h"
+#include "support/slow_read_driving.h"
 #include "support/test_paths.h"
 #include "support/widget_find.h"
 #include "ui_base/delay.h"
@@ -424,6 +426,85 @@ private slots:
         QVERIFY(!page->isReloading());
         QCOMPARE(countRequests("/api/app/getDocs/"), 1);
         QTRY_VERIFY(!shown(page, "documentsLoader"));
+    }
+
+    // A read under one of home's loaders that waits (the start check, the
+    // documents' reload, the archive's load), queued in the client's queue
+    // or on the wire: after WayOut::afterMs a line says so under the loader
+    // (an alert) with "Try again", which drops the read waiting and reads
+    // afresh; the read given up records and tells nothing, and the new one,
+    // once answered, ends the loader.
+    void aReadThatWaitsSaysSoAndTriesAgain_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<bool>("queued");
+        for (const char *what : {"start check", "reload", "archive"}) {
+            QTest::addRow("%s, queued", what) << QString::fromLatin1(what) << true;
+            QTest::addRow("%s, on the wire", what) << QString::fromLatin1(what) << false;
+        }
+    }
+    void aReadThatWaitsSaysSoAndTriesAgain()
+    {
+        QFETCH(QString, what);
+        QFETCH(bool, queued);
+        const bool start = what == QLatin1String("start check");
+        const bool archive = what == QLatin1String("archive");
+        const QByteArray path = start ? kVersionPath : archive ? QByteArray("/api/app/getDocsArchived/")
+                                                               : QByteArray("/api/app/getDocs/");
+        const QString loader = start ? QStringLiteral("startLoader") : QStringLiteral("documentsLoader");
+        Dashboard2Page *page = nullptr;
+        if (!start) {
+            page = open();
+            // The reads of opening end first.
+            backend.server().waitUntilQuiet(300, 3000);
+        }
+        std::optional<hbtest::BusyConnections> busy = hbtest::holdUp(backend, queued, path);
+        if (start)
+            page = open(1280, 720, false);
+        else if (archive)
+            page->setArchive(true);
+        else
+            detachedReload(page);
+        QVERIFY(!busy || busy->ok());
+        QTRY_COMPARE(hbtest::requestsUnderWay(path), 1);
+        QTRY_VERIFY(shown(page, loader));
+        hbtest::expectSlowNoteAfterWayOut(page, nav.get());
+        if (QTest::currentTestFailed())
+            return;
+        nav->grab().save(hbtest::screenshotPath("home_slow_read_" + what.left(5), "default", "en", 1280));
+        // A rebuild while it waits carries the wait on.
+        store().setDateFormat(QStringLiteral("yyyy-MM-dd"));
+        hbtest::settleSlowRead();
+        QVERIFY(hbtest::shownSlowNote(page));
+        QVERIFY(hbtest::pressSlowWayOut(page));
+        hbtest::settleSlowRead();
+        // The read waiting went; one read, the new one, is under way, the
+        // loader stays, and the wait starts again.
+        QVERIFY(!hbtest::shownSlowNote(page));
+        QVERIFY(shown(page, loader));
+        QTRY_COMPARE(hbtest::requestsUnderWay(path), 1);
+        QVERIFY(!nav->isNoticeShown());
+        QVERIFY(!store().docsUnread());
+        hbtest::expectSlowNoteAfterWayOut(page, nav.get());
+        // The new read answers.
+        backend.server().clearBehaviour(path);
+        if (busy)
+            busy->release();
+        else
+            QVERIFY(hbtest::pressSlowWayOut(page));
+        QTRY_VERIFY(!shown(page, loader));
+        QTRY_COMPARE(hbtest::requestsUnderWay(path), 0);
+        QVERIFY(!hbtest::shownSlowNote(page));
+        QVERIFY(page->isReady());
+        QVERIFY(!page->isReloading());
+        QVERIFY(!page->isArchiveLoading());
+        QVERIFY(!nav->isNoticeShown());
+        QVERIFY(!store().docsUnread());
+        if (start)
+            QTRY_VERIFY(shown(page, "hero"));
+        // Queued, the read given up never went out.
+        if (queued)
+            QCOMPARE(countRequests(path), 1);
     }
 
     void reloadWithoutConnectionKeepsTheDocuments()

@@ -34,8 +34,10 @@
 #include "services/local_clock.h"
 #include "services/secure_store.h"
 #include "standin/standin_backend.h"
+#include "support/busy_connections.h"
 #include "support/guest_screen_driving.h"
 #include "support/memory_secure_store.h"
+#include "support/slow_read_driving.h"
 #include "support/test_paths.h"
 #include "support/unknown_change_replies.h"
 #include "ui_base/delay.h"
@@ -253,6 +255,33 @@ private slots:
             QVERIFY(child(page, QStringLiteral("skip")));
         }
         QVERIFY(!sessionKept());
+    }
+
+    // The entry's first check that waits: after WayOut::afterMs a line says
+    // so under the loader (an alert) with "Try again", which drops the check
+    // waiting and makes it afresh; the check given up tells nothing, and the
+    // new one's answer decides the step.
+    void aCheckThatWaitsSaysSoAndTriesAgain()
+    {
+        auto &server = backend.server();
+        server.setBehaviour(kStatusPath, standin::Behaviour::holdRoute());
+        OtpCode2Page *page = open();
+        QTRY_COMPARE(sentTo(kStatusPath).size(), 1);
+        hbtest::expectSlowNoteAfterWayOut(page, nav.get());
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(hbtest::pressSlowWayOut(page));
+        hbtest::settleSlowRead();
+        QVERIFY(!hbtest::shownSlowNote(page));
+        QCOMPARE(page->step(), Step::loading);
+        QTRY_COMPARE(sentTo(kStatusPath).size(), 2);
+        QTRY_COMPARE(hbtest::requestsUnderWay(kStatusPath), 1);
+        QVERIFY(notice().isEmpty());
+        server.clearBehaviours();
+        QVERIFY(server.release(kStatusPath) >= 1);
+        QTRY_COMPARE(page->step(), Step::ask);
+        QVERIFY(notice().isEmpty());
+        QCOMPARE(hbtest::requestsUnderWay(kStatusPath), 0);
     }
 
     void leavingTheOffer_data()

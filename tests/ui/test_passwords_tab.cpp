@@ -42,6 +42,7 @@
 #include "support/await_task.h"
 #include "support/busy_connections.h"
 #include "support/memory_secure_store.h"
+#include "support/slow_read_driving.h"
 #include "support/test_paths.h"
 #include "support/text_fit.h"
 #include "support/unknown_change_replies.h"
@@ -926,6 +927,55 @@ private slots:
         QVERIFY(backend.server().release(kPwdsPath) >= 1);
         waitForList(page, 4);
         QTRY_VERIFY(!page->isPwdLoading());
+    }
+
+    // The vault's first check or load that waits: after WayOut::afterMs a
+    // line says so under the loader (an alert) with "Try again", which drops
+    // the reads waiting and reads afresh; the reads given up tell nothing
+    // and show no load error, and the list shows once the new ones answer.
+    void aReadThatWaitsSaysSoAndTriesAgain_data()
+    {
+        QTest::addColumn<bool>("atLoad");
+        QTest::newRow("the key check's count") << false;
+        QTest::newRow("the list's load") << true;
+    }
+    void aReadThatWaitsSaysSoAndTriesAgain()
+    {
+        QFETCH(bool, atLoad);
+        storeKey();
+        auto &server = backend.server();
+        server.setBehaviour(kPwdsPath, standin::Behaviour::holdRoute());
+        Dashboard2Page *page = open();
+        if (atLoad) {
+            // The counts are let through until the load starts; the load is
+            // held.
+            QTRY_VERIFY(page->isPwdLoading() || (server.release(kPwdsPath), false));
+            QTRY_COMPARE(hbtest::requestsUnderWay(kPwdsPath), 1);
+        } else {
+            QTRY_VERIFY(hbtest::requestsUnderWay(kPwdsPath) >= 1);
+            QCOMPARE(page->keyPresence(), KeyPresence::unchecked);
+        }
+        QTRY_VERIFY(shown(page, "pwdLoader"));
+        hbtest::expectSlowNoteAfterWayOut(page, nav.get());
+        if (QTest::currentTestFailed())
+            return;
+        shoot(atLoad ? "passwords_tab_slow_load" : "passwords_tab_slow_check");
+        QVERIFY(hbtest::pressSlowWayOut(page));
+        hbtest::settleSlowRead();
+        // The reads waiting went; the check made afresh waits, under the
+        // loader, with nothing said.
+        QVERIFY(!hbtest::shownSlowNote(page));
+        QVERIFY(shown(page, "pwdLoader"));
+        QTRY_COMPARE(hbtest::requestsUnderWay(kPwdsPath), 1);
+        QVERIFY(!page->hasPwdLoadError());
+        QVERIFY(notice().isEmpty());
+        // Answered: the list.
+        server.clearBehaviours();
+        QVERIFY(server.release(kPwdsPath) >= 1);
+        waitForList(page, 4);
+        QVERIFY(!page->hasPwdLoadError());
+        QVERIFY(!hbtest::shownSlowNote(page));
+        QVERIFY(notice().isEmpty());
     }
 
     void noKeyThenKeySetup()

@@ -506,7 +506,7 @@ private slots:
 
     // The line and the way out of a read that waits, under each loader that
     // has them: the task list's reload, Ask's conversations, the activity
-    // log, the family page.
+    // log, the family page, the lists, home's start check, the update screen.
     void slowReads_data() { rows(); }
     void slowReads()
     {
@@ -544,6 +544,8 @@ private slots:
                      [&] { openPage(new AdminPage(QStringLiteral("family"))); });
         heldThenLook("/api/app/getUserKeyPersons/", QStringLiteral("lists_slow_read"),
                      [&] { openPage(new AdminPage(QStringLiteral("lists"))); });
+        heldThenLook("/assets/download/config_windows.json", QStringLiteral("home_slow_read"),
+                     [&] { openPage(new Dashboard2Page(QStringList())); });
         heldThenLook("/assets/download/config_windows.json", QStringLiteral("update_slow_read"), [&] {
             ApiVersionModel version = getVersionModelEmpty();
             version.version = QStringLiteral("2.4.0");

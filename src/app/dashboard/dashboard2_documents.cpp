@@ -73,23 +73,29 @@ QCoro::Task<void> Dashboard2Page::switchArchive(bool on)
     QPointer<Dashboard2Page> self(this);
     if (on && !m_archivedDocs) {
         m_archiveLoading = true;
+        // The read is this load's: given up ("Try again") or with the page
+        // gone, it is dropped and the load ends without a word.
+        auto *owner = new QObject(this);
+        m_archiveRead = owner;
+        QPointer<QObject> read(owner);
         scheduleTabRefresh();
         try {
             // An archive that could not be fetched is not an empty one: the
             // documents stay shown and the notice says why.
-            api::ListResult<DocModel> archived = co_await AppService(this).getDocsArchivedChecked();
-            if (self && archived.ok) {
+            api::ListResult<DocModel> archived = co_await AppService(owner).getDocsArchivedChecked();
+            if (read && archived.ok) {
                 m_archivedDocs = std::move(archived.items);
                 documentsChanged();
-            } else if (self) {
+            } else if (read) {
                 displayErrorMessage(archived.message);
             }
         } catch (const std::exception &e) {
-            if (self)
+            if (read)
                 displayErrorMessage(QString::fromUtf8(e.what()));
         }
-        if (!stillShown(self))
+        if (!read || !stillShown(self))
             co_return;
+        delete owner;
         m_archiveLoading = false;
     }
     m_filter.archive = on && m_archivedDocs.has_value();

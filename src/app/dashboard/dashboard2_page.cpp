@@ -26,6 +26,7 @@
 #include "ui_base/paint_bands.h"
 #include "ui_base/ui_helpers.h"
 #include "widgets/list_screen.h"
+#include "widgets/slow_read_note.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -282,6 +283,10 @@ void Dashboard2Page::build()
     // language or design).
     keepSearchFields();
     const bool hadFocus = m_docSearch->hasFocus() || m_pwdSearch->hasFocus();
+    // Its labels follow the language; a wait under way goes on under the new
+    // note from its start.
+    delete m_slowNote.data();
+    m_slowNote = new SlowReadNote(SlowReadNote::Way::tryAgain, [this] { readAfresh(); }, true, this);
     delete m_shell;
     m_hero = nullptr;
     m_heroPanel = nullptr;
@@ -296,7 +301,13 @@ void Dashboard2Page::build()
     if (!m_ready) {
         auto *loader = new GuestOrbitLoader(guestPalette().accent, 56);
         loader->setObjectName(QStringLiteral("startLoader"));
-        col->addWidget(loader, 0, Qt::AlignCenter);
+        // With room under it for the note of a check that waits.
+        auto *box = new QWidget;
+        box->setMinimumWidth(360);
+        auto *boxCol = new QVBoxLayout(box);
+        boxCol->setContentsMargins(0, 0, 0, 0);
+        boxCol->addWidget(loader, 0, Qt::AlignHCenter);
+        col->addWidget(box, 0, Qt::AlignCenter);
     } else {
         m_scroll = listScrollArea(QStringLiteral("homeScroll"), guestPalette());
         // Pulling refreshes the selected tab.
@@ -314,8 +325,70 @@ void Dashboard2Page::build()
     m_shell->show();
     if (m_ready)
         rebuildContent();
+    else
+        placeSlowNote();
     if (hadFocus)
         focusSearch();
+}
+
+void Dashboard2Page::parkSlowNote()
+{
+    if (m_slowNote && m_slowNote->parentWidget() != this)
+        m_slowNote->setParent(this);
+}
+
+void Dashboard2Page::placeSlowNote()
+{
+    if (!m_slowNote)
+        return;
+    // The loader shown: the start check's before the tabs, else the
+    // selected tab's.
+    QWidget *area = m_ready ? m_tab : m_body;
+    QWidget *loader = nullptr;
+    if (area)
+        loader = area->findChild<QWidget *>(!m_ready            ? QStringLiteral("startLoader")
+                                            : m_selectedTab == 0 ? QStringLiteral("documentsLoader")
+                                                                 : QStringLiteral("pwdLoader"));
+    // Under the loader, in the column that holds it.
+    QBoxLayout *column = nullptr;
+    if (loader && loader->parentWidget())
+        column = qobject_cast<QBoxLayout *>(loader->parentWidget()->layout());
+    if (!column || column->indexOf(loader) < 0) {
+        parkSlowNote();
+        m_slowNote->watch(nullptr);
+        return;
+    }
+    const bool open = m_slowNote->isOpen();
+    column->removeWidget(m_slowNote);
+    column->insertWidget(column->indexOf(loader) + 1, m_slowNote);
+    m_slowNote->setVisible(open);
+    m_slowNote->watch(loader);
+}
+
+void Dashboard2Page::readAfresh()
+{
+    if (!m_ready) {
+        delete m_initRead.data();
+        detachedHome(init(), "start check");
+        return;
+    }
+    if (m_selectedTab == 1) {
+        delete m_pwdReads.data();
+        m_pwdLoading = false;
+        detachedHome(refreshPasswords(), "password refresh");
+        return;
+    }
+    if (m_archiveLoading) {
+        delete m_archiveRead.data();
+        m_archiveLoading = false;
+        detachedHome(switchArchive(true), "archive mode");
+    }
+    if (m_reloading) {
+        delete m_reloadRead.data();
+        m_reloadUnderWay = false;
+        m_reloading = false;
+        detachedHome(reload(), "reload");
+    }
 }
 
 namespace {
@@ -378,6 +451,7 @@ void Dashboard2Page::rebuildContent()
     const HomeCardFocus cardFocus = homeCardFocus(this);
     const int scrollY = m_scroll->verticalScrollBar()->value();
     keepSearchFields();
+    parkSlowNote();
 
     if (m_heroPanel && m_contentColumn && m_tab && m_heroCompact == m_compact) {
         fillHero(m_heroPanel, int(store().docs().size()), m_compact);
@@ -408,6 +482,7 @@ void Dashboard2Page::rebuildContent()
     else if (pwdFocus && m_pwdField)
         m_pwdSearch->setFocus(Qt::OtherFocusReason);
     restoreHomeCardFocus(m_tab, cardFocus);
+    placeSlowNote();
 }
 
 QWidget *Dashboard2Page::newTab()
@@ -430,6 +505,7 @@ void Dashboard2Page::replaceTab(bool rebuild)
     const bool keptFits = m_selectedTab == 0 && !rebuild && m_docsView && m_docsViewInputs == docsTabInputs();
     if (keptFits && m_tab == m_docsView)
         return;
+    parkSlowNote();
     QWidget *old = m_tab;
     QWidget *next = keptFits ? m_docsView.data() : newTab();
     delete m_contentColumn->replaceWidget(old, next);
@@ -446,6 +522,7 @@ void Dashboard2Page::replaceTab(bool rebuild)
     else
         delete old;
     m_tab->show();
+    placeSlowNote();
 }
 
 void Dashboard2Page::scheduleTabRefresh()
@@ -713,8 +790,14 @@ void Dashboard2Page::keyPressEvent(QKeyEvent *event)
 QCoro::Task<void> Dashboard2Page::init()
 {
     QPointer<Dashboard2Page> self(this);
+    auto *owner = new QObject(this);
+    m_initRead = owner;
+    QPointer<QObject> read(owner);
     try {
-        const ApiVersionModel config = co_await SystemService(this).getConfig();
+        const ApiVersionModel config = co_await SystemService(owner).getConfig();
+        // Given up ("Try again"): the check made in its place goes on.
+        if (!read)
+            co_return;
         const bool newer = !config.version.isEmpty() && config.version != constants::appVersion;
         if (newer && (config.needToUpgrade || !store().upgradeSkipped())) {
             // Only a screen still on the stack may replace it.
@@ -725,8 +808,9 @@ QCoro::Task<void> Dashboard2Page::init()
     } catch (const std::exception &e) {
         qWarning("Dashboard2: config check failed: %s", e.what());
     }
-    if (!self)
+    if (!self || !read)
         co_return;
+    delete owner;
     detachedHome(self->m_stampChecks->readNow(), "stamp check");
     detachedHome(loadFavorites(this), "favourites");
     m_ready = true;
@@ -778,16 +862,22 @@ QCoro::Task<void> Dashboard2Page::reload(bool quiet)
         }
         co_return;
     }
-    QPointer<Dashboard2Page> self(this);
+    // The reads are this reload's: given up ("Try again") or with the page
+    // gone, they are dropped, and the reload ends without a word, leaving
+    // the state to the one made in its place.
+    auto *owner = new QObject(this);
+    m_reloadRead = owner;
+    QPointer<QObject> read(owner);
     m_reloadUnderWay = true;
     m_reloading = !quiet;
     scheduleRefresh();
     try {
-        AppService service(this);
+        AppService service(owner);
         // Without a connection every list would come back empty and replace
         // what the member sees with an empty vault: keep it and say why.
         if (const QString offline = co_await service.offlineText(); !offline.isEmpty()) {
-            if (self) {
+            if (read) {
+                delete owner;
                 displayErrorMessage(offline);
                 m_reloading = false;
                 m_reloadUnderWay = false;
@@ -797,44 +887,56 @@ QCoro::Task<void> Dashboard2Page::reload(bool quiet)
         }
         // A list that cannot be read keeps what is shown, and the notice
         // says why.
+        if (!read)
+            co_return;
         QString failure;
         api::ListResult<DocModel> docs = co_await service.getDocsChecked();
-        // A read dropped with the screen (it closed meanwhile) is no failure
-        // of the service: nothing is recorded for it.
+        // A read dropped with the screen (it closed meanwhile) or given up is
+        // no failure of the service: nothing is recorded for it.
         if (docs.ok) {
             store().setDocs(std::move(docs.items));
-            store().takeDocStamp(co_await service.getLastDocUpdated());
-        } else if (self) {
+            const QString stamp = co_await service.getLastDocUpdated();
+            if (read)
+                store().takeDocStamp(stamp);
+        } else if (read) {
             failure = docs.message;
             store().setDocsFailed(docs.message);
         }
+        if (!read)
+            co_return;
         api::ListResult<TaskModel> tasks = co_await service.getTasksChecked();
         if (tasks.ok) {
             store().setTaks(std::move(tasks.items));
-        } else if (self) {
+        } else if (read) {
             if (failure.isEmpty())
                 failure = tasks.message;
             store().setTasksFailed(tasks.message);
         }
-        if (self)
-            co_await loadFavorites(this);
-        if (self && m_filter.archive) {
+        if (!read)
+            co_return;
+        co_await loadFavorites(owner);
+        if (!read)
+            co_return;
+        if (m_filter.archive) {
             api::ListResult<DocModel> archived = co_await service.getDocsArchivedChecked();
-            if (self && archived.ok) {
+            if (!read)
+                co_return;
+            if (archived.ok) {
                 m_archivedDocs = std::move(archived.items);
                 documentsChanged();
             } else if (failure.isEmpty()) {
                 failure = archived.message;
             }
         }
-        if (!failure.isEmpty() && self)
+        if (!failure.isEmpty())
             displayErrorMessage(failure);
     } catch (const std::exception &e) {
-        if (self)
+        if (read)
             displayErrorMessage(QString::fromUtf8(e.what()));
     }
-    if (!self)
+    if (!read)
         co_return;
+    delete owner;
     m_reloading = false;
     m_reloadUnderWay = false;
     scheduleRefresh();

@@ -38,6 +38,7 @@ class QLineEdit;
 class QScrollArea;
 class QVBoxLayout;
 class RepeatedRead;
+class SlowReadNote;
 
 // Whether the personal key is on this device: not yet known, or known.
 enum class KeyPresence { unchecked, absent, present };
@@ -238,6 +239,18 @@ private:
     static bool stillShown(const QPointer<Dashboard2Page> &self);
     QCoro::Task<void> init();
     QCoro::Task<void> refreshDocumentsAfterChange();
+    // The note that a read under a loader of the screen waits (the start
+    // check's, the documents' reload or archive, the passwords' check or
+    // load). One note, kept across the rebuilds while it waits: parked on
+    // the page before a rebuild, placed under the loader shown after it.
+    void parkSlowNote();
+    void placeSlowNote();
+    // The note's "Try again": the reads under the loader shown are dropped
+    // and made afresh.
+    void readAfresh();
+    // The owner of the passwords tab's reads (the key check's count and the
+    // list), dropped by "Try again".
+    QObject *pwdReads();
 
     QStringList m_keyDocAI;
     // The stamp check every updateIntervalMs(), one at a time, while shown.
@@ -281,6 +294,14 @@ private:
     bool m_pwdLoadError = false;
     QString m_pwdType;
     bool m_pwdFavoritesOnly = false;
+    QPointer<SlowReadNote> m_slowNote;
+    // The owners of the reads that "Try again" drops: each read ends with
+    // its owner, and a read whose owner went leaves the state to the one
+    // made in its place.
+    QPointer<QObject> m_initRead;
+    QPointer<QObject> m_reloadRead;
+    QPointer<QObject> m_archiveRead;
+    QPointer<QObject> m_pwdReads;
 
     // Documents whose star change is under way.
     QSet<QString> m_favoritesUnderWay;

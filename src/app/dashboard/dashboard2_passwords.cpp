@@ -54,19 +54,24 @@ QCoro::Task<PwdListItem> listItem(PwdModel entry, SecretKey key)
 QCoro::Task<void> Dashboard2Page::checkKey()
 {
     QPointer<Dashboard2Page> self(this);
+    // Given up ("Try again") or with the page gone, the check ends without
+    // a word: the one made in its place says what it finds.
+    QPointer<QObject> read(pwdReads());
     const bool present = (co_await personalKey()).has_value();
+    if (!read)
+        co_return;
     // The count is the number of entries the service lists; a failed read
     // is no count, told apart from an empty vault.
     std::optional<int> count;
     bool countFailed = false;
     if (present) {
-        const api::ListResult<PwdModel> list = co_await AppService(self.data()).getPwdsChecked();
+        const api::ListResult<PwdModel> list = co_await AppService(read.data()).getPwdsChecked();
         if (list.ok)
             count = int(list.items.size());
         else
             countFailed = true;
     }
-    if (!self)
+    if (!self || !read)
         co_return;
     m_keyPresence = present ? KeyPresence::present : KeyPresence::absent;
     if (count)
@@ -74,6 +79,13 @@ QCoro::Task<void> Dashboard2Page::checkKey()
     m_vaultCountFailed = countFailed;
     if (m_selectedTab == 1)
         scheduleRefresh();
+}
+
+QObject *Dashboard2Page::pwdReads()
+{
+    if (!m_pwdReads)
+        m_pwdReads = new QObject(this);
+    return m_pwdReads;
 }
 
 QCoro::Task<void> Dashboard2Page::refreshPasswords()
@@ -95,9 +107,14 @@ QCoro::Task<void> Dashboard2Page::loadPasswords()
     if (m_pwdLoading)
         co_return;
     QPointer<Dashboard2Page> self(this);
+    // Given up ("Try again") or with the page gone, the load ends without a
+    // word, leaving the state to the one made in its place.
+    QPointer<QObject> read(pwdReads());
     m_pwdLoading = true;
     m_pwdLoadError = false;
     const std::optional<SecretKey> key = co_await personalKey();
+    if (!read)
+        co_return;
     if (!key) {
         if (stillShown(self)) {
             m_keyPresence = KeyPresence::absent;
@@ -116,7 +133,7 @@ QCoro::Task<void> Dashboard2Page::loadPasswords()
     const auto note = [changed](const QString &keyPwd) { changed->insert(keyPwd); };
     const QMetaObject::Connection starting = connect(&changes, &PwdFavoriteChanges::started, this, note);
     const QMetaObject::Connection ending = connect(&changes, &PwdFavoriteChanges::ended, this, note);
-    const api::ListResult<PwdModel> list = co_await AppService(self.data()).getPwdsChecked();
+    const api::ListResult<PwdModel> list = co_await AppService(read.data()).getPwdsChecked();
     // One after another, in the service's order.
     QList<PwdListItem> items;
     if (list.ok)
@@ -126,6 +143,8 @@ QCoro::Task<void> Dashboard2Page::loadPasswords()
         co_return;
     disconnect(starting);
     disconnect(ending);
+    if (!read)
+        co_return;
     m_pwdLoading = false;
     if (!stillShown(self))
         co_return;

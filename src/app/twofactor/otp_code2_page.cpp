@@ -149,24 +149,37 @@ void OtpCode2Page::viewShown()
 
 QCoro::Task<void> OtpCode2Page::init()
 {
-    QPointer<OtpCode2Page> self(this);
+    // Given up ("Try again") or with the page gone, the check ends without
+    // a word: the one made in its place decides the step.
+    auto *owner = new QObject(this);
+    m_initRead = owner;
+    QPointer<QObject> read(owner);
     Step next = Step::check;
     try {
         // A check that failed leads to the code check, never to the offer
         // (and its "Skip for now"), and says why it could not be made.
-        const api::Checked<OtpFactorStatus> status = co_await AuthService(this).checkCodeOTPGoogleChecked();
-        if (!self)
+        const api::Checked<OtpFactorStatus> status = co_await AuthService(owner).checkCodeOTPGoogleChecked();
+        if (!read)
             co_return;
         next = status.value == OtpFactorStatus::NotSetUp ? Step::ask : Step::check;
         if (!status.ok())
             displayErrorMessage(status.message);
     } catch (const std::exception &e) {
-        if (!self)
+        if (!read)
             co_return;
         displayErrorMessage(errorText(e));
         next = Step::check;
     }
+    delete owner;
     go(next);
+}
+
+void OtpCode2Page::checkAfresh()
+{
+    if (m_step != Step::loading)
+        return;
+    delete m_initRead.data();
+    init();
 }
 
 // ---- back ------------------------------------------------------------------------------------

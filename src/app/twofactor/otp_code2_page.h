@@ -84,6 +84,9 @@ private:
     void updateCheckButton(bool animate);
 
     QCoro::Task<void> init();
+    // The note's "Try again" under the first check's loader: the check
+    // waiting is dropped and made afresh.
+    void checkAfresh();
     QCoro::Task<void> runLeave();
     QCoro::Task<void> runDontAskAgain();
     QCoro::Task<void> runVerifyCode();
@@ -104,4 +107,6 @@ private:
     QPointer<GuestPrimaryButton> m_checkButton;
     QPointer<QWidget> m_checkHolder;
     QPointer<QVariantAnimation> m_checkFade;
+    // The owner of the first check's read, dropped by "Try again".
+    QPointer<QObject> m_initRead;
 };

@@ -16,6 +16,7 @@
 #include "providers/memory_data_provider.h"
 #include "ui_base/motion.h"
 #include "widgets/qr_view.h"
+#include "widgets/slow_read_note.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -47,6 +48,10 @@ QWidget *OtpCode2Page::buildLoadingView()
     auto *loader = new GuestOrbitLoader(pal.accent, 72);
     loader->setObjectName(QStringLiteral("loader"));
     col->addWidget(loader, 0, Qt::AlignHCenter);
+    // A check that waits says so, with a way to make it afresh.
+    auto *slowNote = new SlowReadNote(SlowReadNote::Way::tryAgain, [this] { checkAfresh(); }, true);
+    col->addWidget(slowNote);
+    slowNote->watch(loader);
     col->addStretch(1);
     return view;
 }
