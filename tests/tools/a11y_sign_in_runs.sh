@@ -9,6 +9,8 @@
 # crash's backtrace of every thread is kept in the run's app.log.
 # HB_SCREEN sets the virtual display (default 1280x800x24); on a smaller one
 # home's list scrolls, and a pull builds it again under the scroll bar.
+# HB_RESTART_STEPS names more steps files, one more start of the application
+# each, in the same session (stand-in, settings and keyring).
 #
 #   tests/tools/a11y_sign_in_runs.sh [RUNS] [STEPS_FILE]
 #
@@ -39,27 +41,40 @@ if [ "${1:-}" = "--one-run" ]; then
         # gdb's status is its own: a crash is told by its report (below).
         debugger=(gdb -q -batch -ex run -ex "thread apply all bt" --args)
     fi
-    env HEARTHBOX_API_BASE="$base" HEARTHBOX_WEB_BASE="$base" HEARTHBOX_CONNECTIVITY_HOST=localhost \
-        XDG_CONFIG_HOME="$scratch/config" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 \
-        "${debugger[@]}" "$here/$build/src/hearthbox" >"$scratch/app.log" 2>&1 &
-    app=$!
-    HB_STANDIN_LOG="$scratch/standin.log" /usr/bin/python3 "$here/tests/tools/atspi_walk.py" --seconds "${HB_RUN_SECONDS:-40}" --steps "$steps" ${HB_WALK_ARGS:-} \
-        >"$scratch/walk.log" 2>&1 &
-    walker=$!
-    wait "$walker"
-    if kill -0 "$app" 2>/dev/null; then
-        kill "$app"
-        wait "$app"
-        status=0  # still alive when the walk ended
-    else
-        wait "$app"
-        status=$?
-    fi
+    # The first start with the steps file, then one more start for each file
+    # of HB_RESTART_STEPS (space-separated), with the same stand-in, settings
+    # and keyring: what the application kept is found by the next start.
+    # Their logs are app.log, walk.log, then app-2.log, walk-2.log and so on.
+    status=0
+    start=1
+    for each in "$steps" ${HB_RESTART_STEPS:-}; do
+        suffix=""
+        [ "$start" -gt 1 ] && suffix="-$start"
+        case "$each" in /*) ;; *) each="$here/$each" ;; esac
+        env HEARTHBOX_API_BASE="$base" HEARTHBOX_WEB_BASE="$base" HEARTHBOX_CONNECTIVITY_HOST=localhost \
+            XDG_CONFIG_HOME="$scratch/config" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 \
+            "${debugger[@]}" "$here/$build/src/hearthbox" >"$scratch/app$suffix.log" 2>&1 &
+        app=$!
+        HB_STANDIN_LOG="$scratch/standin.log" /usr/bin/python3 "$here/tests/tools/atspi_walk.py" --seconds "${HB_RUN_SECONDS:-40}" --steps "$each" ${HB_WALK_ARGS:-} \
+            >"$scratch/walk$suffix.log" 2>&1 &
+        walker=$!
+        wait "$walker"
+        if kill -0 "$app" 2>/dev/null; then
+            kill "$app"
+            wait "$app"
+            this=0  # still alive when the walk ended
+        else
+            wait "$app"
+            this=$?
+        fi
+        if [ "${#debugger[@]}" -gt 0 ] && grep -q "received signal SIG" "$scratch/app$suffix.log"; then
+            this=139
+        fi
+        [ "$this" -gt "$status" ] && status=$this
+        start=$((start + 1))
+    done
     kill "$standin" 2>/dev/null
     wait "$standin" 2>/dev/null
-    if [ "${#debugger[@]}" -gt 0 ] && grep -q "received signal SIG" "$scratch/app.log"; then
-        status=139
-    fi
     exit "$status"
 fi
 

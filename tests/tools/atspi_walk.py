@@ -5,7 +5,8 @@ name, role, states and children.
 
 With --steps it also drives the window through the same tree, one step per
 walk: each step names the control to act on (its role and accessible name)
-and what to do with it ("press", "click" with the mouse, "type:TEXT" typed with xdotool, "wheel:N",
+(NAME@K: the K-th control of that name in reading order) and what to do
+with it ("press", "click" with the mouse, "type:TEXT" typed with xdotool, "wheel:N",
 "sleep:S"); a step waits until its
 control is showing. Used by scripts/a11y-stress.
 
@@ -331,17 +332,23 @@ def main():
         if steps and time.monotonic() >= RESUME_AT:
             role, name, what = steps[0]
             # The last match in reading order: the form's own button comes after
-            # the header's one of the same name.
-            for node, r, n, showing in reversed(nodes):
-                if showing and (role == "*" or r == role) and n == name:
-                    try:
-                        act(node, what)
-                        print("atspi_walk: %.2f s %s %r: %s" % (time.monotonic() - STARTED, role, name, what.split(":")[0]),
-                              flush=True)
-                        steps.pop(0)
-                    except Exception as e:
-                        print("atspi_walk: %s %r (%s) failed: %r" % (role, name, r, e), file=sys.stderr)
-                    break
+            # the header's one of the same name. "NAME@K" takes the K-th
+            # match in reading order instead (the second member's "Edit").
+            nth = re.fullmatch(r"(.*)@([0-9]+)", name)
+            wanted = nth.group(1) if nth else name
+            matches = [m for m in nodes if m[3] and (role == "*" or m[1] == role) and m[2] == wanted]
+            if nth:
+                k = int(nth.group(2))
+                matches = [matches[k - 1]] if len(matches) >= k else []
+            if matches:
+                node, r = matches[-1][0], matches[-1][1]
+                try:
+                    act(node, what)
+                    print("atspi_walk: %.2f s %s %r: %s" % (time.monotonic() - STARTED, role, name, what.split(":")[0]),
+                          flush=True)
+                    steps.pop(0)
+                except Exception as e:
+                    print("atspi_walk: %s %r (%s) failed: %r" % (role, name, r, e), file=sys.stderr)
         sys.stdout.flush()
         time.sleep(args.interval)
     print("atspi_walk: %d walks, %d steps left" % (walks, len(steps)), flush=True)
