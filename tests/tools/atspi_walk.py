@@ -27,6 +27,10 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
+
+# The popup menus heard of (by the focus going to them) that still show.
+POPUPS = []
 
 
 def find_app(name):
@@ -298,6 +302,21 @@ def main():
         def hear(event):
             heard[0] += 1
         pyatspi.Registry.registerEventListener(hear, "object:", "focus:", "window:")
+    if steps:
+        # A popup menu is a window of its own, which the application leaves
+        # out of its children: a screen reader finds it by the focus that
+        # goes to it, and so do the steps.
+        def popup_focused(event):
+            try:
+                node = event.source
+                role = node.getRoleName()
+                if role == "menu item":
+                    node, role = node.parent, node.parent.getRoleName()
+                if role in ("popup menu", "menu") and node not in POPUPS:
+                    POPUPS.append(node)
+            except Exception:
+                pass
+        pyatspi.Registry.registerEventListener(popup_focused, "object:state-changed:focused")
     app = None
     start = time.monotonic()
     while app is None and time.monotonic() - start < 30:
@@ -317,6 +336,21 @@ def main():
         except Exception as e:  # the application went away
             print("atspi_walk: walk ended: %s" % e, file=sys.stderr)
             break
+        if steps:
+            # The events heard since the last walk, then the popups that
+            # still show.
+            context = GLib.MainContext.default()
+            while context.iteration(False):
+                pass
+            for popup in list(POPUPS):
+                try:
+                    shown = popup.getState().contains(pyatspi.STATE_SHOWING)
+                except Exception:
+                    shown = False
+                if shown:
+                    nodes.extend(walk(popup))
+                else:
+                    POPUPS.remove(popup)
         if not nodes:
             if find_app(args.app) is None:
                 break
