@@ -5,9 +5,9 @@
 // with the hash the service receives recomputed here, the keys shown before
 // it answers, refusals; both certificates printed and read back (text and QR
 // code) in three languages and the folder named; the compact print buttons;
-// a later visit; reads that fail at opening; the help link; the labels; and
-// the road a new administrator takes, ending with a sign-in by the two new
-// keys.
+// a later visit; reads that fail or wait at opening; the help link; the
+// labels; and the road a new administrator takes, ending with a sign-in by
+// the two new keys.
 #include <QCryptographicHash>
 #include <QDir>
 #include <QLabel>

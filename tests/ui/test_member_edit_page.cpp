@@ -1,8 +1,8 @@
 // The member editor on the stand-in's demo family: the person links a save
 // sends (kept, new, removed; all removed for an administrator) and a refused
 // link, the people row, a new member's page and its e-mail check, the two
-// family rules, the invitation, editing one's own record, the labels, and
-// screenshots.
+// family rules, the invitation, editing one's own record, a load that waits
+// and its Back, the labels, and screenshots.
 #include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
