@@ -1,8 +1,8 @@
 // The member editor on the stand-in's demo family: the person links a save
 // sends (kept, new, removed; all removed for an administrator) and a refused
 // link, the people row, a new member's page and its e-mail check, the two
-// family rules, the invitation, editing one's own record, the labels, and
-// screenshots.
+// family rules, the invitation, editing one's own record, a load that waits
+// and its Back, the labels, and screenshots.
 #include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -27,6 +27,7 @@
 #include "guest/guest_ui/guest_text.h"
 #include "support/admin_screen_driving.h"
 #include "support/busy_connections.h"
+#include "support/slow_read_driving.h"
 #include "support/test_paths.h"
 #include "widgets/file_picker.h"
 #include "widgets/take_picture_widget.h"
@@ -905,6 +906,50 @@ private slots:
         QVERIFY(!page->isSaving());
         QVERIFY(!hbtest::noticeOf(nav).isEmpty());
         QCOMPARE(shown<GuestField>(QStringLiteral("nameField"))->text(), QStringLiteral("Léa M."));
+    }
+
+    // The editor's load that waits (its read queued behind busy connections,
+    // or silent on the wire) says so after WayOut::afterMs and offers Back,
+    // which closes the editor as the top bar's back does: its read ends,
+    // nothing more goes out and nobody is told. An existing member's load
+    // starts with the registration check, a new member's with the links.
+    void aLoadThatWaitsOffersBack_data()
+    {
+        QTest::addColumn<QString>("keyUser");
+        QTest::addColumn<bool>("queued");
+        QTest::addColumn<QByteArray>("path");
+        QTest::newRow("registration check queued") << "usr-lea" << true << QByteArray("/api/app/isUserAuthenticated/");
+        QTest::newRow("new member's links on the wire") << "" << false << QByteArray("/api/app/getUserKeyPersons/");
+    }
+    void aLoadThatWaitsOffersBack()
+    {
+        QFETCH(QString, keyUser);
+        QFETCH(bool, queued);
+        QFETCH(QByteArray, path);
+        hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
+        std::optional<hbtest::BusyConnections> busy = hbtest::holdUp(*backend, queued, path);
+        QVERIFY(!busy || busy->ok());
+        auto *under = hbtest::openAlone(nav, new Page(), QSize(900, 1100));
+        const UserModel user = keyUser.isEmpty() ? newUserModel() : store().getUser(keyUser);
+        const FamilyMemberModel member = keyUser.isEmpty() ? newFamilyMemberModel() : store().getFamilyMember(keyUser);
+        QPointer<MemberEditPage> page = new MemberEditPage(user, member);
+        nav->push(page, Transition::none());
+        QTRY_COMPARE(hbtest::requestsUnderWay(path), 1);
+        QVERIFY(page->isLoading());
+        hbtest::expectSlowNoteAfterWayOut(page, nav.get());
+        nav->grab().save(hbtest::screenshotPath("member_edit_slow_load", "dark", "en", nav->width()));
+        QVERIFY(hbtest::pressSlowWayOut(page));
+        QTRY_VERIFY(!page);
+        QTRY_COMPARE(hbtest::requestsUnderWay(path), 0);
+        QCOMPARE(nav->top(), under);
+        QVERIFY(!nav->isNoticeShown());
+        if (busy)
+            QVERIFY(busy->releaseThenRead());
+        // Queued, the read never went out; nothing after it did either.
+        QCOMPARE(backend->server().requestsTo(path).size(), queued ? 0 : 1);
+        QCOMPARE(hbtest::requestLines(*backend, "/api/app/getUserKeyPersons/").size(), queued ? 0 : 1);
+        QVERIFY(!nav->isNoticeShown());
+        backend->server().clearBehaviours();
     }
 
     // A save whose editor is left while it waits: one still queued behind

@@ -1,5 +1,6 @@
 #include "app/admin/admin_inheritace_page.h"
 
+#include "app/admin/admin_page.h"
 #include "app/admin/key_page_kit.h"
 #include "app/dashboard/docs_tab_widgets.h"
 #include "guest/guest_ui/guest_ambient.h"
@@ -393,8 +394,10 @@ void AdminInheritacePage::redraw()
 
 QWidget *AdminInheritacePage::buildLoading()
 {
-    return keykit::loadingView(guestPalette(), QStringLiteral("inheritanceLoading"),
-                               QStringLiteral("inheritanceLoader"));
+    // A read that waits offers the way back out of the section (the page is
+    // built once while it loads).
+    return keykit::loadingView(guestPalette(), QStringLiteral("inheritanceLoading"), QStringLiteral("inheritanceLoader"),
+                               [this] { AdminPage::leaveSection(this); });
 }
 
 QWidget *AdminInheritacePage::buildContent()

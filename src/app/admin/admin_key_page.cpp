@@ -401,6 +401,8 @@ void AdminKeyPage::redraw()
 
 QWidget *AdminKeyPage::buildLoading()
 {
+    // The opening reads only this machine's secure store, never the service:
+    // no note that the service is slow.
     return keykit::loadingView(m_palette, QStringLiteral("keyLoading"), QStringLiteral("keyLoader"));
 }
 

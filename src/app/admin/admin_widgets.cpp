@@ -364,6 +364,13 @@ void AdminCardFrame::paintEvent(QPaintEvent *)
 
 // ------------------------------------------------------------------ top bar
 
+void adminBack(QWidget *page)
+{
+    Navigator *nav = page ? Navigator::of(page) : nullptr;
+    if (nav && nav->depth() > 1 && nav->isOnTop(page))
+        nav->pop();
+}
+
 QWidget *adminTopBar(const GuestPalette &palette, const QString &title, QWidget *page, QWidget *trailing)
 {
     auto *top = new QWidget;
@@ -377,11 +384,7 @@ QWidget *adminTopBar(const GuestPalette &palette, const QString &title, QWidget 
     row->setSpacing(8);
     QPointer<QWidget> owner(page);
     auto *back = new GuestIconButton(palette, adminIcon(QStringLiteral("arrow_back")), 22, palette.text, 44,
-                                     guestT(QStringLiteral("back")), [owner] {
-                                         Navigator *nav = owner ? Navigator::of(owner) : nullptr;
-                                         if (nav && nav->depth() > 1 && nav->isOnTop(owner))
-                                             nav->pop();
-                                     });
+                                     guestT(QStringLiteral("back")), [owner] { adminBack(owner); });
     back->setObjectName(QStringLiteral("back"));
     row->addWidget(back);
     QLabel *label = guestTextLabel(title, guestFont(18, 700), palette.text);

@@ -195,9 +195,13 @@ private:
 };
 
 // The top bar of a full-screen administration page, with its rule under it:
-// a back button that closes `page` when there is a page under it, the title
-// on one line, and `trailing` (may be null) at the end.
+// a back button that runs adminBack(page), the title on one line, and
+// `trailing` (may be null) at the end.
 QWidget *adminTopBar(const GuestPalette &palette, const QString &title, QWidget *page, QWidget *trailing = nullptr);
+
+// What a full-screen administration page's Back does: closes `page` when it
+// is on top of its navigator with a page under it (a null page: nothing).
+void adminBack(QWidget *page);
 
 // The green of the "Active" marks: lighter on dark designs.
 QColor adminActiveGreen(const GuestPalette &palette);

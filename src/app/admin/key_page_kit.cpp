@@ -13,6 +13,7 @@
 #include "ui_base/shared_icon.h"
 #include "ui_base/ui_helpers.h"
 #include "widgets/app_assets.h"
+#include "widgets/slow_read_note.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -44,7 +45,8 @@ QIcon icon(const QString &name)
     return sharedIcon(QStringLiteral(":/admin/key/icons/%1.svg").arg(name));
 }
 
-QWidget *loadingView(const GuestPalette &palette, const QString &name, const QString &loaderName)
+QWidget *loadingView(const GuestPalette &palette, const QString &name, const QString &loaderName,
+                     std::function<void()> onBack)
 {
     auto *box = new QWidget;
     box->setObjectName(name);
@@ -53,6 +55,11 @@ QWidget *loadingView(const GuestPalette &palette, const QString &name, const QSt
     loader->setObjectName(loaderName);
     lay->addStretch(1);
     lay->addWidget(loader, 0, Qt::AlignCenter);
+    if (onBack) {
+        auto *slowNote = new SlowReadNote(SlowReadNote::Way::back, std::move(onBack), true);
+        lay->addWidget(slowNote);
+        slowNote->watch(loader);
+    }
     lay->addStretch(1);
     return box;
 }

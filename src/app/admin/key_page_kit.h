@@ -29,8 +29,11 @@ QIcon icon(const QString &name);
 // The pages' cards: the design's card with 16-px corners.
 constexpr qreal cardRadius = 16;
 
-// The view while a page opens: the accent spinner (56) in the middle.
-QWidget *loadingView(const GuestPalette &palette, const QString &name, const QString &loaderName);
+// The view while a page opens: the accent spinner (56) in the middle. With
+// `onBack` (a page whose opening reads from the service), a read that waits
+// says so under the spinner and offers Back, which runs `onBack`.
+QWidget *loadingView(const GuestPalette &palette, const QString &name, const QString &loaderName,
+                     std::function<void()> onBack = {});
 
 // The header card: the picture `asset` `pictureHeight` high, the title (in
 // `titlePx`, left out when empty), the subtitle (left out when empty), the

@@ -27,6 +27,7 @@
 #include "ui_base/ui_helpers.h"
 #include "widgets/kept_focus.h"
 #include "widgets/list_screen.h"
+#include "widgets/slow_read_note.h"
 #include "widgets/take_picture_widget.h"
 
 #include <QApplication>
@@ -821,7 +822,20 @@ void MemberEditPage::redraw()
         m_topBar = topBar();
         col->addWidget(m_topBar);
         if (m_loading) {
-            col->addWidget(new GuestOrbitLoader(pal.accent, 56), 1, Qt::AlignCenter);
+            // A load that waits offers the top bar's Back, which drops its
+            // reads with the page. Nothing redraws the page while it loads,
+            // so the wait runs under the one loader.
+            auto *holder = new QWidget;
+            holder->setObjectName(QStringLiteral("memberEditLoading"));
+            auto *hl = new QVBoxLayout(holder);
+            hl->addStretch(1);
+            auto *loader = new GuestOrbitLoader(pal.accent, 56);
+            hl->addWidget(loader, 0, Qt::AlignHCenter);
+            auto *slowNote = new SlowReadNote(SlowReadNote::Way::back, [this] { adminBack(this); }, true);
+            hl->addWidget(slowNote);
+            slowNote->watch(loader);
+            hl->addStretch(1);
+            col->addWidget(holder, 1);
         } else {
             m_scroll = listScrollArea(QStringLiteral("memberEditScroll"), pal);
             showListContent(m_scroll, buildColumn(), 0);
