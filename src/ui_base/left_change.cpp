@@ -184,6 +184,16 @@ AuthService Change::auth() const
     return service.inSession(m_session);
 }
 
+AppService readBack(const api::SessionMark &session)
+{
+    return AppService::unattended().inSession(session);
+}
+
+AuthService readBackAuth(const api::SessionMark &session)
+{
+    return AuthService::unattended().inSession(session);
+}
+
 void Change::setStage(Stage stage)
 {
     if (!m_ended)

@@ -202,6 +202,14 @@ private:
     bool m_readFirst = false;
 };
 
+// The service for a read of what a change left (the read that decides a
+// result not known, the lists read after a change): nobody's, as it
+// outlives the screen that asked, and in the change's `session`, so that
+// it reads and writes nothing once that session has ended.
+AppService readBack(const api::SessionMark &session);
+// The same for the member's account (the second factor).
+AuthService readBackAuth(const api::SessionMark &session);
+
 // The activity-log entry that records the change.
 struct LogEntry {
     QString action;

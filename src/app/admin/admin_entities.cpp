@@ -858,7 +858,7 @@ QCoro::Task<std::optional<QString>> AdminEntities::saveItem(FilterItemModel item
     const change::Settled end = co_await change::settle(
         change, fate, sent.message, std::nullopt, [session, item, value]() -> QCoro::Task<std::optional<bool>> {
             const api::ListResult<FilterItemModel> lists =
-                co_await AppService::unattended().inSession(session).refreshFilterItems();
+                co_await change::readBack(session).refreshFilterItems();
             if (!lists.ok)
                 co_return std::nullopt;
             co_return isStored(item, value);
@@ -925,7 +925,7 @@ QCoro::Task<void> AdminEntities::runDelete(FilterItemModel item)
             const change::Settled end = co_await change::settle(
                 change, fate, sent.message, std::nullopt, [session, keyFilter]() -> QCoro::Task<std::optional<bool>> {
                     const api::ListResult<FilterItemModel> lists =
-                        co_await AppService::unattended().inSession(session).refreshFilterItems();
+                        co_await change::readBack(session).refreshFilterItems();
                     if (!lists.ok)
                         co_return std::nullopt;
                     co_return std::none_of(lists.items.cbegin(), lists.items.cend(),

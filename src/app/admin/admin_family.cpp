@@ -563,7 +563,7 @@ QCoro::Task<void> AdminFamily::runDeleteMember(UserModel user)
             change::LogEntry{QStringLiteral("[ADMIN_MSG01]: ") + user.name, QStringLiteral("[ADMIN]"), {}},
             [session, keyUser]() -> QCoro::Task<std::optional<bool>> {
                 const api::ListResult<UserModel> users =
-                    co_await AppService::unattended().inSession(session).refreshUsers();
+                    co_await change::readBack(session).refreshUsers();
                 if (!users.ok)
                     co_return std::nullopt;
                 co_return std::none_of(users.items.cbegin(), users.items.cend(),
@@ -619,7 +619,7 @@ QCoro::Task<QString> AdminFamily::readFamilyAgain(api::SessionMark session)
     try {
         // In the session given: a member who signed out meanwhile reads and
         // keeps nothing.
-        const AppService app = AppService::unattended().inSession(session);
+        const AppService app = change::readBack(session);
         MemoryDataProvider &store = familyStore();
         // A read that fails keeps the store's family and members; the members'
         // failure stays in the store for the family page to show.

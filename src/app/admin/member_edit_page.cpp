@@ -552,6 +552,8 @@ QCoro::Task<ReadBack> readSaveBack(UserModel user, FamilyMemberModel member, QLi
                                    bool linksAsked)
 {
     ReadBack out;
+    // Every read in the session of the save.
+    const api::SessionMark session;
     const QString failure = co_await readAgainAfterSave(user);
     MemoryDataProvider &store = editStore();
     if (failure.isEmpty()) {
@@ -567,7 +569,7 @@ QCoro::Task<ReadBack> readSaveBack(UserModel user, FamilyMemberModel member, QLi
     }
     if (!linksAsked)
         co_return out;
-    const api::ListResult<UserKeyPersonModel> read = co_await AppService::unattended().getUserKeyPersonsChecked();
+    const api::ListResult<UserKeyPersonModel> read = co_await change::readBack(session).getUserKeyPersonsChecked();
     if (read.ok && !user.keyUser.isEmpty()) {
         QStringList heldPersons, askedPersons;
         for (const UserKeyPersonModel &l : read.items)

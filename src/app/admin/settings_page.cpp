@@ -606,7 +606,7 @@ QCoro::Task<void> SettingsPage::doDeleteAccount()
     const api::SessionMark session = change.session();
     const change::Settled end = co_await change::settle(
         change, fate, sent.message, std::nullopt, [session]() -> QCoro::Task<std::optional<bool>> {
-            const api::Checked<FamilyModel> family = co_await AppService::unattended().inSession(session).getFamilyChecked();
+            const api::Checked<FamilyModel> family = co_await change::readBack(session).getFamilyChecked();
             if (!family.ok())
                 co_return std::nullopt;
             co_return family.value.keyFamily.isEmpty();

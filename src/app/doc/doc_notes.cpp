@@ -27,10 +27,11 @@ qsizetype sameNotes(const QList<DocMessageModel> &notes, const DocMessageModel &
 QCoro::Task<std::optional<QList<DocMessageModel>>> serviceNotes(QString keyDoc)
 {
     const auto isTheDocument = [keyDoc](const DocModel &d) { return d.keyDoc == keyDoc; };
-    api::Lookup<DocModel> lookup =
-        co_await api::lookFor(AppService::unattended().getDocsChecked(), isTheDocument);
+    // Both reads in the session of the notes' change.
+    const api::SessionMark session;
+    api::Lookup<DocModel> lookup = co_await api::lookFor(change::readBack(session).getDocsChecked(), isTheDocument);
     if (lookup.read && !lookup.found)
-        lookup = co_await api::lookFor(AppService::unattended().getDocsArchivedChecked(), isTheDocument);
+        lookup = co_await api::lookFor(change::readBack(session).getDocsArchivedChecked(), isTheDocument);
     if (!lookup.found)
         co_return std::nullopt;
     co_return lookup.found->messages;

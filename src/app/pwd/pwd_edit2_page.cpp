@@ -68,7 +68,7 @@ QCoro::Task<api::Lookup<PwdModel>> lookForSaved(PwdModel sent, AppService app)
 QCoro::Task<std::optional<bool>> saveHeld(PwdModel sent, api::SessionMark session)
 {
     const api::Lookup<PwdModel> lookup =
-        co_await lookForSaved(std::move(sent), AppService::unattended().inSession(session));
+        co_await lookForSaved(std::move(sent), change::readBack(session));
     if (!lookup.read)
         co_return std::nullopt;
     co_return lookup.found.has_value();
@@ -79,7 +79,7 @@ QCoro::Task<std::optional<bool>> saveHeld(PwdModel sent, api::SessionMark sessio
 QCoro::Task<std::optional<bool>> deletionHeld(QString keyPwd, api::SessionMark session)
 {
     const api::Lookup<PwdModel> lookup =
-        co_await api::lookFor(AppService::unattended().inSession(session).getPwdsChecked(), [keyPwd](const PwdModel &p) { return p.keyPwd == keyPwd; });
+        co_await api::lookFor(change::readBack(session).getPwdsChecked(), [keyPwd](const PwdModel &p) { return p.keyPwd == keyPwd; });
     if (!lookup.read)
         co_return std::nullopt;
     co_return !lookup.found.has_value();

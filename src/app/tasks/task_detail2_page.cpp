@@ -82,7 +82,7 @@ QScrollArea *plainScroll(const QString &name)
 // tasks could not be read.
 QCoro::Task<std::optional<bool>> taskGoneAgain(TaskModel target, api::SessionMark session)
 {
-    const api::ListResult<TaskModel> tasks = co_await AppService::unattended().inSession(session).getTasksChecked();
+    const api::ListResult<TaskModel> tasks = co_await change::readBack(session).getTasksChecked();
     if (!tasks.ok || !session.current())
         co_return std::nullopt;
     for (const TaskModel &task : tasks.items) {

@@ -7,6 +7,7 @@
 #include "services/task_dates.h"
 #include "services/task_list_rules.h"
 #include "ui_base/accessibility.h"
+#include "ui_base/left_change.h"
 #include "ui_base/navigation.h"
 #include "ui_base/shared_icon.h"
 
@@ -546,7 +547,9 @@ QColor taskStatusColorNow(const QString &code)
 
 QCoro::Task<std::optional<bool>> readTaskAgain(QString keyTask, std::function<bool(const TaskModel &)> holds)
 {
-    const api::ListResult<TaskModel> tasks = co_await AppService::unattended().getTasksChecked();
+    // In the session of the change it decides: a member who signed out
+    // meanwhile reads and keeps nothing.
+    const api::ListResult<TaskModel> tasks = co_await change::readBack(api::SessionMark()).getTasksChecked();
     if (!tasks.ok)
         co_return std::nullopt;
     for (const TaskModel &task : tasks.items) {

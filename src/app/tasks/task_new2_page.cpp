@@ -77,7 +77,7 @@ QCoro::Task<std::optional<bool>> readSentTaskAgain(TaskModel sent, std::shared_p
         co_return held;
     }
     const api::Lookup<TaskModel> lookup =
-        co_await lookForCreatedTask(std::move(sent), AppService::unattended().inSession(session));
+        co_await lookForCreatedTask(std::move(sent), change::readBack(session));
     if (!lookup.read || !session.current())
         co_return std::nullopt;
     if (lookup.found) {

@@ -137,7 +137,7 @@ QCoro::Task<void> DisableOTP2Page::runDisable()
     // whether it was removed.
     LostAnswer lost;
     lost.readHeld = [session] {
-        return twofactor::factorIs(AuthService::unattended().inSession(session), OtpFactorStatus::NotSetUp);
+        return twofactor::factorIs(change::readBackAuth(session), OtpFactorStatus::NotSetUp);
     };
     try {
         const bool taken = co_await checkCode(lengthNotice, removal, std::move(lost), &change);
