@@ -90,6 +90,22 @@ SlowReadNote::SlowReadNote(Way way, std::function<void()> onWayOut, bool centred
     hide();
 }
 
+QWidget *SlowReadNote::centredLoader(QWidget *loader, const QString &name, Way way, std::function<void()> onWayOut)
+{
+    auto *box = new QWidget;
+    box->setObjectName(name);
+    auto *col = new QVBoxLayout(box);
+    col->addStretch(1);
+    col->addWidget(loader, 0, Qt::AlignHCenter);
+    if (onWayOut) {
+        auto *note = new SlowReadNote(way, std::move(onWayOut), true);
+        col->addWidget(note);
+        note->watch(loader);
+    }
+    col->addStretch(1);
+    return box;
+}
+
 void SlowReadNote::watch(QWidget *loader)
 {
     if (m_loader == loader)

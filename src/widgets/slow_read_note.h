@@ -35,6 +35,11 @@ public:
     // stands alone, else aligned to the start.
     SlowReadNote(Way way, std::function<void()> onWayOut, bool centred, QWidget *parent = nullptr);
 
+    // A loader that stands alone in the middle of its area, with a note
+    // watching it under it: a widget named `name` that holds both. Without
+    // `onWayOut` (a wait that is not the service's), the loader alone.
+    static QWidget *centredLoader(QWidget *loader, const QString &name, Way way, std::function<void()> onWayOut);
+
     // The loader whose showing the wait follows (null: none).
     void watch(QWidget *loader);
     bool isOpen() const { return m_wayOut.isOpen(); }

@@ -366,17 +366,10 @@ AdminEntities::AdminEntities(QWidget *parent) : Page(parent), m_palette(guestPal
     m_root = new QVBoxLayout(this);
     m_root->setContentsMargins(0, 0, 0, 0);
 
-    auto *spinnerHolder = new QWidget;
-    spinnerHolder->setObjectName(QStringLiteral("loading"));
-    auto *sl = new QVBoxLayout(spinnerHolder);
-    sl->addStretch(1);
-    auto *spinner = new AppSpinner(m_palette.accent, 36);
-    sl->addWidget(spinner, 0, Qt::AlignHCenter);
     // A read that waits offers the way back out of the section.
-    auto *slowNote = new SlowReadNote(SlowReadNote::Way::back, [this] { AdminPage::leaveSection(this); }, true);
-    sl->addWidget(slowNote);
-    slowNote->watch(spinner);
-    sl->addStretch(1);
+    QWidget *spinnerHolder =
+        SlowReadNote::centredLoader(new AppSpinner(m_palette.accent, 36), QStringLiteral("loading"),
+                                    SlowReadNote::Way::back, [this] { AdminPage::leaveSection(this); });
     m_spinner = spinnerHolder;
     m_root->addWidget(spinnerHolder);
 

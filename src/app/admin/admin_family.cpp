@@ -766,17 +766,9 @@ void AdminFamily::redraw()
     }
     const GuestPalette pal = guestPalette();
     if (m_loading) {
-        auto *view = new QWidget;
-        view->setObjectName(QStringLiteral("familyLoading"));
-        auto *l = new QVBoxLayout(view);
-        l->addStretch(1);
-        auto *loader = new GuestOrbitLoader(pal.accent, 56);
-        l->addWidget(loader, 0, Qt::AlignHCenter);
         // A read that waits says so, with the section's Back.
-        auto *slowNote = new SlowReadNote(SlowReadNote::Way::back, [this] { AdminPage::leaveSection(this); }, true);
-        l->addWidget(slowNote);
-        slowNote->watch(loader);
-        l->addStretch(1);
+        QWidget *view = SlowReadNote::centredLoader(new GuestOrbitLoader(pal.accent, 56), QStringLiteral("familyLoading"),
+                                                    SlowReadNote::Way::back, [this] { AdminPage::leaveSection(this); });
         m_view = view;
         m_root->addWidget(view);
         view->show();

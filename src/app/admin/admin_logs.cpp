@@ -395,16 +395,9 @@ void AdminLogs::rebuild()
     m_palette = guestPalette();
     if (m_loading) {
         if (!m_spinner) {
-            auto *holder = new QWidget;
-            holder->setObjectName(QStringLiteral("loading"));
-            auto *l = new QVBoxLayout(holder);
-            l->addStretch(1);
-            auto *spinner = new AppSpinner(m_palette.accent, 36);
-            l->addWidget(spinner, 0, Qt::AlignHCenter);
-            auto *slowNote = new SlowReadNote(SlowReadNote::Way::back, [this] { AdminPage::leaveSection(this); }, true);
-            l->addWidget(slowNote);
-            slowNote->watch(spinner);
-            l->addStretch(1);
+            QWidget *holder =
+                SlowReadNote::centredLoader(new AppSpinner(m_palette.accent, 36), QStringLiteral("loading"),
+                                            SlowReadNote::Way::back, [this] { AdminPage::leaveSection(this); });
             m_spinner = holder;
             m_root->addWidget(holder);
         }

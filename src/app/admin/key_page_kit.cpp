@@ -48,20 +48,9 @@ QIcon icon(const QString &name)
 QWidget *loadingView(const GuestPalette &palette, const QString &name, const QString &loaderName,
                      std::function<void()> onBack)
 {
-    auto *box = new QWidget;
-    box->setObjectName(name);
-    auto *lay = new QVBoxLayout(box);
     auto *loader = new GuestOrbitLoader(palette.accent, 56);
     loader->setObjectName(loaderName);
-    lay->addStretch(1);
-    lay->addWidget(loader, 0, Qt::AlignCenter);
-    if (onBack) {
-        auto *slowNote = new SlowReadNote(SlowReadNote::Way::back, std::move(onBack), true);
-        lay->addWidget(slowNote);
-        slowNote->watch(loader);
-    }
-    lay->addStretch(1);
-    return box;
+    return SlowReadNote::centredLoader(loader, name, SlowReadNote::Way::back, std::move(onBack));
 }
 
 QWidget *header(const GuestPalette &palette, const HeaderLook &look, const QString &title, const QString &subtitle,

@@ -827,17 +827,10 @@ void MemberEditPage::redraw()
             // A load that waits offers the top bar's Back, which drops its
             // reads with the page. Nothing redraws the page while it loads,
             // so the wait runs under the one loader.
-            auto *holder = new QWidget;
-            holder->setObjectName(QStringLiteral("memberEditLoading"));
-            auto *hl = new QVBoxLayout(holder);
-            hl->addStretch(1);
-            auto *loader = new GuestOrbitLoader(pal.accent, 56);
-            hl->addWidget(loader, 0, Qt::AlignHCenter);
-            auto *slowNote = new SlowReadNote(SlowReadNote::Way::back, [this] { adminBack(this); }, true);
-            hl->addWidget(slowNote);
-            slowNote->watch(loader);
-            hl->addStretch(1);
-            col->addWidget(holder, 1);
+            col->addWidget(SlowReadNote::centredLoader(new GuestOrbitLoader(pal.accent, 56),
+                                                       QStringLiteral("memberEditLoading"), SlowReadNote::Way::back,
+                                                       [this] { adminBack(this); }),
+                           1);
         } else {
             m_scroll = listScrollArea(QStringLiteral("memberEditScroll"), pal);
             showListContent(m_scroll, buildColumn(), 0);
