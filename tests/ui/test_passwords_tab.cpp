@@ -948,9 +948,10 @@ private slots:
         Dashboard2Page *page = open();
         if (atLoad) {
             // The counts are let through until the load starts; the load is
-            // held.
+            // held (on a slow machine with the tab switch's count beside it:
+            // "Try again" drops both).
             QTRY_VERIFY(page->isPwdLoading() || (server.release(kPwdsPath), false));
-            QTRY_COMPARE(hbtest::requestsUnderWay(kPwdsPath), 1);
+            QTRY_VERIFY(hbtest::requestsUnderWay(kPwdsPath) >= 1);
         } else {
             QTRY_VERIFY(hbtest::requestsUnderWay(kPwdsPath) >= 1);
             QCOMPARE(page->keyPresence(), KeyPresence::unchecked);
