@@ -937,7 +937,7 @@ private slots:
     {
         QTest::addColumn<bool>("atLoad");
         QTest::newRow("the key check's count") << false;
-        QTest::newRow("the list's load") << true;
+        QTest::newRow("the list's load, a refresh's check beside it") << true;
     }
     void aReadThatWaitsSaysSoAndTriesAgain()
     {
@@ -946,12 +946,17 @@ private slots:
         auto &server = backend.server();
         server.setBehaviour(kPwdsPath, standin::Behaviour::holdRoute());
         Dashboard2Page *page = open();
+        std::optional<QCoro::Task<void>> refresh;
         if (atLoad) {
             // The counts are let through until the load starts; the load is
-            // held (on a slow machine with the tab switch's count beside it:
-            // "Try again" drops both).
+            // held (on a slow machine with the tab switch's count beside it).
             QTRY_VERIFY(page->isPwdLoading() || (server.release(kPwdsPath), false));
-            QTRY_VERIFY(hbtest::requestsUnderWay(kPwdsPath) >= 1);
+            QTRY_COMPARE(server.requestsTo(kPwdsPath).size(), 3);
+            // A refresh's check waits beside the load: "Try again" drops
+            // both, and the refresh given up loads nothing after its check.
+            const int before = hbtest::requestsUnderWay(kPwdsPath);
+            refresh.emplace(page->refreshPasswords());
+            QTRY_COMPARE(hbtest::requestsUnderWay(kPwdsPath), before + 1);
         } else {
             QTRY_VERIFY(hbtest::requestsUnderWay(kPwdsPath) >= 1);
             QCOMPARE(page->keyPresence(), KeyPresence::unchecked);
@@ -977,6 +982,8 @@ private slots:
         QVERIFY(!page->hasPwdLoadError());
         QVERIFY(!hbtest::shownSlowNote(page));
         QVERIFY(notice().isEmpty());
+        if (refresh)
+            QTRY_VERIFY(refresh->isReady());
     }
 
     void noKeyThenKeySetup()

@@ -91,8 +91,11 @@ QObject *Dashboard2Page::pwdReads()
 QCoro::Task<void> Dashboard2Page::refreshPasswords()
 {
     QPointer<Dashboard2Page> self(this);
+    // Given up ("Try again") while its check ran, the refresh made in its
+    // place loads the list.
+    QPointer<QObject> read(pwdReads());
     co_await checkKey();
-    if (!stillShown(self))
+    if (!stillShown(self) || !read)
         co_return;
     if (m_keyPresence == KeyPresence::present && m_vaultCount.value_or(0) > 0 && !m_vaultCountFailed) {
         co_await loadPasswords();
