@@ -301,6 +301,7 @@ void Dashboard2Page::build()
     if (!m_ready) {
         auto *loader = new GuestOrbitLoader(guestPalette().accent, 56);
         loader->setObjectName(QStringLiteral("startLoader"));
+        m_startLoader = loader;
         // With room under it for the note of a check that waits.
         auto *box = new QWidget;
         box->setMinimumWidth(360);
@@ -343,12 +344,13 @@ void Dashboard2Page::placeSlowNote()
         return;
     // The loader shown: the start check's before the tabs, else the
     // selected tab's.
-    QWidget *area = m_ready ? m_tab : m_body;
     QWidget *loader = nullptr;
-    if (area)
-        loader = area->findChild<QWidget *>(!m_ready            ? QStringLiteral("startLoader")
-                                            : m_selectedTab == 0 ? QStringLiteral("documentsLoader")
-                                                                 : QStringLiteral("pwdLoader"));
+    if (!m_ready)
+        loader = m_startLoader;
+    else if (auto *docs = qobject_cast<DocumentsTabView *>(m_tab))
+        loader = docs->shownLoader();
+    else if (auto *passwords = qobject_cast<PasswordsTab *>(m_tab))
+        loader = passwords->shownLoader();
     // Under the loader, in the column that holds it.
     QBoxLayout *column = nullptr;
     if (loader && loader->parentWidget())

@@ -295,6 +295,8 @@ private:
     QString m_pwdType;
     bool m_pwdFavoritesOnly = false;
     QPointer<SlowReadNote> m_slowNote;
+    // The start check's loader, while it shows.
+    QPointer<QWidget> m_startLoader;
     // The owners of the reads that "Try again" drops: each read ends with
     // its owner, and a read whose owner went leaves the state to the one
     // made in its place.

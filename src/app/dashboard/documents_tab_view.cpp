@@ -111,6 +111,7 @@ DocumentsTabView::DocumentsTabView(Dashboard2Page *home, bool compact, QWidget *
     if (home->isArchiveLoading() || home->isReloading()) {
         auto *loader = new GuestOrbitLoader(palette.accent, 44);
         loader->setObjectName(QStringLiteral("documentsLoader"));
+        m_loader = loader;
         col->addSpacing(24);
         col->addWidget(loader, 0, Qt::AlignHCenter);
     } else if (failed) {

@@ -27,6 +27,8 @@ public:
     const QList<DocModel> &results() const { return *m_results; }
     // The grid, or null when another view shows.
     DocGrid *grid() const { return m_grid; }
+    // The loader of a read under way, or null when none shows.
+    QWidget *shownLoader() const { return m_loader; }
 
 private:
     QWidget *peopleRow(const QList<DocFacet> &people);
@@ -43,4 +45,5 @@ private:
     bool m_processing = false;
     std::shared_ptr<QList<DocModel>> m_results;
     DocGrid *m_grid = nullptr;
+    QWidget *m_loader = nullptr;
 };

@@ -283,6 +283,7 @@ QWidget *PasswordsTab::loader()
 {
     auto *spinner = new GuestOrbitLoader(guestPalette().accent, 44);
     spinner->setObjectName(QStringLiteral("pwdLoader"));
+    m_loader = spinner;
     return centred(spinner, 48);
 }
 

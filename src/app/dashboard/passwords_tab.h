@@ -84,6 +84,8 @@ public:
     const QList<PwdListItem> &shown() const { return m_shown; }
     // The grid, or null when another view shows.
     PwdItemGrid *grid() const { return m_grid; }
+    // The loader of a check or load under way, or null when none shows.
+    QWidget *shownLoader() const { return m_loader; }
 
 private:
     QWidget *loader();
@@ -99,4 +101,5 @@ private:
     Dashboard2Page *m_home;
     QList<PwdListItem> m_shown;
     PwdItemGrid *m_grid = nullptr;
+    QWidget *m_loader = nullptr;
 };
