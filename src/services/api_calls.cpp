@@ -14,13 +14,6 @@ SessionRefusedHandler &refusedHandler()
     return handler;
 }
 
-// The session whose refusal was last handed on: one sign-out per session,
-// however many of its requests are refused.
-std::optional<quint64> &refusedSession()
-{
-    static std::optional<quint64> epoch;
-    return epoch;
-}
 
 // An error reply saying that the session is not known.
 bool saysSessionNotKnown(const Json &json)
@@ -34,12 +27,15 @@ bool saysSessionNotKnown(const Json &json)
         && jsonToQString(message->get_ref<const std::string &>()).contains(QLatin1String("[MSG013]"));
 }
 
-// Hands the refusal of the current session on, from the event loop.
-void tellSessionRefused(const QString &text)
+// Hands the refusal of the session `epoch` on, from the event loop: once,
+// however many of its requests are refused. From now on none of its
+// requests goes out (refuseSession), so the application's sign-out that
+// follows finds every change of it ended.
+void tellSessionRefused(quint64 epoch, const QString &text)
 {
-    if (refusedSession() == sessionEpoch())
+    if (sessionRefused(epoch) || epoch != sessionEpoch())
         return;
-    refusedSession() = sessionEpoch();
+    refuseSession(epoch);
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [text] {
@@ -62,8 +58,9 @@ QCoro::Task<Outcome> call(ServiceContext ctx, Endpoint endpoint, ReplyReader rea
         offline.sessionEnded = !session.current();
         co_return offline;
     }
-    if (!session.current()) {
-        // Ended while the connection was checked: nothing is sent.
+    if (!session.current() || sessionRefused(session.epoch())) {
+        // Ended while the connection was checked, or refused by the
+        // service: nothing is sent.
         Outcome ended;
         ended.failure = Failure::NoInternet;
         ended.sessionEnded = true;
@@ -117,7 +114,7 @@ QCoro::Task<Outcome> call(ServiceContext ctx, Endpoint endpoint, ReplyReader rea
         out.failure = Failure::NoInternet;
         out.sessionEnded = true;
         out.json = Json();
-        tellSessionRefused(ctx.translate(QStringLiteral("[MSG013]")));
+        tellSessionRefused(session.epoch(), ctx.translate(QStringLiteral("[MSG013]")));
     }
     co_return out;
 }

@@ -598,6 +598,12 @@ public:
     // nothing of the same rank waits before it, else queued.
     void enter(const TicketPtr &t)
     {
+        if (t->session == m_refused) {
+            // A request of a session the service refused never goes out.
+            t->queued = false;
+            t->sessionEnded = true;
+            return;
+        }
         if (canHand(*t) && !waitsBefore(*t)) {
             hand(t, false);
             return;
@@ -637,6 +643,13 @@ public:
         const quint64 ended = m_session++;
         endWhere([ended](const Ticket &t) { return t.session <= ended; });
     }
+
+    void refuseSession(quint64 epoch)
+    {
+        m_refused = epoch;
+        endWhere([epoch](const Ticket &t) { return t.session == epoch; });
+    }
+    bool refused(quint64 epoch) const { return epoch != 0 && epoch == m_refused; }
 
     void endAll()
     {
@@ -777,6 +790,7 @@ private:
     }
 
     quint64 m_session = 1;
+    quint64 m_refused = 0; // the last session the service refused
     QList<TicketPtr> m_waiting;
     QList<TicketPtr> m_handed;
 };
@@ -821,6 +835,16 @@ quint64 sessionEpoch()
 void endSession()
 {
     RequestQueue::instance().endSession();
+}
+
+void refuseSession(quint64 epoch)
+{
+    RequestQueue::instance().refuseSession(epoch);
+}
+
+bool sessionRefused(quint64 epoch)
+{
+    return RequestQueue::instance().refused(epoch);
 }
 
 QList<RequestUnderWay> requestsUnderWay()

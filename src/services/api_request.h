@@ -207,6 +207,14 @@ quint64 sessionEpoch();
 // Ends the session: every request made before (queued or handed over) ends,
 // from the event loop, as sessionEnded, and nothing of its reply is read.
 void endSession();
+// The service refused the session `epoch`: none of its requests goes out
+// from then on. Those queued leave the queue unsent and those handed over
+// are aborted from the event loop, all as sessionEnded, as endSession()
+// does, but the session stays the current one until the application ends
+// it (the sign-out that follows).
+void refuseSession(quint64 epoch);
+// Whether the service refused the session `epoch`.
+bool sessionRefused(quint64 epoch);
 
 // The requests of the client, queued or handed over (for tests and
 // diagnostics: the paths only, never the full address).

@@ -46,29 +46,45 @@ QList<Outbox::Entry> Outbox::pending() const
     return out;
 }
 
+QList<Outbox::Entry> Outbox::pendingChanges() const
+{
+    QList<Entry> out;
+    const quint64 session = api::sessionEpoch();
+    for (const Entry &e : m_entries)
+        if (e.session == session && !e.activity)
+            out.append(e);
+    return out;
+}
+
+void Outbox::recordCut(quint64 session, QString text)
+{
+    if (m_cutSession != session) {
+        m_cutSession = session;
+        m_cut.clear();
+    }
+    m_cut.append(std::move(text));
+}
+
+QStringList Outbox::takeCut(quint64 session)
+{
+    if (m_cutSession != session)
+        return {};
+    m_cutSession = 0;
+    return std::exchange(m_cut, {});
+}
+
 bool Outbox::unsure(const QString &record) const
 {
     const auto it = m_unsure.constFind(record);
     return it != m_unsure.cend() && *it == api::sessionEpoch();
 }
 
-quint64 Outbox::add(quint64 session, QString record, QString what)
+quint64 Outbox::add(quint64 session, QString record, QString what, bool activity)
 {
     const quint64 id = m_next++;
-    m_entries.append(Entry{id, session, std::move(record), std::move(what), Stage::Waiting});
+    m_entries.append(Entry{id, session, std::move(record), std::move(what), activity});
     emit changed();
     return id;
-}
-
-void Outbox::setStage(quint64 id, Stage stage)
-{
-    for (Entry &e : m_entries) {
-        if (e.id == id && e.stage != stage) {
-            e.stage = stage;
-            emit changed();
-            return;
-        }
-    }
 }
 
 void Outbox::remove(quint64 id, std::optional<bool> unsure)
@@ -156,7 +172,6 @@ QCoro::Task<bool> Change::turn(std::function<void(const QString &)> say)
     // The record's last change ended without its result known: this one is
     // built on the record read again.
     m_readFirst = outbox.unsure(m_record);
-    setStage(Stage::Sending);
     co_return true;
 }
 
@@ -194,12 +209,6 @@ AuthService readBackAuth(const api::SessionMark &session)
     return AuthService::unattended().inSession(session);
 }
 
-void Change::setStage(Stage stage)
-{
-    if (!m_ended)
-        Outbox::instance().setStage(m_id, stage);
-}
-
 void Change::end(Fate fate)
 {
     if (m_ended)
@@ -232,8 +241,7 @@ void sendEntry(const LogEntry &log, const QString &record, const QString &what, 
         return;
     }
     Outbox &outbox = Outbox::instance();
-    const quint64 id = outbox.add(session.epoch(), record + QStringLiteral("#entry"), what);
-    outbox.setStage(id, Stage::Sending);
+    const quint64 id = outbox.add(session.epoch(), record + QStringLiteral("#entry"), what, true);
     [](quint64 id, LogEntry log) -> QCoro::Task<void> {
         try {
             co_await AppService::unattended().postFamilyLog(log.action, log.category, log.keyDoc);
@@ -252,9 +260,14 @@ QCoro::Task<Settled> settleChange(Fate fate, QPointer<QObject> screen, bool owne
                                   QString record = {})
 {
     Settled out{fate, false};
-    // A change of a member who has signed out meanwhile: nothing of it is
-    // logged, read again or told to whoever uses the window now.
-    if (fate == Fate::Ended || !since.current()) {
+    // A change of a member who has signed out meanwhile, or whose session
+    // the service refused (unless the service holds it all the same):
+    // nothing of it is logged, read again or told to whoever uses the
+    // window now; the sign-out names what a refusal cut.
+    const auto ended = [&since](Fate f) {
+        return f == Fate::Ended || !since.current() || (api::sessionRefused(since.epoch()) && f != Fate::Done);
+    };
+    if (ended(fate)) {
         out.fate = Fate::Ended;
         out.told = true;
         co_return out;
@@ -273,7 +286,7 @@ QCoro::Task<Settled> settleChange(Fate fate, QPointer<QObject> screen, bool owne
     } catch (const std::exception &e) {
         qWarning("change: the read after a change failed: %s", e.what());
     }
-    if (!since.current()) {
+    if (ended(out.fate)) {
         out.fate = Fate::Ended;
         out.told = true;
         co_return out;
@@ -281,9 +294,12 @@ QCoro::Task<Settled> settleChange(Fate fate, QPointer<QObject> screen, bool owne
     // The entry goes only once the service holds the change: not for one it
     // refused, nor for one whose result stays unknown (no read could decide
     // it), nor for one the read found not done.
-    if (log && (out.fate == Fate::Done || out.fate == Fate::Partly))
+    // A change done in a session the service refused meanwhile can be
+    // neither logged nor told: the sign-in has taken the window.
+    const bool refused = api::sessionRefused(since.epoch());
+    if (log && !refused && (out.fate == Fate::Done || out.fate == Fate::Partly))
         sendEntry(*log, record, what, since);
-    const bool tellIt = owned ? !screen : (out.fate != Fate::Done || readBack);
+    const bool tellIt = !refused && (owned ? !screen : (out.fate != Fate::Done || readBack));
     if (tellIt) {
         tell(out.fate, what, reason);
         out.told = true;
@@ -295,12 +311,24 @@ QCoro::Task<Settled> settleChange(Fate fate, QPointer<QObject> screen, bool owne
 QCoro::Task<Settled> settle(Change &change, Fate fate, QString reason, std::optional<LogEntry> log,
                             ReadAgain readAgain)
 {
-    if (change.current() && fate == Fate::Unknown && readAgain)
-        change.setStage(Stage::Reading);
+    // What the piece decides itself: a change that sent nothing, left with
+    // its screen, was not sent, whatever its screen made of it.
+    if (fate == Fate::Unknown && !change.wentOut() && change.owned() && !change.screen())
+        fate = Fate::NotSent;
+    const quint64 session = change.session().epoch();
+    const bool refused = api::sessionRefused(session);
+    // The text the member reads of a change the refusal of its session cut.
+    const QString cut = fate == Fate::Partly ? toldText(fate, change.what(), reason) : change.what();
     const Settled out = co_await settleChange(fate, change.screen(), change.owned(), change.what(),
                                               std::move(reason), std::move(log), std::move(readAgain),
                                               change.session(), change.record());
-    change.end(out.fate);
+    // The service refused the session: the sign-out that follows names the
+    // changes it cut, with what of each was done.
+    if (refused && out.fate == Fate::Ended && change.current())
+        Outbox::instance().recordCut(session, cut);
+    // One that sent nothing and learned nothing (a read first that failed)
+    // leaves its record as unsure as it was.
+    change.end(out.fate == Fate::Unknown && !change.wentOut() ? Fate::NotSent : out.fate);
     co_return out;
 }
 
@@ -351,10 +379,11 @@ void tell(Fate fate, const QString &what, const QString &detail)
     told.lines.append(text);
     told.failed = told.failed || fate != Fate::Done;
     const QString message = told.lines.join(QLatin1Char('\n'));
+    // Long enough to be read whole, however many are told together.
     if (told.failed)
-        displayErrorMessage(message);
+        displayErrorMessage(message, readingSeconds(message));
     else
-        displaySuccessMessage(message);
+        displaySuccessMessage(message, readingSeconds(message));
 }
 
 QString named(QString pattern, const QString &name)

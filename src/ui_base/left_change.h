@@ -72,13 +72,6 @@ bool wentOut(Fate fate);
 // Whether it may have been done.
 inline bool mayBeDone(Fate fate) { return fate == Fate::Done || fate == Fate::Partly || fate == Fate::Unknown; }
 
-// How far a change has come.
-enum class Stage {
-    Waiting, // an earlier change of its record has not ended: it waits for it
-    Sending, // its requests are queued or under way
-    Reading, // its result was not known: the record is read again
-};
-
 // The member's changes that have not ended, as a mail client keeps its
 // outbox: each with its session, its record, its name and how far it has
 // come, from the press until what became of it is known and told. A
@@ -93,20 +86,31 @@ public:
         quint64 session = 0;
         QString record;
         QString what;
-        Stage stage = Stage::Waiting;
+        // The activity entry of a change the service holds (it goes out
+        // after the change): a sign-out waits for it, but it is not a
+        // change the member made, and is never named as one cut short.
+        bool activity = false;
     };
-    // The changes of the session now current that have not ended, oldest first.
+    // The changes of the session now current that have not ended, with the
+    // activity entries still going out, oldest first.
     QList<Entry> pending() const;
+    // The same without the activity entries: the member's own changes.
+    QList<Entry> pendingChanges() const;
     // Whether the last change of `record` in the session now current ended
     // with its result not known (the record could not be read again): the
     // next change of it is built on the record read again first.
     bool unsure(const QString &record) const;
 
-    // For the change piece: an entry made (its id), moved on, and gone
-    // (`unsure`: whether its record is left unsure; nothing: unchanged).
-    quint64 add(quint64 session, QString record, QString what);
-    void setStage(quint64 id, Stage stage);
+    // For the change piece: an entry made (its id) and gone (`unsure`:
+    // whether its record is left unsure; nothing: unchanged).
+    quint64 add(quint64 session, QString record, QString what, bool activity = false);
     void remove(quint64 id, std::optional<bool> unsure);
+
+    // The changes of a session the service refused that it cut (refused,
+    // not sent, only partly done), each as the member is to read it, until
+    // the sign-out that follows names them (takeCut).
+    void recordCut(quint64 session, QString text);
+    QStringList takeCut(quint64 session);
 
 signals:
     // A change was made, moved on or ended.
@@ -120,6 +124,8 @@ private:
 
     QList<Entry> m_entries;
     QHash<QString, quint64> m_unsure; // record -> the session it was left unsure in
+    quint64 m_cutSession = 0;          // the session the cut changes belong to
+    QStringList m_cut;
     quint64 m_next = 1;
 };
 
@@ -185,7 +191,6 @@ public:
         return note(reply, !reply.value.error);
     }
 
-    void setStage(Stage stage);
     // Its end (settle calls it): it leaves the outbox; a result still not
     // known leaves its record unsure for the next change of it.
     void end(Fate fate);

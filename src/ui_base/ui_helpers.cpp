@@ -17,9 +17,21 @@ void notify(const Notice &notice)
 
 void displayErrorMessage(const QString &message)
 {
+    displayErrorMessage(message, 5);
+}
+
+void displayErrorMessage(const QString &message, int seconds)
+{
     if (message.isEmpty())
         return;
-    notify({QStringLiteral("Error"), message, QColor::fromRgba(0xFFF44336), true, 5000});
+    notify({QStringLiteral("Error"), message, QColor::fromRgba(0xFFF44336), true, std::max(seconds, 0) * 1000});
+}
+
+int readingSeconds(const QString &text)
+{
+    constexpr qsizetype kAtOnce = 75;
+    constexpr qsizetype kPerSecond = 15;
+    return 5 + int((std::max<qsizetype>(text.size() - kAtOnce, 0) + kPerSecond - 1) / kPerSecond);
 }
 
 void displaySuccessMessage(const QString &message, int seconds)

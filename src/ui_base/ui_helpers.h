@@ -14,6 +14,11 @@
 // current window. An empty text shows nothing, so a reply's message can be
 // passed without testing it.
 void displayErrorMessage(const QString &message);
+// The same for `seconds` seconds (a long text that must be read whole).
+void displayErrorMessage(const QString &message, int seconds);
+// How long a notice of `text` stays so that it can be read: 5 seconds, and
+// one more for each 15 characters past the first 75.
+int readingSeconds(const QString &text);
 // The text of a raised failure, as a notice shows it.
 inline QString exceptionText(const std::exception &e) { return QString::fromUtf8(e.what()); }
 

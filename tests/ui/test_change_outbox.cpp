@@ -9,6 +9,7 @@
 
 #include "providers/memory_data_provider.h"
 #include "services/api_request.h"
+#include "ui_base/delay.h"
 #include "ui_base/left_change.h"
 #include "ui_base/motion.h"
 #include "ui_base/navigation.h"
@@ -142,6 +143,130 @@ private slots:
         QTRY_VERIFY(!nav.isNoticeShown());
         change::tell(Fate::Done, QStringLiteral("Four"));
         QCOMPARE(nav.noticeMessage(), QStringLiteral("Four: done."));
+    }
+
+    // What a change that sent nothing became is the piece's to decide,
+    // whatever its screen passes: left with its screen, it is told "not
+    // sent"; its record stays as unsure as it was, so that the next change
+    // of it still reads it first.
+    void aChangeThatSentNothingIsNotSent_data()
+    {
+        QTest::addColumn<bool>("screenGone");
+        QTest::newRow("screen gone") << true;
+        QTest::newRow("screen up") << false;
+    }
+    void aChangeThatSentNothingIsNotSent()
+    {
+        QFETCH(bool, screenGone);
+        Navigator nav;
+        nav.resize(800, 600);
+        nav.replaceAll(new QWidget, Transition::none());
+        nav.show();
+        {
+            Change before(QStringLiteral("task:1"), QStringLiteral("before"), nullptr);
+            before.end(Fate::Unknown);
+        }
+        auto *screen = new QObject;
+        {
+            Change change(QStringLiteral("task:1"), QStringLiteral("Saved twice"), screen);
+            std::optional<bool> turn;
+            QCoro::Task<void> t = waitTurn(change, turn);
+            QCOMPARE(turn, std::optional<bool>(true));
+            QVERIFY(change.readFirst());
+            // Its read first went nowhere, and its screen may have gone.
+            if (screenGone)
+                delete screen;
+            std::optional<change::Settled> end;
+            const auto settleIt = [&]() -> QCoro::Task<void> {
+                end = co_await change::settle(change, Fate::Unknown, {}, std::nullopt);
+            };
+            QCoro::Task<void> s = settleIt();
+            QTRY_VERIFY(end.has_value());
+            QCOMPARE(end->told, screenGone);
+            if (screenGone) {
+                QCOMPARE(end->fate, Fate::NotSent);
+                QCOMPARE(nav.noticeMessage(),
+                         QStringLiteral("Saved twice: not sent, the screen was closed before it went out."));
+            } else {
+                QVERIFY(!nav.isNoticeShown());
+            }
+        }
+        if (!screenGone)
+            delete screen;
+        Change next(QStringLiteral("task:1"), QStringLiteral("next"), nullptr);
+        std::optional<bool> turn;
+        QCoro::Task<void> t = waitTurn(next, turn);
+        QCOMPARE(turn, std::optional<bool>(true));
+        QVERIFY(next.readFirst());
+        next.end(Fate::Done);
+    }
+
+    // In a session the service refused, a change that ends is cut: nothing
+    // of it is told, and the sign-out that follows reads it by name, with
+    // what of it was done; one the service holds all the same is not cut,
+    // and an activity entry is never a change of the member's.
+    void aRefusedSessionsChangesAreCut()
+    {
+        Navigator nav;
+        nav.resize(800, 600);
+        nav.replaceAll(new QWidget, Transition::none());
+        nav.show();
+        const quint64 session = api::sessionEpoch();
+        const auto settled = [](Change &c, Fate fate, QString detail) {
+            std::optional<change::Settled> end;
+            [](Change &c, Fate fate, QString detail, std::optional<change::Settled> &end) -> QCoro::Task<void> {
+                end = co_await change::settle(c, fate, detail, std::nullopt);
+            }(c, fate, detail, end);
+            return end;
+        };
+        Outbox &outbox = Outbox::instance();
+        const quint64 entry = outbox.add(session, QStringLiteral("member:1#entry"), QStringLiteral("Member"), true);
+        QCOMPARE(outbox.pending().size(), 1);
+        QCOMPARE(outbox.pendingChanges().size(), 0);
+        outbox.remove(entry, std::nullopt);
+
+        api::refuseSession(session);
+        QVERIFY(api::sessionRefused(session));
+        auto *screen = new QObject;
+        Change partly(QStringLiteral("member:2"), QStringLiteral("The member \u201CBen\u201D"), nullptr);
+        Change refused(QStringLiteral("task:2"), QStringLiteral("The comment"), screen);
+        Change done(QStringLiteral("task:3"), QStringLiteral("The star"), nullptr);
+        delete screen;
+        const auto a = settled(partly, Fate::Partly, QStringLiteral("His links were saved."));
+        const auto b = settled(refused, Fate::Ended, QString());
+        const auto c = settled(done, Fate::Done, QString());
+        QVERIFY(a && b && c);
+        QCOMPARE(a->fate, Fate::Ended);
+        QCOMPARE(b->fate, Fate::Ended);
+        QCOMPARE(c->fate, Fate::Done);
+        QVERIFY(!nav.isNoticeShown());
+        QCOMPARE(outbox.takeCut(session),
+                 (QStringList{QStringLiteral("The member \u201CBen\u201D: only partly done. His links were saved."),
+                              QStringLiteral("The comment")}));
+        QCOMPARE(outbox.takeCut(session), QStringList{});
+        // The sign-out ends the refused session; the next one is not refused.
+        api::endSession();
+        QVERIFY(!api::sessionRefused(api::sessionEpoch()));
+    }
+
+    // However many ends are told together, the notice stays long enough to
+    // be read whole.
+    void aLongNoticeStaysLongEnoughToBeRead()
+    {
+        Delay::setManualForTests(true);
+        Navigator nav;
+        nav.resize(800, 600);
+        nav.replaceAll(new QWidget, Transition::none());
+        nav.show();
+        for (int i = 1; i <= 10; ++i)
+            change::tell(Fate::NotSent, QStringLiteral("The comment on the task \u201CRenew the car insurance %1\u201D").arg(i));
+        const QString message = nav.noticeMessage();
+        QVERIFY(message.size() > 900);
+        Delay::advanceForTests(30 * 1000);
+        QVERIFY(nav.isNoticeShown());
+        Delay::advanceForTests(60 * 60 * 1000);
+        QTRY_VERIFY(!nav.isNoticeShown());
+        Delay::setManualForTests(false);
     }
 };
 

@@ -21,6 +21,8 @@
 #include "app/doc/edit_list2_page.h"
 #include "app/login/login2_page.h"
 #include "app/shell/app_sign_out.h"
+#include "services/api_calls.h"
+#include "ui_base/left_change.h"
 #include "app/doc/text_editor2_page.h"
 #include "app/tasks/task_list_widgets.h"
 #include "guest/guest_ui/guest_fields.h"
@@ -1140,6 +1142,47 @@ private slots:
         // its entry logged in Ana's session.
         QCOMPARE(admin, !now);
         QCOMPARE(logsOfAna, now ? 0 : 1);
+    }
+
+    // Ana makes Ben an administrator; the first deletion of his people
+    // links is done, then the service refuses the session: nothing more of
+    // the save goes out (no link, no record, no read, no entry), the sign-in
+    // shows with the service's words and names the save with what of it was
+    // done.
+    void aRefusalInTheMiddleOfASaveNamesWhatWasDone()
+    {
+        api::setSessionRefusedHandler([](const QString &text) { appSessionRefused(text); });
+        const auto unset = qScopeGuard([] { api::setSessionRefusedHandler({}); });
+        hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
+        QPointer<MemberEditPage> page = open(QStringLiteral("usr-ben"));
+        QVERIFY(page);
+        const QString name = page->user().name;
+        hbtest::clickCentre(shown(QStringLiteral("adminSwitch")));
+        hbtest::settleReplaced();
+        auto &server = backend->server();
+        server.setBehaviour("/api/app/deleteUserKeyPerson/*", standin::Behaviour::holdRoute());
+        submit();
+        QTRY_COMPARE(hbtest::requestsStartingWith(*backend, "/api/app/deleteUserKeyPerson/"), 1);
+        // From now on the service knows the session no more.
+        const standin::Behaviour refused =
+            standin::Behaviour::answer(standin::Reply::json(Json{{"error", true}, {"message", "[MSG013]"}}));
+        server.setBehaviour("/api/app/*", refused);
+        server.setBehaviour("/api/app/deleteUserKeyPerson/*", refused);
+        QCOMPARE(server.release("/api/app/deleteUserKeyPerson/*"), 1);
+
+        QTRY_VERIFY(qobject_cast<Login2Page *>(nav->top()));
+        QTRY_VERIFY(nav->isNoticeShown());
+        const QString told = nav->noticeMessage();
+        QVERIFY2(told.startsWith(QStringLiteral("Your session is invalid. Please sign in again.")), qPrintable(told));
+        QVERIFY2(told.contains(QStringLiteral("\u201C%1\u201D: only partly done.").arg(name)), qPrintable(told));
+        server.waitUntilQuiet(300, 3000);
+        QTRY_COMPARE(change::Outbox::instance().pending().size(), 0);
+        QCOMPARE(hbtest::requestsStartingWith(*backend, "/api/app/deleteUserKeyPerson/"), 2);
+        QCOMPARE(server.requestsTo("/api/app/postUser/").size(), 0);
+        QCOMPARE(server.requestsTo("/api/app/postFamilyLog/").size(), 0);
+        QCOMPARE(server.requestsTo("/api/app/getUsers/").size(), 0);
+        server.clearBehaviours();
+        nav->hideNotice();
     }
 
     // Ben made an administrator, his record's reply lost: the save is

@@ -288,18 +288,27 @@ private slots:
     }
 
     // Closing the window while a note is being sent waits for it the same
-    // way, or closes at once when the member says so.
+    // way, or closes at once when the member says so. A sign-out asked for
+    // before (its wait showing) is done before the window closes, either
+    // way: the same wait, then the sign-out, then the close, so that the
+    // next start opens signed out.
     void closingTheWindowWaitsForTheChangesUnderWay_data()
     {
         QTest::addColumn<bool>("now");
-        QTest::newRow("waits for them") << false;
-        QTest::newRow("closes now") << true;
+        QTest::addColumn<bool>("signOutFirst");
+        QTest::newRow("waits for them") << false << false;
+        QTest::newRow("closes now") << true << false;
+        QTest::newRow("signing out, waits for them") << false << true;
+        QTest::newRow("signing out, closes now") << true << true;
     }
     void closingTheWindowWaitsForTheChangesUnderWay()
     {
         QFETCH(bool, now);
+        QFETCH(bool, signOutFirst);
         nav.reset();
         hbtest::signInHome(backend, 0);
+        secure->entries[QStringLiteral("token")] = store().token();
+        secure->entries[QStringLiteral("sessionSecret")] = store().sessionSecret();
         auto &server = backend.server();
         StartupServices services;
         services.secureStore = secure;
@@ -312,8 +321,17 @@ private slots:
         DocNotes::instance().add(doc, QStringLiteral("Last words"));
         QTRY_COMPARE(server.requestsTo("/api/app/postNewMessage/").size(), 1);
 
+        std::optional<QCoro::Task<void>> signOut;
+        if (signOutFirst) {
+            signOut.emplace(appSignOutToLogin(0, QString()));
+            QTRY_VERIFY(window->findChild<QWidget *>(QStringLiteral("signOutWait")));
+        }
         QVERIFY(!window->close());
         QTRY_VERIFY(window->findChild<QWidget *>(QStringLiteral("signOutWait")));
+        // One wait, saying that the window closes once it ends.
+        QCOMPARE(window->findChildren<QWidget *>(QStringLiteral("signOutWait")).size(), 1);
+        QCOMPARE(window->findChild<QLabel *>(QStringLiteral("signOutWaitTitle"))->text(),
+                 QStringLiteral("Closing Hearthbox"));
         QVERIFY(window->isVisible());
         auto *list = window->findChild<QLabel *>(QStringLiteral("signOutWaitList"));
         QVERIFY(list && list->text().contains(QStringLiteral("Last words")));
@@ -326,7 +344,48 @@ private slots:
             QTRY_VERIFY((released += server.release("/api/app/postNewMessage/")) == 1);
             QTRY_VERIFY(!window->isVisible());
         }
+        if (signOutFirst) {
+            // Signed out before the window went: nothing of the session is
+            // left for the next start.
+            QVERIFY(signOut->isReady());
+            QVERIFY(!secure->entries.contains(QStringLiteral("token")));
+            QVERIFY(!secure->entries.contains(QStringLiteral("sessionSecret")));
+            QCOMPARE(store().token(), QString());
+        } else {
+            QVERIFY(secure->entries.contains(QStringLiteral("token")));
+        }
         QTRY_COMPARE(change::Outbox::instance().pending().size(), 0);
+        server.clearBehaviours();
+    }
+
+    // A sign-out whose wait was dismissed is not done by a later close.
+    void aDismissedSignOutIsNotDoneByTheClose()
+    {
+        nav.reset();
+        hbtest::signInHome(backend, 0);
+        secure->entries[QStringLiteral("token")] = store().token();
+        auto &server = backend.server();
+        StartupServices services;
+        services.secureStore = secure;
+        MyApp app(services);
+        app.showWindow();
+        Navigator *window = app.window();
+        QTRY_VERIFY(window->isVisible());
+        server.setBehaviour("/api/app/postNewMessage/", standin::Behaviour::holdRoute());
+        DocModel doc = store().docs().first();
+        DocNotes::instance().add(doc, QStringLiteral("Second thoughts"));
+        QTRY_COMPARE(server.requestsTo("/api/app/postNewMessage/").size(), 1);
+        QCoro::Task<void> signOut = appSignOutToLogin(0, QString());
+        QTRY_VERIFY(window->findChild<QWidget *>(QStringLiteral("signOutWait")));
+        QTest::keyClick(window->findChild<QWidget *>(QStringLiteral("signOutWait")), Qt::Key_Escape);
+        QTRY_VERIFY(signOut.isReady());
+        QTRY_VERIFY(!window->findChild<QWidget *>(QStringLiteral("signOutWait")));
+        int released = 0;
+        QTRY_VERIFY((released += server.release("/api/app/postNewMessage/")) == 1);
+        QTRY_COMPARE(change::Outbox::instance().pending().size(), 0);
+        QVERIFY(window->close());
+        QVERIFY(secure->entries.contains(QStringLiteral("token")));
+        QVERIFY(!store().token().isEmpty());
         server.clearBehaviours();
     }
 };

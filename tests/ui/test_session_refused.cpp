@@ -8,7 +8,10 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include "app/doc/doc_notes.h"
 #include "app/login/login2_page.h"
+#include "app/shell/app_sign_out.h"
+#include "ui_base/left_change.h"
 #include "app/shell/app_shell.h"
 #include "app/start/app_initializer.h"
 #include "app/start/my_app.h"
@@ -149,6 +152,59 @@ private slots:
         QCOMPARE(app->window()->top(), signIn.data());
         QCOMPARE(app->window()->depth(), 1);
         QCOMPARE(app->window()->noticeWidget()->accessibleDescription(), kSessionInvalid);
+    }
+
+    // The service refuses the session while the member's notes are under
+    // way (the first on the wire, the second waiting its turn), and while a
+    // sign-out waits for them or not: the sign-in shows at once, with no
+    // wait the member could dismiss, naming both notes; neither of them, nor
+    // any other request of the session, goes out after the refusal.
+    void aRefusalCutsTheChangesUnderWayAndNamesThem_data()
+    {
+        QTest::addColumn<bool>("signingOut");
+        QTest::newRow("home") << false;
+        QTest::newRow("signing out, its wait showing") << true;
+    }
+    void aRefusalCutsTheChangesUnderWayAndNamesThem()
+    {
+        QFETCH(bool, signingOut);
+        startHome();
+        auto &server = backend.server();
+        server.setBehaviour("/api/app/postNewMessage/", Behaviour::holdRoute());
+        DocModel doc = store().docs().first();
+        DocNotes::instance().add(doc, QStringLiteral("First words"));
+        DocNotes::instance().add(doc, QStringLiteral("Second words"));
+        QTRY_COMPARE(server.requestsTo("/api/app/postNewMessage/").size(), 1);
+        std::optional<QCoro::Task<void>> signOut;
+        if (signingOut) {
+            signOut.emplace(appSignOutToLogin(0, QString()));
+            QTRY_VERIFY(app->window()->findChild<QWidget *>(QStringLiteral("signOutWait")));
+        }
+
+        server.setBehaviour("/api/app/getTasks/", Behaviour::answer(Reply::json(Json{{"error", true}, {"message", "[MSG013]"}})));
+        std::optional<api::ListResult<TaskModel>> tasks;
+        const auto readTasks = [&tasks]() -> QCoro::Task<void> { tasks = co_await AppService().getTasksChecked(); };
+        QCoro::Task<void> reading = readTasks();
+        QTRY_VERIFY(qobject_cast<Login2Page *>(app->window()->top()));
+        QCOMPARE(app->window()->depth(), 1);
+        QTRY_VERIFY(app->window()->isNoticeShown());
+        const QString told = app->window()->noticeMessage();
+        QVERIFY2(told.startsWith(kSessionInvalid), qPrintable(told));
+        QVERIFY2(told.contains(QStringLiteral("“First words”")), qPrintable(told));
+        QVERIFY2(told.contains(QStringLiteral("“Second words”")), qPrintable(told));
+        QTRY_VERIFY(!secure->entries.contains(QStringLiteral("token")));
+        if (signOut)
+            QTRY_VERIFY(signOut->isReady());
+
+        // Nothing more of the session goes out: not the second note, not a
+        // read made now with its token.
+        const qsizetype before = server.requests().size();
+        server.release("/api/app/postNewMessage/");
+        backend.server().waitUntilQuiet(200, 3000);
+        QCOMPARE(server.requestsTo("/api/app/postNewMessage/").size(), 1);
+        QCOMPARE(server.requests().size(), before);
+        QTRY_COMPARE(change::Outbox::instance().pending().size(), 0);
+        QCOMPARE(app->window()->noticeMessage(), told);
     }
 };
 

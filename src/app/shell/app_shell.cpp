@@ -68,6 +68,7 @@ const QList<LabelModel> &shellLabelsEN()
         {"close_title", "Closing Hearthbox"},
         {"close_text", "Hearthbox will close once these changes have been sent:"},
         {"close_now", "Close now"},
+        {"refused_cut", "These changes were cut short, and may not have been made:"},
     });
     return rows;
 }
@@ -96,6 +97,7 @@ const QList<LabelModel> &shellLabelsFR()
         {"close_title", "Fermeture de Hearthbox"},
         {"close_text", "Hearthbox se fermera une fois ces modifications envoyées\u00A0:"},
         {"close_now", "Fermer maintenant"},
+        {"refused_cut", "Ces modifications ont été interrompues et n'ont peut-être pas été effectuées\u00A0:"},
     });
     return rows;
 }
@@ -124,6 +126,7 @@ const QList<LabelModel> &shellLabelsES()
         {"close_title", "Cerrando Hearthbox"},
         {"close_text", "Hearthbox se cerrará cuando se hayan enviado estos cambios:"},
         {"close_now", "Cerrar ahora"},
+        {"refused_cut", "Estos cambios se interrumpieron y puede que no se hayan hecho:"},
     });
     return rows;
 }

@@ -1,33 +1,40 @@
 #pragma once
 
-// The end of a sign-out, shared by the account sheet and the lock screen.
+// The end of a session, one way whatever ends it: Log out (the account
+// sheet, the lock screen, the second factor's way out), the service's
+// refusal of the session, and the window's close. What comes while one end
+// runs joins it, so that each is done once and in one order: the wait for
+// the member's changes under way, the sign-out, the close.
 
 #include <QCoroTask>
 #include <QString>
-#include <QStringList>
 
-// Waits for the member's changes still in the outbox to end before the
-// session goes (`closing`: before the window closes), in a dialog that lists
-// them by name, closes by itself once none is left, and offers to go at once
-// ("Sign out now", "Close now"). False when the member gave up going (the
-// dialog closed without a choice); the names of the changes cut short are
-// added to `cutShort`. True at once when no change is under way.
-QCoro::Task<bool> appWaitForChanges(bool closing, QStringList &cutShort);
+class QWidget;
 
-// Waits for the member's changes under way (appWaitForChanges), keeps the
-// store's language and design index across clearSession(), deletes
-// the secure-store entries "token" and then "sessionSecret" (each attempted
-// even when the other fails) and replaces the whole navigation stack with
-// the sign-in screen on its sign-in view, fading in over `transitionMs`. When
-// a deletion failed, the session could come back at the next start: the
-// error notice `failureText` says so once the sign-in screen shows; else,
-// changes cut short by "Sign out now" are named there.
+// Log out. While the member's changes are still in the outbox, a dialog
+// lists them by name, closes by itself once none is left, and offers "Sign
+// out now"; dismissed, the member stays signed in. Then it keeps the
+// store's language and design index across clearSession(), deletes the
+// secure-store entries "token" and then "sessionSecret" (each attempted even
+// when the other fails) and replaces the whole navigation stack with the
+// sign-in screen on its sign-in view, fading in over `transitionMs`. When a
+// deletion failed, the session could come back at the next start: the error
+// notice `failureText` says so once the sign-in screen shows; else, changes
+// cut short by "Sign out now" are named there. Ends once all that is done
+// (or the dialog was dismissed).
 QCoro::Task<void> appSignOutToLogin(int transitionMs, QString failureText);
 
 // The account sheet's sign-out: asks to confirm, then signs out (600 ms).
 void appConfirmSignOut();
 
-// The service no longer knows the session: signs out as above (600 ms) and
-// shows `text` (its words for it, translated) as an error notice on the
-// sign-in screen.
+// The service no longer knows the session: none of its requests goes out
+// any more (api::call), and it ends as above (600 ms), whatever the member
+// presses: a wait showing ends, and none is shown. The sign-in shows `text`
+// (the service's words for it, translated) as an error notice, followed by
+// the changes the refusal cut, each with what of it was done.
 void appSessionRefused(QString text);
+
+// The window's close goes through the session's end: while the member's
+// changes are under way it waits for them in the same dialog ("Close now"),
+// and a sign-out asked for is done before the window closes.
+void appWatchWindowClose(QWidget *window);

@@ -1,8 +1,5 @@
 #include "app/start/my_app.h"
 
-#include "app/shell/app_sign_out.h"
-#include "ui_base/left_change.h"
-
 #include "app/contact/contact_us2_page.h"
 #include "app/lock/lock_page.h"
 #include "app/shell/app_sign_out.h"
@@ -63,53 +60,6 @@ QPalette MyApp::theme()
     return p;
 }
 
-namespace {
-// The window's close waits for the member's changes still being sent (or
-// lets the member close at once, the dialog naming what will not end).
-class CloseAfterChanges : public QObject {
-public:
-    explicit CloseAfterChanges(QWidget *window) : QObject(window), m_window(window) {}
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched != m_window || event->type() != QEvent::Close || m_leaving)
-            return false;
-        if (change::Outbox::instance().pending().isEmpty())
-            return false;
-        event->ignore();
-        if (!m_waiting)
-            waitThenClose();
-        return true;
-    }
-
-private:
-    QCoro::Task<void> waitThenClose()
-    {
-        QPointer<CloseAfterChanges> self(this);
-        m_waiting = true;
-        QStringList cutShort;
-        bool go = false;
-        try {
-            go = co_await appWaitForChanges(true, cutShort);
-        } catch (const std::exception &e) {
-            qWarning("Closing: the wait for the changes failed: %s", e.what());
-            go = true;
-        }
-        if (!self || !m_window)
-            co_return;
-        m_waiting = false;
-        if (!go)
-            co_return;
-        m_leaving = true;
-        m_window->close();
-    }
-
-    QPointer<QWidget> m_window;
-    bool m_waiting = false;
-    bool m_leaving = false;
-};
-} // namespace
 
 MyApp::MyApp(StartupServices services)
 {
@@ -124,7 +74,7 @@ MyApp::MyApp(StartupServices services)
     m_window->setWindowTitle(constants::appName);
     m_window->resize(1280, 720);
     m_window->setMinimumSize(minimumWindowSize);
-    m_window->installEventFilter(new CloseAfterChanges(m_window.get()));
+    appWatchWindowClose(m_window.get());
 
     AppLockService &lock = AppLockService::instance();
     if (services.clock)
