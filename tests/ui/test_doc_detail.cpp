@@ -1598,6 +1598,107 @@ private slots:
         QCOMPARE(page->document().messages.size(), 2);
     }
 
+    void aNoteKeepsAChangeMadeMeanwhile_data()
+    {
+        QTest::addColumn<QString>("noteFrom"); // empty: no note
+        QTest::addColumn<bool>("order");       // then the picture order, from the detail
+        QTest::newRow("picture order, no note") << QString() << true;
+        QTest::newRow("note from the detail") << QStringLiteral("detail") << false;
+        QTest::newRow("note from the thread") << QStringLiteral("thread") << false;
+        QTest::newRow("note from the detail, then the picture order") << QStringLiteral("detail") << true;
+        QTest::newRow("note from the thread, then the picture order") << QStringLiteral("thread") << true;
+    }
+    // While the detail (and its thread) show the document, Ben changes it on
+    // the service (its description, and a note of his) and a documents read
+    // brings that into the store. A note added then goes onto the store's
+    // copy of the document, never the page's older one: the store keeps
+    // Ben's change, and a picture order pressed after the note (which sends
+    // the whole document) leaves the service holding Ben's change, the note
+    // and the new order.
+    void aNoteKeepsAChangeMadeMeanwhile()
+    {
+        QFETCH(QString, noteFrom);
+        QFETCH(bool, order);
+        // The service takes pictures or one PDF, not both.
+        addFixture(true, [](Json &j) { j["pdfs"] = Json::array(); });
+        DocDetail2Page *page = open(kFixture);
+        QPointer<DocDetail2Page> guard(page);
+        DocMessages2Page *thread = nullptr;
+        if (noteFrom == QLatin1String("thread")) {
+            startDetached(page->openNotes());
+            thread = qobject_cast<DocMessages2Page *>(nav->top());
+            QVERIFY(thread);
+        }
+        const QString description = QStringLiteral("Kept in the blue folder.");
+        const QString bensNote = QStringLiteral("Paid by Ben.");
+        backend.withData([&](standin::FamilyData &d) {
+            for (Json &x : d.docs) {
+                if (x["keyDoc"] != kFixture)
+                    continue;
+                x["description"] = description.toStdString();
+                x["messages"].push_back(
+                    note(QString::fromLatin1(kBen), bensNote, DateTime::nowLocal().addSeconds(-60)).toJson());
+            }
+        });
+        QVERIFY(awaitTask(AppService().refreshDocs()).ok);
+        QCOMPARE(store().getDoc(kFixture).description, description);
+        const auto messagesOf = [](const QList<DocMessageModel> &notes) {
+            QStringList out;
+            for (const DocMessageModel &n : notes)
+                out << n.message;
+            return out;
+        };
+        QStringList expected{bensNote};
+        const QString mine = QStringLiteral("Filed with the 2025 taxes.");
+        if (!noteFrom.isEmpty()) {
+            if (thread) {
+                thread->composer()->setPlainText(mine);
+                thread->submit();
+                // The thread's own copy shows it.
+                QCOMPARE(bubbles(thread).last()->message(), mine);
+            } else {
+                page->noteField()->lineEdit()->setFocus();
+                QTest::keyClicks(page->noteField()->lineEdit(), mine);
+                QTest::keyClick(page->noteField()->lineEdit(), Qt::Key_Return);
+                QCOMPARE(tileMessages(page).first(), mine);
+            }
+            expected << mine;
+            // The store holds Ben's change with the note added to it.
+            const DocModel held = store().getDoc(kFixture);
+            QCOMPARE(held.description, description);
+            QCOMPARE(messagesOf(held.messages), expected);
+        }
+        const auto serviceCopy = [&] {
+            DocModel out;
+            backend.withData([&](standin::FamilyData &d) {
+                for (const Json &x : d.docs)
+                    if (x["keyDoc"] == kFixture)
+                        out = DocModel::fromJson(x);
+            });
+            return out;
+        };
+        if (order) {
+            if (thread) {
+                nav->back();
+                QTRY_COMPARE(nav->top(), page);
+            }
+            // Pressed at once: the order waits for the note's end.
+            QTest::mouseClick(shown(page, "reorder"), Qt::LeftButton);
+            auto *reorder = qobject_cast<ImageReorderPage *>(nav->top());
+            QVERIFY(reorder);
+            DocModel result = reorder->doc().deepCopy();
+            std::reverse(result.pictures.begin(), result.pictures.end());
+            nav->pop(result);
+            QTRY_COMPARE(requestsTo("/api/app/postDocEdit2/false").size(), 1);
+            QTRY_VERIFY(!guard || nav->top() != page);
+        }
+        QTRY_COMPARE(messagesOf(serviceCopy().messages), expected);
+        const DocModel there = serviceCopy();
+        QCOMPARE(there.description, description);
+        QCOMPARE(there.pictures.first().keyImage, order ? QStringLiteral("img-005-2") : QStringLiteral("img-005-1"));
+        QCOMPARE(requestsTo("/api/app/postNewMessage/").size(), noteFrom.isEmpty() ? 0 : 1);
+    }
+
     // A document that the store lacks gets the note on its own object only.
     void noteOnDocumentOutsideTheStore()
     {

@@ -1057,6 +1057,8 @@ void DocDetail2Page::addNote()
             m_noteField->setErrorText(m_noteError);
         return;
     }
+    // The page's copy only shows the note: the store's copy gets the note
+    // alone, since it may hold changes read after the page opened.
     keepNote(DocNotes::instance().add(m_document, text));
     m_noteText.clear();
     m_noteError.reset();

@@ -640,6 +640,8 @@ void DocMessages2Page::submit()
     const QString text = m_composer->toPlainText().trimmed();
     if (text.isEmpty())
         return;
+    // The thread's copy only shows the note: the store's copy gets the note
+    // alone, since it may hold changes read after the thread opened.
     const DocMessageModel note = DocNotes::instance().add(m_document, text);
     emit noteAdded(note);
     m_composer->clear();

@@ -51,20 +51,32 @@ QString DocNotes::identity(const QString &keyDoc, const DocMessageModel &note)
         + note.message;
 }
 
-DocMessageModel DocNotes::add(DocModel &doc, const QString &text)
+DocMessageModel DocNotes::add(DocModel &shown, const QString &text)
 {
     MemoryDataProvider &store = MemoryDataProvider::instance();
     DocMessageModel note;
     note.keyUser = store.currentUser().keyUser;
     note.message = text;
     note.publishedDate = DateTime::nowLocal();
-    const qsizetype earlier = sameNotes(doc.messages, note);
-    doc.messages.append(note);
-    const bool held = std::any_of(store.docs().cbegin(), store.docs().cend(),
-                                  [&](const DocModel &d) { return d.keyDoc == doc.keyDoc; });
-    if (held)
-        store.updateDoc(doc);
-    send(doc.keyDoc, doc.keyDocAI, note, earlier);
+    // The screen's copy was taken when it opened; the store's may have been
+    // read again since (another member's change). The note is added to the
+    // store's copy as it is now, and the screen's copy only shows it: a save
+    // that sends the whole document starts from the store's copy, so writing
+    // the screen's copy there would send the older document back.
+    std::optional<DocModel> held;
+    for (const DocModel &d : store.docs()) {
+        if (d.keyDoc == shown.keyDoc) {
+            held = d;
+            break;
+        }
+    }
+    const qsizetype earlier = sameNotes(held ? held->messages : shown.messages, note);
+    shown.messages.append(note);
+    if (held) {
+        held->messages.append(note);
+        store.updateDoc(*held);
+    }
+    send(shown.keyDoc, held ? held->keyDocAI : shown.keyDocAI, note, earlier);
     return note;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
 // Adding a note to a document, shared by the document detail and its notes
-// thread: the note joins the document's notes at once (and the session
-// store's copy of the document, when the store holds it), then goes to the
+// thread: the note joins the notes the screen shows at once, and the
+// session store's copy of the document (only the note is added to it, when
+// the store holds the document), then goes to the
 // service in the background. A note whose sending fails stays in the list,
 // the error is shown, and the note is marked as not sent for the rest of
 // the run so that both screens can say so; until the service took it, it is
@@ -23,9 +24,11 @@ public:
 
     // A note by the signed-in member, dated now (local time), with `text`
     // as given (callers trim it and refuse an empty one). It is appended to
-    // `doc`, written to the store when the store holds the document, and
+    // `shown`, the screen's own copy of the document, for display; when the
+    // store holds the document, it is also appended to the store's copy as
+    // it is now (never replaced by `shown`, which may be older); and it is
     // sent without waiting.
-    DocMessageModel add(DocModel &doc, const QString &text);
+    DocMessageModel add(DocModel &shown, const QString &text);
 
     // Whether that note on that document is still being sent (the service
     // has not taken it yet).
