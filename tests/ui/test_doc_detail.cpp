@@ -1699,6 +1699,36 @@ private slots:
         QCOMPARE(requestsTo("/api/app/postNewMessage/").size(), noteFrom.isEmpty() ? 0 : 1);
     }
 
+    // A documents read that lands while a note is on its way replaces the
+    // store's copy with one the service made before it took the note: once
+    // the service took it, the store's copy holds the note again, so that a
+    // later save of the whole document carries it.
+    void aNoteTakenAfterADocumentsReadIsKeptInTheStore()
+    {
+        addFixture(true);
+        DocDetail2Page *page = open(kFixture);
+        backend.server().setBehaviour("/api/app/postNewMessage/", standin::Behaviour::holdRoute());
+        const QString mine = QStringLiteral("Read twice.");
+        page->noteField()->lineEdit()->setFocus();
+        QTest::keyClicks(page->noteField()->lineEdit(), mine);
+        QTest::keyClick(page->noteField()->lineEdit(), Qt::Key_Return);
+        QTRY_COMPARE(requestsTo("/api/app/postNewMessage/").size(), 1);
+        const auto holdsMine = [&] {
+            for (const DocMessageModel &n : store().getDoc(kFixture).messages)
+                if (n.message == mine)
+                    return true;
+            return false;
+        };
+        QVERIFY(holdsMine());
+        QVERIFY(awaitTask(AppService().refreshDocs()).ok);
+        QVERIFY(!holdsMine());
+        int released = 0;
+        QTRY_VERIFY((released += backend.server().release("/api/app/postNewMessage/")) == 1);
+        QTRY_VERIFY(!DocNotes::instance().isSending(kFixture, page->document().messages.last()));
+        QVERIFY(holdsMine());
+        backend.server().clearBehaviours();
+    }
+
     // A document that the store lacks gets the note on its own object only.
     void noteOnDocumentOutsideTheStore()
     {

@@ -114,6 +114,12 @@ void DocNotes::send(QString keyDoc, QString keyDocAI, DocMessageModel note, qsiz
                     self->takeNotes(keyDoc, *held);
                     co_return true;
                 });
+            // The service took the note: the store's copy holds it, also
+            // when a documents read made before the service took it has
+            // replaced that copy meanwhile, so that a later save of the whole
+            // document carries it.
+            if (fate == change::Fate::Done && end.fate == change::Fate::Done && change.current())
+                self->keepHeld(keyDoc, note);
             self->m_sending.remove(id);
             if (end.fate == change::Fate::Unknown)
                 self->m_unconfirmed.insert(id);
@@ -130,6 +136,23 @@ void DocNotes::send(QString keyDoc, QString keyDocAI, DocMessageModel note, qsiz
             emit self->unsentChanged();
         }
     }(this, std::move(keyDoc), std::move(keyDocAI), std::move(note), earlier, id);
+}
+
+void DocNotes::keepHeld(const QString &keyDoc, const DocMessageModel &note)
+{
+    MemoryDataProvider &store = MemoryDataProvider::instance();
+    const QString id = identity(keyDoc, note);
+    for (const DocModel &d : store.docs()) {
+        if (d.keyDoc != keyDoc)
+            continue;
+        for (const DocMessageModel &m : d.messages)
+            if (identity(keyDoc, m) == id)
+                return;
+        DocModel held = d;
+        held.messages.append(note);
+        store.updateDoc(held);
+        return;
+    }
 }
 
 void DocNotes::takeNotes(const QString &keyDoc, const QList<DocMessageModel> &notes)

@@ -68,6 +68,9 @@ private:
     // before this one, to tell whether the service holds one more.
     void send(QString keyDoc, QString keyDocAI, DocMessageModel note, qsizetype earlier);
     void takeNotes(const QString &keyDoc, const QList<DocMessageModel> &notes);
+    // The note the service took joins the store's copy of its document,
+    // unless that copy holds it already.
+    void keepHeld(const QString &keyDoc, const DocMessageModel &note);
 
     QSet<QString> m_sending;
     QSet<QString> m_unsent;
