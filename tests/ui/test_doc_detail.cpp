@@ -1020,14 +1020,15 @@ private slots:
         QTest::addColumn<QString>("reply");
         QTest::addColumn<bool>("stored"); // what the service holds in the end
         QTest::addColumn<QString>("notice");
-        const QString unknown = AppService().translate(QStringLiteral("[RESULT_UNKNOWN]"));
         QTest::newRow("stored") << "answer" << true << QString();
         QTest::newRow("refused") << "500" << false
                                  << "Unable to update the favorite. Check your connection and try again.";
         // The reply is lost: the flags are read again before the star can be
-        // pressed again, and the star shows what the service holds.
-        QTest::newRow("reply lost after it was stored") << "routeThenClose" << true << unknown;
-        QTest::newRow("connection closed unanswered") << "close" << false << unknown;
+        // pressed again, and the star shows what the service holds; what the
+        // read decided is told as such, never as "may have been done".
+        QTest::newRow("reply lost after it was stored") << "routeThenClose" << true << QString();
+        QTest::newRow("connection closed unanswered") << "close" << false
+                                                      << "Unable to update the favorite. Check your connection and try again.";
     }
     void favorite()
     {

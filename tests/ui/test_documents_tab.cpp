@@ -13,6 +13,8 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include "ui_base/left_change.h"
+
 #include "app/dashboard/dashboard2_page.h"
 #include "app/dashboard/doc_card.h"
 #include "app/dashboard/doc_filter_sheet.h"
@@ -699,8 +701,9 @@ private slots:
         QTest::newRow("removed, not done") << "doc-002" << false;
     }
     // A reply lost after the change went out: the change may have been done.
-    // The flags are read again and the star shows what the service holds,
-    // with the text of an unknown result (not "Unable to update").
+    // The flags are read again and the star shows what the service holds;
+    // what the read decided is told as such: nothing more when it was done,
+    // "Unable to update" when it was not, never "may have been done".
     void favouriteReplyLost()
     {
         QFETCH(QString, keyDoc);
@@ -715,11 +718,19 @@ private slots:
         QTRY_VERIFY(c->star()->isVisible());
         QTest::mouseClick(c->star(), Qt::LeftButton);
         QCOMPARE(store().isDocFavorite(keyDoc), !before);
-        QVERIFY(settle([&] { return nav->isNoticeShown(); }));
-        QCOMPARE(nav->noticeWidget()->accessibleDescription(), AppService().translate(QStringLiteral("[RESULT_UNKNOWN]")));
         const bool held = done ? !before : before;
-        QCOMPARE(store().isDocFavorite(keyDoc), held);
+        QVERIFY(settle([&] { return countRequests("/api/app/getDocFavoriteByUser/") - reads == 1; }));
         QVERIFY(settle([&] { return card(page, keyDoc) && card(page, keyDoc)->star()->isFavorite() == held; }));
+        QCOMPARE(store().isDocFavorite(keyDoc), held);
+        if (done) {
+            QVERIFY(settle([&] { return change::Outbox::instance().pending().isEmpty(); }));
+            QCoreApplication::processEvents();
+            QVERIFY(!nav->isNoticeShown());
+        } else {
+            QVERIFY(settle([&] { return nav->isNoticeShown(); }));
+            QCOMPARE(nav->noticeWidget()->accessibleDescription(),
+                     QStringLiteral("Unable to update the favorite. Check your connection and try again."));
+        }
         QCOMPARE(countRequests(kFavorite), 1);
         QCOMPARE(countRequests("/api/app/getDocFavoriteByUser/") - reads, 1);
         // What the store shows is what the service holds.

@@ -166,11 +166,14 @@ QCoro::Task<void> Dashboard2Page::toggleDocFavorite(DocModel doc)
                                 });
     if (self)
         m_favoritesUnderWay.remove(doc.keyDoc);
-    if (end.told || saved.save == FavoriteSave::Saved || !stillShown(self))
+    if (end.told || !stillShown(self))
         co_return;
-    // A lost reply: the star already shows what the service holds.
-    displayErrorMessage(saved.save == FavoriteSave::Unknown ? AppService().failureText(api::Failure::Unknown)
-                                                            : t(QStringLiteral("favorite_error")));
+    // Told as the change ended: a lost reply that the flags read again
+    // found done says nothing more, the star shows it.
+    if (end.fate == change::Fate::Unknown)
+        displayErrorMessage(AppService().failureText(api::Failure::Unknown));
+    else if (end.fate == change::Fate::Refused || end.fate == change::Fate::Unreached)
+        displayErrorMessage(t(QStringLiteral("favorite_error")));
 }
 
 QCoro::Task<void> Dashboard2Page::openDocument(DocModel doc)

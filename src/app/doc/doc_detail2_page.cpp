@@ -1126,9 +1126,11 @@ QCoro::Task<void> DocDetail2Page::toggleFavorite()
                                 [held = saved.held]() -> QCoro::Task<std::optional<bool>> { co_return held; });
     if (!self || end.told)
         co_return;
-    if (saved.save == FavoriteSave::Unknown)
+    // Told as the change ended: a lost reply that the flags read again
+    // found done says nothing more, the star shows it.
+    if (end.fate == change::Fate::Unknown)
         displayErrorMessage(AppService().failureText(api::Failure::Unknown));
-    else if (saved.save == FavoriteSave::NotSaved)
+    else if (end.fate == change::Fate::Refused || end.fate == change::Fate::Unreached)
         displayErrorMessage(t(QStringLiteral("favorite_error")));
     m_favoriteBusy = false;
     rebuildTopBar();

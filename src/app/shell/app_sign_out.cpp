@@ -215,8 +215,11 @@ QCoro::Task<void> signOutNow()
         qWarning("Sign-out: the stored session secret could not be deleted: %s", e.what());
     }
 
-    if (Navigator *nav = Navigator::current())
+    if (Navigator *nav = Navigator::current()) {
+        // Nothing the ended session was telling stays over the sign-in.
+        nav->hideNotice();
         nav->replaceAll(new Login2Page(true), Transition::fade(transitionMs));
+    }
     const QString names = cut.join(QStringLiteral("; "));
     QString told;
     if (refusal)
