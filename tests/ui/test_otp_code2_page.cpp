@@ -462,38 +462,128 @@ private slots:
 
     // A new key asked for, then the screen left before the answer: it ends
     // without the screen and is told by name where the member is; nothing
-    // reads a key back, so a lost answer stays not known.
+    // reads a key back, so a lost answer stays not known. The screen is left
+    // from elsewhere, or by the set-up step's own Back, which leaves as the
+    // top bar's does while the request is out (by a click, its accessible
+    // action, Escape or the way out of the note under Next, which says after
+    // WayOut::afterMs that the request waits). A request still queued then
+    // is never sent; one whose answer trickles is awaited no longer than the
+    // silence time-out.
     void aNewKeyEndingAfterTheScreenWasLeftIsToldByName_data()
     {
+        QTest::addColumn<QString>("origin");
+        QTest::addColumn<QString>("leaving"); // elsewhere, click, action, escape or note
+        QTest::addColumn<bool>("afterWayOut"); // left once the note says it waits
+        QTest::addColumn<QString>("wait");     // held, trickling or queued
         QTest::addColumn<standin::Behaviour>("reply");
         QTest::addColumn<QString>("told");
         const QString name = QStringLiteral("The new key of the second factor");
-        QTest::newRow("answered") << standin::Behaviour::holdRoute() << name + QStringLiteral(": done.");
-        QTest::newRow("answer lost") << standin::Behaviour::holdRouteThenClose()
-                                     << name + QStringLiteral(": it is not known whether this was done. Check before "
-                                                              "trying again.");
-        QTest::newRow("refused") << standin::Behaviour::hold(standin::Reply::raw(500, "{}", "application/json"))
-                                 << name + QStringLiteral(": not done. A server error occurred. Please try again later.");
+        const QString done = name + QStringLiteral(": done.");
+        const QString notKnown = name + QStringLiteral(": it is not known whether this was done. Check before trying again.");
+        const QString refused = name + QStringLiteral(": not done. A server error occurred. Please try again later.");
+        const standin::Behaviour refusal = standin::Behaviour::hold(standin::Reply::raw(500, "{}", "application/json"));
+        const QString admin = QStringLiteral("admin_family"), login = QStringLiteral("login");
+        QTest::newRow("answered") << admin << "elsewhere" << false << "held" << standin::Behaviour::holdRoute() << done;
+        QTest::newRow("answer lost") << admin << "elsewhere" << false << "held"
+                                     << standin::Behaviour::holdRouteThenClose() << notKnown;
+        QTest::newRow("refused") << admin << "elsewhere" << false << "held" << refusal << refused;
+        QTest::newRow("step's Back clicked once the note shows, answered")
+            << admin << "click" << true << "held" << standin::Behaviour::holdRoute() << done;
+        QTest::newRow("step's Back by its accessible action, refused")
+            << admin << "action" << true << "held" << refusal << refused;
+        QTest::newRow("step's Back clicked at once, answered")
+            << admin << "click" << false << "held" << standin::Behaviour::holdRoute() << done;
+        QTest::newRow("Escape, answer lost") << admin << "escape" << true << "held"
+                                             << standin::Behaviour::holdRouteThenClose() << notKnown;
+        QTest::newRow("the note's Back, answered")
+            << admin << "note" << true << "held" << standin::Behaviour::holdRoute() << done;
+        QTest::newRow("step's Back clicked, answer trickling")
+            << admin << "click" << true << "trickling" << hbtest::tricklingReply() << notKnown;
+        QTest::newRow("step's Back by its accessible action, queued")
+            << admin << "action" << true << "queued" << standin::Behaviour()
+            << name + QStringLiteral(": not sent, the screen was closed before it went out.");
+        QTest::newRow("after the sign-in, step's Back clicked: home")
+            << login << "click" << true << "held" << standin::Behaviour::holdRoute() << done;
+        QTest::newRow("after the sign-in, step's Back by its accessible action: home")
+            << login << "action" << true << "held" << refusal << refused;
     }
     void aNewKeyEndingAfterTheScreenWasLeftIsToldByName()
     {
+        QFETCH(QString, origin);
+        QFETCH(QString, leaving);
+        QFETCH(bool, afterWayOut);
+        QFETCH(QString, wait);
         QFETCH(standin::Behaviour, reply);
         QFETCH(QString, told);
-        QPointer<OtpCode2Page> page = openSettled(QStringLiteral("admin_family"));
+        auto &server = backend.server();
+        // A trickling answer never falls silent: once the screen has gone it
+        // is awaited no longer than the silence time-out, made short here.
+        std::optional<hbtest::SilenceTimeout> quick;
+        if (wait == QLatin1String("trickling"))
+            quick.emplace(1);
+        QPointer<OtpCode2Page> page = openSettled(origin);
         QCOMPARE(page->step(), Step::ask);
         click(page, QStringLiteral("enable"));
         QCOMPARE(page->step(), Step::install);
-        backend.server().setBehaviour(kSetUpPath, reply);
+        std::optional<hbtest::BusyConnections> busy;
+        if (wait == QLatin1String("queued")) {
+            busy.emplace(backend, hbtest::BusyConnections::perHost);
+            QVERIFY(busy->ok());
+        } else {
+            server.setBehaviour(kSetUpPath, reply);
+        }
         click(page, QStringLiteral("next"));
-        QTRY_COMPARE(sentTo(kSetUpPath).size(), 1);
-        auto *elsewhere = new Page;
-        nav->replaceAll(elsewhere, Transition::none());
+        QTRY_COMPARE(hbtest::requestsUnderWay(kSetUpPath), 1);
+        if (wait != QLatin1String("queued"))
+            QTRY_COMPARE(sentTo(kSetUpPath).size(), 1);
+        QVERIFY(page->isBusy());
+        if (afterWayOut) {
+            hbtest::expectSlowNoteAfterWayOut(page->viewWidget(), nav.get());
+            if (QTest::currentTestFailed())
+                return;
+            QVERIFY(page->isBusy());
+        }
+        QWidget *elsewhere = nullptr;
+        QWidget *stepBack = child<StepHeader>(page, QStringLiteral("stepHeader"))->backLink();
+        if (leaving == QLatin1String("elsewhere")) {
+            elsewhere = new Page;
+            nav->replaceAll(elsewhere, Transition::none());
+        } else if (leaving == QLatin1String("click")) {
+            click(stepBack);
+        } else if (leaving == QLatin1String("action")) {
+            QVERIFY(hbtest::doAccessibleAction(QAccessible::queryAccessibleInterface(stepBack),
+                                               QAccessibleActionInterface::pressAction()));
+        } else if (leaving == QLatin1String("escape")) {
+            QTest::keyClick(page, Qt::Key_Escape);
+        } else {
+            QVERIFY(hbtest::pressSlowWayOut(page->viewWidget()));
+        }
+        // Left as by the top bar's Back (or Skip, after the sign-in).
+        if (elsewhere)
+            QCOMPARE(nav->top(), elsewhere);
+        else if (origin == QLatin1String("login"))
+            QTRY_VERIFY(qobject_cast<Dashboard2Page *>(nav->top()));
+        else
+            QTRY_VERIFY(qobject_cast<AdminPage *>(nav->top()));
         QTRY_VERIFY(page.isNull());
-        QCOMPARE(backend.server().release(kSetUpPath), 1);
+        QWidget *const landed = nav->top();
+        if (wait == QLatin1String("held")) {
+            QCOMPARE(server.release(kSetUpPath), 1);
+        } else if (busy) {
+            busy->release();
+            server.waitUntilQuiet(300, 2000);
+        }
         QTRY_COMPARE(notice(), told);
-        QCOMPARE(nav->top(), elsewhere);
-        QCOMPARE(sentTo(kSetUpPath).size(), 1);
-        backend.server().clearBehaviours();
+        QCOMPARE(nav->top(), landed);
+        QCOMPARE(sentTo(kSetUpPath).size(), busy ? 0 : 1);
+        QTRY_COMPARE(hbtest::requestsUnderWay(kSetUpPath), 0);
+        if (origin == QLatin1String("login")) {
+            QCOMPARE(secure->entries.value(QStringLiteral("token")), store().token());
+            QTRY_COMPARE(loggedActions(), QStringList{QStringLiteral("[LOGIN_MSG06]")});
+        } else {
+            QVERIFY(!sessionKept());
+        }
+        server.clearBehaviours();
     }
 
     void codeCheckRules()
@@ -1138,7 +1228,17 @@ private slots:
         shot(QStringLiteral("otp_install"), language, width);
         // Built from this language's own text.
         QCOMPARE(page->viewWidget()->findChildren<AppTile *>().size(), 2);
+        // The new key's request that waits: the note under Next.
+        backend.server().setBehaviour(kSetUpPath, standin::Behaviour::holdRoute());
         click(page, QStringLiteral("next"));
+        QTRY_COMPARE(sentTo(kSetUpPath).size(), 1);
+        hbtest::settleSlowRead();
+        Delay::advanceForTests(WayOut::afterMs);
+        hbtest::settleSlowRead();
+        QVERIFY(hbtest::shownSlowNote(page->viewWidget()));
+        shot(QStringLiteral("otp_install_waiting"), language, width);
+        backend.server().clearBehaviours();
+        QCOMPARE(backend.server().release(kSetUpPath), 1);
         QTRY_COMPARE(page->step(), Step::connect);
         QCOMPARE(page->viewWidget()->findChildren<NumberedRow *>().size(), 2);
         shot(QStringLiteral("otp_connect"), language, width);

@@ -21,6 +21,7 @@
 #include "services/clipboard.h"
 #include "services/storage_service.h"
 #include "ui_base/ui_helpers.h"
+#include "widgets/slow_read_note.h"
 
 #include <QApplication>
 #include <QMetaEnum>
@@ -93,6 +94,7 @@ QWidget *OtpCode2Page::buildCompactHero()
 void OtpCode2Page::go(Step step)
 {
     m_step = step;
+    m_keyAsked = false;
     setBusy(false);
     showView(true);
 }
@@ -103,6 +105,8 @@ QWidget *OtpCode2Page::buildView()
     m_recoveryField = nullptr;
     m_checkButton = nullptr;
     m_checkHolder = nullptr;
+    m_keyNext = nullptr;
+    m_keyWait = nullptr;
 
     QWidget *view = nullptr;
     switch (m_step) {
@@ -186,25 +190,40 @@ void OtpCode2Page::checkAfresh()
 
 void OtpCode2Page::backRefused()
 {
-    if (isBusy() || m_leaving)
-        return;
     switch (m_step) {
     case Step::install:
-        go(Step::ask);
+        stepBack(Step::ask);
         break;
     case Step::connect:
-        go(Step::install);
+        stepBack(Step::install);
         break;
     case Step::backup:
-        go(Step::connect);
+        stepBack(Step::connect);
         break;
     case Step::recovery:
+        if (isBusy() || m_leaving)
+            return;
         m_recoveryError.reset();
         go(Step::check);
         break;
     default:
         break;
     }
+}
+
+void OtpCode2Page::stepBack(Step previous)
+{
+    if (m_leaving)
+        return;
+    // The new key asked for never holds the member: Back leaves as the top
+    // bar's does, and the request ends without the screen (one still queued
+    // is not sent; change::settle tells its end where the member is then).
+    if (m_keyAsked) {
+        leave();
+        return;
+    }
+    if (!isBusy())
+        go(previous);
 }
 
 // ---- leaving -------------------------------------------------------------------------------------
@@ -419,6 +438,8 @@ QCoro::Task<void> OtpCode2Page::runCreateSecret()
         co_return;
     QPointer<OtpCode2Page> self(this);
     setBusy(true);
+    m_keyAsked = true;
+    followKeyWait();
     try {
         // A new secret is a change of the member's own record, in the session
         // of the press, after any earlier change of it has ended; the
@@ -428,14 +449,15 @@ QCoro::Task<void> OtpCode2Page::runCreateSecret()
                               change::t(QStringLiteral("otp_secret")), QPointer<QObject>(this));
         if (!co_await change.turn()) {
             co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
-            if (self)
+            if (self && !m_leaving)
                 go(Step::install);
             co_return;
         }
         const api::Checked<OTPGoogleModel> reply = co_await change.auth().getCodeOTPGoogleChecked();
         const change::Fate fate = change.note(reply, !reply.value.error && !reply.value.totpSecret.isEmpty());
         const change::Settled end = co_await change::settle(change, fate, reply.message, std::nullopt);
-        if (!self || end.told)
+        // Left meanwhile (Back while it waited): no step shows any more.
+        if (!self || end.told || m_leaving)
             co_return;
         m_otp = reply.value;
         if (end.fate != change::Fate::Done) {
@@ -447,7 +469,8 @@ QCoro::Task<void> OtpCode2Page::runCreateSecret()
         if (!self)
             co_return;
         displayErrorMessage(errorText(e));
-        go(Step::install);
+        if (!m_leaving)
+            go(Step::install);
         co_return;
     }
     m_backupSaved = false;

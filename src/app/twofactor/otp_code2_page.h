@@ -13,6 +13,7 @@ class GuestField;
 class GuestOtpInput;
 class GuestPrimaryButton;
 class QVariantAnimation;
+class SlowReadNote;
 
 // The authenticator second-factor screen: the offer to set one up, the
 // three set-up steps, the code check, the recovery code and the set-up
@@ -56,7 +57,8 @@ public:
     void setBackupSaved(bool saved);
 
     // Back never closes the screen; it moves install, connect, backup and
-    // recovery one step back while nothing is under way.
+    // recovery one step back while nothing is under way. While the new key
+    // is asked for, it leaves the set-up (stepBack).
     bool canPop() const override { return false; }
     void backRefused() override;
 
@@ -78,6 +80,13 @@ private:
     QWidget *buildConnectView(bool resetup);
     QWidget *buildBackupView(bool resetup);
     QWidget *stepHeader(int n, Step previous);
+    // The set-up step's Back (its link and the back keys): one step back to
+    // `previous`; while the new key is asked for, the set-up left as by the
+    // top bar's Back.
+    void stepBack(Step previous);
+    // The install step's note follows the new key's request: it counts while
+    // the request is out, and says after a while that it waits.
+    void followKeyWait();
     QWidget *qrCard();
     QWidget *keyCard();
     void copy(const QString &text);
@@ -109,4 +118,11 @@ private:
     QPointer<QVariantAnimation> m_checkFade;
     // The owner of the first check's read, dropped by "Try again".
     QPointer<QObject> m_initRead;
+    // The new key's request is out (from Next on the install step until its
+    // end shows a step).
+    bool m_keyAsked = false;
+    // The install step's Next, busy while the new key is asked for, and the
+    // note under it that says the request waits.
+    QPointer<GuestPrimaryButton> m_keyNext;
+    QPointer<SlowReadNote> m_keyWait;
 };

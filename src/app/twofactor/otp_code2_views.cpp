@@ -191,10 +191,7 @@ QWidget *OtpCode2Page::stepHeader(int n, Step previous)
 {
     auto *header = new StepHeader(guestPalette(), guestT(QStringLiteral("back")),
                                   t(QStringLiteral("step_of")).replace(QStringLiteral("{n}"), QString::number(n)).replace(QStringLiteral("{total}"), QStringLiteral("3")),
-                                  n, int(m_shownStep), [this, previous] {
-                                      if (!isBusy() && !m_leaving)
-                                          go(previous);
-                                  });
+                                  n, int(m_shownStep), [this, previous] { stepBack(previous); });
     header->setObjectName(QStringLiteral("stepHeader"));
     return header;
 }
@@ -227,7 +224,22 @@ QWidget *OtpCode2Page::buildInstallView()
     next->setBusy(isBusy());
     setPrimaryButton(next);
     col->addWidget(next);
+    // The new key's request that waits says so under Next, with a way out
+    // that leaves as Back does.
+    auto *wait = new SlowReadNote(SlowReadNote::Way::back, [this] { stepBack(Step::ask); }, true);
+    col->addSpacing(8);
+    col->addWidget(wait);
+    m_keyNext = next;
+    m_keyWait = wait;
+    followKeyWait();
     return view;
+}
+
+void OtpCode2Page::followKeyWait()
+{
+    // Next spins while the request is out: the note counts that as its loader.
+    if (m_keyWait)
+        m_keyWait->watch(m_keyAsked ? m_keyNext.data() : nullptr);
 }
 
 QWidget *OtpCode2Page::qrCard()
