@@ -178,6 +178,37 @@ def tell_alerts(nodes):
     ALERTS.update(shown)
 
 
+def close_window(title):
+    from Xlib import X, display, protocol
+    d = display.Display()
+    wm_protocols = d.intern_atom("WM_PROTOCOLS")
+    wm_delete = d.intern_atom("WM_DELETE_WINDOW")
+
+    def find(w):
+        try:
+            name = w.get_wm_name()
+        except Exception:
+            name = None
+        if isinstance(name, bytes):
+            name = name.decode("utf-8", "replace")
+        if name == title and w.get_attributes().map_state == X.IsViewable:
+            return w
+        for child in w.query_tree().children:
+            found = find(child)
+            if found is not None:
+                return found
+        return None
+
+    w = find(d.screen().root)
+    if w is None:
+        raise RuntimeError("no window named %r" % title)
+    event = protocol.event.ClientMessage(window=w, client_type=wm_protocols,
+                                         data=(32, [wm_delete, X.CurrentTime, 0, 0, 0]))
+    w.send_event(event, event_mask=X.NoEventMask)
+    d.flush()
+    d.close()
+
+
 def act(node, what):
     if what == "typetotp":
         # The code an authenticator app shows for the key last seen, in a
@@ -254,6 +285,12 @@ def act(node, what):
         subprocess.run(["xdotool", "mousemove", str(ext.x + ext.width // 2), str(ext.y + ext.height // 2),
                         "click", "1"], check=True)
         return True
+    if what == "closewindow":
+        # The window's close as a window manager asks for it (the title
+        # bar's close button, Alt+F4): WM_DELETE_WINDOW to the top-level
+        # window named Hearthbox that shows.
+        close_window("Hearthbox")
+        return True
     if what.startswith("sleep:"):
         # Stays on the screen for S seconds once the control shows: a member
         # waiting for a slow reply. The walks go on meanwhile (alerts are
@@ -289,7 +326,7 @@ def main():
                    help="listen to object, focus and window events, as a screen reader does (the application then sends them)")
     p.add_argument("--steps",
                    help="a file of TAB-separated lines: role, name, press | click | action:NAME | type:TEXT | wheel:N | sleep:S"
-                        " | typetotp | typerecovery | typemailcode | shot:FILE")
+                        " | typetotp | typerecovery | typemailcode | shot:FILE | closewindow")
     p.add_argument("--alerts", action="store_true", help="print each alert (name | description) as it shows")
     args = p.parse_args()
 
