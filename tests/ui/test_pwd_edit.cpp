@@ -590,7 +590,8 @@ private slots:
 
     // A save or deletion of an editor left while its reply is awaited ends
     // on the service; the member is told its end by name on the screen
-    // showing then (a lost reply decided by the vault read again). Signed
+    // showing then (a lost reply decided by the vault read again). Left by
+    // its Back or Escape, nothing asks first: nothing typed is lost. Signed
     // out meanwhile (at once, through the wait's "Sign out now"), nothing
     // of it is told on the sign-in screen. A second editor opened at once on
     // the entry as the first had it (its notes not read yet) saves another
@@ -613,6 +614,8 @@ private slots:
         QTest::newRow("deletion answered after") << true << false << false << 0 << false << deleted;
         QTest::newRow("deletion's reply lost, gone from the vault") << true << true << false << 0 << false << deleted;
         QTest::newRow("save, signed out before its reply") << false << false << true << 0 << false << QString();
+        QTest::newRow("save answered after, left by its Back") << false << false << false << 1 << false << saved;
+        QTest::newRow("save answered after, left by Escape") << false << false << false << 2 << false << saved;
         QTest::newRow("edit's reply lost, found in the vault, a second editor in turn")
             << false << true << false << 0 << true << edited;
         QTest::newRow("deletion answered after, a second editor in turn")

@@ -214,13 +214,15 @@ const PwdField *PwdEdit2Page::fieldOf(const QString &key) const
     return nullptr;
 }
 
-bool PwdEdit2Page::canPop() const { return !isDirty(); }
+// While a save is under way, leaving loses nothing: the save goes on without
+// the screen, and its end is told where the member is then.
+bool PwdEdit2Page::canPop() const { return m_saving || !isDirty(); }
 
 void PwdEdit2Page::backRefused() { confirmDiscard(); }
 
 void PwdEdit2Page::requestBack()
 {
-    if (isDirty()) {
+    if (!m_saving && isDirty()) {
         confirmDiscard();
         return;
     }

@@ -73,7 +73,8 @@ public:
     void generateFor(const QString &key);
     void copyField(const QString &key);
     void toggleReveal(const QString &key);
-    // The back button: closes at once, or asks first when something changed.
+    // The back button: closes at once, or asks first when something changed
+    // and no save of it is under way (a save left goes on without the screen).
     void requestBack();
 
     bool canPop() const override;
