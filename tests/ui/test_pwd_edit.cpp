@@ -2,8 +2,9 @@
 // in: the key checks and their cards (the road through the key set-up, an
 // unreadable key, a key that cannot read the entry), the type picker, the
 // form of every type, validation, encryption on save and the request body,
-// the service's refusals, loading an entry, delete, the discard question, the
-// save shortcut, the generator, and the editor's own clipboard clearing.
+// the service's refusals, loading an entry, an edit saved onto the entry as
+// the service holds it, delete, the discard question, the save shortcut, the
+// generator, and the editor's own clipboard clearing.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
@@ -50,6 +51,11 @@ const QString kHunter2 = QStringLiteral("enc1:AAECAwQFBgcICQoLeIFPpCYfAO6/vFVlIB
 const QByteArray kPost = "/api/app/postPwd/";
 
 KeyBytes dataKeyBytes() { return KeyBytes(QByteArray::fromBase64(kDataKey.toLatin1())); }
+
+QString sealedText(const QString &plain)
+{
+    return QStringLiteral("enc1:") + secretcrypto::encryptText(dataKeyBytes(), plain);
+}
 
 QString decrypt(const QString &stored)
 {
@@ -110,6 +116,11 @@ class TestPwdEdit : public QObject {
         nav->show();
         nav->activateWindow();
         [&] { QVERIFY(QTest::qWaitForWindowActive(nav.get())); }();
+        return push(std::move(entry));
+    }
+    // An editor over the screen showing (its result replaces the last one's).
+    PwdEdit2Page *push(std::optional<PwdModel> entry)
+    {
         auto *page = new PwdEdit2Page(std::move(entry));
         result.emplace(nav->push<bool>(page, Transition::none()));
         [&] { QTRY_VERIFY(!isOpen(page) || page->lock() != PwdEdit2Page::Lock::checking); }();
@@ -171,6 +182,14 @@ class TestPwdEdit : public QObject {
     {
         QCoreApplication::processEvents();
         QVERIFY(nav->grab().save(hbtest::screenshotPath(screen, QStringLiteral("default"), language, nav->width())));
+    }
+    // The entry `keyPwd` as the service holds it.
+    std::optional<PwdModel> heldEntry(const QString &keyPwd)
+    {
+        for (const PwdModel &p : awaitTask(AppService().getPwds()))
+            if (p.keyPwd == keyPwd)
+                return p;
+        return std::nullopt;
     }
     // An entry stored in the stand-in for the signed-in member.
     PwdModel storedEntry(const QString &type, const QList<std::pair<QString, QString>> &values)
@@ -571,38 +590,57 @@ private slots:
 
     // A save or deletion of an editor left while its reply is awaited ends
     // on the service; the member is told its end by name on the screen
-    // showing then (a lost reply decided by the vault read again). Signed
+    // showing then (a lost reply decided by the vault read again). Left by
+    // its Back or Escape, nothing asks first: nothing typed is lost. Signed
     // out meanwhile (at once, through the wait's "Sign out now"), nothing
-    // of it is told on the sign-in screen.
+    // of it is told on the sign-in screen. A second editor opened at once on
+    // the entry as the first had it (its notes not read yet) saves another
+    // field in turn: the service ends holding both, or, the entry deleted
+    // meanwhile, the member is told by name that the second was not made.
     void leftEditorsChangeIsToldByName_data()
     {
         QTest::addColumn<bool>("deletion");
         QTest::addColumn<bool>("lost");
         QTest::addColumn<bool>("signOut");
+        QTest::addColumn<int>("leave"); // 0: another screen replaces it, 1: its Back, 2: Escape
+        QTest::addColumn<bool>("second");
         QTest::addColumn<QString>("told");
         const QString saved = QStringLiteral("The password \u201COffice\u201D: done.");
         const QString deleted = QStringLiteral("The deletion of the password \u201CHome\u201D: done.");
-        QTest::newRow("save answered after") << false << false << false << saved;
-        QTest::newRow("save's reply lost, found in the vault") << false << true << false << saved;
-        QTest::newRow("deletion answered after") << true << false << false << deleted;
-        QTest::newRow("deletion's reply lost, gone from the vault") << true << true << false << deleted;
-        QTest::newRow("save, signed out before its reply") << false << false << true << QString();
+        const QString edited = QStringLiteral("The password \u201CHome\u201D: done.");
+        const QString notMade = QStringLiteral("The password \u201CHome\u201D: not done.");
+        QTest::newRow("save answered after") << false << false << false << 0 << false << saved;
+        QTest::newRow("save's reply lost, found in the vault") << false << true << false << 0 << false << saved;
+        QTest::newRow("deletion answered after") << true << false << false << 0 << false << deleted;
+        QTest::newRow("deletion's reply lost, gone from the vault") << true << true << false << 0 << false << deleted;
+        QTest::newRow("save, signed out before its reply") << false << false << true << 0 << false << QString();
+        QTest::newRow("save answered after, left by its Back") << false << false << false << 1 << false << saved;
+        QTest::newRow("save answered after, left by Escape") << false << false << false << 2 << false << saved;
+        QTest::newRow("edit's reply lost, found in the vault, a second editor in turn")
+            << false << true << false << 0 << true << edited;
+        QTest::newRow("deletion answered after, a second editor in turn")
+            << true << false << false << 0 << true << deleted + QLatin1Char('\n') + notMade;
     }
     void leftEditorsChangeIsToldByName()
     {
         QFETCH(bool, deletion);
         QFETCH(bool, lost);
         QFETCH(bool, signOut);
+        QFETCH(int, leave);
+        QFETCH(bool, second);
         QFETCH(QString, told);
         storeKey();
         const PwdModel e = storedEntry(QStringLiteral("wifi"), {{"SSID", "Home"}});
         const QByteArray route = deletion ? "/api/app/deletePwd/" + e.keyPwd.toLatin1() : kPost;
         auto &server = backend.server();
         server.setBehaviour(route, lost ? standin::Behaviour::holdRouteThenClose() : standin::Behaviour::holdRoute());
-        QPointer<PwdEdit2Page> page = open(deletion ? std::optional<PwdModel>(e) : std::nullopt);
+        QPointer<PwdEdit2Page> page = open(deletion || second ? std::optional<PwdModel>(e) : std::nullopt);
         if (deletion) {
             click(page->findChild<QWidget *>("delete"));
             answer(true);
+        } else if (second) {
+            type(page, QStringLiteral("NOTES"), QStringLiteral("Code on the fridge"));
+            click(page->saveButton());
         } else {
             choose(page, QStringLiteral("wifi"));
             type(page, QStringLiteral("SSID"), QStringLiteral("Office"));
@@ -620,11 +658,27 @@ private slots:
             QTRY_VERIFY(out->isReady());
             QVERIFY(qobject_cast<Login2Page *>(nav->top()));
             shownAtSignIn = nav->noticeMessage();
+        } else if (leave == 1) {
+            click(page->findChild<QWidget *>("back"));
+        } else if (leave == 2) {
+            nav->back();
         } else {
             nav->replaceAll(new Page, Transition::none());
         }
         QTRY_VERIFY(!page);
         QVERIFY(!nav->isNoticeShown() || nav->noticeMessage() == shownAtSignIn);
+        QPointer<PwdEdit2Page> next;
+        if (second) {
+            // Its save waits for the first change's end, then is held on the
+            // wire so that the first's end can be read.
+            next = push(e);
+            QCOMPARE(next->fieldText(QStringLiteral("NOTES")), QString());
+            type(next, QStringLiteral("LOCATION"), QStringLiteral("Attic"));
+            server.setBehaviour(kPost, standin::Behaviour::holdRoute());
+            click(next->saveButton());
+            QTRY_COMPARE(notice(), change::t(QStringLiteral("waiting")));
+            QVERIFY(next->isSaving());
+        }
         QCOMPARE(server.release(route), 1);
         if (signOut) {
             server.waitUntilQuiet(300, 3000);
@@ -641,8 +695,34 @@ private slots:
         } else {
             QTRY_VERIFY_WITH_TIMEOUT(nav->isNoticeShown() && nav->noticeMessage() == told, 15000);
         }
+        if (second && !deletion) {
+            QTRY_COMPARE(server.requestsTo(kPost).size(), 2);
+            QCOMPARE(server.release(kPost), 1);
+            QTRY_VERIFY(closed());
+            QCOMPARE(closedWith(), std::optional<bool>(true));
+        } else if (second) {
+            // Not made again: nothing was sent, and the edit stays.
+            QTRY_VERIFY(!next->isSaving());
+            QVERIFY(!closed());
+            QCOMPARE(next->fieldText(QStringLiteral("LOCATION")), QStringLiteral("Attic"));
+            QVERIFY(next->isDirty());
+            QCOMPARE(server.requestsTo(kPost).size(), 0);
+        }
         server.clearBehaviours();
-        // The service holds the change.
+        // The service holds the change (and the second editor's).
+        if (second) {
+            const std::optional<PwdModel> entry = heldEntry(e.keyPwd);
+            QCOMPARE(entry.has_value(), !deletion);
+            if (entry) {
+                QMap<QString, QString> values;
+                for (const LabelModel &v : entry->lstValues)
+                    values.insert(v.code, v.value);
+                QCOMPARE(values.value(QStringLiteral("SSID")), QStringLiteral("Home"));
+                QCOMPARE(values.value(QStringLiteral("LOCATION")), QStringLiteral("Attic"));
+                QCOMPARE(decrypt(values.value(QStringLiteral("NOTES"))), QStringLiteral("Code on the fridge"));
+            }
+            return;
+        }
         bool held = false;
         for (const PwdModel &p : awaitTask(AppService().getPwds())) {
             if (deletion)
@@ -840,6 +920,128 @@ private slots:
         QCOMPARE(decrypt(values["PASSWORD"]), QStringLiteral("hunter2"));
         QCOMPARE(str(body["createdAt"]), QString::fromStdString(e.toJson()["createdAt"].get<std::string>()));
         QCOMPARE(e.lstValues.size(), 6); // the given entry is unchanged
+    }
+
+    // An edit is applied onto the entry as the service holds it, once the
+    // editor's copy may be older than that: after an earlier change of the
+    // entry that the save waited for, or that was under way when the editor
+    // opened, or after its own save whose result stayed unknown. The field
+    // changed on the service meanwhile keeps the service's value, in its
+    // stored form. When the vault cannot be read at its turn nothing is sent,
+    // the reason shows and the edit stays (the next save reads it again);
+    // when the entry was deleted meanwhile, nothing is sent and the member is
+    // told by name that the save was not made, at every press.
+    void editGoesOntoTheHeldEntry_data()
+    {
+        QTest::addColumn<int>("road"); // 0: waited, 1: opened while under way, 2: own save not known
+        QTest::addColumn<bool>("deleted");
+        QTest::addColumn<bool>("readFails");
+        QTest::newRow("waited for an earlier change") << 0 << false << false;
+        QTest::newRow("opened while an earlier change was under way") << 1 << false << false;
+        QTest::newRow("after its own save whose result stayed unknown") << 2 << false << false;
+        QTest::newRow("waited, the vault unreadable at its turn") << 0 << false << true;
+        QTest::newRow("waited, the entry deleted meanwhile") << 0 << true << false;
+        QTest::newRow("opened while under way, the entry deleted meanwhile") << 1 << true << false;
+    }
+    void editGoesOntoTheHeldEntry()
+    {
+        QFETCH(int, road);
+        QFETCH(bool, deleted);
+        QFETCH(bool, readFails);
+        storeKey();
+        auto &server = backend.server();
+        const QByteArray vault = "/api/app/getPwds/";
+        const QString before = sealedText(QStringLiteral("Under the mat"));
+        const PwdModel e =
+            storedEntry(QStringLiteral("wifi"), {{"SSID", "Home"}, {"LOCATION", "Attic"}, {"NOTES", before}});
+        const QString notes = sealedText(QStringLiteral("At the neighbour's"));
+        // What the service comes to hold meanwhile.
+        const auto changedOnService = [&] {
+            if (deleted) {
+                QVERIFY(!awaitTask(AppService().deletePwd(e.keyPwd)).error);
+            } else {
+                std::optional<PwdModel> now = heldEntry(e.keyPwd);
+                QVERIFY(now);
+                for (LabelModel &v : now->lstValues)
+                    if (v.code == QLatin1String("NOTES"))
+                        v.value = notes;
+                QVERIFY(!awaitTask(AppService().postPwd(*now)).key.isEmpty());
+            }
+            server.clearRequests();
+        };
+        const auto edit = [&](PwdEdit2Page *page) {
+            clear(page, QStringLiteral("LOCATION"));
+            type(page, QStringLiteral("LOCATION"), QStringLiteral("Cellar"));
+        };
+        std::unique_ptr<change::Change> earlier;
+        if (road != 2) {
+            earlier = std::make_unique<change::Change>(QStringLiteral("vault:") + e.keyPwd,
+                                                       QStringLiteral("The earlier change"), QPointer<QObject>());
+            QVERIFY(awaitTask(earlier->turn()));
+        }
+        PwdEdit2Page *page = open(e);
+        edit(page);
+        if (road == 0) {
+            click(page->saveButton());
+            QTRY_COMPARE(notice(), change::t(QStringLiteral("waiting")));
+            server.waitUntilQuiet(100);
+            QCOMPARE(server.requestsTo(kPost).size(), 0);
+        }
+        if (road == 2) {
+            server.setBehaviour(kPost, standin::Behaviour::routeThenClose());
+            server.setBehaviour(vault, standin::Behaviour::answer(500, "{}"));
+            click(page->saveButton());
+            QTRY_VERIFY(!page->isSaving());
+            QVERIFY(!closed());
+            server.clearBehaviours();
+        }
+        changedOnService();
+        QString unreadable;
+        if (readFails) {
+            server.setBehaviour(vault, standin::Behaviour::answer(500, "{}"));
+            unreadable = awaitTask(AppService().getPwdsChecked()).message;
+            QVERIFY(!unreadable.isEmpty());
+            server.clearRequests();
+        }
+        if (earlier) {
+            awaitTask(change::settle(*earlier, change::Fate::Done, {}, std::nullopt));
+            earlier.reset();
+        }
+        if (road != 0)
+            click(page->saveButton());
+        if (deleted || readFails) {
+            // Nothing was sent; the reason shows and the edit stays.
+            const QString shown = readFails ? unreadable : QStringLiteral("The password \u201CHome\u201D: not done.");
+            for (int press = 0; press < 2; ++press) {
+                QTRY_VERIFY(!page->isSaving());
+                QTRY_COMPARE(nav->noticeMessage(), shown);
+                QVERIFY(!closed());
+                QCOMPARE(page->fieldText(QStringLiteral("LOCATION")), QStringLiteral("Cellar"));
+                QVERIFY(page->isDirty());
+                QCOMPARE(server.requestsTo(kPost).size(), 0);
+                if (press == 0) {
+                    nav->hideNotice();
+                    click(page->saveButton());
+                }
+            }
+            if (deleted) {
+                QVERIFY(!heldEntry(e.keyPwd));
+                return;
+            }
+            // Once the vault can be read, the save reads it again first.
+            server.clearBehaviours();
+            click(page->saveButton());
+        }
+        QTRY_VERIFY(closed());
+        QCOMPARE(closedWith(), std::optional<bool>(true));
+        QCOMPARE(server.requestsTo(kPost).size(), 1);
+        const QMap<QString, QString> sent = valuesOf(lastPost());
+        QCOMPARE(sent.value(QStringLiteral("SSID")), QStringLiteral("Home"));
+        QCOMPARE(sent.value(QStringLiteral("LOCATION")), QStringLiteral("Cellar"));
+        QCOMPARE(sent.value(QStringLiteral("NOTES")), notes); // as held, not sealed again
+        const std::optional<PwdModel> now = heldEntry(e.keyPwd);
+        QVERIFY(now);
+        QCOMPARE(now->lstValues.size(), 3);
     }
 
     void backupCodesAreEncrypted()

@@ -40,6 +40,43 @@ void wipeAll(QMap<QString, QString> &texts)
     texts.clear();
 }
 
+// A field's value as the form gives it at the press.
+struct FormValue {
+    QString key;
+    QString value; // trimmed unless secret; empty when not edited
+    bool encrypted = false;
+    bool edited = false; // the member's: else the service's value is kept
+};
+
+// `text` sealed with the personal key, in its stored form ("enc1:" ...).
+// Raises EncryptFailure when it cannot be.
+QCoro::Task<QString> sealed(QString text)
+{
+    std::optional<QString> out;
+    try {
+        out = co_await SecretService().encrypt(text);
+    } catch (const std::exception &e) {
+        qWarning("PwdEdit2Page: a value could not be encrypted: %s", e.what());
+    }
+    wipeBuffer(text);
+    if (!out)
+        throw EncryptFailure{};
+    co_return QString(kPwdEncryptedPrefix) + *out;
+}
+
+// A sealed value of a field stored in clear, opened with the personal key;
+// as it is held when the key here cannot open it.
+QCoro::Task<QString> openedOrAsHeld(QString held)
+{
+    try {
+        if (std::optional<QString> plain = co_await SecretService().decrypt(held.mid(kPwdEncryptedPrefix.size())))
+            co_return *plain;
+    } catch (const std::exception &e) {
+        qWarning("PwdEdit2Page: a stored value could not be decrypted: %s", e.what());
+    }
+    co_return held;
+}
+
 // Whether `stored` is the new entry `sent`: the same member, type, values
 // (sealed values differ at each save) and creation time.
 bool isSavedEntry(const PwdModel &stored, const PwdModel &sent)
@@ -109,6 +146,14 @@ PwdEdit2Page::PwdEdit2Page(std::optional<PwdModel> entry, QWidget *parent) : Pag
     setObjectName(QStringLiteral("PwdEdit2Page"));
     static quint64 editors = 0;
     m_newRecord = QStringLiteral("new-") + QString::number(++editors);
+    m_openedNew = !isEdit();
+    // Opened while a change of the entry has not ended (an editor left during
+    // its save): the entry given may be older than what the service will hold.
+    if (!m_openedNew) {
+        const QString record = QStringLiteral("vault:") + m_entry->keyPwd;
+        for (const change::Outbox::Entry &pending : change::Outbox::instance().pending())
+            m_readHeld = m_readHeld || pending.record == record;
+    }
     setAutoFillBackground(true);
     const GuestPalette palette = guestPalette();
     QPalette pal = this->palette();
@@ -169,13 +214,15 @@ const PwdField *PwdEdit2Page::fieldOf(const QString &key) const
     return nullptr;
 }
 
-bool PwdEdit2Page::canPop() const { return !isDirty(); }
+// While a save is under way, leaving loses nothing: the save goes on without
+// the screen, and its end is told where the member is then.
+bool PwdEdit2Page::canPop() const { return m_saving || !isDirty(); }
 
 void PwdEdit2Page::backRefused() { confirmDiscard(); }
 
 void PwdEdit2Page::requestBack()
 {
-    if (isDirty()) {
+    if (!m_saving && isDirty()) {
         confirmDiscard();
         return;
     }
@@ -305,17 +352,13 @@ QCoro::Task<void> PwdEdit2Page::save()
     };
 
     // What the steps below need is copied first: the screen may close while
-    // they wait.
-    struct Plain {
-        QString key;
-        QString value;
-        bool encrypted;
-    };
-    QList<Plain> plain;
+    // they wait. A field is the member's edit when its text differs from the
+    // one the editor opened with (every field of a new entry); the others
+    // keep the value the service holds.
+    QList<FormValue> form;
     for (const PwdField &field : std::as_const(m_fields)) {
-        const QString value = valueOf(field);
-        if (!value.isEmpty())
-            plain.append(Plain{field.key, value, field.encrypted});
+        const bool edited = m_openedNew || m_texts.value(field.key) != m_initial.value(field.key);
+        form.append(FormValue{field.key, edited ? valueOf(field) : QString(), field.encrypted, edited});
     }
     const bool editing = isEdit();
     PwdModel record = editing ? m_entry->deepCopy() : newPwdModel();
@@ -327,6 +370,7 @@ QCoro::Task<void> PwdEdit2Page::save()
         // for it. Its session is the one of the press.
         change::Change change(QStringLiteral("vault:") + (editing ? record.keyPwd : m_newRecord),
                               change::what("pwd_save", entryName()), QPointer<QObject>(this));
+        const bool waited = change.waiting();
         if (!co_await change.turn() || !self) {
             co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
             stop(QString());
@@ -334,10 +378,11 @@ QCoro::Task<void> PwdEdit2Page::save()
         }
         // A new entry whose save ended without a known result is looked for
         // first: when the service holds it, this save changes that entry
-        // instead of making a second one. An entry edited after a change of
-        // it whose result stayed unknown is read first too, so that the save
-        // goes onto what the service holds (its star).
-        if (m_unsure || (editing && change.readFirst())) {
+        // instead of making a second one. An entry edited is read first when
+        // the one the editor holds may be older than the service's: after an
+        // earlier change of it (this save waited for it, or one was under way
+        // when the editor opened), or one whose result stayed unknown.
+        if (m_unsure || (editing && (waited || change.readFirst() || m_readHeld))) {
             api::Lookup<PwdModel> lookup;
             if (m_unsure) {
                 lookup = co_await lookForSaved(*m_unsure, change.app());
@@ -351,7 +396,8 @@ QCoro::Task<void> PwdEdit2Page::save()
                 co_return;
             }
             if (!lookup.read) {
-                // Nothing was sent: the entry stays as unsure as it was.
+                // Nothing was sent: the entry stays unsure, so that the next
+                // save reads it again before it sends anything.
                 co_await change::settle(change, change::Fate::Unknown, {}, std::nullopt);
                 stop(lookup.message);
                 co_return;
@@ -362,30 +408,54 @@ QCoro::Task<void> PwdEdit2Page::save()
                     record = m_entry->deepCopy();
                 }
                 m_unsure.reset();
-            } else if (lookup.found) {
-                record.isFavorite = lookup.found->isFavorite;
+            } else if (!lookup.found) {
+                // The entry is no longer held (deleted meanwhile): the save
+                // would make it again. Nothing is sent, and the member is
+                // told so by name; the edit stays.
+                m_readHeld = true;
+                const QString what = change.what();
+                const change::Settled end = co_await change::settle(change, change::Fate::Refused, {}, std::nullopt);
+                if (!end.told && end.fate == change::Fate::Refused)
+                    change::tell(change::Fate::Refused, what);
+                stop(QString());
+                co_return;
+            } else {
+                m_entry = lookup.found->deepCopy();
+                record = m_entry->deepCopy();
+                m_readHeld = false;
             }
         }
         const bool made = !record.keyPwd.isEmpty();
 
         QList<LabelModel> values;
-        SecretService secrets;
-        for (Plain &p : plain) {
-            QString stored = p.value;
-            if (p.encrypted) {
-                std::optional<QString> sealed;
-                try {
-                    sealed = co_await secrets.encrypt(p.value);
-                } catch (const std::exception &e) {
-                    qWarning("PwdEdit2Page: a value could not be encrypted: %s", e.what());
-                    throw EncryptFailure{};
-                }
-                if (!sealed)
-                    throw EncryptFailure{};
-                stored = QString(kPwdEncryptedPrefix) + *sealed;
+        for (FormValue &v : form) {
+            QString stored;
+            if (v.edited) {
+                if (v.value.isEmpty())
+                    continue;
+                if (v.encrypted)
+                    stored = co_await sealed(v.value);
+                else
+                    stored = v.value;
+                wipeBuffer(v.value);
+            } else {
+                // Kept as the service holds it (the last value of the key),
+                // in the form the field's flag asks for.
+                QString held;
+                for (const LabelModel &h : std::as_const(record.lstValues))
+                    if (h.code == v.key)
+                        held = h.value;
+                if (held.isEmpty())
+                    continue;
+                const bool isSealed = held.startsWith(kPwdEncryptedPrefix);
+                if (isSealed == v.encrypted)
+                    stored = held;
+                else if (v.encrypted)
+                    stored = co_await sealed(held);
+                else
+                    stored = co_await openedOrAsHeld(held);
             }
-            wipeBuffer(p.value);
-            values.append(LabelModel{p.key, stored});
+            values.append(LabelModel{v.key, stored});
         }
         const DateTime now = DateTime::nowLocal();
         if (!made) {
@@ -435,8 +505,8 @@ QCoro::Task<void> PwdEdit2Page::save()
         }
         stop(end.fate == change::Fate::Ended ? QString() : refusal);
     } catch (const EncryptFailure &) {
-        for (Plain &p : plain)
-            wipeBuffer(p.value);
+        for (FormValue &v : form)
+            wipeBuffer(v.value);
         stop(pwdEditT(QStringLiteral("encrypt_error")));
     } catch (const std::exception &e) {
         qWarning("PwdEdit2Page: saving failed: %s", e.what());

@@ -3,9 +3,10 @@
 // The vault entry editor: creates a new entry or edits an existing one. It
 // reads the personal key on this machine, decrypts the entry's encrypted
 // values into the form, checks every field, encrypts the fields that the type
-// marks encrypted and sends the whole entry to the service. Closes with true
-// after a save or a delete; without a result when the member leaves, discards
-// the changes, or the entry's type is unknown.
+// marks encrypted and sends the whole entry to the service: an edit applies
+// only the fields the member changed onto the entry as the service holds it.
+// Closes with true after a save or a delete; without a result when the member
+// leaves, discards the changes, or the entry's type is unknown.
 
 #include <QCoroTask>
 #include <QMap>
@@ -72,7 +73,8 @@ public:
     void generateFor(const QString &key);
     void copyField(const QString &key);
     void toggleReveal(const QString &key);
-    // The back button: closes at once, or asks first when something changed.
+    // The back button: closes at once, or asks first when something changed
+    // and no save of it is under way (a save left goes on without the screen).
     void requestBack();
 
     bool canPop() const override;
@@ -111,6 +113,12 @@ private:
     // A new entry sent whose result is not known, while the vault has not
     // been read to say whether it was made.
     std::optional<PwdModel> m_unsure;
+    // The editor opened on no stored entry: the whole form is the member's.
+    bool m_openedNew = true;
+    // The entry as the editor holds it may not be what the service holds (a
+    // change of it was under way when the editor opened, or the last read
+    // found it gone): the next save reads it from the vault first.
+    bool m_readHeld = false;
     // The record name of a new entry's changes (it has no key yet).
     QString m_newRecord;
     Lock m_lock = Lock::checking;
