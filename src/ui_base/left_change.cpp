@@ -138,8 +138,19 @@ Change::Change(QString record, QString what, QPointer<QObject> screen)
 
 Change::~Change()
 {
-    if (!m_ended)
-        Outbox::instance().remove(m_id, std::nullopt);
+    if (m_ended)
+        return;
+    // A change its screen left without settling it sent nothing (one that
+    // went out is always settled): it ends here as not sent, told by name
+    // where the member is when its screen has gone, cut when the service
+    // refused its session, and nothing at all once its session ended.
+    if (current() && !m_wentOut) {
+        if (api::sessionRefused(m_session.epoch()))
+            Outbox::instance().recordCut(m_session.epoch(), m_what);
+        else if (m_owned && !m_screen)
+            tell(Fate::NotSent, m_what);
+    }
+    Outbox::instance().remove(m_id, std::nullopt);
 }
 
 QCoro::Task<bool> Change::turn(std::function<void(const QString &)> say)

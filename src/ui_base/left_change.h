@@ -145,6 +145,8 @@ private:
 class Change {
 public:
     Change(QString record, QString what, QPointer<QObject> screen);
+    // A change never settled (its screen stopped it before anything went
+    // out) ends as not sent: told by name when its screen has gone.
     ~Change();
     Change(const Change &) = delete;
     Change &operator=(const Change &) = delete;

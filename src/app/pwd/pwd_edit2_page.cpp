@@ -147,13 +147,6 @@ PwdEdit2Page::PwdEdit2Page(std::optional<PwdModel> entry, QWidget *parent) : Pag
     static quint64 editors = 0;
     m_newRecord = QStringLiteral("new-") + QString::number(++editors);
     m_openedNew = !isEdit();
-    // Opened while a change of the entry has not ended (an editor left during
-    // its save): the entry given may be older than what the service will hold.
-    if (!m_openedNew) {
-        const QString record = QStringLiteral("vault:") + m_entry->keyPwd;
-        for (const change::Outbox::Entry &pending : change::Outbox::instance().pending())
-            m_readHeld = m_readHeld || pending.record == record;
-    }
     setAutoFillBackground(true);
     const GuestPalette palette = guestPalette();
     QPalette pal = this->palette();
@@ -370,7 +363,6 @@ QCoro::Task<void> PwdEdit2Page::save()
         // for it. Its session is the one of the press.
         change::Change change(QStringLiteral("vault:") + (editing ? record.keyPwd : m_newRecord),
                               change::what("pwd_save", entryName()), QPointer<QObject>(this));
-        const bool waited = change.waiting();
         if (!co_await change.turn() || !self) {
             co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
             stop(QString());
@@ -378,11 +370,12 @@ QCoro::Task<void> PwdEdit2Page::save()
         }
         // A new entry whose save ended without a known result is looked for
         // first: when the service holds it, this save changes that entry
-        // instead of making a second one. An entry edited is read first when
-        // the one the editor holds may be older than the service's: after an
-        // earlier change of it (this save waited for it, or one was under way
-        // when the editor opened), or one whose result stayed unknown.
-        if (m_unsure || (editing && (waited || change.readFirst() || m_readHeld))) {
+        // instead of making a second one. An entry edited is read first:
+        // the store keeps no vault, and the copy the editor opened with (the
+        // entry's page's) may be older than the service's, after a change of
+        // it that ended meanwhile (an editor left while its save ran) as much
+        // as after one it waited for or one whose result stayed unknown.
+        if (m_unsure || editing) {
             api::Lookup<PwdModel> lookup;
             if (m_unsure) {
                 lookup = co_await lookForSaved(*m_unsure, change.app());
@@ -412,7 +405,6 @@ QCoro::Task<void> PwdEdit2Page::save()
                 // The entry is no longer held (deleted meanwhile): the save
                 // would make it again. Nothing is sent, and the member is
                 // told so by name; the edit stays.
-                m_readHeld = true;
                 const QString what = change.what();
                 const change::Settled end = co_await change::settle(change, change::Fate::Refused, {}, std::nullopt);
                 if (!end.told && end.fate == change::Fate::Refused)
@@ -422,7 +414,6 @@ QCoro::Task<void> PwdEdit2Page::save()
             } else {
                 m_entry = lookup.found->deepCopy();
                 record = m_entry->deepCopy();
-                m_readHeld = false;
             }
         }
         const bool made = !record.keyPwd.isEmpty();

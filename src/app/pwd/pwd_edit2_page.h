@@ -115,10 +115,6 @@ private:
     std::optional<PwdModel> m_unsure;
     // The editor opened on no stored entry: the whole form is the member's.
     bool m_openedNew = true;
-    // The entry as the editor holds it may not be what the service holds (a
-    // change of it was under way when the editor opened, or the last read
-    // found it gone): the next save reads it from the vault first.
-    bool m_readHeld = false;
     // The record name of a new entry's changes (it has no key yet).
     QString m_newRecord;
     Lock m_lock = Lock::checking;
