@@ -250,7 +250,8 @@ class TestWholeRecordSaves : public QObject {
             MemberEditPage *editor = openMemberEditor();
             if (!editor)
                 return {};
-            typeInto(shown<GuestField>(editor, QStringLiteral("nameField"))->lineEdit(), QStringLiteral("Benjamin Martin"));
+            typeInto(shown<GuestField>(editor, QStringLiteral("nameField"))->lineEdit(),
+                     QStringLiteral("Benjamin Martin"));
             editor->submit();
         }
         if (!QTest::qWaitFor([&] { return backend->server().requestsTo(path).size() == 1; }, 10000))

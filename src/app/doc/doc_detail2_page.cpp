@@ -1246,8 +1246,11 @@ QCoro::Task<void> DocDetail2Page::reorder()
         const DocReadAgain held = co_await readDocAgain(keyDoc, change.app());
         if (!held.read || !self) {
             // Nothing was sent; the document stays as unsure as it was (a
-            // failed read makes it unsure).
-            co_await change::settle(change, change::Fate::Unknown, {}, std::nullopt);
+            // failed read makes it unsure). Left meanwhile (the read went
+            // with the page), the order is told where the member is as not
+            // sent.
+            co_await change::settle(change, self ? change::Fate::Unknown : change::Fate::NotSent, {},
+                                    std::nullopt);
             if (change.current())
                 store().setInProgress(marker);
             if (!self)

@@ -444,8 +444,11 @@ QCoro::Task<void> TaskEditPage::save()
             const api::Lookup<TaskModel> lookup = co_await api::lookFor(
                 change.app().getTasksChecked(), [keyTask](const TaskModel &t) { return t.keyTask == keyTask; });
             if (!lookup.read || !self) {
-                // Nothing was sent; the task stays as unsure as it was.
-                co_await change::settle(change, change::Fate::Unknown, {}, std::nullopt);
+                // Nothing was sent; the task stays as unsure as it was. Left
+                // meanwhile (the read went with the screen), the change is
+                // told where the member is as not sent.
+                co_await change::settle(change, self ? change::Fate::Unknown : change::Fate::NotSent, {},
+                                        std::nullopt);
                 stop(lookup.message);
                 co_return;
             }
