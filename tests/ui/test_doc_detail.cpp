@@ -50,6 +50,7 @@
 #include "support/unknown_change_replies.h"
 #include "support/widget_find.h"
 #include "ui_base/delay.h"
+#include "ui_base/left_change.h"
 #include "ui_base/motion.h"
 #include "widgets/common_widgets.h"
 #include "widgets/confirm_message_widget.h"
@@ -1256,19 +1257,26 @@ private slots:
     // first, from the documents or the archive: what the service holds (the
     // note, the archive) is sent with the member's order. When that read
     // fails, nothing is sent, the reason shows and the document stays
-    // unsure: the next order reads it first too.
+    // unsure: the next order reads it first too. Left by the busy layer's
+    // way back while the document is read first (after an earlier order
+    // whose reply was lost, the documents unread), nothing was sent: the
+    // member is told so where they are, and the document stays unsure.
     void anOrderAfterAnUnknownChangeReadsFirst_data()
     {
         QTest::addColumn<QString>("earlier");
         QTest::addColumn<bool>("readFails");
-        QTest::newRow("after a note") << QStringLiteral("note") << false;
-        QTest::newRow("after an archiving") << QStringLiteral("archive") << false;
-        QTest::newRow("after a note, documents not read") << QStringLiteral("note") << true;
+        QTest::addColumn<bool>("leave");
+        QTest::newRow("after a note") << QStringLiteral("note") << false << false;
+        QTest::newRow("after an archiving") << QStringLiteral("archive") << false << false;
+        QTest::newRow("after a note, documents not read") << QStringLiteral("note") << true << false;
+        QTest::newRow("after an order, left while the document is read first")
+            << QStringLiteral("order") << false << true;
     }
     void anOrderAfterAnUnknownChangeReadsFirst()
     {
         QFETCH(QString, earlier);
         QFETCH(bool, readFails);
+        QFETCH(bool, leave);
         addFixture(true, [](Json &j) { j["pdfs"] = Json::array(); });
         const QByteArray path = "/api/app/postDocEdit2/false";
         const QByteArray docsPath = "/api/app/getDocs/";
@@ -1276,7 +1284,25 @@ private slots:
         const bool note = earlier == QLatin1String("note");
         DocDetail2Page *page = open(kFixture);
         QPointer<DocDetail2Page> guard(page);
-        if (note) {
+        const auto reorderReversed = [&] {
+            QTest::mouseClick(shown(page, "reorder"), Qt::LeftButton);
+            auto *reorder = qobject_cast<ImageReorderPage *>(nav->top());
+            QVERIFY(reorder);
+            DocModel result = reorder->doc().deepCopy();
+            std::reverse(result.pictures.begin(), result.pictures.end());
+            store().setInProgress(MemoryDataProvider::kInProgress);
+            nav->pop(result);
+        };
+        if (earlier == QLatin1String("order")) {
+            // An order whose reply is lost after the service took it, with
+            // the documents unread: the document stays unsure.
+            backend.server().setBehaviour(path, standin::Behaviour::routeThenClose());
+            backend.server().setBehaviour(docsPath, standin::Behaviour::answer(500, "{}"));
+            reorderReversed();
+            QTRY_COMPARE(requestsTo(path).size(), 1);
+            QTRY_VERIFY(nav->top() == page && !page->isBusy() && nav->isNoticeShown());
+            QVERIFY(change::Outbox::instance().unsure(QStringLiteral("doc:") + kFixture));
+        } else if (note) {
             // A note whose reply is lost after the service took it, with the
             // documents unread: the document stays unsure.
             backend.server().setBehaviour("/api/app/postNewMessage/", standin::Behaviour::routeThenClose());
@@ -1298,16 +1324,27 @@ private slots:
         if (readFails)
             backend.server().setBehaviour(docsPath, standin::Behaviour::answer(500, "{}"));
         nav->hideNotice();
-        const auto reorderReversed = [&] {
-            QTest::mouseClick(shown(page, "reorder"), Qt::LeftButton);
-            auto *reorder = qobject_cast<ImageReorderPage *>(nav->top());
-            QVERIFY(reorder);
-            DocModel result = reorder->doc().deepCopy();
-            std::reverse(result.pictures.begin(), result.pictures.end());
-            store().setInProgress(MemoryDataProvider::kInProgress);
-            nav->pop(result);
-        };
         const qsizetype docsReads = requestsTo(docsPath).size();
+        if (leave) {
+            const qsizetype sent = requestsTo(path).size();
+            const QString what = QStringLiteral("The new picture order of the document \u201C%1\u201D")
+                                     .arg(DocDetail2Page::titleOf(store().getDoc(kFixture)));
+            backend.server().setBehaviour(docsPath, standin::Behaviour::holdRoute());
+            reorderReversed();
+            QTRY_VERIFY(requestsTo(docsPath).size() > docsReads);
+            QVERIFY(page->isBusy());
+            Delay::advanceForTests(DocDetail2Page::busyWayOutMs);
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : page, Qt::Key_Escape);
+            QTRY_VERIFY(!guard);
+            QTRY_VERIFY(nav->isNoticeShown());
+            QCOMPARE(noticeText(), what + QStringLiteral(": not sent, the screen was closed before it went out."));
+            backend.server().release(docsPath);
+            backend.server().clearBehaviours();
+            backend.server().waitUntilQuiet(300, 3000);
+            QCOMPARE(requestsTo(path).size(), sent);
+            QVERIFY(change::Outbox::instance().unsure(QStringLiteral("doc:") + kFixture));
+            return;
+        }
         reorderReversed();
         if (readFails) {
             QTRY_VERIFY(requestsTo(docsPath).size() > docsReads);

@@ -35,6 +35,7 @@
 #include "support/task_screen_fixture.h"
 #include "support/test_paths.h"
 #include "ui_base/delay.h"
+#include "ui_base/left_change.h"
 #include "ui_base/motion.h"
 #include "support/way_out_driving.h"
 
@@ -606,6 +607,84 @@ private slots:
             QCOMPARE(store().tasks().first().workflow.size(), held.size());
         }
         QCOMPARE(serviceComments(), held);
+    }
+
+    // A save after an earlier one whose reply was lost and whose task could
+    // not be read again reads the task first; a screen left while that read
+    // is under way sent nothing: the window now showing says "not sent"
+    // (not "not known"), the service gets no second save, and the task
+    // stays unsure, so that the next save reads it first again.
+    void aSaveLeftWhileItsTaskIsReadFirstIsNotSent_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("told");
+        const QString notSent = QStringLiteral(": not sent, the screen was closed before it went out.");
+        QTest::newRow("editor's save")
+            << "editor" << QStringLiteral("The changes to the task \u201CSecond title\u201D") + notSent;
+        QTest::newRow("comment") << "status"
+                                 << QStringLiteral("The comment on the task \u201CPay the rent\u201D") + notSent;
+    }
+    void aSaveLeftWhileItsTaskIsReadFirstIsNotSent()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, told);
+        const TaskModel stored = storedOnService();
+        QVERIFY(!stored.keyTask.isEmpty());
+        auto &server = backend.server();
+        const QByteArray post = "/api/app/postTask/";
+        const QByteArray read = "/api/app/getTasks/";
+        const QString record = QStringLiteral("task:") + stored.keyTask;
+        QPointer<QWidget> screen;
+        std::function<void(const QString &)> save;
+        std::function<bool()> busy;
+        std::function<void()> leave;
+        if (action == QLatin1String("editor")) {
+            TaskEditPage *editor = openEditor(stored);
+            screen = editor;
+            save = [editor](const QString &title) {
+                shown<GuestField>(editor, "titleField")->setText(title);
+                editor->save();
+            };
+            busy = [editor] { return editor->isBusy(); };
+            leave = [this, editor] {
+                hbtest::leaveByTheWayOut(nav.get(), editor, shown<QAbstractButton>(editor, "back"));
+            };
+        } else {
+            TaskDetail2Page *page = open(stored);
+            screen = page;
+            save = [this, page](const QString &comment) {
+                typeComment(page, comment);
+                page->submitStatus();
+            };
+            busy = [page] { return page->isSubmitting(); };
+            leave = [this] { nav->back(); };
+        }
+        // The earlier save: its reply lost, the tasks not read again.
+        server.setBehaviour(post, standin::Behaviour::routeThenClose());
+        server.setBehaviour(read, standin::Behaviour::answer(500, "{}"));
+        save(QStringLiteral("First title"));
+        QTRY_COMPARE(server.requestsTo(post).size(), 1);
+        QTRY_VERIFY(!busy());
+        QVERIFY(change::Outbox::instance().unsure(record));
+        server.clearBehaviours();
+        nav->hideNotice();
+
+        // The second save reads the task first; the screen goes meanwhile.
+        server.setBehaviour(read, standin::Behaviour::holdRoute());
+        const qsizetype reads = server.requestsTo(read).size();
+        save(QStringLiteral("Second title"));
+        QTRY_VERIFY(server.requestsTo(read).size() > reads);
+        leave();
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY(!screen);
+        QTRY_VERIFY(nav->isNoticeShown());
+        QCOMPARE(nav->noticeWidget()->accessibleDescription(), told);
+        server.release(read);
+        server.clearBehaviours();
+        server.waitUntilQuiet(300, 3000);
+        QCOMPARE(server.requestsTo(post).size(), 1);
+        QVERIFY(change::Outbox::instance().unsure(record));
     }
 
     // One change of a task at a time: a comment left while its save is

@@ -144,7 +144,8 @@ QLabel *bodyText(const QString &text, const QColor &colour, qreal px = 14)
 // ------------------------------------------------------------------ page
 
 MemberEditPage::MemberEditPage(const UserModel &user, const FamilyMemberModel &member, QWidget *parent)
-    : Page(parent), m_user(user.deepCopy()), m_member(member.deepCopy())
+    : Page(parent), m_user(user.deepCopy()), m_member(member.deepCopy()), m_opened(user.deepCopy()),
+      m_openedMember(member.deepCopy())
 {
     setObjectName(QStringLiteral("MemberEditPage"));
     const GuestPalette pal = guestPalette();
@@ -522,6 +523,38 @@ QCoro::Task<LinksEnd> savePersonLinks(change::Change &run, QList<UserKeyPersonMo
     co_return out;
 }
 
+// The member as sent: `held` (as the store holds it) with the member's edit
+// applied, that is what differs in `edited` from `opened` (the member the
+// editor opened). A member the store does not hold is sent as edited.
+UserModel editOnHeld(UserModel held, const UserModel &opened, const UserModel &edited)
+{
+    if (held.keyUser != edited.keyUser)
+        return edited;
+    if (edited.name != opened.name)
+        held.name = edited.name;
+    if (edited.email != opened.email)
+        held.email = edited.email;
+    if (edited.avatar.keyImage != opened.avatar.keyImage
+        || edited.avatar.keyImageThumbnail != opened.avatar.keyImageThumbnail)
+        held.avatar = edited.avatar;
+    if (edited.personalinfo != opened.personalinfo)
+        held.personalinfo = edited.personalinfo;
+    held.dateLastUpdate = edited.dateLastUpdate;
+    return held;
+}
+
+// The same for the administrator and active flags.
+FamilyMemberModel flagsOnHeld(FamilyMemberModel held, const FamilyMemberModel &opened, const FamilyMemberModel &edited)
+{
+    if (held.keyUser != edited.keyUser)
+        return edited;
+    if (edited.admin != opened.admin)
+        held.admin = edited.admin;
+    if (edited.isActive != opened.isActive)
+        held.isActive = edited.isActive;
+    return held;
+}
+
 // After a save: the family and the members read again (no owner, a short
 // bound), then the signed-in member's own record taken from them when the
 // save was theirs. Gives the reason of a read that failed, or nothing.
@@ -602,8 +635,12 @@ QCoro::Task<void> MemberEditPage::runSubmit()
         m_user.name = m_nameText;
         m_user.email = m_emailText;
         m_user.dateLastUpdate = DateTime::nowLocal();
-        const UserModel user = m_user;
-        const FamilyMemberModel member = m_member;
+        // The member's edit; once the save's turn comes, applied onto the
+        // member as the store holds it.
+        const UserModel edited = m_user;
+        const FamilyMemberModel editedMember = m_member;
+        UserModel user = edited;
+        FamilyMemberModel member = editedMember;
         const QList<UserKeyPersonModel> links = m_personLinks;
         // Links that could not be read when the page opened stay as stored.
         const bool linksAsked = m_linksRead;
@@ -626,6 +663,14 @@ QCoro::Task<void> MemberEditPage::runSubmit()
                 emit saveFinished();
             }
             co_return;
+        }
+        // Built on what the service holds: the store's member, which an
+        // earlier change's end or a reload keeps true. A field the member
+        // left alone keeps what it holds (another member's change, an
+        // earlier save of this member).
+        if (!user.keyUser.isEmpty()) {
+            user = editOnHeld(editStore().getUser(user.keyUser), m_opened, user);
+            member = flagsOnHeld(editStore().getFamilyMember(member.keyUser), m_openedMember, member);
         }
         LinksEnd linksEnd;
         if (linksAsked)
@@ -731,7 +776,10 @@ QCoro::Task<void> MemberEditPage::runSubmit()
             if (!self)
                 co_return;
             // The editor is still under another page: it now edits the saved
-            // member, so that a second save updates rather than creates again.
+            // member, so that a second save updates rather than creates again
+            // and sends only what is changed after this save.
+            m_opened = edited;
+            m_openedMember = editedMember;
             if (m_user.keyUser.isEmpty())
                 for (const UserModel &u : store.users())
                     if (!u.keyUser.isEmpty() && u.email == user.email) {

@@ -6,7 +6,8 @@
 // member who is not an administrator may see; a new invitation e-mail for a
 // member who has not registered; and, on the own record, the way to the
 // password change. Edits stay in copies until a save succeeds, which
-// reopens the administration menu on its family section.
+// reopens the administration menu on its family section; a save applies
+// only what the member changed onto the member as the service holds it.
 
 #include "models/family_models.h"
 #include "models/label_model.h"
@@ -116,6 +117,11 @@ private:
     QString m_linksFailure;
     UserModel m_user;
     FamilyMemberModel m_member;
+    // The member as the page opened it (or as its last save left it): the
+    // edit a save sends is what differs from it, applied onto the member as
+    // the service holds it.
+    UserModel m_opened;
+    FamilyMemberModel m_openedMember;
     QList<FamilyMemberModel> m_members;
     QList<UserKeyPersonModel> m_personLinks;
     QString m_nameText;

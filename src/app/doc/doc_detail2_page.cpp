@@ -1227,6 +1227,10 @@ QCoro::Task<void> DocDetail2Page::reorder()
     change::Change change(QStringLiteral("doc:") + keyDoc, change::what("doc_order", titleOf(picked)),
                           QPointer<QObject>(this));
     const QString what = change.what();
+    // Behind an earlier change of the document: the answer of a save of the
+    // document does not carry it, so the store may not hold what that change
+    // made yet.
+    const bool behind = change.waiting();
     if (!co_await change.turn() || !self) {
         co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
         if (change.current())
@@ -1235,17 +1239,22 @@ QCoro::Task<void> DocDetail2Page::reorder()
             setBusy(false);
         co_return;
     }
-    // The save sends the whole document, so it is built on the store's copy
-    // (which the earlier changes' ends keep true), or, when the result of the
-    // change before it stayed unknown, on the document read again first.
+    // The save sends the whole document, so it is built on the store's copy,
+    // or, when it waited for an earlier change of the document or when the
+    // result of the change before it stayed unknown, on the document read
+    // again first.
     DocModel base = store().getDoc(keyDoc);
     if (base.keyDoc.isEmpty())
         base = m_document;
-    if (change.readFirst()) {
+    if (change.readFirst() || behind) {
         const DocReadAgain held = co_await readDocAgain(keyDoc, change.app());
         if (!held.read || !self) {
-            // Nothing was sent; the document stays as unsure as it was.
-            co_await change::settle(change, change::Fate::Unknown, {}, std::nullopt);
+            // Nothing was sent; the document stays as unsure as it was (a
+            // failed read makes it unsure). Left meanwhile (the read went
+            // with the page), the order is told where the member is as not
+            // sent.
+            co_await change::settle(change, self ? change::Fate::Unknown : change::Fate::NotSent, {},
+                                    std::nullopt);
             if (change.current())
                 store().setInProgress(marker);
             if (!self)

@@ -248,6 +248,10 @@ QCoro::Task<void> DocsNew2Page::submit()
                           change::what(creating ? "doc_new" : "doc_save", sendName(m_working, m_images, m_pdfs)),
                           QPointer<QObject>(this));
     const QString what = change.what();
+    // Behind an earlier change of the document: the answer of a save of the
+    // document does not carry it, so the store may not hold what that change
+    // made yet.
+    const bool behind = !creating && change.waiting();
     const auto left = [&self] { return !self || !self->isOpen(); };
     if (!co_await change.turn() || left()) {
         co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
@@ -272,15 +276,16 @@ QCoro::Task<void> DocsNew2Page::submit()
 
     // The edit of a stored document sends the whole record: the member's
     // edit is applied onto what the service holds, the store's copy, or,
-    // when the result of the change before it stayed unknown, the document
-    // read again first (nothing is uploaded before that read).
+    // when it waited for an earlier change of the document or when the
+    // result of the change before it stayed unknown, the document read again
+    // first (nothing is uploaded before that read).
     std::optional<DocModel> held;
     if (!creating) {
         held = MemoryDataProvider::instance().getDoc(m_working.keyDoc);
         if (held->keyDoc.isEmpty())
             held = *m_doc;
     }
-    if (!creating && change.readFirst()) {
+    if (!creating && (change.readFirst() || behind)) {
         setBusy(true, t(QStringLiteral("saving_doc")));
         const DocReadAgain read = co_await readDocAgain(m_working.keyDoc, change.app());
         if (left()) {
@@ -288,8 +293,9 @@ QCoro::Task<void> DocsNew2Page::submit()
             co_return;
         }
         if (!read.read) {
-            // Nothing was sent; the document stays as unsure as it was, and
-            // the form as the member left it.
+            // Nothing was sent; the document stays as unsure as it was (a
+            // failed read makes it unsure), and the form as the member left
+            // it.
             co_await change::settle(change, change::Fate::Unknown, {}, std::nullopt);
             if (left())
                 co_return;

@@ -115,7 +115,8 @@ QString TaskEditPage::translate(const QString &key)
     return QStringLiteral("Error: ") + key;
 }
 
-TaskEditPage::TaskEditPage(TaskModel task, QWidget *parent) : Page(parent), m_task(task.deepCopy())
+TaskEditPage::TaskEditPage(TaskModel task, QWidget *parent)
+    : Page(parent), m_opened(task.deepCopy()), m_task(task.deepCopy())
 {
     setObjectName(QStringLiteral("TaskEditPage"));
     const GuestPalette palette = guestPalette();
@@ -443,8 +444,11 @@ QCoro::Task<void> TaskEditPage::save()
             const api::Lookup<TaskModel> lookup = co_await api::lookFor(
                 change.app().getTasksChecked(), [keyTask](const TaskModel &t) { return t.keyTask == keyTask; });
             if (!lookup.read || !self) {
-                // Nothing was sent; the task stays as unsure as it was.
-                co_await change::settle(change, change::Fate::Unknown, {}, std::nullopt);
+                // Nothing was sent; the task stays as unsure as it was. Left
+                // meanwhile (the read went with the screen), the change is
+                // told where the member is as not sent.
+                co_await change::settle(change, self ? change::Fate::Unknown : change::Fate::NotSent, {},
+                                        std::nullopt);
                 stop(lookup.message);
                 co_return;
             }
@@ -453,11 +457,18 @@ QCoro::Task<void> TaskEditPage::save()
                 base = lookup.found->deepCopy();
             }
         }
+        // Only what the member changed goes onto the task as held: a field
+        // left alone keeps what the service holds (another member's change,
+        // an earlier change of this member).
         TaskModel toSend = base;
-        toSend.title = title;
-        toSend.description = m_description->text();
-        toSend.dateNeedToBeDone = m_task.dateNeedToBeDone;
-        toSend.isImportant = m_task.isImportant;
+        if (m_title->text() != m_opened.title)
+            toSend.title = title;
+        if (m_description->text() != m_opened.description)
+            toSend.description = m_description->text();
+        if (m_task.dateNeedToBeDone != m_opened.dateNeedToBeDone)
+            toSend.dateNeedToBeDone = m_task.dateNeedToBeDone;
+        if (m_task.isImportant != m_opened.isImportant)
+            toSend.isImportant = m_task.isImportant;
         toSend.dateLatUpdated = DateTime::nowLocal();
         const api::Checked<TaskModel> posted = co_await change.app().postTaskChecked(toSend);
         TaskModel saved = posted.value;

@@ -18,9 +18,10 @@ class TaskSwitch;
 
 // The full screen on which an administrator changes a task's title,
 // description, due date and time and important flag. It edits a private
-// copy, sends the whole task, and closes with the task as the service stored
-// it (already put into the session store); back and Cancel close with
-// nothing.
+// copy and sends the whole task: what the member changed from the task it
+// opened, applied onto the task as the service holds it. It closes with the
+// task as the service stored it (already put into the session store); back
+// and Cancel close with nothing.
 class TaskEditPage : public Page {
     Q_OBJECT
 public:
@@ -55,6 +56,9 @@ public:
 private:
     void refresh();
 
+    // The task as the screen opened it: the member's edit is what differs
+    // from it.
+    TaskModel m_opened;
     TaskModel m_task;
     bool m_busy = false;
     WayOut m_wayOut;

@@ -1,0 +1,482 @@
+// The saves that send a whole record, against the stand-in with the demo
+// family and Ana signed in: the task's comment, the task editor's save, the
+// document's picture order, the document editor's send and the member
+// editor's save. Each screen is opened on its record; then the record is
+// changed on the service, either by another member (and read into the store
+// by the ordinary reload of the tasks, the documents or the members) or by
+// an earlier change of this member on another screen, held by the service so
+// that the screen's save waits its turn behind it; then the member changes
+// one thing and saves. The service must end holding both changes: a save
+// applies only what the member changed onto the record as the service holds
+// it.
+#include <QLineEdit>
+#include <QStandardPaths>
+#include <QTest>
+
+#include "app/admin/member_edit_page.h"
+#include "app/doc/doc_detail2_page.h"
+#include "app/doc/docs_new2_page.h"
+#include "app/doc/image_reorder_page.h"
+#include "app/doc/text_editor2_page.h"
+#include "app/tasks/task_detail2_page.h"
+#include "app/tasks/task_edit_page.h"
+#include "guest/guest_ui/guest_fields.h"
+#include "providers/memory_data_provider.h"
+#include "services/app_service.h"
+#include "services/connectivity.h"
+#include "services/secure_store.h"
+#include "standin/standin_backend.h"
+#include "support/await_task.h"
+#include "support/memory_secure_store.h"
+#include "support/pending_work.h"
+#include "support/signed_in_home.h"
+#include "support/widget_find.h"
+#include "ui_base/delay.h"
+#include "ui_base/left_change.h"
+#include "ui_base/motion.h"
+
+using hbtest::awaitTask;
+using hbtest::shown;
+using standin::Behaviour;
+using standin::Json;
+
+namespace {
+MemoryDataProvider &store()
+{
+    return MemoryDataProvider::instance();
+}
+
+const char *const kDoc = "doc-whole";
+const char *const kBen = "usr-ben";
+
+Json picture(const char *key)
+{
+    return Json{{"keyImage", key}, {"keyImageThumbnail", std::string(key) + "-t"}};
+}
+
+// The document the document rows change: Ana's, three pictures, no PDF.
+Json documentRecord()
+{
+    Json j = Json::object();
+    j["keyDoc"] = kDoc;
+    j["keyDocAI"] = "doc-whole-ai";
+    j["keyFamily"] = "fam-demo";
+    j["keyAuthor"] = "usr-ana";
+    j["description"] = "";
+    j["isPrivate"] = false;
+    j["categoriesKey"] = Json::array({"flt-cat-home"});
+    j["personsKey"] = Json::array({"flt-person-ana"});
+    j["locationsKey"] = Json::array();
+    j["messages"] = Json::array();
+    j["grokTypeDocument"] = "invoice";
+    j["grokLocation"] = "";
+    j["grokPeople"] = "";
+    j["grokDocDate"] = "2026-02-05";
+    j["grokSummary"] = "Electricity invoice for January.";
+    j["publishedDate"] = "2026-02-05T08:12:00.000";
+    j["archive"] = "";
+    j["pictures"] = Json::array({picture("img-w-1"), picture("img-w-2"), picture("img-w-3")});
+    j["pdfs"] = Json::array();
+    j["fulltext"] = "Electricity, January";
+    j["isDescriptionEncrypted"] = false;
+    j["userTypeDocument"] = "";
+    return j;
+}
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// Types `text` into a field key by key, over what it held.
+void typeInto(QLineEdit *edit, const QString &text)
+{
+    QVERIFY(edit);
+    edit->setFocus();
+    edit->selectAll();
+    edit->del();
+    QTest::keyClicks(edit, text);
+}
+} // namespace
+
+class TestWholeRecordSaves : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<standin::Backend> backend;
+    std::unique_ptr<Navigator> nav;
+    QString keyTask;
+
+    // ---- what the service holds ----
+
+    Json serviceTask()
+    {
+        return backend->withData([&](standin::FamilyData &d) {
+            for (const Json &t : d.tasks)
+                if (t.value("keyTask", std::string()) == keyTask.toStdString())
+                    return t;
+            return Json();
+        });
+    }
+    Json serviceDoc()
+    {
+        return backend->withData([](standin::FamilyData &d) {
+            for (const Json &x : d.docs)
+                if (x["keyDoc"] == kDoc)
+                    return x;
+            return Json();
+        });
+    }
+    standin::Account serviceBen()
+    {
+        return backend->withData([](standin::FamilyData &d) { return d.accounts.value(QString::fromLatin1(kBen)); });
+    }
+    static QStringList pictureKeys(const Json &doc)
+    {
+        QStringList out;
+        if (doc.contains("pictures"))
+            for (const Json &p : doc["pictures"])
+                out.append(QString::fromStdString(p["keyImage"].get<std::string>()));
+        return out;
+    }
+    static QStringList comments(const Json &task)
+    {
+        QStringList out;
+        if (task.contains("workflow"))
+            for (const Json &w : task["workflow"])
+                out.append(QString::fromStdString(w.value("comment", std::string())));
+        return out;
+    }
+
+    // ---- the ordinary reloads ----
+
+    // The task list's reload: the tasks read, into the store.
+    void reloadTasks()
+    {
+        const api::ListResult<TaskModel> tasks = awaitTask(AppService().getTasksChecked());
+        QVERIFY(tasks.ok);
+        store().setTaks(tasks.items);
+    }
+    void reloadDocs() { QVERIFY(awaitTask(AppService().refreshDocs()).ok); }
+    void reloadMembers() { QVERIFY(awaitTask(AppService().refreshUsers()).ok); }
+
+    TaskModel heldTask()
+    {
+        for (const TaskModel &t : store().tasks())
+            if (t.keyTask == keyTask)
+                return t;
+        return TaskModel{};
+    }
+
+    // ---- the screens ----
+
+    // A window showing a page, with nothing above it.
+    void freshWindow()
+    {
+        if (!nav) {
+            nav = std::make_unique<Navigator>();
+            nav->resize(1200, 900);
+            nav->show();
+        }
+        nav->replaceAll(new Page, Transition::none());
+        settle();
+    }
+    template <typename P>
+    P *push(P *page)
+    {
+        nav->push(page, Transition::none());
+        settle();
+        return page;
+    }
+
+    // The member editor on Ben as the store holds him, once loaded.
+    MemberEditPage *openMemberEditor()
+    {
+        auto *page = push(new MemberEditPage(store().getUser(QString::fromLatin1(kBen)),
+                                             store().getFamilyMember(QString::fromLatin1(kBen))));
+        if (!QTest::qWaitFor([page] { return !page->isLoading(); }, 10000))
+            return nullptr;
+        return page;
+    }
+
+    // The picture order screen, opened from the document's detail.
+    ImageReorderPage *openPictureOrder()
+    {
+        push(new DocDetail2Page(QString::fromLatin1(kDoc), false, std::nullopt));
+        QWidget *button = shown(nav->top(), QStringLiteral("reorder"));
+        if (!button)
+            return nullptr;
+        QTest::mouseClick(button, Qt::LeftButton);
+        settle();
+        return qobject_cast<ImageReorderPage *>(nav->top());
+    }
+
+    // The earlier change of this member, from a screen of its own: sent, held
+    // by the service, and its screen then left (a later screen opened on the
+    // record does not have it). Its path, to release it.
+    QByteArray startEarlierChange(const QString &screen)
+    {
+        freshWindow();
+        QByteArray path;
+        if (screen == QLatin1String("comment") || screen == QLatin1String("task editor")) {
+            // Another task editor changes the description.
+            path = "/api/app/postTask/";
+            backend->server().setBehaviour(path, Behaviour::holdRoute());
+            auto *editor = push(new TaskEditPage(heldTask()));
+            shown<GuestField>(editor, QStringLiteral("descriptionField"))->setText(QStringLiteral("Changed first"));
+            editor->save();
+        } else if (screen == QLatin1String("picture order")) {
+            // The document editor makes it private.
+            path = "/api/app/postDocEdit2/false";
+            backend->server().setBehaviour(path, Behaviour::holdRoute());
+            auto *editor = push(new DocsNew2Page(store().getDoc(QString::fromLatin1(kDoc))));
+            editor->setPrivate(true);
+            editor->submit();
+        } else if (screen == QLatin1String("document editor")) {
+            // The picture order puts the first picture last.
+            path = "/api/app/postDocEdit2/false";
+            backend->server().setBehaviour(path, Behaviour::holdRoute());
+            ImageReorderPage *order = openPictureOrder();
+            if (!order)
+                return {};
+            order->onReorder(0, 3);
+            QTest::mouseClick(shown(order, QStringLiteral("save")), Qt::LeftButton);
+        } else {
+            // Another member editor renames Ben.
+            path = "/api/app/postUser/";
+            backend->server().setBehaviour(path, Behaviour::holdRoute());
+            MemberEditPage *editor = openMemberEditor();
+            if (!editor)
+                return {};
+            typeInto(shown<GuestField>(editor, QStringLiteral("nameField"))->lineEdit(),
+                     QStringLiteral("Benjamin Martin"));
+            editor->submit();
+        }
+        if (!QTest::qWaitFor([&] { return backend->server().requestsTo(path).size() == 1; }, 10000))
+            return {};
+        // Held until released; what comes after goes by the routes.
+        backend->server().clearBehaviours();
+        freshWindow();
+        return path;
+    }
+
+    // Whether the service holds the earlier change of the row.
+    bool earlierHeld(const QString &screen)
+    {
+        if (screen == QLatin1String("comment") || screen == QLatin1String("task editor"))
+            return serviceTask().value("description", std::string()) == "Changed first";
+        if (screen == QLatin1String("picture order"))
+            return serviceDoc().value("isPrivate", false);
+        if (screen == QLatin1String("document editor"))
+            return pictureKeys(serviceDoc()) == QStringList{"img-w-2", "img-w-3", "img-w-1"};
+        return serviceBen().name == QLatin1String("Benjamin Martin");
+    }
+
+    // Another member changes the record on the service; it is read into the
+    // store by the ordinary reload.
+    void changedByAnotherMember(const QString &screen)
+    {
+        if (screen == QLatin1String("comment") || screen == QLatin1String("task editor")) {
+            backend->withData([&](standin::FamilyData &d) {
+                for (Json &t : d.tasks)
+                    if (t["keyTask"] == keyTask.toStdString())
+                        t["description"] = "Changed by Ben";
+            });
+            reloadTasks();
+        } else if (screen == QLatin1String("picture order") || screen == QLatin1String("document editor")) {
+            backend->withData([](standin::FamilyData &d) {
+                for (Json &x : d.docs)
+                    if (x["keyDoc"] == kDoc)
+                        x["userTypeDocument"] = "Lease";
+            });
+            reloadDocs();
+            QCOMPARE(store().getDoc(QString::fromLatin1(kDoc)).userTypeDocument, QStringLiteral("Lease"));
+        } else {
+            backend->withData([](standin::FamilyData &d) {
+                d.accounts[QString::fromLatin1(kBen)].personalinfo = QStringLiteral("Likes tea");
+            });
+            reloadMembers();
+            QCOMPARE(store().getUser(QString::fromLatin1(kBen)).personalinfo, QStringLiteral("Likes tea"));
+        }
+    }
+
+    bool anotherMembersChangeHeld(const QString &screen)
+    {
+        if (screen == QLatin1String("comment") || screen == QLatin1String("task editor"))
+            return serviceTask().value("description", std::string()) == "Changed by Ben";
+        if (screen == QLatin1String("picture order") || screen == QLatin1String("document editor"))
+            return serviceDoc().value("userTypeDocument", std::string()) == "Lease";
+        return serviceBen().personalinfo == QLatin1String("Likes tea");
+    }
+
+    // The member's own change on the screen, and its save.
+    void changeOneThingAndSave(const QString &screen, QWidget *page, bool afterAnEarlierChange)
+    {
+        if (screen == QLatin1String("comment")) {
+            auto *detail = qobject_cast<TaskDetail2Page *>(page);
+            detail->commentField()->setFocus();
+            detail->commentField()->setPlainText(QStringLiteral("On it"));
+            detail->submitStatus();
+        } else if (screen == QLatin1String("task editor")) {
+            auto *editor = qobject_cast<TaskEditPage *>(page);
+            shown<GuestField>(editor, QStringLiteral("titleField"))->setText(QStringLiteral("Pay the rent in April"));
+            editor->save();
+        } else if (screen == QLatin1String("picture order")) {
+            auto *order = qobject_cast<ImageReorderPage *>(page);
+            // The last picture first.
+            order->onReorder(2, 0);
+            QTest::mouseClick(shown(order, QStringLiteral("save")), Qt::LeftButton);
+        } else if (screen == QLatin1String("document editor")) {
+            auto *editor = qobject_cast<DocsNew2Page *>(page);
+            editor->setPrivate(true);
+            editor->submit();
+        } else {
+            auto *editor = qobject_cast<MemberEditPage *>(page);
+            if (afterAnEarlierChange) {
+                editor->editPersonalInfo();
+                QTRY_VERIFY(qobject_cast<TextEditor2Page *>(nav->top()));
+                static_cast<TextEditor2Page *>(nav->top())->validate()(QStringLiteral("Likes coffee"));
+                nav->pop();
+                QTRY_COMPARE(nav->top(), editor);
+            } else {
+                typeInto(shown<GuestField>(editor, QStringLiteral("nameField"))->lineEdit(),
+                         QStringLiteral("Benjamin Martin"));
+            }
+            editor->submit();
+        }
+    }
+
+    bool membersChangeHeld(const QString &screen, bool afterAnEarlierChange)
+    {
+        if (screen == QLatin1String("comment"))
+            return comments(serviceTask()).contains(QStringLiteral("On it"));
+        if (screen == QLatin1String("task editor"))
+            return serviceTask().value("title", std::string()) == "Pay the rent in April";
+        if (screen == QLatin1String("picture order"))
+            return pictureKeys(serviceDoc()).value(0) == QLatin1String("img-w-3");
+        if (screen == QLatin1String("document editor"))
+            return serviceDoc().value("isPrivate", false);
+        if (afterAnEarlierChange)
+            return serviceBen().personalinfo == QLatin1String("Likes coffee");
+        return serviceBen().name == QLatin1String("Benjamin Martin");
+    }
+
+    // The screen of the row, opened on its record as the store holds it.
+    QWidget *open(const QString &screen)
+    {
+        if (screen == QLatin1String("comment"))
+            return push(new TaskDetail2Page(heldTask()));
+        if (screen == QLatin1String("task editor"))
+            return push(new TaskEditPage(heldTask()));
+        if (screen == QLatin1String("picture order"))
+            return openPictureOrder();
+        if (screen == QLatin1String("document editor"))
+            return push(new DocsNew2Page(store().getDoc(QString::fromLatin1(kDoc))));
+        return openMemberEditor();
+    }
+
+    static QString recordOf(const QString &screen, const QString &keyTask)
+    {
+        if (screen == QLatin1String("comment") || screen == QLatin1String("task editor"))
+            return QStringLiteral("task:") + keyTask;
+        if (screen == QLatin1String("picture order") || screen == QLatin1String("document editor"))
+            return QStringLiteral("doc:") + QString::fromLatin1(kDoc);
+        return QStringLiteral("member:") + QString::fromLatin1(kBen);
+    }
+
+    // Whether a change of `record` waits behind another.
+    static bool waitsItsTurn(const QString &record)
+    {
+        int changes = 0;
+        bool waiting = false;
+        for (const change::Outbox::Entry &e : change::Outbox::instance().pending()) {
+            if (e.record != record)
+                continue;
+            ++changes;
+            waiting = waiting || e.stage == change::Stage::Waiting;
+        }
+        return changes >= 2 && waiting;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        Motion::setInstantForTests(true);
+        Delay::setManualForTests(true);
+        SecureStore::setShared(std::make_shared<MemorySecureStore>());
+    }
+    void init()
+    {
+        // A stand-in of its own for each row: no row sees another's changes.
+        backend = std::make_unique<standin::Backend>();
+        QVERIFY(hbtest::startDemoStandin(*backend));
+        backend->withData([](standin::FamilyData &d) { d.docs.append(documentRecord()); });
+        MemoryDataProvider::resetForTests();
+        hbtest::signInHome(*backend, hbtest::tasks);
+        TaskModel task = newTaskModel();
+        task.title = QStringLiteral("Pay the rent");
+        task.description = QStringLiteral("For March");
+        task.status = QStringLiteral("TODO");
+        task.dateNeedToBeDone = DateTime::fromFields(2026, 3, 14, 9, 0);
+        task.keyAuthor = store().currentUser().keyUser;
+        task.listKeyPerson = {store().currentUser().keyUser};
+        keyTask = awaitTask(AppService().postTask(task)).keyTask;
+        QVERIFY(!keyTask.isEmpty());
+        reloadTasks();
+        QVERIFY(!store().getDoc(QString::fromLatin1(kDoc)).keyDoc.isEmpty());
+        backend->server().clearRequests();
+    }
+    void cleanup()
+    {
+        nav.reset();
+        hbtest::endPendingWork();
+        backend.reset();
+        setConnectivity(nullptr);
+    }
+    void cleanupTestCase() { SecureStore::setShared(nullptr); }
+
+    void bothChangesAreKept_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<bool>("afterAnEarlierChange");
+        for (const char *screen : {"comment", "task editor", "picture order", "document editor", "member editor"}) {
+            QTest::addRow("%s, another member's change read", screen) << QString::fromLatin1(screen) << false;
+            QTest::addRow("%s, after an earlier change", screen) << QString::fromLatin1(screen) << true;
+        }
+    }
+    void bothChangesAreKept()
+    {
+        QFETCH(QString, screen);
+        QFETCH(bool, afterAnEarlierChange);
+        QByteArray earlier;
+        if (afterAnEarlierChange) {
+            earlier = startEarlierChange(screen);
+            QVERIFY(!earlier.isEmpty());
+            QVERIFY(!earlierHeld(screen));
+        }
+        freshWindow();
+        QWidget *page = open(screen);
+        QVERIFY(page);
+        if (!afterAnEarlierChange)
+            changedByAnotherMember(screen);
+        changeOneThingAndSave(screen, page, afterAnEarlierChange);
+        if (afterAnEarlierChange) {
+            // Nothing of the save goes out before the earlier change ended.
+            QTRY_VERIFY(waitsItsTurn(recordOf(screen, keyTask)));
+            QCOMPARE(backend->server().requestsTo(earlier).size(), 1);
+            QCOMPARE(backend->server().release(earlier), 1);
+            QTRY_VERIFY(earlierHeld(screen));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(membersChangeHeld(screen, afterAnEarlierChange), 10000);
+        if (afterAnEarlierChange)
+            QVERIFY(earlierHeld(screen));
+        else
+            QVERIFY(anotherMembersChangeHeld(screen));
+    }
+};
+
+QTEST_MAIN(TestWholeRecordSaves)
+#include "test_whole_record_saves.moc"
