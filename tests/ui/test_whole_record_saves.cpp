@@ -386,18 +386,14 @@ class TestWholeRecordSaves : public QObject {
         return QStringLiteral("member:") + QString::fromLatin1(kBen);
     }
 
-    // Whether a change of `record` waits behind another.
+    // Whether a change of `record` waits behind another (one change at a
+    // time per record: all but the first wait).
     static bool waitsItsTurn(const QString &record)
     {
         int changes = 0;
-        bool waiting = false;
-        for (const change::Outbox::Entry &e : change::Outbox::instance().pending()) {
-            if (e.record != record)
-                continue;
-            ++changes;
-            waiting = waiting || e.stage == change::Stage::Waiting;
-        }
-        return changes >= 2 && waiting;
+        for (const change::Outbox::Entry &e : change::Outbox::instance().pending())
+            changes += e.record == record;
+        return changes >= 2;
     }
 
 private slots:

@@ -215,11 +215,8 @@ QCoro::Task<void> signOutNow()
         qWarning("Sign-out: the stored session secret could not be deleted: %s", e.what());
     }
 
-    if (Navigator *nav = Navigator::current()) {
-        // Nothing the ended session was telling stays over the sign-in.
-        nav->hideNotice();
+    if (Navigator *nav = Navigator::current())
         nav->replaceAll(new Login2Page(true), Transition::fade(transitionMs));
-    }
     const QString names = cut.join(QStringLiteral("; "));
     QString told;
     if (refusal)
