@@ -81,33 +81,37 @@ inline void addVaultStarFailureRows()
     QTest::addColumn<bool>("held");
     QTest::addColumn<QString>("told");
     QTest::addColumn<bool>("signOut");
+    QTest::addColumn<bool>("reread"); // the vault is read again: the result was not known
     const QList<UnknownChangeReply> unknown =
         unknownChangeReplies(R"({"key":7,"error":"no"})", R"({"key":"k","error":false,"message":""})");
+    // A lost reply the vault read again decided is told as decided: nothing
+    // more than the star when it was done, "Unable to update" when not;
+    // only a read that could not decide it leaves it told as not known.
+    const QString unable = QStringLiteral("Unable to update the favorite. Check your connection and try again.");
     for (const UnknownChangeReply &r : unknown) {
         QTest::addRow("%s (stored), vault read again", r.name)
-            << r.reply << false << false << false << false << true << r.told << false;
+            << r.reply << false << false << false << false << true << QString() << false << true;
         QTest::addRow("%s (stored), vault not read", r.name)
-            << r.reply << false << true << false << false << false << r.told << false;
+            << r.reply << false << true << false << false << false << r.told << false << true;
     }
     const QString lost = unknown.first().told;
     QTest::newRow("lost after it was stored, vault read trickles")
-        << standin::Behaviour::routeThenClose() << false << false << true << false << false << lost << false;
+        << standin::Behaviour::routeThenClose() << false << false << true << false << false << lost << false << true;
     QTest::newRow("lost after it was stored, vault read trickles, by the accessible action")
-        << standin::Behaviour::routeThenClose() << false << false << true << true << false << lost << false;
+        << standin::Behaviour::routeThenClose() << false << false << true << true << false << lost << false << true;
     QTest::newRow("lost after it was stored, vault read fails, by the accessible action")
-        << standin::Behaviour::routeThenClose() << false << true << false << true << false << lost << false;
+        << standin::Behaviour::routeThenClose() << false << true << false << true << false << lost << false << true;
     QTest::newRow("lost after it was stored, by the accessible action")
-        << standin::Behaviour::routeThenClose() << false << false << false << true << true << lost << false;
+        << standin::Behaviour::routeThenClose() << false << false << false << true << true << QString() << false << true;
     QTest::newRow("closed before it was stored")
-        << standin::Behaviour::close() << false << false << false << false << false << lost << false;
-    const QString unable = QStringLiteral("Unable to update the favorite. Check your connection and try again.");
+        << standin::Behaviour::close() << false << false << false << false << false << unable << false << true;
     QTest::newRow("server error") << standin::Behaviour::answer(500, "{}") << false << false << false << false
-                                  << false << unable << false;
+                                  << false << unable << false << false;
     QTest::newRow("no connection") << standin::Behaviour::delayRoute(0) << true << false << false << true << false
-                                   << unable << false;
+                                   << unable << false << false;
     QTest::newRow("signed out at once, its reply lost after")
         << standin::Behaviour::holdRouteThenClose() << false << false << false << false << false
-        << QStringLiteral("You signed out before these changes ended, and they may not have been made:") << true;
+        << QStringLiteral("You signed out before these changes ended, and they may not have been made:") << true << false;
 }
 
 } // namespace hbtest

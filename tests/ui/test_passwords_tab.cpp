@@ -513,8 +513,13 @@ private slots:
                           QStringLiteral("pwd-demo-2"));
             return;
         }
-        QTRY_COMPARE(notice(), told);
-        QVERIFY2(hbtest::alertReads(nav.get(), told), qPrintable(hbtest::shownAlerts(nav.get()).join(u';')));
+        if (told.isEmpty()) {
+            QTRY_VERIFY(!PwdFavoriteChanges::instance().isUnderWay(QStringLiteral("pwd-demo-2")));
+            QVERIFY(!nav->isNoticeShown());
+        } else {
+            QTRY_COMPARE(notice(), told);
+            QVERIFY2(hbtest::alertReads(nav.get(), told), qPrintable(hbtest::shownAlerts(nav.get()).join(u';')));
+        }
         // A favourite is listed second.
         const QStringList order = held ? QStringList{"https://energy.example.test", "Martin-Home", "Gate",
                                                      "Instructions for my family"}
@@ -538,7 +543,8 @@ private slots:
         }
         QCOMPARE(server.requestsTo(kPostPath).size(), offline ? 0 : 1);
         // Only a result not known reads the vault again, once.
-        const bool unknown = told != QLatin1String("Unable to update the favorite. Check your connection and try again.");
+        QFETCH(bool, reread);
+        const bool unknown = reread;
         server.waitUntilQuiet(100);
         QCOMPARE(server.requestsTo(kPwdsPath).size() - reads, unknown ? 1 : 0);
         if (!known) {
@@ -625,14 +631,16 @@ private slots:
         QCOMPARE(nav->top(), home);
         // Every read and change let through until the star is free again.
         const QByteArray held = duringReread ? kPwdsPath : kPostPath;
-        QTRY_VERIFY((server.release(held), server.release(kPwdsPath), !notice().isEmpty()
-                     && cardTitled(page, "Martin-Home") && cardTitled(page, "Martin-Home")->star()->isEnabled()));
+        QTRY_VERIFY((server.release(held), server.release(kPwdsPath),
+                     !PwdFavoriteChanges::instance().isUnderWay(QStringLiteral("pwd-demo-2"))
+                         && cardTitled(page, "Martin-Home") && cardTitled(page, "Martin-Home")->star()->isEnabled()));
         server.clearBehaviours();
         server.release(held);
         server.release(kPwdsPath);
         server.waitUntilQuiet(200);
-        QTRY_COMPARE(notice(), QStringLiteral("The connection was lost before the answer came: this may have "
-                                              "been done. Check before trying again."));
+        // The vault read again decided it (done): the star says so, and
+        // nothing tells it as not known.
+        QVERIFY(!nav->isNoticeShown());
         const QList<standin::RecordedRequest> changes = server.requestsTo(kPostPath);
         QCOMPARE(changes.size(), 1);
         QCOMPARE(changes.first().json().value("isFavorite", false), true);
@@ -687,10 +695,10 @@ private slots:
             QTRY_VERIFY((server.release(kPostPath), !viewer->isBusy()));
             QTRY_COMPARE(hbtest::accessibleName(viewer->findChild<QWidget *>("favorite")),
                          QStringLiteral("Remove from favorites"));
-            // The list that asked tells the result as not known.
-            QTRY_COMPARE(notice(), QStringLiteral("The connection was lost before the answer came: this may have "
-                                                  "been done. Check before trying again."));
-            nav->hideNotice();
+            // The list that asked was told by the vault read again that it
+            // was done: nothing tells it as not known.
+            QTRY_VERIFY(!PwdFavoriteChanges::instance().isUnderWay(QStringLiteral("pwd-demo-2")));
+            QVERIFY(!nav->isNoticeShown());
             nav->back();
             QTRY_COMPARE(nav->top(), home);
         } else {

@@ -18,6 +18,7 @@
 #include "app/shell/app_sign_out.h"
 #include "app/pwd/pwd_edit2_page.h"
 #include "app/pwd/pwd_star.h"
+#include "services/api_request.h"
 #include "app/pwd/pwd_view2_page.h"
 #include "guest/guest_ui/guest_fields.h"
 #include "providers/memory_data_provider.h"
@@ -409,10 +410,30 @@ private slots:
         QCOMPARE(closedWith(), accepted ? std::optional<bool>(true) : std::nullopt);
     }
 
+    // A star whose flag was left not known is so in its session only: the
+    // next session (another member's, or the same member's next sign-in)
+    // starts with nothing kept of it.
+    void aStarLeftNotKnownIsForgottenWithItsSession()
+    {
+        storeKey();
+        const PwdModel e = entry("wifi", {{"SSID", "Home"}});
+        PwdView2Page *page = open(e);
+        auto &server = backend.server();
+        server.setBehaviour("/api/app/postPwd/", standin::Behaviour::routeThenClose());
+        server.setBehaviour("/api/app/getPwds/", standin::Behaviour::answer(500, "{}"));
+        QVERIFY(hbtest::clickButton(page->findChild<QAbstractButton *>("favorite")));
+        QTRY_VERIFY(!page->isBusy());
+        QCOMPARE(PwdFavoriteChanges::instance().notKnown(e.keyPwd), std::optional<bool>(true));
+        server.clearBehaviours();
+        api::endSession();
+        QCOMPARE(PwdFavoriteChanges::instance().notKnown(e.keyPwd), std::nullopt);
+        QVERIFY(!PwdFavoriteChanges::instance().isUnderWay(e.keyPwd));
+    }
+
     void favouriteAfterAFailedReply_data() { hbtest::addVaultStarFailureRows(); }
     // A reply lost once the change went out may hide a stored flag: the
     // vault is read again and the star shows what the service holds, the
-    // result is told as not known, and the page closes as changed only when
+    // result is told as the read decided it, and the page closes as changed only when
     // the flag did change. When that read fails, or trickles past the
     // silence time-out, the star says that its flag is not known and asserts
     // neither, and it takes a press at once, which sets the flag the member
@@ -459,8 +480,12 @@ private slots:
             return;
         }
         QTRY_VERIFY(!page->isBusy());
-        QCOMPARE(notice(), told);
-        QVERIFY2(hbtest::alertReads(nav.get(), told), qPrintable(hbtest::shownAlerts(nav.get()).join(u';')));
+        if (told.isEmpty()) {
+            QVERIFY(!nav->isNoticeShown());
+        } else {
+            QCOMPARE(notice(), told);
+            QVERIFY2(hbtest::alertReads(nav.get(), told), qPrintable(hbtest::shownAlerts(nav.get()).join(u';')));
+        }
         QCOMPARE(page->entry().isFavorite, held);
         const bool known = !rereadFails && !rereadDrips;
         QCOMPARE(hbtest::accessibleName(page->findChild<QWidget *>("favorite")),
@@ -478,7 +503,8 @@ private slots:
         }
         QCOMPARE(server.requestsTo("/api/app/postPwd/").size(), offline ? 0 : 1);
         // Only a result not known reads the vault again, once.
-        const bool unknown = told != QLatin1String("Unable to update the favorite. Check your connection and try again.");
+        QFETCH(bool, reread);
+        const bool unknown = reread;
         server.waitUntilQuiet(100);
         QCOMPARE(server.requestsTo("/api/app/getPwds/").size() - reads, unknown ? 1 : 0);
         if (!known) {

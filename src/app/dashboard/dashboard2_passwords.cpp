@@ -250,9 +250,14 @@ QCoro::Task<void> Dashboard2Page::togglePwdFavorite(QString keyPwd)
     if (PwdListItem *again = find())
         again->entry.isFavorite = ended.isFavorite;
     scheduleTabRefresh();
-    if (ended.save == FavoriteSave::Saved || !stillShown(self))
+    if (!stillShown(self))
         co_return;
-    displayErrorMessage(ended.save == FavoriteSave::Unknown ? ended.message : t(QStringLiteral("favorite_error")));
+    // Told as the change ended: a lost reply the vault read again decided
+    // says nothing more than the star.
+    if (end->fate == change::Fate::Unknown)
+        displayErrorMessage(ended.message);
+    else if (end->fate == change::Fate::Refused || end->fate == change::Fate::Unreached)
+        displayErrorMessage(t(QStringLiteral("favorite_error")));
 }
 
 QCoro::Task<void> Dashboard2Page::openPassword(PwdModel entry)

@@ -107,14 +107,30 @@ PwdFavoriteChanges &PwdFavoriteChanges::instance()
     return *changes;
 }
 
+QString PwdFavoriteChanges::inSession(const QString &keyPwd, std::optional<quint64> epoch)
+{
+    return QString::number(epoch.value_or(api::sessionEpoch())) + QLatin1Char('/') + keyPwd;
+}
+
+void PwdFavoriteChanges::forgetEndedSessions()
+{
+    const QString prefix = inSession(QString());
+    for (auto it = m_endedWith.begin(); it != m_endedWith.end();)
+        it = it.key().startsWith(prefix) ? std::next(it) : m_endedWith.erase(it);
+    for (auto it = m_notKnown.begin(); it != m_notKnown.end();)
+        it = it.key().startsWith(prefix) ? std::next(it) : m_notKnown.erase(it);
+}
+
 QCoro::Task<std::optional<PwdStarEnd>> PwdFavoriteChanges::change(change::Change &change, PwdModel entry,
                                                                   bool favorite)
 {
-    const QString key = entry.keyPwd;
+    forgetEndedSessions();
+    const QString keyPwd = entry.keyPwd;
+    const QString key = inSession(keyPwd, change.session().epoch());
     if (m_underWay.contains(key))
         co_return std::nullopt;
     m_underWay.insert(key);
-    emit started(key);
+    emit started(keyPwd);
     PwdStarEnd out;
     out.change.isFavorite = entry.isFavorite;
     out.change.asked = favorite;
@@ -124,6 +140,9 @@ QCoro::Task<std::optional<PwdStarEnd>> PwdFavoriteChanges::change(change::Change
         qWarning("Vault: the favourite could not be changed: %s", e.what());
     }
     m_underWay.remove(key);
+    // The end of a change of an ended session means nothing to the next.
+    if (!change.current())
+        co_return out;
     m_endedWith.insert(key, out.change);
     // A change that did not reach the service leaves the flag as known (or
     // not) as it was.
@@ -131,7 +150,7 @@ QCoro::Task<std::optional<PwdStarEnd>> PwdFavoriteChanges::change(change::Change
         m_notKnown.insert(key, out.change.asked);
     else if (out.change.save != FavoriteSave::NotSaved)
         m_notKnown.remove(key);
-    emit ended(key, out.change.isFavorite);
+    emit ended(keyPwd, out.change.isFavorite);
     co_return out;
 }
 
@@ -146,7 +165,9 @@ QCoro::Task<PwdStarEnd> PwdFavoriteChanges::run(change::Change &change, PwdModel
     if (!co_await change.turn()) {
         // Its screen went, or its session ended, while it waited: nothing
         // was sent.
-        out.told = (co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt)).told;
+        const change::Settled end = co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
+        out.told = end.told;
+        out.fate = end.fate;
         co_return out;
     }
     // The whole entry goes with its flag: after an earlier change of it (an
@@ -162,9 +183,10 @@ QCoro::Task<PwdStarEnd> PwdFavoriteChanges::run(change::Change &change, PwdModel
             const change::Fate fate = change.stopped() ? change::Fate::NotSent
                                       : lookup.read    ? change::Fate::Refused
                                                        : change::Fate::Unreached;
-            out.told = (co_await change::settle(change, fate, lookup.read ? QString() : lookup.message,
-                                                std::nullopt))
-                           .told;
+            const change::Settled end =
+                co_await change::settle(change, fate, lookup.read ? QString() : lookup.message, std::nullopt);
+            out.told = end.told;
+            out.fate = end.fate;
             co_return out;
         }
         entry = lookup.found->deepCopy();
@@ -181,18 +203,20 @@ QCoro::Task<PwdStarEnd> PwdFavoriteChanges::run(change::Change &change, PwdModel
         co_await change::settle(change, fate, out.change.sent.message, std::nullopt,
                                 [held]() -> QCoro::Task<std::optional<bool>> { co_return held; });
     out.told = end.told;
+    out.fate = end.fate;
     co_return out;
 }
 
 QCoro::Task<std::optional<PwdFavoriteChange>> PwdFavoriteChanges::whenEnded(QString keyPwd)
 {
-    if (!m_underWay.contains(keyPwd))
+    const QString key = inSession(keyPwd);
+    if (!m_underWay.contains(key))
         co_return std::nullopt;
     // The wait resumes from the event loop: the end of another entry's
     // change, or this one's already over by then (its end kept).
     while (co_await nextEmission(this, &PwdFavoriteChanges::ended)) {
-        if (!m_underWay.contains(keyPwd))
-            co_return m_endedWith.value(keyPwd);
+        if (!m_underWay.contains(key))
+            co_return m_endedWith.value(key);
     }
     co_return std::nullopt;
 }

@@ -9,6 +9,7 @@
 // with a "?" in it, is named "Favorite state not known", and its description
 // and tooltip say what a press asks for (the flag the member last chose).
 
+#include "ui_base/left_change.h"
 #include "models/label_model.h"
 #include "services/pwd_vault.h"
 
@@ -50,6 +51,9 @@ QString pwdStarWhat(bool asked, const QString &title);
 struct PwdStarEnd {
     PwdFavoriteChange change;
     bool told = false;
+    // What became of it, as the change piece decided (a lost reply the
+    // vault read again decided is done or not done, no longer not known).
+    change::Fate fate = change::Fate::NotSent;
 };
 
 // The stars' changes under way on this device. A star's change is a
@@ -69,17 +73,19 @@ class PwdFavoriteChanges : public QObject {
 public:
     static PwdFavoriteChanges &instance();
 
-    bool isUnderWay(const QString &keyPwd) const { return m_underWay.contains(keyPwd); }
+    // What is kept here belongs to the session now current: a change of an
+    // ended session is neither under way nor remembered in the next.
+    bool isUnderWay(const QString &keyPwd) const { return m_underWay.contains(inSession(keyPwd)); }
     // The flag the member last asked for, when the entry's flag is not
     // known; nothing when it is. A press on such a star asks for it again.
     std::optional<bool> notKnown(const QString &keyPwd) const
     {
-        const auto it = m_notKnown.constFind(keyPwd);
+        const auto it = m_notKnown.constFind(inSession(keyPwd));
         return it == m_notKnown.cend() ? std::nullopt : std::optional<bool>(*it);
     }
     // A vault read sent after the entry's last change ended listed it: its
     // flag is known again.
-    void heardFromService(const QString &keyPwd) { m_notKnown.remove(keyPwd); }
+    void heardFromService(const QString &keyPwd) { m_notKnown.remove(inSession(keyPwd)); }
 
     // Runs `change` (made at the press, record "vault:" + the entry's key):
     // sets `entry`'s flag to `favorite` through pwdSaveFavorite on the
@@ -105,6 +111,12 @@ signals:
 private:
     PwdFavoriteChanges() = default;
     QCoro::Task<PwdStarEnd> run(change::Change &change, PwdModel entry, bool favorite);
+
+    // An entry's key in the session `epoch` (by default the current one):
+    // the containers below are keyed so, and what belongs to ended sessions
+    // is dropped as changes end.
+    static QString inSession(const QString &keyPwd, std::optional<quint64> epoch = std::nullopt);
+    void forgetEndedSessions();
 
     QSet<QString> m_underWay;
     QHash<QString, PwdFavoriteChange> m_endedWith; // how each entry's last change ended

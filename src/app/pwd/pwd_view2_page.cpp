@@ -312,9 +312,11 @@ QCoro::Task<void> PwdView2Page::toggleFavorite()
     m_entry.isFavorite = ended.isFavorite;
     if (ended.isFavorite != before)
         m_changed = true;
-    if (ended.save == FavoriteSave::Unknown)
+    // Told as the change ended: a lost reply the vault read again decided
+    // says nothing more than the star.
+    if (end->fate == change::Fate::Unknown)
         displayErrorMessage(ended.message);
-    else if (ended.save == FavoriteSave::NotSaved)
+    else if (end->fate == change::Fate::Refused || end->fate == change::Fate::Unreached)
         displayErrorMessage(pwdViewT(QStringLiteral("favorite_error")));
     rebuild();
 }
