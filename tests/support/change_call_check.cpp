@@ -826,7 +826,7 @@ const QList<AllowedCall> &changeCallAllowList()
         {QStringLiteral("chekCodeOTPGoogle"), QStringLiteral("the second factor's code check: it spends the code typed")},
         {QStringLiteral("chekRecoveryCodeOTP"), QStringLiteral("the recovery code's check: it spends the code typed")},
         {QStringLiteral("checkRequestFamilyCode"), QStringLiteral("the family export's code check: the service only counts wrong codes")},
-        {QStringLiteral("refreshToken"), QStringLiteral("the token renewal: the session's own")},
+        {QStringLiteral("refreshTokenChecked"), QStringLiteral("the token renewal: the session's own")},
         {QStringLiteral("postFamilyLog"), QStringLiteral("the activity log's own entry, sent by change::settle itself")},
         {QStringLiteral("logActivity"), QStringLiteral("that entry unawaited: from settle, and from screens for no change (a sign-in, a document viewed)")},
         {QStringLiteral("registerAccount"), QStringLiteral("the account's creation, before sign-in: no member session yet")},

@@ -71,7 +71,7 @@ private slots:
         QTest::newRow("a plain variant awaiting the checked one") << "postUser" << true;
         QTest::newRow("an upload") << "postImage" << true;
         QTest::newRow("a counted post") << "checkRequestFamilyCode" << true;
-        QTest::newRow("a get sent once") << "refreshToken" << true;
+        QTest::newRow("a get sent once") << "refreshTokenChecked" << true;
         QTest::newRow("a session opened by a helper") << "signInOTPCodeChecked" << true;
         QTest::newRow("the activity entry started unawaited") << "logActivity" << true;
         QTest::newRow("a read") << "getDocs" << false;
