@@ -215,14 +215,9 @@ QCoro::Task<ApiAuthModel> AuthService::checkInheritanceKey(const QString &inheri
 // ---------------------------------------------------------------------------
 // With the bearer token
 
-QCoro::Task<QString> AuthService::refreshToken() const
-{
-    // A renewal hands out a new token (and may end the old one): sent once.
-    return api::text(m_ctx, api::getOnce(QStringLiteral("/api/auth/refreshToken/"), OriginHeaders));
-}
-
 QCoro::Task<api::Checked<std::optional<QString>>> AuthService::refreshTokenChecked() const
 {
+    // A renewal hands out a new token (and may end the old one): sent once.
     return api::checkedText(m_ctx, api::getOnce(QStringLiteral("/api/auth/refreshToken/"), OriginHeaders));
 }
 

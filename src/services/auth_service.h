@@ -74,12 +74,10 @@ public:
 
     // ---- with the bearer token ----
 
-    // A new bearer token for the current session, or "" on any failure.
-    // Stores nothing.
-    QCoro::Task<QString> refreshToken() const;
-    // The same, telling the service's refusal (a 200 answer that is no
-    // text: value nullopt) from a renewal that could not be made (no
-    // connection, a time-out, a server error, an unreadable reply).
+    // A new bearer token for the current session. Stores nothing. Tells
+    // the service's refusal (a 200 answer that is no text: value nullopt)
+    // from a renewal that could not be made (no connection, a time-out, a
+    // server error, an unreadable reply).
     QCoro::Task<api::Checked<std::optional<QString>>> refreshTokenChecked() const;
     // A new authenticator secret and its recovery codes; on failure the
     // empty record with error true and the translated failure text.

@@ -113,18 +113,6 @@ QCoro::Task<FavoriteEnd> saveDocFavorite(QString keyDoc, bool isFavorite, AppSer
     co_return out;
 }
 
-QCoro::Task<FavoriteSave> saveDocFavorite(QString keyDoc, bool isFavorite, QObject *owner)
-{
-    // Named before the first wait, while `owner` is still there.
-    const AppService service = owner ? AppService(owner) : AppService();
-    co_return (co_await saveDocFavorite(std::move(keyDoc), isFavorite, service, api::SessionMark())).save;
-}
-
-QCoro::Task<bool> setDocFavorite(QString keyDoc, bool isFavorite)
-{
-    co_return co_await saveDocFavorite(std::move(keyDoc), isFavorite, nullptr) == FavoriteSave::Saved;
-}
-
 QCoro::Task<DocReadAgain> readDocAgain(QString keyDoc, AppService service)
 {
     const auto isTheDocument = [keyDoc](const DocModel &d) { return d.keyDoc == keyDoc; };

@@ -9,7 +9,6 @@
 #include "services/list_lookup.h"
 
 #include <QCoroTask>
-#include <QObject>
 #include <QString>
 
 #include <optional>
@@ -31,21 +30,6 @@ enum class FavoriteSave {
               // could be read again)
 };
 
-// Sets the current member's favourite flag on a document: the session
-// store's favourites change at once, then the service is told. Saved once
-// the service has stored the flag (its key is then kept in the entry). When
-// the reply was lost, the service's flags are read again and the document's
-// entry becomes the one the service holds (none when it holds none), so that
-// the star shows the truth before it can be pressed again: Unknown. On any
-// other failure, and when that reading fails too, the entry is put back as
-// it was (or removed when it was new). Nothing is shown. The flag is sent as
-// a call of `owner` (the screen of the star; null: none): when it goes, a
-// flag not sent yet is never sent (NotSaved) and one sent is awaited no
-// longer than the silence time-out. The flags read again after a lost reply
-// are the store's: that read is no screen's, and ends within the silence
-// time-out by itself.
-QCoro::Task<FavoriteSave> saveDocFavorite(QString keyDoc, bool isFavorite, QObject *owner);
-
 // How a favourite flag's change ended, for the change that sent it: the
 // flag's call, and after a lost reply whether the service holds the flag
 // sent (none when its flags could not be read again).
@@ -55,14 +39,21 @@ struct FavoriteEnd {
     std::optional<bool> held;
 };
 
-// saveDocFavorite through `service` (a change's, bound to its session and
-// its screen), the flags read again after a lost reply being no screen's but
-// of `session`: once it has ended, nothing is sent, read or written.
+// Sets the current member's favourite flag on a document: the session
+// store's favourites change at once, then the service is told through
+// `service` (a change's, bound to its session and its screen: when the
+// screen goes, a flag not sent yet is never sent, NotSaved, and one sent is
+// awaited no longer than the silence time-out). Saved once the service has
+// stored the flag (its key is then kept in the entry). When the reply was
+// lost, the service's flags are read again and the document's entry becomes
+// the one the service holds (none when it holds none), so that the star
+// shows the truth before it can be pressed again: Unknown. On any other
+// failure, and when that reading fails too, the entry is put back as it was
+// (or removed when it was new). Nothing is shown. The flags read again are
+// no screen's but of `session`, and end within the silence time-out by
+// themselves; once that session has ended, nothing is sent, read or written.
 QCoro::Task<FavoriteEnd> saveDocFavorite(QString keyDoc, bool isFavorite, AppService service,
                                          api::SessionMark session);
-
-// saveDocFavorite without an owner, true when Saved.
-QCoro::Task<bool> setDocFavorite(QString keyDoc, bool isFavorite);
 
 // A document as the service holds it, read again through `service` (a
 // change's): from the documents, else from the archive. `read` false when a

@@ -1,11 +1,17 @@
 #include "support/change_call_check.h"
 
+#include "support/layer_check.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+
+#include <algorithm>
+#include <functional>
+#include <tuple>
 
 namespace hbtest {
 
@@ -59,8 +65,9 @@ struct CcScope {
 };
 
 // The name of the function that `header` (the text before a brace at file
-// or class level) declares, if it declares one.
-bool ccFunctionName(const QString &header, QString *qualifier, QString *name)
+// or class level) declares, if it declares one, and the text of its
+// parameter list when `params` is given.
+bool ccFunctionName(const QString &header, QString *qualifier, QString *name, QString *params = nullptr)
 {
     static const QRegularExpression nameBefore(QStringLiteral(R"(((?:\w+\s*::\s*)*~?\w+)\s*$)"));
     static const QRegularExpression restOfDeclaration(QRegularExpression::anchoredPattern(
@@ -87,6 +94,8 @@ bool ccFunctionName(const QString &header, QString *qualifier, QString *name)
                 continue;
             *name = parts.last();
             *qualifier = parts.size() > 1 ? parts.at(parts.size() - 2) : QString();
+            if (params)
+                *params = header.mid(open + 1, k - open - 1);
             return true;
         }
     }
@@ -163,6 +172,215 @@ QString ccRead(const QString &path)
 int ccLineOf(const QString &code, qsizetype pos)
 {
     return int(QStringView(code).left(pos).count(QLatin1Char('\n'))) + 1;
+}
+
+// The index of the bracket that closes the one at `open`; -1 when none does.
+qsizetype ccClosing(const QString &code, qsizetype open)
+{
+    int depth = 0;
+    for (qsizetype k = open; k < code.size(); ++k) {
+        const QChar c = code[k];
+        if (c == QLatin1Char('(') || c == QLatin1Char('[') || c == QLatin1Char('{'))
+            ++depth;
+        else if ((c == QLatin1Char(')') || c == QLatin1Char(']') || c == QLatin1Char('}')) && --depth == 0)
+            return k;
+    }
+    return -1;
+}
+
+// `list` cut at its top-level commas (and a part's first top-level "=",
+// into `defaults`, when given), each part trimmed; nothing for a blank list.
+// Angle brackets nest too when `angles` (a parameter list's templates).
+QStringList ccSplitTopLevel(const QString &list, bool angles, QList<bool> *defaults = nullptr)
+{
+    QStringList out;
+    if (list.trimmed().isEmpty())
+        return out;
+    int depth = 0;
+    qsizetype from = 0;
+    bool defaulted = false;
+    for (qsizetype k = 0; k <= list.size(); ++k) {
+        const QChar c = k < list.size() ? list[k] : QLatin1Char(',');
+        const QChar prev = k > 0 ? list[k - 1] : QChar();
+        const QChar next = k + 1 < list.size() ? list[k + 1] : QChar();
+        if (c == QLatin1Char('(') || c == QLatin1Char('[') || c == QLatin1Char('{')
+            || (angles && c == QLatin1Char('<'))) {
+            ++depth;
+        } else if (c == QLatin1Char(')') || c == QLatin1Char(']') || c == QLatin1Char('}')
+                   || (angles && c == QLatin1Char('>') && prev != QLatin1Char('-'))) {
+            depth = qMax(0, depth - 1);
+        } else if (depth == 0 && c == QLatin1Char('=') && next != QLatin1Char('=')
+                   && !QStringLiteral("=!<>").contains(prev)) {
+            if (!defaulted && defaults) {
+                out << list.mid(from, k - from).trimmed();
+                defaulted = true;
+            }
+        } else if (depth == 0 && c == QLatin1Char(',')) {
+            if (!defaulted)
+                out << list.mid(from, k - from).trimmed();
+            if (defaults)
+                defaults->append(defaulted);
+            defaulted = false;
+            from = k + 1;
+        }
+    }
+    return out;
+}
+
+// A parameter of a function: its type as written and its name ("" when it
+// has none), and whether it has a default.
+struct CcParam {
+    QString type;
+    QString name;
+    bool hasDefault = false;
+};
+
+QList<CcParam> ccParams(const QString &list)
+{
+    static const QRegularExpression typeAndName(QRegularExpression::anchoredPattern(
+        QStringLiteral(R"(([\s\S]*?)\b([A-Za-z_]\w*)\s*(?:\[[^\]]*\]\s*)*)")));
+    static const QRegularExpression qualifiers(QStringLiteral(R"(\b(?:const|volatile)\b|&|\s)"));
+    QList<CcParam> out;
+    if (list.trimmed() == QLatin1String("void"))
+        return out;
+    QList<bool> defaults;
+    const QStringList parts = ccSplitTopLevel(list, true, &defaults);
+    for (qsizetype k = 0; k < parts.size(); ++k) {
+        CcParam p;
+        p.hasDefault = defaults.value(k);
+        const auto m = typeAndName.match(parts.at(k));
+        if (m.hasMatch() && !QString(m.captured(1)).remove(qualifiers).isEmpty()) {
+            p.type = m.captured(1);
+            p.name = m.captured(2);
+        } else {
+            p.type = parts.at(k);
+        }
+        out << p;
+    }
+    return out;
+}
+
+// Whether a parameter of type `type` is a service (by value or by
+// reference, const or not).
+bool ccIsServiceType(QString type)
+{
+    static const QRegularExpression qualifiers(QStringLiteral(R"(\b(?:const|volatile)\b|&|\s)"));
+    type.remove(qualifiers);
+    if (type.startsWith(QLatin1String("::")))
+        type = type.mid(2);
+    return ccServiceClasses().contains(type);
+}
+
+// Whether the name at `at` is declared there (a type stands before it:
+// "QCoro::Task<X> save(", "void Page::save(") rather than called
+// ("co_await save(", "x = ns::save(", "obj->save(").
+bool ccDeclaredAt(const QString &code, qsizetype at)
+{
+    static const QRegularExpression before(
+        QStringLiteral(R"((?:\b(\w+)|([>*&]))\s*(?:\w+\s*::\s*)*$)"));
+    static const QSet<QString> notTypes{
+        QStringLiteral("return"), QStringLiteral("co_await"), QStringLiteral("co_return"), QStringLiteral("co_yield"),
+        QStringLiteral("throw"),  QStringLiteral("else"),     QStringLiteral("case"),      QStringLiteral("new"),
+        QStringLiteral("delete"), QStringLiteral("and"),      QStringLiteral("or"),        QStringLiteral("not"),
+        QStringLiteral("do"),     QStringLiteral("emit"),     QStringLiteral("Q_EMIT")};
+    const qsizetype from = qMax<qsizetype>(0, at - 200);
+    const QString text = code.mid(from, at - from);
+    const auto m = before.match(text);
+    if (!m.hasMatch())
+        return false;
+    if (!m.captured(1).isEmpty())
+        return !notTypes.contains(m.captured(1)) && !m.captured(1).front().isDigit();
+    // A type ends with ">", "*" or "&" after a name ("Task<X> ", "Page *");
+    // "->", "&&" and "a > " do not declare.
+    qsizetype k = m.capturedStart(2) - 1;
+    while (k >= 0 && text[k].isSpace())
+        --k;
+    if (k < 0)
+        return false;
+    if (m.captured(2) == QLatin1String(">"))
+        return text[k] != QLatin1Char('-') && text[k] != QLatin1Char('>');
+    return ccIsIdentChar(text[k]) || text[k] == QLatin1Char('>');
+}
+
+// A call of a function named in `names`, made in code[from, to).
+struct CcCall {
+    qsizetype at = 0; // its name
+    QString name;
+    QStringList args; // trimmed
+};
+
+QList<CcCall> ccCallsOf(const QString &code, qsizetype from, qsizetype to, const QSet<QString> &names)
+{
+    static const QRegularExpression callName(QStringLiteral(R"(\b(\w+)\s*\()"));
+    QList<CcCall> out;
+    if (names.isEmpty())
+        return out;
+    auto m = callName.globalMatch(code, from);
+    while (m.hasNext()) {
+        const auto found = m.next();
+        if (found.capturedStart(1) >= to)
+            break;
+        if (!names.contains(found.captured(1)) || ccDeclaredAt(code, found.capturedStart(1)))
+            continue;
+        const qsizetype open = found.capturedEnd(0) - 1;
+        const qsizetype close = ccClosing(code, open);
+        if (close < 0)
+            continue;
+        out.append({found.capturedStart(1), found.captured(1),
+                    ccSplitTopLevel(code.mid(open + 1, close - open - 1), false)});
+    }
+    return out;
+}
+
+// Whether code[from, to) makes a call of a method in `changing` on the
+// variable `name`, directly or further along a chain that starts on it
+// ("service.postTask(", "service.inSession(s).postTask(").
+bool ccChangesOn(const QString &code, qsizetype from, qsizetype to, const QString &name,
+                 const QSet<QString> &changing)
+{
+    const QRegularExpression use(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(name)));
+    static const QRegularExpression step(QStringLiteral(R"(\s*(?:\.|->)\s*(\w+)\s*\()"));
+    static const QRegularExpression member(QStringLiteral(R"((?:\.|->|::)\s*$)"));
+    auto m = use.globalMatch(code, from);
+    while (m.hasNext()) {
+        const auto found = m.next();
+        if (found.capturedStart() >= to)
+            break;
+        const qsizetype start = found.capturedStart();
+        if (member.match(code.mid(qMax<qsizetype>(0, start - 20), qMin<qsizetype>(20, start))).hasMatch())
+            continue; // another object's member of that name
+        qsizetype pos = found.capturedEnd();
+        for (;;) {
+            const auto s = step.match(code, pos, QRegularExpression::NormalMatch,
+                                      QRegularExpression::AnchorAtOffsetMatchOption);
+            if (!s.hasMatch() || s.capturedStart() >= to)
+                break;
+            if (changing.contains(s.captured(1)))
+                return true;
+            const qsizetype close = ccClosing(code, s.capturedEnd() - 1);
+            if (close < 0)
+                break;
+            pos = close + 1;
+        }
+    }
+    return false;
+}
+
+// The .h/.cpp files under `srcRoot` (relative to it, sorted) whose path
+// `keep` accepts.
+QStringList ccSourceFiles(const QString &srcRoot, const std::function<bool(const QString &)> &keep)
+{
+    const QDir root(srcRoot);
+    QStringList files;
+    QDirIterator it(srcRoot, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = root.relativeFilePath(it.next());
+        if (keep(file))
+            files << file;
+    }
+    files.sort();
+    return files;
 }
 
 } // namespace
@@ -345,7 +563,141 @@ QStringList changingEndpoints(const QString &srcRoot)
     return changingEndpointsIn(sources);
 }
 
-QList<ChangeCall> callsOutsideTheChangeIn(const QString &file, const QString &text, const QStringList &changing)
+QList<ServiceHelper> serviceHelpersIn(const QMap<QString, QString> &sources, const QStringList &changing)
+{
+    // A function defined with a service parameter, and the parameters among
+    // them found to reach a change.
+    struct Candidate {
+        qsizetype source = 0;
+        QString name;
+        QList<CcParam> params;
+        qsizetype bodyStart = 0;
+        qsizetype end = 0;
+        QSet<int> changingParams;
+    };
+    QList<QString> codes;
+    QList<Candidate> candidates;
+    for (auto it = sources.cbegin(); it != sources.cend(); ++it) {
+        const QString code = codeOnly(it.value());
+        for (const CcScope &scope : ccScopes(code)) {
+            if (!scope.function)
+                continue;
+            QString qualifier;
+            QString name;
+            QString params;
+            if (!ccFunctionName(code.mid(scope.headerStart, scope.bodyStart - scope.headerStart), &qualifier, &name,
+                                &params))
+                continue;
+            Candidate c{codes.size(), name, ccParams(params), scope.bodyStart, scope.end, {}};
+            for (const CcParam &p : c.params) {
+                if (!p.name.isEmpty() && ccIsServiceType(p.type)) {
+                    candidates.append(c);
+                    break;
+                }
+            }
+        }
+        codes.append(code);
+    }
+
+    // The fewest arguments a call of each candidate may pass: its own
+    // defaults, or those of a declaration with as many parameters.
+    QHash<QString, int> fewest; // "name/count" → arguments
+    {
+        QSet<QString> names;
+        for (const Candidate &c : std::as_const(candidates))
+            names.insert(c.name);
+        static const QRegularExpression named(QStringLiteral(R"(\b(\w+)\s*\()"));
+        for (const QString &code : std::as_const(codes)) {
+            auto m = named.globalMatch(code);
+            while (m.hasNext()) {
+                const auto found = m.next();
+                if (!names.contains(found.captured(1)) || !ccDeclaredAt(code, found.capturedStart(1)))
+                    continue;
+                const qsizetype open = found.capturedEnd(0) - 1;
+                const qsizetype close = ccClosing(code, open);
+                if (close < 0)
+                    continue;
+                const QList<CcParam> params = ccParams(code.mid(open + 1, close - open - 1));
+                int required = int(params.size());
+                while (required > 0 && params.at(required - 1).hasDefault)
+                    --required;
+                const QString key = found.captured(1) + QLatin1Char('/') + QString::number(params.size());
+                fewest[key] = qMin(fewest.value(key, required), required);
+            }
+        }
+    }
+    auto helperOf = [&](const Candidate &c, int param) {
+        const int count = int(c.params.size());
+        return ServiceHelper{c.name, param,
+                             fewest.value(c.name + QLatin1Char('/') + QString::number(count), count), count};
+    };
+
+    // Those that call a changing method on a service parameter, then those
+    // that hand such a parameter on to a helper found, until none is added.
+    const QSet<QString> names(changing.cbegin(), changing.cend());
+    QList<ServiceHelper> found;
+    for (Candidate &c : candidates) {
+        for (int k = 0; k < c.params.size(); ++k) {
+            const CcParam &p = c.params.at(k);
+            if (!p.name.isEmpty() && ccIsServiceType(p.type)
+                && ccChangesOn(codes.at(c.source), c.bodyStart, c.end, p.name, names)) {
+                c.changingParams.insert(k);
+                found.append(helperOf(c, k));
+            }
+        }
+    }
+    static const QRegularExpression moved(
+        QRegularExpression::anchoredPattern(QStringLiteral(R"(std\s*::\s*move\s*\(\s*(\w+)\s*\))")));
+    for (bool grew = true; grew;) {
+        grew = false;
+        QSet<QString> helperNames;
+        for (const ServiceHelper &h : std::as_const(found))
+            helperNames.insert(h.name);
+        for (Candidate &c : candidates) {
+            for (const CcCall &call : ccCallsOf(codes.at(c.source), c.bodyStart, c.end, helperNames)) {
+                for (const ServiceHelper &h : QList<ServiceHelper>(found)) {
+                    if (h.name != call.name || call.args.size() < h.minArgs || call.args.size() > h.maxArgs
+                        || call.args.size() <= h.serviceArg)
+                        continue;
+                    QString arg = call.args.at(h.serviceArg);
+                    if (const auto m = moved.match(arg); m.hasMatch())
+                        arg = m.captured(1);
+                    for (int k = 0; k < c.params.size(); ++k) {
+                        const CcParam &p = c.params.at(k);
+                        if (p.name == arg && ccIsServiceType(p.type) && !c.changingParams.contains(k)) {
+                            c.changingParams.insert(k);
+                            found.append(helperOf(c, k));
+                            grew = true;
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    std::sort(found.begin(), found.end(), [](const ServiceHelper &a, const ServiceHelper &b) {
+        return std::tie(a.name, a.serviceArg, a.minArgs, a.maxArgs) < std::tie(b.name, b.serviceArg, b.minArgs, b.maxArgs);
+    });
+    found.erase(std::unique(found.begin(), found.end(),
+                            [](const ServiceHelper &a, const ServiceHelper &b) {
+                                return a.name == b.name && a.serviceArg == b.serviceArg && a.minArgs == b.minArgs
+                                    && a.maxArgs == b.maxArgs;
+                            }),
+                found.end());
+    return found;
+}
+
+QList<ServiceHelper> serviceHelpers(const QString &srcRoot, const QStringList &changing)
+{
+    const QDir root(srcRoot);
+    QMap<QString, QString> sources;
+    for (const QString &file : ccSourceFiles(srcRoot, [](const QString &) { return true; }))
+        sources.insert(file, ccRead(root.filePath(file)));
+    return serviceHelpersIn(sources, changing);
+}
+
+QList<ChangeCall> callsOutsideTheChangeIn(const QString &file, const QString &text, const QStringList &changing,
+                                          const QList<ServiceHelper> &helpers)
 {
     static const QRegularExpression call(
         QStringLiteral(R"((\.|->|\b(?:AppService|AuthService)\s*::)\s*(\w+)\s*\()"));
@@ -382,7 +734,8 @@ QList<ChangeCall> callsOutsideTheChangeIn(const QString &file, const QString &te
         return *changesOf.insert(scope.headerStart, declared);
     };
 
-    QList<ChangeCall> out;
+    // Each call with where it is, put in the order of the text at the end.
+    QList<QPair<qsizetype, ChangeCall>> out;
     auto m = call.globalMatch(code);
     while (m.hasNext()) {
         const auto found = m.next();
@@ -406,23 +759,60 @@ QList<ChangeCall> callsOutsideTheChangeIn(const QString &file, const QString &te
                     continue;
             }
         }
-        out.append({file, ccLineOf(code, at), method});
+        out.append({at, {file, ccLineOf(code, at), method}});
     }
-    return out;
+
+    // The helpers' calls: each service argument must be a change's.
+    static const QRegularExpression changeService(QRegularExpression::anchoredPattern(
+        QStringLiteral(R"((\w+)\s*(?:\.|->)\s*(?:app|auth)\s*\(\s*\))")));
+    QSet<QString> helperNames;
+    for (const ServiceHelper &h : helpers)
+        helperNames.insert(h.name);
+    for (const CcCall &c : ccCallsOf(code, 0, code.size(), helperNames)) {
+        bool ofAHelper = false;
+        bool throughAChange = true;
+        for (const ServiceHelper &h : helpers) {
+            if (h.name != c.name || c.args.size() < h.minArgs || c.args.size() > h.maxArgs)
+                continue;
+            ofAHelper = true;
+            bool passed = false;
+            if (c.args.size() > h.serviceArg) {
+                const auto arg = changeService.match(c.args.at(h.serviceArg));
+                if (arg.hasMatch()) {
+                    for (const CcScope &scope : scopes) {
+                        if (scope.bodyStart <= c.at && c.at < scope.end) {
+                            passed = changesIn(scope).contains(arg.captured(1));
+                            break;
+                        }
+                    }
+                }
+            }
+            throughAChange = throughAChange && passed;
+        }
+        if (ofAHelper && !throughAChange)
+            out.append({c.at, {file, ccLineOf(code, c.at), c.name, true}});
+    }
+
+    std::stable_sort(out.begin(), out.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<ChangeCall> calls;
+    for (const auto &c : std::as_const(out))
+        calls.append(c.second);
+    return calls;
 }
 
-QList<ChangeCall> callsOutsideTheChange(const QString &srcRoot, const QStringList &changing)
+bool readForChangeCalls(const QString &relativePath)
+{
+    const QString layer = layerOf(relativePath);
+    return layer.isEmpty() || sourceLayers().indexOf(layer) > sourceLayers().indexOf(QStringLiteral("services"));
+}
+
+QList<ChangeCall> callsOutsideTheChange(const QString &srcRoot, const QStringList &changing,
+                                        const QList<ServiceHelper> &helpers)
 {
     const QDir root(srcRoot);
-    QStringList files;
-    QDirIterator it(root.filePath(QStringLiteral("app")), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << root.relativeFilePath(it.next());
-    files.sort();
     QList<ChangeCall> out;
-    for (const QString &file : files)
-        out += callsOutsideTheChangeIn(file, ccRead(root.filePath(file)), changing);
+    for (const QString &file : ccSourceFiles(srcRoot, readForChangeCalls))
+        out += callsOutsideTheChangeIn(file, ccRead(root.filePath(file)), changing, helpers);
     return out;
 }
 
@@ -436,7 +826,7 @@ const QList<AllowedCall> &changeCallAllowList()
         {QStringLiteral("chekCodeOTPGoogle"), QStringLiteral("the second factor's code check: it spends the code typed")},
         {QStringLiteral("chekRecoveryCodeOTP"), QStringLiteral("the recovery code's check: it spends the code typed")},
         {QStringLiteral("checkRequestFamilyCode"), QStringLiteral("the family export's code check: the service only counts wrong codes")},
-        {QStringLiteral("refreshToken"), QStringLiteral("the token renewal: the session's own")},
+        {QStringLiteral("refreshTokenChecked"), QStringLiteral("the token renewal: the session's own")},
         {QStringLiteral("postFamilyLog"), QStringLiteral("the activity log's own entry, sent by change::settle itself")},
         {QStringLiteral("logActivity"), QStringLiteral("that entry unawaited: from settle, and from screens for no change (a sign-in, a document viewed)")},
         {QStringLiteral("registerAccount"), QStringLiteral("the account's creation, before sign-in: no member session yet")},
@@ -476,7 +866,12 @@ QList<ChangeCallFault> judgeChangeCalls(const QList<ChangeCall> &calls, const QL
                 listed = true;
             }
         }
-        if (!listed)
+        if (!listed && c.helper)
+            out.append({c.file, c.line,
+                        QStringLiteral("%1 changes something on the service it is given and is not given a "
+                                       "change::Change's (<change>.app() or <change>.auth())")
+                            .arg(c.method)});
+        else if (!listed)
             out.append({c.file, c.line,
                         QStringLiteral("%1 changes something on the service and is not called through a "
                                        "change::Change (<change>.app().%1)")
@@ -494,8 +889,21 @@ QList<ChangeCallFault> judgeChangeCalls(const QList<ChangeCall> &calls, const QL
 
 QList<ChangeCallFault> checkChangeCalls(const QString &srcRoot)
 {
-    return judgeChangeCalls(callsOutsideTheChange(srcRoot, changingEndpoints(srcRoot)), changeCallAllowList(),
-                            notMovedYet());
+    const QStringList changing = changingEndpoints(srcRoot);
+    // A helper that reaches only calls of the allow-list makes no member
+    // change either.
+    static const QString checked = QStringLiteral("Checked");
+    QSet<QString> allowed;
+    for (const AllowedCall &a : changeCallAllowList())
+        allowed.insert(a.method);
+    QStringList memberChanges;
+    for (const QString &method : changing) {
+        const QString base = method.endsWith(checked) ? method.chopped(checked.size()) : method;
+        if (!allowed.contains(method) && !allowed.contains(base))
+            memberChanges << method;
+    }
+    return judgeChangeCalls(callsOutsideTheChange(srcRoot, changing, serviceHelpers(srcRoot, memberChanges)),
+                            changeCallAllowList(), notMovedYet());
 }
 
 QString describe(const QList<ChangeCallFault> &faults)

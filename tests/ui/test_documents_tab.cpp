@@ -35,6 +35,7 @@
 #include "standin/standin_backend.h"
 #include "support/await_task.h"
 #include "support/busy_connections.h"
+#include "support/doc_favorite_setup.h"
 #include "support/memory_secure_store.h"
 #include "support/pending_work.h"
 #include "support/signed_in_home.h"
@@ -688,7 +689,7 @@ private slots:
         QVERIFY(store().isDocFavorite(QStringLiteral("doc-011")));
         QVERIFY(settle([&] { return chip(page, "favoritesChip") && chip(page, "favoritesChip")->label() == QLatin1String("Favorites 3"); }));
         QVERIFY(!nav->isNoticeShown());
-        QVERIFY(awaitTask(setDocFavorite(QStringLiteral("doc-011"), false)));
+        QVERIFY(hbtest::setFavoriteOnService(QStringLiteral("doc-011"), false));
     }
 
     void favouriteReplyLost_data()
@@ -740,7 +741,7 @@ private slots:
             serviceHolds = serviceHolds || (f.keyDoc == keyDoc && f.isFavorite);
         QCOMPARE(serviceHolds, held);
         if (held != before)
-            QVERIFY(awaitTask(setDocFavorite(keyDoc, before)));
+            QVERIFY(hbtest::setFavoriteOnService(keyDoc, before));
     }
 
     // A star pressed on home just before home goes (the stack replaced: a
@@ -819,7 +820,7 @@ private slots:
         QCOMPARE(countRequests(kFavorite), 1);
         QCOMPARE(store().isDocFavorite(keyDoc), !before);
         backend.server().clearBehaviours();
-        QVERIFY(awaitTask(setDocFavorite(keyDoc, before)));
+        QVERIFY(hbtest::setFavoriteOnService(keyDoc, before));
     }
 
     void reorderSeenFromHome_data()

@@ -137,7 +137,9 @@ private slots:
         // A star whose reply was lost reads the member's flags again.
         QTest::newRow("favourites after a lost star")
             << QByteArray("/api/app/getDocFavoriteByUser/")
-            << Work([]() -> QCoro::Task<void> { co_await saveDocFavorite(QStringLiteral("doc-001"), true, nullptr); })
+            << Work([]() -> QCoro::Task<void> {
+                   co_await saveDocFavorite(QStringLiteral("doc-001"), true, AppService(), api::SessionMark());
+               })
             << false;
     }
     void aSignedOutMembersRequestsTouchNothing()

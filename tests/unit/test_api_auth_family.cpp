@@ -52,6 +52,11 @@ QString describe(const QString &text)
 {
     return QStringLiteral("text ") + text;
 }
+QString describe(const api::Checked<std::optional<QString>> &text)
+{
+    return QStringLiteral("checked text ok=%1 value=%2 message=%3")
+        .arg(yes(text.ok()), text.value ? *text.value : QStringLiteral("none"), text.message);
+}
 QString describe(bool b)
 {
     return QStringLiteral("truth ") + yes(b);
@@ -284,8 +289,10 @@ class TestApiAuthFamily : public QObject {
              QStringLiteral("session error=false token=some secret=some message=Welcome, Ana Martin"), sessionFail, false, setHash},
 
             // ---- with the bearer token ----
-            {"refreshToken", run<QString>([] { return AuthService().refreshToken(); }), "GET", "/api/auth/refreshToken/", "origin",
-             {}, QStringLiteral("text [A-Za-z0-9_-]{20,}"), QStringLiteral("text "), false},
+            {"refreshTokenChecked",
+             run<api::Checked<std::optional<QString>>>([] { return AuthService().refreshTokenChecked(); }), "GET",
+             "/api/auth/refreshToken/", "origin", {}, QStringLiteral("checked text ok=true value=[A-Za-z0-9_-]{20,} message="),
+             QStringLiteral("checked text ok=false value=none message=") + kServerError, false},
             {"getCodeOTPGoogle", run<OTPGoogleModel>([] { return AuthService().getCodeOTPGoogle(); }), "GET",
              "/api/auth/getCodeOTPGoogle/", "origin", {}, QStringLiteral("otp error=false secret=some codes=8 message="), otpFail, false},
             {"chekCodeOTPGoogle", run<ApiMessageModel>([code] { return AuthService().chekCodeOTPGoogle(code()); }), "GET",
@@ -626,7 +633,8 @@ private slots:
         QCOMPARE(describe(awaitTask(AuthService().checkemail(kAna))), QStringLiteral("action error=true message=") + message);
         QCOMPARE(describe(awaitTask(AuthService().chekRecoveryCodeOTP(QStringLiteral("K3P7-WQ2M")))),
                  QStringLiteral("otp error=true secret=none codes=0 message=") + message);
-        QCOMPARE(awaitTask(AuthService().refreshToken()), QString());
+        QCOMPARE(describe(awaitTask(AuthService().refreshTokenChecked())),
+                 QStringLiteral("checked text ok=false value=none message=") + message);
         QCOMPARE(server().requestCount(), refused ? 0 : 7);
     }
 

@@ -575,8 +575,8 @@ private slots:
             [] () -> QCoro::Task<void> { co_await AuthService().checkCodeOTPGoogle(); });
         row("signInOTPCode (spends the e-mailed code)", "/api/auth/signInOTPCode/*", true,
             [] () -> QCoro::Task<void> { co_await AuthService().signInOTPCode(QStringLiteral("challenge"), QStringLiteral("123456")); });
-        row("refreshToken (a new token)", "/api/auth/refreshToken/*", true,
-            [] () -> QCoro::Task<void> { co_await AuthService().refreshToken(); });
+        row("refreshTokenChecked (a new token)", "/api/auth/refreshToken/*", true,
+            [] () -> QCoro::Task<void> { co_await AuthService().refreshTokenChecked(); });
         row("getCodeOTPGoogle (a new secret)", "/api/auth/getCodeOTPGoogle/*", true,
             [] () -> QCoro::Task<void> { co_await AuthService().getCodeOTPGoogle(); });
         row("chekCodeOTPGoogle (checks a code)", "/api/auth/chekCodeOTPGoogle/*", true,

@@ -139,11 +139,13 @@ private slots:
         pointAt(gone.baseUrl());
         gone.stop();
         const ApiMessageModel m = QCoro::waitFor(AppService().deleteDoc(QStringLiteral("d1")));
-        const QString token = QCoro::waitFor(AuthService().refreshToken());
+        const api::Checked<std::optional<QString>> token = QCoro::waitFor(AuthService().refreshTokenChecked());
         pointAt(backend.baseUrl());
         QCOMPARE(m.error, true);
         QCOMPARE(m.message, kNoInternet);
-        QCOMPARE(token, QString());
+        QVERIFY(!token.value);
+        QCOMPARE(token.failure, api::Failure::NoInternet);
+        QCOMPARE(token.message, kNoInternet);
     }
 
     void listKeepsTheRecordsBeforeAFailingOne()
@@ -217,12 +219,16 @@ private slots:
     {
         online->setConnected(false);
         server().setBehaviour("/api/auth/refreshToken/", Behaviour::answer(Reply::json("tok-2")));
-        QCOMPARE(QCoro::waitFor(AuthService().refreshToken()), QStringLiteral("tok-2"));
+        QCOMPARE(QCoro::waitFor(AuthService().refreshTokenChecked()).value, std::optional<QString>(QStringLiteral("tok-2")));
         const auto r = server().requests().constLast();
         QCOMPARE(r.header("Authorization"), "Bearer " + token.toLatin1());
         QCOMPARE(r.header("Access-Control-Allow-Origin"), QByteArray("*"));
         server().setBehaviour("/api/auth/refreshToken/", Behaviour::answer(Reply::json({{"token", "x"}})));
-        QCOMPARE(QCoro::waitFor(AuthService().refreshToken()), QString());
+        // Any other answer is the service's refusal: no token, though the
+        // call was made.
+        const api::Checked<std::optional<QString>> refused = QCoro::waitFor(AuthService().refreshTokenChecked());
+        QVERIFY(refused.ok());
+        QVERIFY(!refused.value);
     }
 
     void refreshDocsTakesOverListAndStamp()

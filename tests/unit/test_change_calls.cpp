@@ -1,11 +1,16 @@
 // Every request of a member's change goes through the change itself: the
-// screens call a changing endpoint only on `<change>.app()`, but for the
-// calls that are no member change (allowed, with their reason) and those
-// still being moved (a list that only shrinks). The endpoints are read from
-// the services, the calls from src/app.
+// screens call a changing endpoint only on `<change>.app()`, and hand a
+// helper that changes something through the service it takes only a
+// change's service, but for the calls that are no member change (allowed,
+// with their reason) and those still being moved (a list that only
+// shrinks). The endpoints are read from the services, the helpers from the
+// whole tree, the calls from the layers above the services.
 
 #include "support/change_call_check.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #ifndef HB_SOURCE_DIR
@@ -28,6 +33,18 @@ QStringList lineAndMethod(const QList<ChangeCall> &calls)
         out << QStringLiteral("%1:%2").arg(c.line).arg(c.method);
     return out;
 }
+
+// "name/parameter/fewest-most arguments" of each helper.
+QStringList helperTexts(const QList<hbtest::ServiceHelper> &helpers)
+{
+    QStringList out;
+    for (const hbtest::ServiceHelper &h : helpers)
+        out << QStringLiteral("%1/%2/%3-%4").arg(h.name).arg(h.serviceArg).arg(h.minArgs).arg(h.maxArgs);
+    return out;
+}
+
+// The helpers the rows of callsInFixtureSources call.
+const QList<hbtest::ServiceHelper> kFixtureHelpers{{"saveStar", 2, 4, 4}, {"starAgain", 1, 1, 2}};
 } // namespace
 
 class TestChangeCalls : public QObject {
@@ -54,7 +71,7 @@ private slots:
         QTest::newRow("a plain variant awaiting the checked one") << "postUser" << true;
         QTest::newRow("an upload") << "postImage" << true;
         QTest::newRow("a counted post") << "checkRequestFamilyCode" << true;
-        QTest::newRow("a get sent once") << "refreshToken" << true;
+        QTest::newRow("a get sent once") << "refreshTokenChecked" << true;
         QTest::newRow("a session opened by a helper") << "signInOTPCodeChecked" << true;
         QTest::newRow("the activity entry started unawaited") << "logActivity" << true;
         QTest::newRow("a read") << "getDocs" << false;
@@ -98,6 +115,63 @@ private slots:
         };
         QCOMPARE(hbtest::changingEndpointsIn(sources),
                  (QStringList{"fireAndForget", "plain", "plainChecked", "removeThing", "sendIt", "stamp"}));
+    }
+
+    // The helpers that change something through a service they take.
+    void helpersOnFixtureSources()
+    {
+        const SourceFiles sources{
+            {"services/star.h",
+             "QCoro::Task<E> saveStar(QString key, bool on, AppService service, api::SessionMark session);\n"
+             "QCoro::Task<bool> saveStar(QString key, bool on, QObject *owner);\n"
+             "QCoro::Task<E> starAgain(QString key, AppService service = AppService());\n"},
+            {"services/star.cpp",
+             "QCoro::Task<E> saveStar(QString key, bool on, AppService service, api::SessionMark session)\n"
+             "{\n    const auto sent = co_await service.postStarChecked(key, on);\n}\n"
+             "QCoro::Task<bool> saveStar(QString key, bool on, QObject *owner)\n"
+             "{\n    const AppService service(owner);\n    co_return (co_await saveStar(key, on, service, {})).ok;\n}\n"
+             "QCoro::Task<E> starAgain(QString key, AppService service)\n"
+             "{\n    co_return co_await saveStar(key, true, std::move(service), api::SessionMark());\n}\n"
+             "QCoro::Task<R> readStars(const AppService &service) { co_return co_await service.getStars(); }\n"
+             "QCoro::Task<void> logElsewhere(AppService service)\n"
+             "{\n    co_await service.getStars();\n    co_await AppService::unattended().postStarChecked(k, true);\n"
+             "    co_await other.service.postStarChecked(k, true);\n    // service.postStar(k, true);\n}\n"},
+            {"services/account.cpp",
+             "QCoro::Task<E> removeFactor(int n, const AuthService &auth, api::SessionMark s)\n"
+             "{\n    co_await auth.inSession(s)\n        .deleteFactorChecked(n);\n}\n"
+             "QCoro::Task<void> keep(AuthService auth, AppService app) { m_auth = auth; co_await app.postStar(k, true); }\n"},
+            {"app/x/pieces.cpp",
+             "namespace {\nQCoro::Task<void> forward(AppService app, QString k)\n{\n    co_await starAgain(k, app);\n}\n}\n"
+             "class Holder {\n    QCoro::Task<void> pass(AppService s) { co_await readStars(s); }\n};\n"},
+        };
+        const QStringList changing{"deleteFactorChecked", "postStar", "postStarChecked"};
+        // saveStar by its service (the overload that makes its own is none);
+        // starAgain through saveStar, with its service's default from the
+        // header; forward through starAgain; an AuthService through a chain;
+        // the parameter that changes of two services.
+        QCOMPARE(helperTexts(hbtest::serviceHelpersIn(sources, changing)),
+                 (QStringList{"forward/0/2-2", "keep/1/2-2", "removeFactor/1/3-3", "saveStar/2/4-4", "starAgain/1/1-2"}));
+    }
+
+    // The helpers of the tree that the stars go through.
+    void helpersOfTheTree_data()
+    {
+        QTest::addColumn<QString>("helper");
+        QTest::addColumn<bool>("changing");
+        QTest::newRow("a document's star") << "saveDocFavorite/2" << true;
+        QTest::newRow("a vault entry's star") << "pwdSaveFavorite/2" << true;
+        QTest::newRow("a document read again through a change's service") << "readDocAgain/1" << false;
+    }
+    void helpersOfTheTree()
+    {
+        QFETCH(QString, helper);
+        QFETCH(bool, changing);
+        static const QList<hbtest::ServiceHelper> helpers =
+            hbtest::serviceHelpers(kSrc, hbtest::changingEndpoints(kSrc));
+        QStringList found;
+        for (const hbtest::ServiceHelper &h : helpers)
+            found << QStringLiteral("%1/%2").arg(h.name).arg(h.serviceArg);
+        QCOMPARE(found.contains(helper), changing);
     }
 
     // Calls found in a made-up screen: "line:method" of each call outside a change.
@@ -155,13 +229,32 @@ private slots:
                "    void a() { change::Change c(r, w, this); c.app().postTask(t); }\n"
                "    void b() { c.app().deleteDoc(k); }\n};\n}\n"
             << QStringList{"6:deleteDoc"};
+        QTest::newRow("a helper given a plain service")
+            << "QCoro::Task<void> P::star()\n{\n    co_await saveStar(k, true, AppService(this), api::SessionMark());\n}\n"
+            << QStringList{"3:saveStar"};
+        QTest::newRow("a helper given the change's service, over lines")
+            << "QCoro::Task<void> P::star()\n{\n    change::Change c(r, w, this);\n"
+               "    co_await saveStar(k,\n        !on,\n        c.app(),\n        c.session());\n"
+               "    co_await ui::starAgain(k, c.auth());\n}\n"
+            << QStringList{};
+        QTest::newRow("a helper given another object's change, a kept service or its default")
+            << "QCoro::Task<void> P::star(change::Change &c)\n{\n    co_await saveStar(k, true, m_job.change.app(), s);\n"
+               "    const AppService kept = c.app();\n    co_await m_pieces->saveStar(k, true, kept, s);\n"
+               "    co_await starAgain(k);\n    co_await c.app().postTask(t);\n}\n"
+            << QStringList{"3:saveStar", "5:saveStar", "6:starAgain"};
+        QTest::newRow("a helper's declaration and definition, and an overload that is not the helper")
+            << "QCoro::Task<E> saveStar(QString key, bool on, AppService service, api::SessionMark session);\n"
+               "QCoro::Task<E>\nPieces::saveStar(QString key, bool on, AppService service, api::SessionMark session)\n"
+               "{\n    co_return co_await saveStar(key, on, this);\n}\n"
+            << QStringList{};
     }
     void callsInFixtureSources()
     {
         QFETCH(QString, text);
         QFETCH(QStringList, expected);
         const QStringList changing{"deleteDoc", "deleteTask", "logActivity", "postTask", "postTaskChecked"};
-        const QList<ChangeCall> calls = hbtest::callsOutsideTheChangeIn(QStringLiteral("app/x/p.cpp"), text, changing);
+        const QList<ChangeCall> calls =
+            hbtest::callsOutsideTheChangeIn(QStringLiteral("app/x/p.cpp"), text, changing, kFixtureHelpers);
         QCOMPARE(lineAndMethod(calls), expected);
         for (const ChangeCall &c : calls)
             QCOMPARE(c.file, QStringLiteral("app/x/p.cpp"));
@@ -200,6 +293,50 @@ private slots:
         QCOMPARE(got, expected);
         for (const ChangeCallFault &f : faults)
             QVERIFY(hbtest::describe({f}).startsWith(QStringLiteral("src/%1:%2: ").arg(f.file).arg(f.line)));
+    }
+
+    // The whole check on a made-up tree: the calls are read in every layer
+    // above the services, not in the services or below; a helper is found
+    // where it is defined and judged where it is called, but for one that
+    // reaches only an allowed call.
+    void checkOfAFixtureTree()
+    {
+        const QString plainCall = QStringLiteral("void f()\n{\n    AppService().postStar(k);\n}\n");
+        const SourceFiles tree{
+            {"services/app_service.cpp",
+             "QCoro::Task<X> AppService::postStar(const QString &k) const { return api::action<X>(m_ctx, api::post(P, H, J)); }\n"
+             "QCoro::Task<X> AppService::getStars() const { return api::list<X>(m_ctx, api::get(P, H)); }\n"},
+            {"services/auth_service.cpp",
+             "QCoro::Task<A> AuthService::signInEmailPwd(E e) const { return open(m_ctx, api::postCounted(P, H, J)); }\n"},
+            {"services/star.cpp",
+             "QCoro::Task<X> saveStar(QString k, AppService service)\n{\n    co_return co_await service.postStar(k);\n}\n"
+             "QCoro::Task<A> signIn(AuthService auth) { co_return co_await auth.signInEmailPwd(e); }\n" + plainCall},
+            {"helpers/h.cpp", plainCall},
+            {"ui_base/u.cpp", plainCall},
+            {"guest/kit/g.cpp", plainCall},
+            {"widgets/w.cpp", "void W::a()\n{\n    co_await saveStar(k, AppService(this));\n}\n"},
+            {"app/a/a.cpp",
+             "void A::a()\n{\n    change::Change c(r, w, this);\n    co_await saveStar(k, c.app());\n"
+             "    co_await c.app().postStar(k);\n    co_await AppService(this).getStars();\n"
+             "    co_await signIn(AuthService(this));\n}\n"},
+            {"engine/e.cpp", plainCall},
+            {"main.cpp", plainCall},
+        };
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString src = dir.filePath(QStringLiteral("src"));
+        for (auto it = tree.cbegin(); it != tree.cend(); ++it) {
+            const QString path = src + QLatin1Char('/') + it.key();
+            QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(it.value().toUtf8());
+        }
+        QStringList got;
+        for (const ChangeCallFault &f : hbtest::checkChangeCalls(src))
+            got << QStringLiteral("%1:%2").arg(f.file).arg(f.line);
+        QCOMPARE(got, (QStringList{"engine/e.cpp:3", "guest/kit/g.cpp:3", "main.cpp:3", "ui_base/u.cpp:3",
+                                   "widgets/w.cpp:3"}));
     }
 
     // An allow-list entry that names no changing endpoint (a rename, a typo)

@@ -13,6 +13,7 @@
 #include "services/connectivity.h"
 #include "standin/standin_backend.h"
 #include "support/await_task.h"
+#include "support/doc_favorite_setup.h"
 
 using standin::Behaviour;
 using standin::Reply;
@@ -38,6 +39,13 @@ QStringList describe(const QList<DocUserFavoriteModel> &list)
     for (const DocUserFavoriteModel &f : list)
         out << QStringLiteral("%1:%2:%3").arg(f.keyDocFavorite, f.keyDoc, f.isFavorite ? u"1" : u"0");
     return out;
+}
+
+// The flag set as the screens set it, with a service of no screen, in the
+// session of now: how it ended.
+QCoro::Task<FavoriteSave> saveFlag(QString keyDoc, bool isFavorite)
+{
+    co_return (co_await saveDocFavorite(std::move(keyDoc), isFavorite, AppService(), api::SessionMark())).save;
 }
 
 } // namespace
@@ -84,7 +92,7 @@ private slots:
     void newFavoriteTakesTheServiceKey()
     {
         QSignalSpy changed(&store(), &MemoryDataProvider::favoritesChanged);
-        QVERIFY(hbtest::awaitTask(setDocFavorite(QStringLiteral("doc-003"), true)));
+        QCOMPARE(hbtest::awaitTask(saveFlag(QStringLiteral("doc-003"), true)), FavoriteSave::Saved);
         QCOMPARE(store().favorites().size(), 2);
         const DocUserFavoriteModel added = store().favorites().at(1);
         QCOMPARE(added.keyDoc, QStringLiteral("doc-003"));
@@ -121,7 +129,7 @@ private slots:
         const QStringList before = describe(store().favorites());
         backend.server().setBehaviour(kFavoritePath, Behaviour::answer(status, reply));
         QSignalSpy changed(&store(), &MemoryDataProvider::favoritesChanged);
-        QVERIFY(!hbtest::awaitTask(setDocFavorite(keyDoc, flag)));
+        QCOMPARE(hbtest::awaitTask(saveFlag(keyDoc, flag)), FavoriteSave::NotSaved);
         QCOMPARE(describe(store().favorites()), before);
         QCOMPARE(changed.count(), 2); // shown at once, then undone
         QCOMPARE(backend.server().requestCount(), 1);
@@ -134,9 +142,9 @@ private slots:
         backend.server().setBehaviour(kFavoritePath,
                                       Behaviour::hold(Reply::json({{"key", ""}, {"error", true}, {"message", ""}})));
         bool done = false;
-        bool result = true;
+        FavoriteSave result = FavoriteSave::Saved;
         auto run = [&]() -> QCoro::Task<void> {
-            result = co_await setDocFavorite(QStringLiteral("doc-002"), false);
+            result = co_await saveFlag(QStringLiteral("doc-002"), false);
             done = true;
         };
         QCoro::Task<void> running = run();
@@ -148,7 +156,7 @@ private slots:
         store().setFavorites(moved);
         QCOMPARE(backend.server().release(kFavoritePath), 1);
         QTRY_VERIFY(done);
-        QVERIFY(!result);
+        QCOMPARE(result, FavoriteSave::NotSaved);
         QCOMPARE(describe(store().favorites()),
                  (QStringList{QStringLiteral("fav-x:doc-005:1"), QStringLiteral("fav-demo-1:doc-002:1"),
                               QStringLiteral("fav-y:doc-007:1")}));
@@ -177,7 +185,7 @@ private slots:
         QFETCH(bool, rereadFails);
         const QByteArray read = "/api/app/getDocFavoriteByUser/";
         // The service holds the other value to begin with.
-        QVERIFY(hbtest::awaitTask(setDocFavorite(keyDoc, !flag)));
+        QVERIFY(hbtest::setFavoriteOnService(keyDoc, !flag));
         QList<DocUserFavoriteModel> withOther = store().favorites();
         withOther.append(favorite("fav-other", "doc-009", true));
         store().setFavorites(withOther);
@@ -187,7 +195,7 @@ private slots:
         if (rereadFails)
             backend.server().setBehaviour(read, Behaviour::answer(500, "{}"));
 
-        QCOMPARE(hbtest::awaitTask(saveDocFavorite(keyDoc, flag, nullptr)), FavoriteSave::Unknown);
+        QCOMPARE(hbtest::awaitTask(saveFlag(keyDoc, flag)), FavoriteSave::Unknown);
         QCOMPARE(backend.server().requestsTo(kFavoritePath).size(), 1);
         QCOMPARE(backend.server().requestsTo(read).size(), 1);
         backend.server().clearBehaviours();
@@ -213,9 +221,9 @@ private slots:
     void offlineRestoresWithoutARequest()
     {
         setConnectivity(std::make_shared<FixedConnectivity>(false));
-        const bool ok = hbtest::awaitTask(setDocFavorite(QStringLiteral("doc-003"), true));
+        const FavoriteSave saved = hbtest::awaitTask(saveFlag(QStringLiteral("doc-003"), true));
         setConnectivity(std::make_shared<FixedConnectivity>(true));
-        QVERIFY(!ok);
+        QCOMPARE(saved, FavoriteSave::NotSaved);
         QCOMPARE(describe(store().favorites()), QStringList{QStringLiteral("fav-demo-1:doc-002:1")});
         QCOMPARE(backend.server().requestCount(), 0);
     }
