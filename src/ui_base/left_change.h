@@ -17,7 +17,8 @@
 //
 //     change::Change change(QStringLiteral("task:") + key, change::what("task_comment", title),
 //                           QPointer<QObject>(this));
-//     if (!co_await change.turn()) { co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt); ... }
+//     if (!co_await change.turn())
+//         co_return; // nothing went out: the change ends as not sent by itself
 //     const api::Checked<TaskModel> posted = co_await change.app().postTaskChecked(copy);
 //     ...store what the service accepted...
 //     const change::Settled end = co_await change::settle(

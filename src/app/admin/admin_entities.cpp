@@ -820,7 +820,6 @@ QCoro::Task<std::optional<QString>> AdminEntities::saveItem(FilterItemModel item
     // made while an earlier change of them has not ended waits for it.
     change::Change change(QStringLiteral("lists"), change::what("list_save", value), QPointer<QObject>(this));
     if (!co_await change.turn()) {
-        co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
         co_return std::nullopt;
     }
     // The earlier change's result stayed unknown: the lists are read first,
@@ -828,7 +827,6 @@ QCoro::Task<std::optional<QString>> AdminEntities::saveItem(FilterItemModel item
     if (change.readFirst()) {
         const bool reread = co_await reloadFilterItems(this, change.session());
         if (!self || !change.current()) {
-            co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
             co_return std::nullopt;
         }
         if (!reread) {
@@ -838,7 +836,6 @@ QCoro::Task<std::optional<QString>> AdminEntities::saveItem(FilterItemModel item
         readLists();
         rebuild();
         if (listHolds(item.type, value, item.keyFilter)) {
-            co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
             co_return translate(QStringLiteral("exists")).replace(QStringLiteral("{value}"), value);
         }
     }
@@ -907,9 +904,7 @@ QCoro::Task<void> AdminEntities::runDelete(FilterItemModel item)
         // One change of the lists at a time, in the session of the press.
         change::Change change(QStringLiteral("lists"), change::what("list_delete", item.value),
                               QPointer<QObject>(this));
-        if (!co_await change.turn()) {
-            co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
-        } else {
+        if (co_await change.turn()) {
             const api::Checked<ApiMessageModel> sent = co_await change.app().deleteFilterItemChecked(item.keyFilter);
             const change::Fate fate = change.note(sent);
             // A lost reply: the lists read again show whether the entry is gone.

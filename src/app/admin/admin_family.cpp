@@ -547,7 +547,6 @@ QCoro::Task<void> AdminFamily::runDeleteMember(UserModel user)
         change::Change change(QStringLiteral("member:") + user.keyUser, change::what("member_delete", user.name),
                               QPointer<QObject>(this));
         if (!co_await change.turn()) {
-            co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
             if (self)
                 setBusy(false);
             co_return;
@@ -661,7 +660,6 @@ QCoro::Task<void> AdminFamily::runDeleteMe(UserModel user)
         change::Change change(QStringLiteral("member:") + user.keyUser, change::t(QStringLiteral("own_delete")),
                               QPointer<QObject>(this));
         if (!co_await change.turn()) {
-            co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
             if (self)
                 setBusy(false);
             co_return;

@@ -200,7 +200,6 @@ QCoro::Task<void> AdminInheritacePage::runGenerate()
             hash = co_await InheritanceKey::combinedHash(first, second);
         // The keys are the page's: once it has gone, they are not sent.
         if (!turn || !self) {
-            co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
             if (self) {
                 clearShownKeys();
                 endAction(QString());
@@ -307,7 +306,6 @@ QCoro::Task<void> AdminInheritacePage::runDelete()
         change::Change change(QStringLiteral("family"), change::t(QStringLiteral("inherit_clear")),
                               QPointer<QObject>(this));
         if (!co_await change.turn()) {
-            co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
             if (self)
                 endAction(QString());
             co_return;

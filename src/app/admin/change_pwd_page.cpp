@@ -225,9 +225,7 @@ QCoro::Task<void> ChangePwdPage::runChange(QString oldPassword, QString newPassw
         // a password was changed: a lost reply stays not known.
         change::Change change(QStringLiteral("member:") + MemoryDataProvider::instance().currentUser().keyUser,
                               change::t(QStringLiteral("pwd_change")), QPointer<QObject>(this));
-        if (!co_await change.turn()) {
-            co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
-        } else {
+        if (co_await change.turn()) {
             const api::Checked<ApiMessageModel> sent =
                 co_await change.app().changePasswordChecked(newPassword, oldPassword, sessionSecret);
             const change::Settled end = co_await change::settle(change, change.note(sent), sent.message, std::nullopt);

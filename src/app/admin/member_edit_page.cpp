@@ -296,9 +296,7 @@ QCoro::Task<void> MemberEditPage::runUpload(QByteArray bytes, QString fileName)
         // out. Nothing reads whether a picture was stored.
         change::Change change(QStringLiteral("member:") + (m_user.keyUser.isEmpty() ? m_user.email : m_user.keyUser),
                               change::what("member_picture", m_user.name), QPointer<QObject>(this));
-        if (!co_await change.turn()) {
-            co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
-        } else {
+        if (co_await change.turn()) {
             const api::Checked<ApiPostImageModel> sent = co_await change.app().postImageChecked(bytes, fileName);
             const change::Settled end = co_await change::settle(change, change.note(sent), sent.message, std::nullopt);
             if (end.fate == change::Fate::Done) {
@@ -398,9 +396,7 @@ QCoro::Task<void> MemberEditPage::runInvitation()
         // the service holds it; nothing reads whether an invitation went.
         change::Change change(QStringLiteral("member:") + m_user.keyUser, change::what("member_invite", m_user.name),
                               QPointer<QObject>(this));
-        if (!co_await change.turn()) {
-            co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
-        } else {
+        if (co_await change.turn()) {
             const api::Checked<ApiMessageModel> sent = co_await change.app().sendInvitationChecked(m_user.keyUser);
             const change::Fate fate = change.note(sent);
             // Logged only when the service said it sent it: a refusal was
@@ -654,7 +650,6 @@ QCoro::Task<void> MemberEditPage::runSubmit()
         change::Change run(QStringLiteral("member:") + (user.keyUser.isEmpty() ? user.email : user.keyUser), what,
                            QPointer<QObject>(this));
         if (!co_await run.turn()) {
-            co_await change::settle(run, change::Fate::NotSent, {}, std::nullopt);
             if (self) {
                 m_saving = false;
                 for (const QPointer<GuestPrimaryButton> &b : std::as_const(m_submitButtons))
@@ -678,7 +673,6 @@ QCoro::Task<void> MemberEditPage::runSubmit()
                                                 editStore().currentFamily().keyFamily);
         // Left before anything went out: nothing more is sent.
         if (run.stopped()) {
-            co_await change::settle(run, change::Fate::NotSent, {}, std::nullopt);
             co_return;
         }
         const api::Checked<ApiMessageModel> sent =

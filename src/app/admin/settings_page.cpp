@@ -594,7 +594,6 @@ QCoro::Task<void> SettingsPage::doDeleteAccount()
         }
     };
     if (!co_await change.turn()) {
-        co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
         giveUp();
         co_return;
     }

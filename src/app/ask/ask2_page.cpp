@@ -621,7 +621,6 @@ QCoro::Task<void> Ask2Page::send(QString text)
         change::Change change(QStringLiteral("chat:") + key, change::what("ask_question", question),
                               QPointer<QObject>(this));
         if (!co_await change.turn() || !self) {
-            co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
             if (!self)
                 co_return;
             m_busy = false;
@@ -834,7 +833,6 @@ QCoro::Task<void> Ask2Page::deleteConversation(ChatModel chat)
     change::Change change(QStringLiteral("chat:") + keyChat, change::what("chat_delete", name),
                           QPointer<QObject>(this));
     if (!co_await change.turn() || !self) {
-        co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
         co_return;
     }
     const api::Checked<ApiMessageModel> reply = co_await change.app().deleteChatChecked(keyChat);

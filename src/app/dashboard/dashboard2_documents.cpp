@@ -150,7 +150,6 @@ QCoro::Task<void> Dashboard2Page::toggleDocFavorite(DocModel doc)
     change::Change change(QStringLiteral("doc:") + doc.keyDoc,
                           change::what("doc_favorite", DocDetail2Page::titleOf(doc)), QPointer<QObject>(this));
     if (!co_await change.turn()) {
-        co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
         if (self)
             m_favoritesUnderWay.remove(doc.keyDoc);
         co_return;

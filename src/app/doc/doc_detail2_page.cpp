@@ -1106,7 +1106,6 @@ QCoro::Task<void> DocDetail2Page::toggleFavorite()
         rebuildTopBar();
     }
     if (!co_await change.turn() || !self) {
-        co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
         if (!self)
             co_return;
         m_favoriteBusy = false;
@@ -1232,7 +1231,6 @@ QCoro::Task<void> DocDetail2Page::reorder()
     // made yet.
     const bool behind = change.waiting();
     if (!co_await change.turn() || !self) {
-        co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
         if (change.current())
             store().setInProgress(marker);
         if (self)
@@ -1368,7 +1366,6 @@ QCoro::Task<void> DocDetail2Page::archiveOrDelete(bool del)
                           QPointer<QObject>(this));
     setBusy(true);
     if (!co_await change.turn() || !self) {
-        co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
         if (self)
             setBusy(false);
         co_return;

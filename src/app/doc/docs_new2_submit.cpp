@@ -254,14 +254,12 @@ QCoro::Task<void> DocsNew2Page::submit()
     const bool behind = !creating && change.waiting();
     const auto left = [&self] { return !self || !self->isOpen(); };
     if (!co_await change.turn() || left()) {
-        co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
         co_return;
     }
 
     // Nothing is sent without a connection, and the errors panel says so.
     const QString offline = co_await change.app().offlineText();
     if (left()) {
-        co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
         co_return;
     }
     if (!offline.isEmpty()) {
@@ -401,7 +399,6 @@ QCoro::Task<void> DocsNew2Page::submit()
 
     if (!uploadErrors.isEmpty()) {
         // The document itself was not sent.
-        co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
         if (left())
             co_return;
         setBusy(false);
@@ -421,7 +418,6 @@ QCoro::Task<void> DocsNew2Page::submit()
             co_return;
         }
         if (!lookup.read) {
-            co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
             if (left())
                 co_return;
             setBusy(false);

@@ -683,7 +683,6 @@ QCoro::Task<void> EditList2Page::runCreate(QString value)
     // an earlier change of the lists has ended.
     change::Change change(QStringLiteral("lists"), change::what("list_entry", value), QPointer<QObject>(this));
     if (!co_await change.turn() || !self) {
-        co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
         if (!self)
             co_return;
         m_busy = false;

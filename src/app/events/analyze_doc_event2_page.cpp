@@ -429,7 +429,6 @@ QCoro::Task<void> AnalyzeDocEvent2Page::analyze()
             refresh(false);
         };
         if (!co_await change.turn(say) || !self || !self->stillWaiting(wait)) {
-            co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
             co_return;
         }
         if (m_busyText != t(QStringLiteral("being_sent"))) {
@@ -438,7 +437,6 @@ QCoro::Task<void> AnalyzeDocEvent2Page::analyze()
         }
         const QString offline = co_await change.app().offlineText();
         if (!self || !self->stillWaiting(wait)) {
-            co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
             co_return;
         }
         if (!offline.isEmpty()) {

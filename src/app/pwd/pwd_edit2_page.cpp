@@ -364,7 +364,6 @@ QCoro::Task<void> PwdEdit2Page::save()
         change::Change change(QStringLiteral("vault:") + (editing ? record.keyPwd : m_newRecord),
                               change::what("pwd_save", entryName()), QPointer<QObject>(this));
         if (!co_await change.turn() || !self) {
-            co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
             stop(QString());
             co_return;
         }
@@ -385,7 +384,6 @@ QCoro::Task<void> PwdEdit2Page::save()
                                                [keyPwd](const PwdModel &p) { return p.keyPwd == keyPwd; });
             }
             if (!self) {
-                co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
                 co_return;
             }
             if (!lookup.read) {
@@ -460,7 +458,6 @@ QCoro::Task<void> PwdEdit2Page::save()
         record.updatedAt = now;
         // An editor closed while the values were sealed sends nothing.
         if (!self) {
-            co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
             co_return;
         }
 
@@ -535,7 +532,6 @@ QCoro::Task<void> PwdEdit2Page::deleteEntry()
         change::Change change(QStringLiteral("vault:") + keyPwd, change::what("pwd_delete", entryName()),
                               QPointer<QObject>(this));
         if (!co_await change.turn() || !self) {
-            co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
             stop(QString());
             co_return;
         }

@@ -795,7 +795,6 @@ QCoro::Task<void> TaskDetail2Page::submitStatus()
         change::Change change(QStringLiteral("task:") + m_current.keyTask,
                               change::what("task_comment", m_current.title), QPointer<QObject>(this));
         if (!co_await change.turn([this](const QString &waiting) { snack(waiting); })) {
-            co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
             if (!self)
                 co_return;
             m_submitting = false;
@@ -804,7 +803,6 @@ QCoro::Task<void> TaskDetail2Page::submitStatus()
             co_return;
         }
         if (!self) {
-            co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
             co_return;
         }
         for (const TaskModel &held : store().tasks())
@@ -819,7 +817,6 @@ QCoro::Task<void> TaskDetail2Page::submitStatus()
             const api::Lookup<TaskModel> lookup = co_await api::lookFor(
                 change.app().getTasksChecked(), [keyTask](const TaskModel &t) { return t.keyTask == keyTask; });
             if (!self) {
-                co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
                 co_return;
             }
             if (!lookup.read) {
@@ -949,7 +946,6 @@ QCoro::Task<void> TaskDetail2Page::deleteTask()
         change::Change change(QStringLiteral("task:") + target.keyTask, change::what("task_delete", target.title),
                               QPointer<QObject>(this));
         if (!co_await change.turn([this](const QString &waiting) { snack(waiting); }) || !self) {
-            co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
             stop(QString());
             co_return;
         }

@@ -431,7 +431,6 @@ QCoro::Task<void> TaskEditPage::save()
             refresh();
         };
         if (!co_await change.turn() || !self) {
-            co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
             stop(QString());
             co_return;
         }

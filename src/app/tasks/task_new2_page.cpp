@@ -951,7 +951,6 @@ QCoro::Task<void> TaskNew2Page::create()
 
     try {
         if (!co_await change->turn() || !self) {
-            co_await change::settle(*change, change::Fate::NotSent, {}, std::nullopt);
             stop({});
             co_return;
         }
@@ -961,7 +960,6 @@ QCoro::Task<void> TaskNew2Page::create()
         if (m_unsure) {
             const api::Lookup<TaskModel> lookup = co_await lookForCreatedTask(*m_unsure, change->app());
             if (!self) {
-                co_await change::settle(*change, change::Fate::NotSent, {}, std::nullopt);
                 co_return;
             }
             if (!lookup.read) {

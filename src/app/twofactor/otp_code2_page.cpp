@@ -448,7 +448,6 @@ QCoro::Task<void> OtpCode2Page::runCreateSecret()
         change::Change change(QStringLiteral("member:") + MemoryDataProvider::instance().currentUser().keyUser,
                               change::t(QStringLiteral("otp_secret")), QPointer<QObject>(this));
         if (!co_await change.turn()) {
-            co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
             if (self && !m_leaving)
                 go(Step::install);
             co_return;

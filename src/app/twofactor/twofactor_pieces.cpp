@@ -393,7 +393,6 @@ QCoro::Task<bool> CodeCheckPage::checkCode(const QString &lengthNotice, const Co
     beginBusy();
     if (change) {
         if (!co_await change->turn()) {
-            co_await change::settle(*change, change::Fate::NotSent, {}, std::nullopt);
             if (self)
                 setBusy(false);
             co_return false;
