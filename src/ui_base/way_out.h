@@ -2,7 +2,7 @@
 
 // A wait never holds the member: a busy state that lasts opens its way out
 // (the screen's Back) after a while. What then becomes of the request under
-// way is the change rule's (ui_base/left_change.h): the screen may go, and
+// way is the change rule's (ui_base/change.h): the screen may go, and
 // the member is told on the screen showing then.
 
 #include <functional>

@@ -17,7 +17,7 @@
 #include "services/secure_store.h"
 #include "support/busy_connections.h"
 #include "support/memory_secure_store.h"
-#include "ui_base/left_change.h"
+#include "ui_base/change.h"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -10,7 +10,7 @@
 #include "providers/memory_data_provider.h"
 #include "services/api_request.h"
 #include "ui_base/delay.h"
-#include "ui_base/left_change.h"
+#include "ui_base/change.h"
 #include "ui_base/motion.h"
 #include "ui_base/navigation.h"
 

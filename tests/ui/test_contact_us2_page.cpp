@@ -30,7 +30,7 @@
 #include "support/signed_in_home.h"
 #include "support/test_paths.h"
 #include "ui_base/delay.h"
-#include "ui_base/left_change.h"
+#include "ui_base/change.h"
 #include "ui_base/motion.h"
 
 namespace {

@@ -50,7 +50,7 @@
 #include "support/unknown_change_replies.h"
 #include "support/widget_find.h"
 #include "ui_base/delay.h"
-#include "ui_base/left_change.h"
+#include "ui_base/change.h"
 #include "ui_base/motion.h"
 #include "widgets/common_widgets.h"
 #include "widgets/confirm_message_widget.h"

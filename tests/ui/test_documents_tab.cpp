@@ -13,7 +13,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
-#include "ui_base/left_change.h"
+#include "ui_base/change.h"
 
 #include "app/dashboard/dashboard2_page.h"
 #include "app/dashboard/doc_card.h"

@@ -22,7 +22,7 @@
 #include "app/login/login2_page.h"
 #include "app/shell/app_sign_out.h"
 #include "services/api_calls.h"
-#include "ui_base/left_change.h"
+#include "ui_base/change.h"
 #include "app/doc/text_editor2_page.h"
 #include "app/tasks/task_list_widgets.h"
 #include "guest/guest_ui/guest_fields.h"

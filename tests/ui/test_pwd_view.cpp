@@ -38,7 +38,7 @@
 #include "support/test_paths.h"
 #include "support/unknown_change_replies.h"
 #include "ui_base/delay.h"
-#include "ui_base/left_change.h"
+#include "ui_base/change.h"
 #include "ui_base/motion.h"
 #include "widgets/qr_view.h"
 

@@ -22,7 +22,7 @@
 #include "support/pending_work.h"
 #include "support/signed_in_home.h"
 #include "support/test_paths.h"
-#include "ui_base/left_change.h"
+#include "ui_base/change.h"
 #include "ui_base/motion.h"
 #include "ui_base/navigation.h"
 

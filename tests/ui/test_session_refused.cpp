@@ -11,7 +11,7 @@
 #include "app/doc/doc_notes.h"
 #include "app/login/login2_page.h"
 #include "app/shell/app_sign_out.h"
-#include "ui_base/left_change.h"
+#include "ui_base/change.h"
 #include "app/shell/app_shell.h"
 #include "app/start/app_initializer.h"
 #include "app/start/my_app.h"

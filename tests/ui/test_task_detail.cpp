@@ -35,7 +35,7 @@
 #include "support/task_screen_fixture.h"
 #include "support/test_paths.h"
 #include "ui_base/delay.h"
-#include "ui_base/left_change.h"
+#include "ui_base/change.h"
 #include "ui_base/motion.h"
 #include "support/way_out_driving.h"
 

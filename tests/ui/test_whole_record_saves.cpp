@@ -32,7 +32,7 @@
 #include "support/signed_in_home.h"
 #include "support/widget_find.h"
 #include "ui_base/delay.h"
-#include "ui_base/left_change.h"
+#include "ui_base/change.h"
 #include "ui_base/motion.h"
 
 using hbtest::awaitTask;

@@ -17,7 +17,7 @@
 #include "providers/session_store.h"
 #include "services/app_service.h"
 #include "ui_base/detached_task.h"
-#include "ui_base/left_change.h"
+#include "ui_base/change.h"
 #include "ui_base/ui_helpers.h"
 #include "widgets/app_spinner.h"
 #include "widgets/confirm_message_widget.h"

@@ -20,7 +20,7 @@
 #include "services/device_forget.h"
 #include "services/storage_service.h"
 #include "ui_base/detached_task.h"
-#include "ui_base/left_change.h"
+#include "ui_base/change.h"
 #include "ui_base/ui_helpers.h"
 #include "widgets/confirm_message_widget.h"
 #include "widgets/kept_focus.h"

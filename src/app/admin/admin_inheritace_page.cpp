@@ -14,7 +14,7 @@
 #include "services/app_service.h"
 #include "services/internet_service.h"
 #include "services/key_certificates.h"
-#include "ui_base/left_change.h"
+#include "ui_base/change.h"
 #include "ui_base/ui_helpers.h"
 #include "widgets/confirm_message_widget.h"
 #include "widgets/list_screen.h"

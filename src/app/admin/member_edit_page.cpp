@@ -23,7 +23,7 @@
 #include "providers/memory_data_provider.h"
 #include "services/app_service.h"
 #include "ui_base/detached_task.h"
-#include "ui_base/left_change.h"
+#include "ui_base/change.h"
 #include "ui_base/ui_helpers.h"
 #include "widgets/kept_focus.h"
 #include "widgets/list_screen.h"

@@ -23,7 +23,7 @@
 #include "services/share_service.h"
 #include "services/storage_service.h"
 #include "ui_base/detached_task.h"
-#include "ui_base/left_change.h"
+#include "ui_base/change.h"
 #include "ui_base/ui_helpers.h"
 #include "widgets/app_assets.h"
 #include "widgets/confirm_message_widget.h"

@@ -14,7 +14,7 @@
 #include "services/clipboard.h"
 #include "services/text_share.h"
 #include "ui_base/detached_task.h"
-#include "ui_base/left_change.h"
+#include "ui_base/change.h"
 #include "ui_base/motion.h"
 #include "ui_base/ui_helpers.h"
 #include "widgets/confirm_message_widget.h"

@@ -3,7 +3,7 @@
 #include "constants.h"
 #include "providers/memory_data_provider.h"
 #include "services/app_service.h"
-#include "ui_base/left_change.h"
+#include "ui_base/change.h"
 #include "ui_base/ui_helpers.h"
 
 ContactUsModel contactRecord(const QString &topic)

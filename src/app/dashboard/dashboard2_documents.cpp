@@ -9,7 +9,7 @@
 #include "providers/session_store.h"
 #include "services/app_service.h"
 #include "services/doc_helpers.h"
-#include "ui_base/left_change.h"
+#include "ui_base/change.h"
 #include "ui_base/ui_helpers.h"
 
 #include <QLineEdit>

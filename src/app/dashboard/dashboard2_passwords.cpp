@@ -10,7 +10,7 @@
 #include "services/app_service.h"
 #include "services/pwd_vault.h"
 #include "services/secret_service.h"
-#include "ui_base/left_change.h"
+#include "ui_base/change.h"
 #include "ui_base/ui_helpers.h"
 
 #include <QLineEdit>

@@ -25,7 +25,7 @@
 #include "services/list_lookup.h"
 #include "services/secret_service.h"
 #include "ui_base/detached_task.h"
-#include "ui_base/left_change.h"
+#include "ui_base/change.h"
 #include "ui_base/motion.h"
 #include "ui_base/ui_helpers.h"
 #include "widgets/app_spinner.h"

@@ -3,7 +3,7 @@
 #include "providers/memory_data_provider.h"
 #include "services/app_service.h"
 #include "services/list_lookup.h"
-#include "ui_base/left_change.h"
+#include "ui_base/change.h"
 #include "ui_base/ui_helpers.h"
 
 #include <QtDebug>

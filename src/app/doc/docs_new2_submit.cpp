@@ -14,7 +14,7 @@
 #include "services/app_service.h"
 #include "services/doc_helpers.h"
 #include "services/list_lookup.h"
-#include "ui_base/left_change.h"
+#include "ui_base/change.h"
 #include "ui_base/ui_helpers.h"
 
 #include <QHBoxLayout>

@@ -10,7 +10,7 @@
 #include "helpers/validators.h"
 #include "providers/memory_data_provider.h"
 #include "services/app_service.h"
-#include "ui_base/left_change.h"
+#include "ui_base/change.h"
 #include "ui_base/ui_helpers.h"
 #include "widgets/app_spinner.h"
 #include "guest/guest_ui/guest_scroll_bar.h"

@@ -22,7 +22,7 @@
 #include "services/doc_query.h"
 #include "ui_base/accessibility.h"
 #include "ui_base/detached_task.h"
-#include "ui_base/left_change.h"
+#include "ui_base/change.h"
 #include "ui_base/motion.h"
 #include "widgets/flow_box.h"
 

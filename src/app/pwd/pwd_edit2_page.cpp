@@ -19,7 +19,7 @@
 #include "services/pwd_vault.h"
 #include "services/secret_clipboard.h"
 #include "services/secret_service.h"
-#include "ui_base/left_change.h"
+#include "ui_base/change.h"
 #include "ui_base/ui_helpers.h"
 
 #include <QHBoxLayout>

@@ -7,7 +7,7 @@
 #include "guest/guest_ui/guest_style.h"
 #include "services/list_lookup.h"
 #include "services/signal_wait.h"
-#include "ui_base/left_change.h"
+#include "ui_base/change.h"
 #include "ui_base/ui_helpers.h"
 
 #include <QPainter>

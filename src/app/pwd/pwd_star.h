@@ -9,7 +9,7 @@
 // with a "?" in it, is named "Favorite state not known", and its description
 // and tooltip say what a press asks for (the flag the member last chose).
 
-#include "ui_base/left_change.h"
+#include "ui_base/change.h"
 #include "models/label_model.h"
 #include "services/pwd_vault.h"
 

@@ -16,7 +16,7 @@
 #include "providers/memory_data_provider.h"
 #include "services/link_launcher.h"
 #include "services/pwd_vault.h"
-#include "ui_base/left_change.h"
+#include "ui_base/change.h"
 #include "ui_base/pwd_copy.h"
 #include "ui_base/ui_helpers.h"
 #include "widgets/qr_view.h"

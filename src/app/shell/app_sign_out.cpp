@@ -7,7 +7,7 @@
 #include "services/signal_wait.h"
 #include "services/storage_service.h"
 #include "guest/guest_ui/guest_style.h"
-#include "ui_base/left_change.h"
+#include "ui_base/change.h"
 #include "ui_base/navigation.h"
 #include "ui_base/ui_helpers.h"
 

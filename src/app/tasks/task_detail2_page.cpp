@@ -20,7 +20,7 @@
 #include "services/task_list_rules.h"
 #include "widgets/app_spinner.h"
 #include "widgets/image_widget.h"
-#include "ui_base/left_change.h"
+#include "ui_base/change.h"
 #include "ui_base/shared_icon.h"
 #include "widgets/flow_box.h"
 #include "guest/guest_ui/guest_scroll_bar.h"

@@ -11,7 +11,7 @@
 #include "services/internet_service.h"
 #include "services/list_lookup.h"
 #include "services/task_dates.h"
-#include "ui_base/left_change.h"
+#include "ui_base/change.h"
 #include "ui_base/ui_helpers.h"
 #include "ui_base/shared_icon.h"
 #include "guest/guest_ui/guest_scroll_bar.h"

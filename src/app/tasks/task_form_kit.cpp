@@ -7,7 +7,7 @@
 #include "services/task_dates.h"
 #include "services/task_list_rules.h"
 #include "ui_base/accessibility.h"
-#include "ui_base/left_change.h"
+#include "ui_base/change.h"
 #include "ui_base/navigation.h"
 #include "ui_base/shared_icon.h"
 

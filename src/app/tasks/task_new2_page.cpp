@@ -20,7 +20,7 @@
 #include "services/task_list_rules.h"
 #include "services/user_folders.h"
 #include "ui_base/accessibility.h"
-#include "ui_base/left_change.h"
+#include "ui_base/change.h"
 #include "ui_base/shared_icon.h"
 #include "ui_base/ui_helpers.h"
 #include "widgets/flow_box.h"

@@ -20,7 +20,7 @@
 #include "models/api_models.h"
 #include "services/api_calls.h"
 #include "services/auth_service.h"
-#include "ui_base/left_change.h"
+#include "ui_base/change.h"
 
 #include <QCoroTask>
 

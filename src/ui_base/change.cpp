@@ -1,4 +1,4 @@
-#include "ui_base/left_change.h"
+#include "ui_base/change.h"
 
 #include "providers/memory_data_provider.h"
 #include "services/app_service.h"
