@@ -228,7 +228,7 @@ void Change::end(Fate fate)
     // A result decided (or a change that never went out) leaves its record
     // known; one still not known makes the next change read it first.
     std::optional<bool> unsure;
-    if (fate == Fate::Unknown)
+    if (fate == Fate::Unknown || (m_storeBehind && m_wentOut && (fate == Fate::Done || fate == Fate::Partly)))
         unsure = true;
     else if (fate != Fate::Ended && fate != Fate::NotSent && fate != Fate::Unreached)
         unsure = false;

@@ -194,6 +194,12 @@ public:
         return note(reply, !reply.value.error);
     }
 
+    // The service's answer to it does not carry the record (a document's
+    // save is answered with a job): the store's copy stays behind what the
+    // service holds until a read brings it, so the next change of the
+    // record reads it first, as after a result not known.
+    void storeBehind() { m_storeBehind = true; }
+
     // Its end (settle calls it): it leaves the outbox; a result still not
     // known leaves its record unsure for the next change of it.
     void end(Fate fate);
@@ -208,6 +214,7 @@ private:
     bool m_wentOut = false;
     bool m_ended = false;
     bool m_readFirst = false;
+    bool m_storeBehind = false;
 };
 
 // The service for a read of what a change left (the read that decides a

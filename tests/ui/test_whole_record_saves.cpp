@@ -472,6 +472,57 @@ private slots:
         else
             QVERIFY(anotherMembersChangeHeld(screen));
     }
+
+    // A document's save is answered with a job, not the document: after an
+    // earlier save of it that ended (the service holds it) while the
+    // documents read behind it has not come yet, the store's copy is behind.
+    // The next save of the document reads it first and keeps both.
+    void aDocumentSaveAfterAnEndedOneReadsTheDocumentFirst_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("picture order after the document editor") << QStringLiteral("picture order");
+        QTest::newRow("document editor after the picture order") << QStringLiteral("document editor");
+    }
+    void aDocumentSaveAfterAnEndedOneReadsTheDocumentFirst()
+    {
+        QFETCH(QString, screen);
+        auto &server = backend->server();
+        const QByteArray post = "/api/app/postDocEdit2/false";
+        const QByteArray docs = "/api/app/getDocs/";
+        freshWindow();
+        server.setBehaviour(docs, Behaviour::holdRoute());
+        if (screen == QLatin1String("picture order")) {
+            auto *editor = push(new DocsNew2Page(store().getDoc(QString::fromLatin1(kDoc))));
+            editor->setPrivate(true);
+            editor->submit();
+        } else {
+            ImageReorderPage *order = openPictureOrder();
+            QVERIFY(order);
+            order->onReorder(0, 3);
+            QTest::mouseClick(shown(order, QStringLiteral("save")), Qt::LeftButton);
+        }
+        const QString record = recordOf(screen, keyTask);
+        QTRY_VERIFY(server.requestsTo(post).size() == 1 && earlierHeld(screen));
+        const auto ended = [&record] {
+            for (const change::Outbox::Entry &e : change::Outbox::instance().pending())
+                if (e.record == record)
+                    return false;
+            return true;
+        };
+        QTRY_VERIFY(ended());
+        freshWindow();
+        QWidget *page = open(screen);
+        QVERIFY(page);
+        const qsizetype reads = server.requestsTo(docs).size();
+        changeOneThingAndSave(screen, page, true);
+        // Read first: nothing goes out while the documents are held.
+        QTRY_VERIFY(server.requestsTo(docs).size() > reads);
+        QCOMPARE(server.requestsTo(post).size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT((server.release(docs), membersChangeHeld(screen, true)), 10000);
+        server.clearBehaviours();
+        server.release(docs);
+        QVERIFY(earlierHeld(screen));
+    }
 };
 
 QTEST_MAIN(TestWholeRecordSaves)
