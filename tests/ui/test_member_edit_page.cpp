@@ -1185,6 +1185,61 @@ private slots:
         nav->hideNotice();
     }
 
+    // A save whose result stayed unknown (its reply lost, the members not
+    // read back) leaves the member unsure: the next save reads the members
+    // first and is built on what the service holds, so another member's
+    // change made meanwhile is kept; when they cannot be read, nothing is
+    // sent.
+    void aSaveAfterOneNotKnownReadsTheMembersFirst_data()
+    {
+        QTest::addColumn<bool>("readFails");
+        QTest::newRow("members read") << false;
+        QTest::newRow("members not read") << true;
+    }
+    void aSaveAfterOneNotKnownReadsTheMembersFirst()
+    {
+        QFETCH(bool, readFails);
+        hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
+        MemberEditPage *page = open(QStringLiteral("usr-lea"));
+        QVERIFY(page);
+        auto &server = backend->server();
+        server.setBehaviour("/api/app/postUser/", standin::Behaviour::close());
+        server.setBehaviour("/api/app/getUsers/", standin::Behaviour::answer(500, "{}"));
+        type(QStringLiteral("nameField"), QStringLiteral("Léa Martin-Roy"));
+        QSignalSpy saved(page, &MemberEditPage::saveFinished);
+        submit();
+        QTRY_COMPARE(saved.size(), 1);
+        QVERIFY(change::Outbox::instance().unsure(QStringLiteral("member:usr-lea")));
+        // Meanwhile Ben writes something about Léa.
+        backend->withData([](standin::FamilyData &d) {
+            d.accounts[QStringLiteral("usr-lea")].personalinfo = QStringLiteral("Likes tea");
+        });
+        server.clearBehaviours();
+        if (readFails)
+            server.setBehaviour("/api/app/getUsers/", standin::Behaviour::answer(500, "{}"));
+        server.clearRequests();
+        submit();
+        if (readFails) {
+            QTRY_COMPARE(saved.size(), 2);
+            QCOMPARE(server.requestsTo("/api/app/postUser/").size(), 0);
+            QVERIFY(change::Outbox::instance().unsure(QStringLiteral("member:usr-lea")));
+            QCOMPARE(nav->top(), page);
+            server.clearBehaviours();
+            return;
+        }
+        QTRY_COMPARE(server.requestsTo("/api/app/postUser/").size(), 1);
+        // The members were read before the record went.
+        QStringList order;
+        for (const standin::RecordedRequest &r : server.requests())
+            if (r.target.startsWith("/api/app/getUsers/") || r.target.startsWith("/api/app/postUser/"))
+                order.append(QString::fromLatin1(r.target));
+        QCOMPARE(order.value(0), QStringLiteral("/api/app/getUsers/"));
+        QTRY_VERIFY(backend->withData([](standin::FamilyData &d) {
+            const auto &lea = d.accounts[QStringLiteral("usr-lea")];
+            return lea.name == QStringLiteral("Léa Martin-Roy") && lea.personalinfo == QStringLiteral("Likes tea");
+        }));
+    }
+
     // Ben made an administrator, his record's reply lost: the save is
     // decided by what the service holds of every field it changed (the
     // administrator flag, the links), never by the name and address alone.

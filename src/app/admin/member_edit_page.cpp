@@ -659,10 +659,31 @@ QCoro::Task<void> MemberEditPage::runSubmit()
             }
             co_return;
         }
+        // After a change of the member whose result stayed unknown, the
+        // members are read first: the store's copy may not be what the
+        // service holds. When they cannot be read nothing is sent, the
+        // reason shows and the edit stays.
+        if (!user.keyUser.isEmpty() && run.readFirst()) {
+            const QString failure = co_await AdminFamily::readFamilyAgain(run.session());
+            if (run.stopped())
+                co_return;
+            if (!failure.isEmpty()) {
+                co_await change::settle(run, change::Fate::Unknown, {}, std::nullopt);
+                displayErrorMessage(failure);
+                if (self) {
+                    m_saving = false;
+                    for (const QPointer<GuestPrimaryButton> &b : std::as_const(m_submitButtons))
+                        if (b)
+                            b->setBusy(false);
+                    emit saveFinished();
+                }
+                co_return;
+            }
+        }
         // Built on what the service holds: the store's member, which an
-        // earlier change's end or a reload keeps true. A field the member
-        // left alone keeps what it holds (another member's change, an
-        // earlier save of this member).
+        // earlier change's end, a reload or the read above keeps true. A
+        // field the member left alone keeps what it holds (another member's
+        // change, an earlier save of this member).
         if (!user.keyUser.isEmpty()) {
             user = editOnHeld(editStore().getUser(user.keyUser), m_opened, user);
             member = flagsOnHeld(editStore().getFamilyMember(member.keyUser), m_openedMember, member);
