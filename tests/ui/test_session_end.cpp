@@ -360,6 +360,23 @@ private slots:
         server.clearBehaviours();
     }
 
+    // An activity entry still going out is waited for, but it is no change
+    // the member made: signed out at once, the sign-in names nothing.
+    void anActivityEntryIsNeverNamedAsCutShort()
+    {
+        hbtest::signInHome(backend, 0);
+        change::Outbox &outbox = change::Outbox::instance();
+        const quint64 entry = outbox.add(api::sessionEpoch(), QStringLiteral("task:t-1#entry"),
+                                         QStringLiteral("The comment on the task \u201CPaint the fence\u201D"), true);
+        QCoro::Task<void> out = appSignOutToLogin(0, QString());
+        QTRY_VERIFY(nav->findChild<QWidget *>(QStringLiteral("signOutWait")));
+        nav->findChild<QAbstractButton *>(QStringLiteral("signOutNow"))->click();
+        QTRY_VERIFY(out.isReady());
+        QVERIFY(qobject_cast<Login2Page *>(nav->top()));
+        QVERIFY2(!nav->isNoticeShown(), qPrintable(nav->noticeMessage()));
+        outbox.remove(entry, std::nullopt);
+    }
+
     // A sign-out whose wait was dismissed is not done by a later close.
     void aDismissedSignOutIsNotDoneByTheClose()
     {
