@@ -1226,10 +1226,6 @@ QCoro::Task<void> DocDetail2Page::reorder()
     change::Change change(QStringLiteral("doc:") + keyDoc, change::what("doc_order", titleOf(picked)),
                           QPointer<QObject>(this));
     const QString what = change.what();
-    // Behind an earlier change of the document: the answer of a save of the
-    // document does not carry it, so the store may not hold what that change
-    // made yet.
-    const bool behind = change.waiting();
     if (!co_await change.turn() || !self) {
         if (change.current())
             store().setInProgress(marker);
@@ -1238,13 +1234,13 @@ QCoro::Task<void> DocDetail2Page::reorder()
         co_return;
     }
     // The save sends the whole document, so it is built on the store's copy,
-    // or, when it waited for an earlier change of the document or when the
-    // result of the change before it stayed unknown, on the document read
-    // again first.
+    // or, when the change piece says the store may not hold what the service
+    // does (the change before it ended not known, or was a save of the
+    // document, answered without it), on the document read again first.
     DocModel base = store().getDoc(keyDoc);
     if (base.keyDoc.isEmpty())
         base = m_document;
-    if (change.readFirst() || behind) {
+    if (change.readFirst()) {
         const DocReadAgain held = co_await readDocAgain(keyDoc, change.app());
         if (!held.read || !self) {
             // Nothing was sent; the document stays as unsure as it was (a

@@ -248,10 +248,6 @@ QCoro::Task<void> DocsNew2Page::submit()
                           change::what(creating ? "doc_new" : "doc_save", sendName(m_working, m_images, m_pdfs)),
                           QPointer<QObject>(this));
     const QString what = change.what();
-    // Behind an earlier change of the document: the answer of a save of the
-    // document does not carry it, so the store may not hold what that change
-    // made yet.
-    const bool behind = !creating && change.waiting();
     const auto left = [&self] { return !self || !self->isOpen(); };
     if (!co_await change.turn() || left()) {
         co_return;
@@ -274,16 +270,17 @@ QCoro::Task<void> DocsNew2Page::submit()
 
     // The edit of a stored document sends the whole record: the member's
     // edit is applied onto what the service holds, the store's copy, or,
-    // when it waited for an earlier change of the document or when the
-    // result of the change before it stayed unknown, the document read again
-    // first (nothing is uploaded before that read).
+    // when the change piece says the store may not hold what the service
+    // does (the change before it ended not known, or was a save of the
+    // document, answered without it), the document read again first
+    // (nothing is uploaded before that read).
     std::optional<DocModel> held;
     if (!creating) {
         held = MemoryDataProvider::instance().getDoc(m_working.keyDoc);
         if (held->keyDoc.isEmpty())
             held = *m_doc;
     }
-    if (!creating && (change.readFirst() || behind)) {
+    if (!creating && change.readFirst()) {
         setBusy(true, t(QStringLiteral("saving_doc")));
         const DocReadAgain read = co_await readDocAgain(m_working.keyDoc, change.app());
         if (left()) {
