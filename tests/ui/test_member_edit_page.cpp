@@ -98,6 +98,22 @@ class TestMemberEditPage : public hbtest::AdminScreenTest {
         hbtest::clickCentre(shown(QStringLiteral("submitBottom")));
     }
 
+    // Ana makes Ben an administrator and submits; the first deletion of his
+    // people links is held on the stand-in (`page`: the editor, `name`:
+    // Ben's name).
+    void makeBenAdministratorWithHisLinksHeld(QPointer<MemberEditPage> &page, QString &name)
+    {
+        hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
+        page = open(QStringLiteral("usr-ben"));
+        QVERIFY(page);
+        name = page->user().name;
+        hbtest::clickCentre(shown(QStringLiteral("adminSwitch")));
+        hbtest::settleReplaced();
+        backend->server().setBehaviour("/api/app/deleteUserKeyPerson/*", standin::Behaviour::holdRoute());
+        submit();
+        QTRY_COMPARE(hbtest::requestsStartingWith(*backend, "/api/app/deleteUserKeyPerson/"), 1);
+    }
+
     // The person-link and member calls of a save, in order.
     QStringList saveCalls()
     {
@@ -1091,16 +1107,12 @@ private slots:
     void aSaveCutShortBySignOutTouchesNotTheNextSession()
     {
         QFETCH(bool, now);
-        hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
-        QPointer<MemberEditPage> page = open(QStringLiteral("usr-ben"));
-        QVERIFY(page);
-        const QString name = page->user().name;
-        hbtest::clickCentre(shown(QStringLiteral("adminSwitch")));
-        hbtest::settleReplaced();
+        QPointer<MemberEditPage> page;
+        QString name;
+        makeBenAdministratorWithHisLinksHeld(page, name);
+        if (QTest::currentTestFailed())
+            return;
         auto &server = backend->server();
-        server.setBehaviour("/api/app/deleteUserKeyPerson/*", standin::Behaviour::holdRoute());
-        submit();
-        QTRY_COMPARE(hbtest::requestsStartingWith(*backend, "/api/app/deleteUserKeyPerson/"), 1);
         nav->replaceAll(new Page, Transition::none());
         QTRY_VERIFY(!page);
 
@@ -1153,16 +1165,12 @@ private slots:
     {
         api::setSessionRefusedHandler([](const QString &text) { appSessionRefused(text); });
         const auto unset = qScopeGuard([] { api::setSessionRefusedHandler({}); });
-        hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
-        QPointer<MemberEditPage> page = open(QStringLiteral("usr-ben"));
-        QVERIFY(page);
-        const QString name = page->user().name;
-        hbtest::clickCentre(shown(QStringLiteral("adminSwitch")));
-        hbtest::settleReplaced();
+        QPointer<MemberEditPage> page;
+        QString name;
+        makeBenAdministratorWithHisLinksHeld(page, name);
+        if (QTest::currentTestFailed())
+            return;
         auto &server = backend->server();
-        server.setBehaviour("/api/app/deleteUserKeyPerson/*", standin::Behaviour::holdRoute());
-        submit();
-        QTRY_COMPARE(hbtest::requestsStartingWith(*backend, "/api/app/deleteUserKeyPerson/"), 1);
         // From now on the service knows the session no more.
         const standin::Behaviour refused =
             standin::Behaviour::answer(standin::Reply::json(Json{{"error", true}, {"message", "[MSG013]"}}));

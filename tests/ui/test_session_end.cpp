@@ -96,6 +96,29 @@ class TestSessionEnd : public QObject {
     std::shared_ptr<MemorySecureStore> secure = std::make_shared<MemorySecureStore>();
     std::unique_ptr<Navigator> nav;
 
+    // Ana's session kept as the application keeps it, her window open on
+    // the application's own navigator, and a note of hers held on the wire.
+    std::unique_ptr<MyApp> appWithANoteUnderWay(const QString &note)
+    {
+        nav.reset();
+        hbtest::signInHome(backend, 0);
+        secure->entries[QStringLiteral("token")] = store().token();
+        secure->entries[QStringLiteral("sessionSecret")] = store().sessionSecret();
+        StartupServices services;
+        services.secureStore = secure;
+        auto app = std::make_unique<MyApp>(services);
+        app->showWindow();
+        if (!QTest::qWaitFor([&] { return app->window()->isVisible(); }, 5000))
+            return nullptr;
+        auto &server = backend.server();
+        server.setBehaviour("/api/app/postNewMessage/", standin::Behaviour::holdRoute());
+        DocModel doc = store().docs().first();
+        DocNotes::instance().add(doc, note);
+        if (!QTest::qWaitFor([&] { return server.requestsTo("/api/app/postNewMessage/").size() == 1; }, 5000))
+            return nullptr;
+        return app;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -307,21 +330,10 @@ private slots:
     {
         QFETCH(bool, now);
         QFETCH(bool, signOutFirst);
-        nav.reset();
-        hbtest::signInHome(backend, 0);
-        secure->entries[QStringLiteral("token")] = store().token();
-        secure->entries[QStringLiteral("sessionSecret")] = store().sessionSecret();
         auto &server = backend.server();
-        StartupServices services;
-        services.secureStore = secure;
-        MyApp app(services);
-        app.showWindow();
-        Navigator *window = app.window();
-        QTRY_VERIFY(window->isVisible());
-        server.setBehaviour("/api/app/postNewMessage/", standin::Behaviour::holdRoute());
-        DocModel doc = store().docs().first();
-        DocNotes::instance().add(doc, QStringLiteral("Last words"));
-        QTRY_COMPARE(server.requestsTo("/api/app/postNewMessage/").size(), 1);
+        const std::unique_ptr<MyApp> app = appWithANoteUnderWay(QStringLiteral("Last words"));
+        QVERIFY(app);
+        Navigator *window = app->window();
 
         std::optional<QCoro::Task<void>> signOut;
         if (signOutFirst) {
@@ -380,20 +392,10 @@ private slots:
     // A sign-out whose wait was dismissed is not done by a later close.
     void aDismissedSignOutIsNotDoneByTheClose()
     {
-        nav.reset();
-        hbtest::signInHome(backend, 0);
-        secure->entries[QStringLiteral("token")] = store().token();
         auto &server = backend.server();
-        StartupServices services;
-        services.secureStore = secure;
-        MyApp app(services);
-        app.showWindow();
-        Navigator *window = app.window();
-        QTRY_VERIFY(window->isVisible());
-        server.setBehaviour("/api/app/postNewMessage/", standin::Behaviour::holdRoute());
-        DocModel doc = store().docs().first();
-        DocNotes::instance().add(doc, QStringLiteral("Second thoughts"));
-        QTRY_COMPARE(server.requestsTo("/api/app/postNewMessage/").size(), 1);
+        const std::unique_ptr<MyApp> app = appWithANoteUnderWay(QStringLiteral("Second thoughts"));
+        QVERIFY(app);
+        Navigator *window = app->window();
         QCoro::Task<void> signOut = appSignOutToLogin(0, QString());
         QTRY_VERIFY(window->findChild<QWidget *>(QStringLiteral("signOutWait")));
         QTest::keyClick(window->findChild<QWidget *>(QStringLiteral("signOutWait")), Qt::Key_Escape);
