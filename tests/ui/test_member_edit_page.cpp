@@ -1182,7 +1182,9 @@ private slots:
         QTRY_VERIFY(nav->isNoticeShown());
         const QString told = nav->noticeMessage();
         QVERIFY2(told.startsWith(QStringLiteral("Your session is invalid. Please sign in again.")), qPrintable(told));
-        QVERIFY2(told.contains(QStringLiteral("\u201C%1\u201D: only partly done.").arg(name)), qPrintable(told));
+        QVERIFY2(told.contains(QStringLiteral("\u201C%1\u201D: only partly done. ").arg(name)
+                               + MemberEditPage::translate(QStringLiteral("links_partly_record_not"))),
+                 qPrintable(told));
         server.waitUntilQuiet(300, 3000);
         QTRY_COMPARE(change::Outbox::instance().pending().size(), 0);
         QCOMPARE(hbtest::requestsStartingWith(*backend, "/api/app/deleteUserKeyPerson/"), 2);

@@ -42,6 +42,9 @@ const QList<LabelModel> &MemberEditPage::labelsEN()
         {"links_maybe_record_not",
          "Their people restrictions may have been changed, but their administrator, active, name and e-mail details "
          "were not saved."},
+        {"links_partly_record_not",
+         "Only some of their people restrictions were changed, and their administrator, active, name and e-mail "
+         "details were not saved."},
         {"links_removed_record_not",
          "Their people restrictions were removed, so they now see every document, but their administrator, active, "
          "name and e-mail details were not saved."},
@@ -111,6 +114,9 @@ const QList<LabelModel> &MemberEditPage::labelsFR()
          "de nom et d'e-mail."},
         {"links_maybe_record_not",
          "Ses restrictions de personnes ont peut-être été modifiées, mais ses informations d'administrateur, "
+         "d'activité, de nom et d'e-mail n'ont pas été enregistrées."},
+        {"links_partly_record_not",
+         "Seule une partie de ses restrictions de personnes a été modifiée, et ses informations d'administrateur, "
          "d'activité, de nom et d'e-mail n'ont pas été enregistrées."},
         {"links_removed_record_not",
          "Ses restrictions de personnes ont été supprimées, ce membre voit donc tous les documents, mais ses "
@@ -182,6 +188,9 @@ const QList<LabelModel> &MemberEditPage::labelsES()
          "correo electrónico."},
         {"links_maybe_record_not",
          "Puede que sus restricciones de personas hayan cambiado, pero no se guardaron sus datos de administrador, "
+         "actividad, nombre y correo electrónico."},
+        {"links_partly_record_not",
+         "Solo se cambió una parte de sus restricciones de personas, y no se guardaron sus datos de administrador, "
          "actividad, nombre y correo electrónico."},
         {"links_removed_record_not",
          "Se eliminaron sus restricciones de personas, así que ahora ve todos los documentos, pero no se guardaron "

@@ -733,9 +733,12 @@ QCoro::Task<void> MemberEditPage::runSubmit()
             whole = change::Fate::Partly;
             // An administrator's links are all removed: saved, that means the
             // member now sees every document.
-            detail = translate(!linksDone      ? QStringLiteral("links_maybe_record_not")
-                               : member.admin ? QStringLiteral("links_removed_record_not")
-                                              : QStringLiteral("links_saved_record_not"))
+            // Links that ended known, some done and some not, were partly
+            // changed; one whose end is not known may have been.
+            detail = translate(!linksDone && linksEnd.unknown ? QStringLiteral("links_maybe_record_not")
+                               : !linksDone                   ? QStringLiteral("links_partly_record_not")
+                               : member.admin                 ? QStringLiteral("links_removed_record_not")
+                                                              : QStringLiteral("links_saved_record_not"))
                      + (reply.message.isEmpty() ? QString() : QLatin1Char(' ') + reply.message);
         } else if (record == change::Fate::NotSent && run.wentOut()) {
             whole = change::Fate::Partly;
