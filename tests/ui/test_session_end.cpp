@@ -372,6 +372,27 @@ private slots:
         server.clearBehaviours();
     }
 
+    // The last change ends while another screen lies over the sign-out's
+    // wait (the lock screen): the sign-out goes on all the same.
+    void aSignOutGoesOnWhenItsWaitIsCovered()
+    {
+        hbtest::signInHome(backend, 0);
+        auto &server = backend.server();
+        server.setBehaviour("/api/app/postNewMessage/", standin::Behaviour::holdRoute());
+        DocModel doc = store().docs().first();
+        DocNotes::instance().add(doc, QStringLiteral("Covered"));
+        QTRY_COMPARE(server.requestsTo("/api/app/postNewMessage/").size(), 1);
+        QCoro::Task<void> out = appSignOutToLogin(0, QString());
+        QTRY_VERIFY(nav->findChild<QWidget *>(QStringLiteral("signOutWait")));
+        nav->push(new QWidget, Transition::none());
+        int released = 0;
+        QTRY_VERIFY((released += server.release("/api/app/postNewMessage/")) == 1);
+        QTRY_VERIFY(out.isReady());
+        QVERIFY(qobject_cast<Login2Page *>(nav->top()));
+        QCOMPARE(store().token(), QString());
+        server.clearBehaviours();
+    }
+
     // An activity entry still going out is waited for, but it is no change
     // the member made: signed out at once, the sign-in names nothing.
     void anActivityEntryIsNeverNamedAsCutShort()

@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace {
 
 // How long the sign-out after a refusal waits at most for the changes of
@@ -42,7 +44,8 @@ QString pendingNames()
 // member chose is kept in `go` (nothing: the wait was dismissed).
 class SignOutWait : public QWidget {
 public:
-    SignOutWait(bool closing, std::shared_ptr<std::optional<bool>> go) : m_go(std::move(go))
+    SignOutWait(bool closing, std::shared_ptr<std::optional<bool>> go, std::function<void()> wake)
+        : m_go(std::move(go)), m_wake(std::move(wake))
     {
         setObjectName(QStringLiteral("signOutWait"));
         const GuestPalette palette = guestPalette();
@@ -105,14 +108,26 @@ private:
         if (m_closed)
             return;
         Navigator *nav = Navigator::of(this);
-        if (!nav || !nav->isOnTop(this))
+        if (!nav)
             return;
+        if (!nav->isOnTop(this)) {
+            // Under another screen (the lock screen): the last change ended
+            // all the same, and what was asked goes on; the sign-out that
+            // follows replaces the screens, and a close ends the window.
+            if (go) {
+                m_closed = true;
+                *m_go = go;
+                m_wake();
+            }
+            return;
+        }
         m_closed = true;
         *m_go = go;
         nav->pop(go);
     }
 
     std::shared_ptr<std::optional<bool>> m_go;
+    std::function<void()> m_wake;
     QLabel *m_title = nullptr;
     QLabel *m_text = nullptr;
     QLabel *m_list = nullptr;
@@ -246,10 +261,13 @@ QCoro::Task<void> runRound()
             DialogOptions options;
             options.maxWidth = 480;
             options.background = guestPalette().card;
-            auto *wait = new SignOutWait(s.close && !s.signOut, answer);
-            s.sheet = wait;
             QObject *waker = new QObject(round);
             s.waker = waker;
+            auto *wait = new SignOutWait(s.close && !s.signOut, answer, [waker = QPointer<QObject>(waker)] {
+                if (waker)
+                    waker->deleteLater();
+            });
+            s.sheet = wait;
             QObject::connect(wait, &QObject::destroyed, waker, [waker] { waker->deleteLater(); });
             nav->showDialog<bool>(wait, options);
             // Woken when the wait goes (a choice made, all ended, dismissed)
