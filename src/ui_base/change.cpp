@@ -373,6 +373,23 @@ QString toldText(Fate fate, const QString &what, const QString &detail)
     return text;
 }
 
+QString endText(Fate fate, const QString &notKnown, const QString &notDone)
+{
+    switch (fate) {
+    case Fate::Unknown:
+        return notKnown;
+    case Fate::Refused:
+    case Fate::Unreached:
+        return notDone;
+    case Fate::Done:
+    case Fate::Partly:
+    case Fate::NotSent:
+    case Fate::Ended:
+        break;
+    }
+    return QString();
+}
+
 void tell(Fate fate, const QString &what, const QString &detail)
 {
     // Changes that end while the notice of another still shows are told

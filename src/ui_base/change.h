@@ -256,6 +256,12 @@ QCoro::Task<Settled> settle(Change &change, Fate fate, QString reason, std::opti
 void tell(Fate fate, const QString &what, const QString &detail = {});
 // The text of it.
 QString toldText(Fate fate, const QString &what, const QString &detail = {});
+// What the screen that made a change, still showing, says of its end when
+// nothing was told by name: `notKnown` (the lost reply's text) when its
+// result stays unknown, `notDone` when the service did not do it or never
+// got it, nothing when it was done, not sent or its session ended (a read
+// that decided a lost reply leaves nothing to add).
+QString endText(Fate fate, const QString &notKnown, const QString &notDone);
 
 // The name of a change of this kind ("task_comment", "task_save",
 // "task_new", "member_save", "ask_question", "doc_new", "doc_save", "doc_order") over `name` (a task's title, a

@@ -615,6 +615,15 @@ QCoro::Task<ReadBack> readSaveBack(UserModel user, FamilyMemberModel member, QLi
 }
 } // namespace
 
+void MemberEditPage::endSaving()
+{
+    m_saving = false;
+    for (const QPointer<GuestPrimaryButton> &b : std::as_const(m_submitButtons))
+        if (b)
+            b->setBusy(false);
+    emit saveFinished();
+}
+
 QCoro::Task<void> MemberEditPage::runSubmit()
 {
     QPointer<MemberEditPage> self(this);
@@ -650,13 +659,8 @@ QCoro::Task<void> MemberEditPage::runSubmit()
         change::Change run(QStringLiteral("member:") + (user.keyUser.isEmpty() ? user.email : user.keyUser), what,
                            QPointer<QObject>(this));
         if (!co_await run.turn()) {
-            if (self) {
-                m_saving = false;
-                for (const QPointer<GuestPrimaryButton> &b : std::as_const(m_submitButtons))
-                    if (b)
-                        b->setBusy(false);
-                emit saveFinished();
-            }
+            if (self)
+                endSaving();
             co_return;
         }
         // After a change of the member whose result stayed unknown, the
@@ -670,13 +674,8 @@ QCoro::Task<void> MemberEditPage::runSubmit()
             if (!failure.isEmpty()) {
                 co_await change::settle(run, change::Fate::Unknown, {}, std::nullopt);
                 displayErrorMessage(failure);
-                if (self) {
-                    m_saving = false;
-                    for (const QPointer<GuestPrimaryButton> &b : std::as_const(m_submitButtons))
-                        if (b)
-                            b->setBusy(false);
-                    emit saveFinished();
-                }
+                if (self)
+                    endSaving();
                 co_return;
             }
         }
@@ -830,11 +829,7 @@ QCoro::Task<void> MemberEditPage::runSubmit()
     }
     if (!self)
         co_return;
-    m_saving = false;
-    for (const QPointer<GuestPrimaryButton> &b : std::as_const(m_submitButtons))
-        if (b)
-            b->setBusy(false);
-    emit saveFinished();
+    endSaving();
 }
 
 // ------------------------------------------------------------------ views

@@ -87,6 +87,8 @@ protected:
 private:
     QCoro::Task<void> init();
     QCoro::Task<void> runSubmit();
+    // The save has ended, whatever became of it: the form takes presses again.
+    void endSaving();
     QCoro::Task<void> runInvitation();
     QCoro::Task<void> runUpload(QByteArray bytes, QString fileName);
     QCoro::Task<void> runEditPersons();

@@ -169,10 +169,8 @@ QCoro::Task<void> Dashboard2Page::toggleDocFavorite(DocModel doc)
         co_return;
     // Told as the change ended: a lost reply that the flags read again
     // found done says nothing more, the star shows it.
-    if (end.fate == change::Fate::Unknown)
-        displayErrorMessage(AppService().failureText(api::Failure::Unknown));
-    else if (end.fate == change::Fate::Refused || end.fate == change::Fate::Unreached)
-        displayErrorMessage(t(QStringLiteral("favorite_error")));
+    displayErrorMessage(change::endText(end.fate, AppService().failureText(api::Failure::Unknown),
+                                        t(QStringLiteral("favorite_error"))));
 }
 
 QCoro::Task<void> Dashboard2Page::openDocument(DocModel doc)

@@ -254,10 +254,7 @@ QCoro::Task<void> Dashboard2Page::togglePwdFavorite(QString keyPwd)
         co_return;
     // Told as the change ended: a lost reply the vault read again decided
     // says nothing more than the star.
-    if (end->fate == change::Fate::Unknown)
-        displayErrorMessage(ended.message);
-    else if (end->fate == change::Fate::Refused || end->fate == change::Fate::Unreached)
-        displayErrorMessage(t(QStringLiteral("favorite_error")));
+    displayErrorMessage(change::endText(end->fate, ended.message, t(QStringLiteral("favorite_error"))));
 }
 
 QCoro::Task<void> Dashboard2Page::openPassword(PwdModel entry)

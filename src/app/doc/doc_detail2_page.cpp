@@ -1127,10 +1127,8 @@ QCoro::Task<void> DocDetail2Page::toggleFavorite()
         co_return;
     // Told as the change ended: a lost reply that the flags read again
     // found done says nothing more, the star shows it.
-    if (end.fate == change::Fate::Unknown)
-        displayErrorMessage(AppService().failureText(api::Failure::Unknown));
-    else if (end.fate == change::Fate::Refused || end.fate == change::Fate::Unreached)
-        displayErrorMessage(t(QStringLiteral("favorite_error")));
+    displayErrorMessage(change::endText(end.fate, AppService().failureText(api::Failure::Unknown),
+                                        t(QStringLiteral("favorite_error"))));
     m_favoriteBusy = false;
     rebuildTopBar();
 }
@@ -1243,12 +1241,10 @@ QCoro::Task<void> DocDetail2Page::reorder()
     if (change.readFirst()) {
         const DocReadAgain held = co_await readDocAgain(keyDoc, change.app());
         if (!held.read || !self) {
-            // Nothing was sent; the document stays as unsure as it was (a
-            // failed read makes it unsure). Left meanwhile (the read went
-            // with the page), the order is told where the member is as not
-            // sent.
-            co_await change::settle(change, self ? change::Fate::Unknown : change::Fate::NotSent, {},
-                                    std::nullopt);
+            // Nothing was sent; the document stays as unsure as it was.
+            // Left meanwhile (the read went with the page), the change piece
+            // tells the order where the member is as not sent.
+            co_await change::settle(change, change::Fate::Unknown, {}, std::nullopt);
             if (change.current())
                 store().setInProgress(marker);
             if (!self)

@@ -314,10 +314,7 @@ QCoro::Task<void> PwdView2Page::toggleFavorite()
         m_changed = true;
     // Told as the change ended: a lost reply the vault read again decided
     // says nothing more than the star.
-    if (end->fate == change::Fate::Unknown)
-        displayErrorMessage(ended.message);
-    else if (end->fate == change::Fate::Refused || end->fate == change::Fate::Unreached)
-        displayErrorMessage(pwdViewT(QStringLiteral("favorite_error")));
+    displayErrorMessage(change::endText(end->fate, ended.message, pwdViewT(QStringLiteral("favorite_error"))));
     rebuild();
 }
 

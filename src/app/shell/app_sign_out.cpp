@@ -316,12 +316,12 @@ QCoro::Task<void> askRound()
 // what will not end), and a sign-out asked for is done before it closes.
 class CloseAfterChanges : public QObject {
 public:
-    explicit CloseAfterChanges(QWidget *window) : QObject(window), m_window(window) {}
+    explicit CloseAfterChanges(QWidget *window) : QObject(window) {}
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched != m_window || event->type() != QEvent::Close)
+        if (watched != endState().window || event->type() != QEvent::Close)
             return false;
         EndState &s = endState();
         if (s.closing)
@@ -339,9 +339,6 @@ protected:
         }();
         return true;
     }
-
-private:
-    QPointer<QWidget> m_window;
 };
 
 } // namespace

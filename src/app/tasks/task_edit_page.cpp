@@ -444,10 +444,9 @@ QCoro::Task<void> TaskEditPage::save()
                 change.app().getTasksChecked(), [keyTask](const TaskModel &t) { return t.keyTask == keyTask; });
             if (!lookup.read || !self) {
                 // Nothing was sent; the task stays as unsure as it was. Left
-                // meanwhile (the read went with the screen), the change is
-                // told where the member is as not sent.
-                co_await change::settle(change, self ? change::Fate::Unknown : change::Fate::NotSent, {},
-                                        std::nullopt);
+                // meanwhile (the read went with the screen), the change piece
+                // tells it where the member is as not sent.
+                co_await change::settle(change, change::Fate::Unknown, {}, std::nullopt);
                 stop(lookup.message);
                 co_return;
             }
