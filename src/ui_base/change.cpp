@@ -3,6 +3,7 @@
 #include "providers/memory_data_provider.h"
 #include "services/app_service.h"
 #include "services/auth_service.h"
+#include "services/list_lookup.h"
 #include "services/signal_wait.h"
 #include "ui_base/navigation.h"
 #include "ui_base/ui_helpers.h"
@@ -56,16 +57,16 @@ QList<Outbox::Entry> Outbox::pendingChanges() const
     return out;
 }
 
-void Outbox::recordCut(quint64 session, QString text)
+void Outbox::recordCut(quint64 session, QString text, bool told)
 {
     if (m_cutSession != session) {
         m_cutSession = session;
-        m_cut.clear();
+        m_cut = {};
     }
-    m_cut.append(std::move(text));
+    (told ? m_cut.told : m_cut.names).append(std::move(text));
 }
 
-QStringList Outbox::takeCut(quint64 session)
+Outbox::Cut Outbox::takeCut(quint64 session)
 {
     if (m_cutSession != session)
         return {};
@@ -228,11 +229,123 @@ void Change::end(Fate fate)
     // A result decided (or a change that never went out) leaves its record
     // known; one still not known makes the next change read it first.
     std::optional<bool> unsure;
-    if (fate == Fate::Unknown || (m_storeBehind && m_wentOut && (fate == Fate::Done || fate == Fate::Partly)))
+    if (fate == Fate::Unknown)
         unsure = true;
     else if (fate != Fate::Ended && fate != Fate::NotSent && fate != Fate::Unreached)
         unsure = false;
     Outbox::instance().remove(m_id, unsure);
+}
+
+// ---- the record a whole-record save is built on ----
+
+namespace {
+// The documents this piece last read for a save, with the update stamp read
+// just before them: while the service's stamp is still that one, no
+// document changed on the service since, and the copy read then is what it
+// holds. Of one session only.
+struct HeldDocs {
+    quint64 session = 0;
+    QString stamp;
+    QList<DocModel> docs;
+};
+HeldDocs &heldDocs()
+{
+    static HeldDocs held;
+    return held;
+}
+
+QCoro::Task<Held<DocModel>> readHeldDoc(QString keyDoc, AppService service)
+{
+    const api::SessionMark session;
+    Held<DocModel> out;
+    const QString stamp = co_await service.getLastDocUpdated();
+    if (!session.current())
+        co_return out;
+    HeldDocs &cache = heldDocs();
+    if (!stamp.isEmpty() && cache.session == session.epoch() && cache.stamp == stamp) {
+        for (const DocModel &d : cache.docs) {
+            if (d.keyDoc == keyDoc) {
+                out.read = true;
+                out.record = d.deepCopy();
+                co_return out;
+            }
+        }
+    }
+    const auto isTheDocument = [keyDoc](const DocModel &d) { return d.keyDoc == keyDoc; };
+    api::ListResult<DocModel> docs = co_await service.getDocsChecked();
+    if (!session.current())
+        co_return out;
+    if (!docs.ok) {
+        out.message = docs.message;
+        co_return out;
+    }
+    MemoryDataProvider &store = MemoryDataProvider::instance();
+    out.read = true;
+    for (const DocModel &d : docs.items) {
+        if (isTheDocument(d)) {
+            out.record = d.deepCopy();
+            store.updateDoc(d);
+            break;
+        }
+    }
+    // The stamp was read before the documents: they are at least as new as
+    // it says. One not read (an empty answer) keeps nothing.
+    cache = HeldDocs{session.epoch(), stamp, stamp.isEmpty() ? QList<DocModel>() : docs.items};
+    if (out.record)
+        co_return out;
+    const api::Lookup<DocModel> archived = co_await api::lookFor(service.getDocsArchivedChecked(), isTheDocument);
+    if (!session.current())
+        co_return Held<DocModel>{};
+    out.read = archived.read;
+    out.message = archived.message;
+    out.record = archived.found;
+    co_return out;
+}
+
+QCoro::Task<Held<TaskModel>> readHeldTask(QString keyTask, AppService service)
+{
+    const api::SessionMark session;
+    const api::Lookup<TaskModel> lookup =
+        co_await api::lookFor(service.getTasksChecked(), [keyTask](const TaskModel &t) { return t.keyTask == keyTask; });
+    Held<TaskModel> out;
+    if (!session.current())
+        co_return out;
+    out.read = lookup.read;
+    out.message = lookup.message;
+    out.record = lookup.found;
+    if (out.record)
+        MemoryDataProvider::instance().updateTask(*out.record);
+    co_return out;
+}
+
+QCoro::Task<Held<PwdModel>> readHeldPwd(QString keyPwd, AppService service)
+{
+    const api::SessionMark session;
+    const api::Lookup<PwdModel> lookup =
+        co_await api::lookFor(service.getPwdsChecked(), [keyPwd](const PwdModel &p) { return p.keyPwd == keyPwd; });
+    Held<PwdModel> out;
+    if (!session.current())
+        co_return out;
+    out.read = lookup.read;
+    out.message = lookup.message;
+    out.record = lookup.found;
+    co_return out;
+}
+} // namespace
+
+Reader<DocModel> docReader(QString keyDoc)
+{
+    return [keyDoc](AppService service) { return readHeldDoc(keyDoc, std::move(service)); };
+}
+
+Reader<TaskModel> taskReader(QString keyTask)
+{
+    return [keyTask](AppService service) { return readHeldTask(keyTask, std::move(service)); };
+}
+
+Reader<PwdModel> pwdReader(QString keyPwd)
+{
+    return [keyPwd](AppService service) { return readHeldPwd(keyPwd, std::move(service)); };
 }
 
 bool wentOut(Fate fate)
@@ -327,16 +440,17 @@ QCoro::Task<Settled> settle(Change &change, Fate fate, QString reason, std::opti
     if (fate == Fate::Unknown && !change.wentOut() && change.owned() && !change.screen())
         fate = Fate::NotSent;
     const quint64 session = change.session().epoch();
-    const bool refused = api::sessionRefused(session);
     // The text the member reads of a change the refusal of its session cut.
-    const QString cut = fate == Fate::Partly ? toldText(fate, change.what(), reason) : change.what();
+    const bool partly = fate == Fate::Partly;
+    const QString cut = partly ? toldText(fate, change.what(), reason) : change.what();
     const Settled out = co_await settleChange(fate, change.screen(), change.owned(), change.what(),
                                               std::move(reason), std::move(log), std::move(readAgain),
                                               change.session(), change.record());
-    // The service refused the session: the sign-out that follows names the
-    // changes it cut, with what of each was done.
-    if (refused && out.fate == Fate::Ended && change.current())
-        Outbox::instance().recordCut(session, cut);
+    // The service refused the session, in the change's own reply or in the
+    // read that decided it: the sign-out that follows names the changes it
+    // cut, with what of each was done.
+    if (api::sessionRefused(session) && out.fate == Fate::Ended && change.current())
+        Outbox::instance().recordCut(session, cut, partly);
     // One that sent nothing and learned nothing (a read first that failed)
     // leaves its record as unsure as it was.
     change.end(out.fate == Fate::Unknown && !change.wentOut() ? Fate::NotSent : out.fate);

@@ -26,8 +26,12 @@
 //     if (!self || end.told)
 //         co_return;
 
+#include "models/doc_model.h"
 #include "models/label_model.h"
+#include "models/pwd_model.h"
+#include "models/task_models.h"
 #include "services/api_calls.h"
+#include "services/app_service.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -38,8 +42,9 @@
 
 #include <functional>
 #include <optional>
+#include <set>
+#include <string>
 
-class AppService;
 class AuthService;
 
 namespace change {
@@ -99,7 +104,9 @@ public:
     QList<Entry> pendingChanges() const;
     // Whether the last change of `record` in the session now current ended
     // with its result not known (the record could not be read again): the
-    // next change of it is built on the record read again first.
+    // next change of it is built on the record read again first. Only the
+    // end of a change of the record sets or clears it: a result not known
+    // sets it, one decided clears it, one that sent nothing leaves it.
     bool unsure(const QString &record) const;
 
     // For the change piece: an entry made (its id) and gone (`unsure`:
@@ -109,9 +116,15 @@ public:
 
     // The changes of a session the service refused that it cut (refused,
     // not sent, only partly done), each as the member is to read it, until
-    // the sign-out that follows names them (takeCut).
-    void recordCut(quint64 session, QString text);
-    QStringList takeCut(quint64 session);
+    // the sign-out that follows names them (takeCut). `told`: the text says
+    // itself what of the change was done (one only partly done), so it is
+    // not listed among those that may not have been made.
+    struct Cut {
+        QStringList names; // cut short: may not have been made
+        QStringList told;  // each a sentence of its own
+    };
+    void recordCut(quint64 session, QString text, bool told = false);
+    Cut takeCut(quint64 session);
 
 signals:
     // A change was made, moved on or ended.
@@ -126,7 +139,7 @@ private:
     QList<Entry> m_entries;
     QHash<QString, quint64> m_unsure; // record -> the session it was left unsure in
     quint64 m_cutSession = 0;          // the session the cut changes belong to
-    QStringList m_cut;
+    Cut m_cut;
     quint64 m_next = 1;
 };
 
@@ -166,7 +179,9 @@ public:
     // waited (nothing of it was sent).
     QCoro::Task<bool> turn(std::function<void(const QString &)> say = {});
     // Whether the change before it on the record ended with its result not
-    // known: it is built on the record read again.
+    // known: a change that sends only a part of the record (a star, a list
+    // entry) is then built on the record read again. A save that sends the
+    // whole record is always built on it (`heldRecord` below).
     bool readFirst() const;
     // Whether it is waiting for an earlier change of its record (the screen
     // says so).
@@ -194,12 +209,6 @@ public:
         return note(reply, !reply.value.error);
     }
 
-    // The service's answer to it does not carry the record (a document's
-    // save is answered with a job): the store's copy stays behind what the
-    // service holds until a read brings it, so the next change of the
-    // record reads it first, as after a result not known.
-    void storeBehind() { m_storeBehind = true; }
-
     // Its end (settle calls it): it leaves the outbox; a result still not
     // known leaves its record unsure for the next change of it.
     void end(Fate fate);
@@ -214,7 +223,6 @@ private:
     bool m_wentOut = false;
     bool m_ended = false;
     bool m_readFirst = false;
-    bool m_storeBehind = false;
 };
 
 // The service for a read of what a change left (the read that decides a
@@ -263,6 +271,83 @@ QString toldText(Fate fate, const QString &what, const QString &detail = {});
 // that decided a lost reply leaves nothing to add).
 QString endText(Fate fate, const QString &notKnown, const QString &notDone);
 
+// ---- a save that sends a whole record ----
+//
+// The service takes such a save as the whole record: anything the client
+// sends that is older than what the service holds writes over a change the
+// service kept (another member's, or one of the member's own that the
+// client has not read back). So the record is read as the service holds it
+// when the save is sent, and only what the member set is applied onto it:
+//
+//     const change::Held<TaskModel> held = co_await change::heldRecord(change, change::taskReader(key));
+//     if (!held.read) { ...show held.message, keep the form; the change ended as not sent... }
+//     if (!held.record) { ...no longer held: tell it not done... }
+//     TaskModel sent = *held.record;
+//     m_edits.take(sent, m_opened, edited, &TaskModel::title, "title");
+//     ...send `sent`, settle...
+
+// The record read as the service holds it. `read` false: it could not be
+// read (`message` says why). No record: the service no longer holds it.
+template <typename T>
+struct Held {
+    bool read = false;
+    QString message;
+    std::optional<T> record;
+};
+
+// Reads a record as the service holds it through a change's service (the
+// screen's until the change went out, in the change's session), and puts
+// what it read into the session store while that session lasts.
+template <typename T>
+using Reader = std::function<QCoro::Task<Held<T>>(AppService)>;
+
+// A document: the update stamp of the documents first; while it is the one
+// of the documents this piece last read in the session, the document as
+// read then; else the documents read again (else the archive).
+Reader<DocModel> docReader(QString keyDoc);
+// A task, from the tasks read again.
+Reader<TaskModel> taskReader(QString keyTask);
+// A vault entry, from the vault read again (the store keeps no vault).
+Reader<PwdModel> pwdReader(QString keyPwd);
+
+// The record a whole-record save is built on: read by `read` once the
+// change's turn has come. When it cannot be read, nothing is sent and the
+// change ends here (not sent; told by name when its screen has gone, named
+// on the sign-in when the read met the service's refusal of the session).
+template <typename T>
+QCoro::Task<Held<T>> heldRecord(Change &change, Reader<T> read);
+
+// What the member has set in an editor since it opened: a field belongs to
+// the edit from the first save at which its value differed from the one the
+// editor opened with (or once the editor marks it set), whatever its value
+// at a later save. So a field set back after a save whose result stayed
+// unknown is still sent, and one never touched keeps what the service holds.
+class Edits {
+public:
+    // Marks a field the member set.
+    void set(const char *name) { m_set.insert(name); }
+    // Whether the field `name` is part of the edit, now that its value is
+    // `now` against `opened`.
+    template <typename V>
+    bool has(const char *name, const V &opened, const V &now)
+    {
+        if (!(now == opened))
+            m_set.insert(name);
+        return m_set.count(name) > 0;
+    }
+    // Copies `member` of `edited` onto `held` when it is part of the edit.
+    template <typename R, typename V>
+    void take(R &held, const R &opened, const R &edited, V R::*member, const char *name)
+    {
+        if (has(name, opened.*member, edited.*member))
+            held.*member = edited.*member;
+    }
+    bool any() const { return !m_set.empty(); }
+
+private:
+    std::set<std::string> m_set;
+};
+
 // The name of a change of this kind ("task_comment", "task_save",
 // "task_new", "member_save", "ask_question", "doc_new", "doc_save", "doc_order") over `name` (a task's title, a
 // member's name, a question), cut when long.
@@ -273,6 +358,18 @@ QString named(QString pattern, const QString &name);
 
 // The label tables (the same keys in the same order) and the lookup: the
 // table of the session's language, else the English one.
+template <typename T>
+QCoro::Task<Held<T>> heldRecord(Change &change, Reader<T> read)
+{
+    Held<T> held = co_await read(change.app());
+    if (!held.read) {
+        // Nothing went out: the change ends as not sent (a refusal met by
+        // the read names it on the sign-in).
+        co_await settle(change, Fate::Unknown, {}, std::nullopt);
+    }
+    co_return held;
+}
+
 const QList<LabelModel> &labelsEN();
 const QList<LabelModel> &labelsFR();
 const QList<LabelModel> &labelsES();

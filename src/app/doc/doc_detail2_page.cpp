@@ -1265,9 +1265,6 @@ QCoro::Task<void> DocDetail2Page::reorder()
     const api::Checked<ApiKeyMessageModel> posted = co_await change.app().postDocEdit2Checked(sent);
     const bool accepted = !posted.value.error;
     const change::Fate fate = change.note(posted, accepted);
-    // Answered with a job, not the document: the next change of it reads
-    // the document first.
-    change.storeBehind();
     if (!change.current()) {
         // Signed out meanwhile: the store is no longer this member's.
     } else if (!accepted) {

@@ -473,9 +473,6 @@ QCoro::Task<void> DocsNew2Page::submit()
         const api::Checked<ApiKeyMessageModel> posted = co_await change.app().postDocEdit2Checked(sent);
         answer = posted.value;
         fate = change.note(posted, !answer.error);
-        // Answered with a job, not the document: the next change of it
-        // reads the document first.
-        change.storeBehind();
         readAgain = [after = change.app()] { return savedDocsReadAgain(after); };
     }
     // A post that failed leaves nothing being processed: home shows no

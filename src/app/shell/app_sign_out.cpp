@@ -199,10 +199,15 @@ QCoro::Task<void> signOutNow()
     // What was cut: by a refusal, what it ended (with what of each was
     // done) and what has not ended yet; by "Sign out now", what has not
     // ended. An activity entry still going out is no change of the member's.
-    QStringList cut = outbox.takeCut(session);
+    // A change only partly done says itself what of it was done: it is told
+    // in a sentence of its own, not among those that may not have been made.
+    change::Outbox::Cut taken = outbox.takeCut(session);
+    QStringList cut = taken.names;
     for (const change::Outbox::Entry &e : outbox.pendingChanges())
         cut.append(e.what);
     cut.removeDuplicates();
+    taken.told.removeDuplicates();
+    const QString toldApart = taken.told.join(QLatin1Char(' '));
 
     MemoryDataProvider &store = MemoryDataProvider::instance();
     const QString language = store.language();
@@ -234,10 +239,14 @@ QCoro::Task<void> signOutNow()
         nav->replaceAll(new Login2Page(true), Transition::fade(transitionMs));
     const QString names = cut.join(QStringLiteral("; "));
     QString told;
-    if (refusal)
-        told = cut.isEmpty() ? *refusal
-                             : *refusal + QLatin1Char(' ') + shellT(QStringLiteral("refused_cut")) + QLatin1Char(' ')
-                                   + names;
+    if (refusal) {
+        told = *refusal;
+        if (!cut.isEmpty())
+            told += QLatin1Char(' ') + shellT(QStringLiteral("refused_cut")) + QLatin1Char(' ') + names
+                  + QLatin1Char('.');
+        if (!toldApart.isEmpty())
+            told += QLatin1Char(' ') + toldApart;
+    }
     else if (failed)
         told = failureText;
     else if (!cut.isEmpty())
