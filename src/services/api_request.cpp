@@ -847,6 +847,27 @@ bool sessionRefused(quint64 epoch)
     return RequestQueue::instance().refused(epoch);
 }
 
+namespace {
+quint64 &signOutSession()
+{
+    static quint64 epoch = 0;
+    return epoch;
+}
+} // namespace
+
+void setSignOutAsked(quint64 epoch, bool asked)
+{
+    if (asked)
+        signOutSession() = epoch;
+    else if (signOutSession() == epoch)
+        signOutSession() = 0;
+}
+
+bool signOutAsked(quint64 epoch)
+{
+    return epoch != 0 && signOutSession() == epoch;
+}
+
 QList<RequestUnderWay> requestsUnderWay()
 {
     return RequestQueue::instance().underWay();

@@ -215,6 +215,11 @@ void endSession();
 void refuseSession(quint64 epoch);
 // Whether the service refused the session `epoch`.
 bool sessionRefused(quint64 epoch);
+// The member asked to sign out of the session `epoch` (or, with false, took
+// it back): its requests still go, but nothing may store it on this machine
+// again (a token renewal that ends meanwhile keeps nothing).
+void setSignOutAsked(quint64 epoch, bool asked);
+bool signOutAsked(quint64 epoch);
 
 // The requests of the client, queued or handed over (for tests and
 // diagnostics: the paths only, never the full address).

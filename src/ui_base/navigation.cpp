@@ -822,6 +822,15 @@ bool Navigator::back()
     return true;
 }
 
+bool Navigator::closeRoute(const QWidget *widget)
+{
+    const int index = widget ? indexOf(widget) : -1;
+    if (index < 0 || (index == 0 && m_routes.front()->kind == Kind::Page))
+        return false;
+    removeRoute(index, std::nullopt);
+    return true;
+}
+
 bool Navigator::closeOverlay(QWidget *overlay)
 {
     const int index = indexOf(overlay);

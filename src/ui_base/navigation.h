@@ -199,6 +199,9 @@ public:
     }
     // The back action; true when it closed something.
     bool back();
+    // Closes the route that shows `widget` wherever it lies in the stack,
+    // without a result; false when no route shows it.
+    bool closeRoute(const QWidget *widget);
 
     // A modal dialog centred over the window.
     template <typename R = void>

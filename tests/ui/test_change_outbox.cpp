@@ -240,11 +240,44 @@ private slots:
         QCOMPARE(b->fate, Fate::Ended);
         QCOMPARE(c->fate, Fate::Done);
         QVERIFY(!nav.isNoticeShown());
-        QCOMPARE(outbox.takeCut(session),
-                 (QStringList{QStringLiteral("The member \u201CBen\u201D: only partly done. His links were saved."),
-                              QStringLiteral("The comment")}));
-        QCOMPARE(outbox.takeCut(session), QStringList{});
+        const Outbox::Cut cut = outbox.takeCut(session);
+        // One only partly done says what of it was done, apart from those
+        // that may not have been made.
+        QCOMPARE(cut.told,
+                 QStringList{QStringLiteral("The member \u201CBen\u201D: only partly done. His links were saved.")});
+        QCOMPARE(cut.names, QStringList{QStringLiteral("The comment")});
+        QVERIFY(outbox.takeCut(session).names.isEmpty());
+        QVERIFY(outbox.takeCut(session).told.isEmpty());
         // The sign-out ends the refused session; the next one is not refused.
+        api::endSession();
+        QVERIFY(!api::sessionRefused(api::sessionEpoch()));
+    }
+
+    // A change whose reply was lost, when the service refuses the session in
+    // the read that decides it: it is cut and named, as one refused in its
+    // own reply is.
+    void aRefusalInTheReadThatDecidesCutsTheChange()
+    {
+        Navigator nav;
+        nav.resize(800, 600);
+        nav.replaceAll(new QWidget, Transition::none());
+        nav.show();
+        const quint64 session = api::sessionEpoch();
+        Outbox &outbox = Outbox::instance();
+        Change lost(QStringLiteral("doc:1"), QStringLiteral("The note \u201CLost\u201D"), nullptr);
+        std::optional<change::Settled> end;
+        [](Change &c, std::optional<change::Settled> &end, quint64 session) -> QCoro::Task<void> {
+            end = co_await change::settle(c, Fate::Unknown, QString(), std::nullopt,
+                                          [session]() -> QCoro::Task<std::optional<bool>> {
+                                              // The read meets the refusal.
+                                              api::refuseSession(session);
+                                              co_return std::nullopt;
+                                          });
+        }(lost, end, session);
+        QTRY_VERIFY(end.has_value());
+        QCOMPARE(end->fate, Fate::Ended);
+        QVERIFY(!nav.isNoticeShown());
+        QCOMPARE(outbox.takeCut(session).names, QStringList{QStringLiteral("The note \u201CLost\u201D")});
         api::endSession();
         QVERIFY(!api::sessionRefused(api::sessionEpoch()));
     }

@@ -141,6 +141,19 @@ private slots:
         auto *datePicker = qobject_cast<TaskDatePicker *>(nav->top());
         hbtest::settleReplaced();
         QVERIFY2(holdsFocus(datePicker->calendar()), qPrintable(nameOf(focused())));
+        // A screen reader reads the month arrows by name, in the session's
+        // language.
+        QStringList arrowNames;
+        for (const char *arrow : {"qt_calendar_prevmonth", "qt_calendar_nextmonth"}) {
+            auto *button = datePicker->calendar()->findChild<QWidget *>(QLatin1String(arrow));
+            QVERIFY(button);
+            QAccessibleInterface *face = QAccessible::queryAccessibleInterface(button);
+            QVERIFY(face);
+            arrowNames.append(face->text(QAccessible::Name));
+            QVERIFY2(!arrowNames.last().isEmpty(), arrow);
+        }
+        QCOMPARE(arrowNames.at(0), TaskTimePicker::translate(QStringLiteral("prev_month")));
+        QCOMPARE(arrowNames.at(1), TaskTimePicker::translate(QStringLiteral("next_month")));
         const QDate first = datePicker->calendar()->selectedDate();
         QTest::keyClick(focused(), Qt::Key_Right);
         QCOMPARE(datePicker->calendar()->selectedDate(), first.addDays(1));

@@ -7,6 +7,9 @@
 
 #include "app/lock/lock_page.h"
 #include "app/login/login2_page.h"
+#include "app/shell/app_sign_out.h"
+#include "services/api_request.h"
+#include "ui_base/change.h"
 #include "providers/memory_data_provider.h"
 #include "services/app_lock_service.h"
 #include "services/secure_store.h"
@@ -268,6 +271,61 @@ private slots:
         page->signOut();
         QTRY_VERIFY(qobject_cast<Login2Page *>(nav->top()));
         QCOMPARE(shownNotice(), QStringLiteral("The saved session could not be removed from this device."));
+        auth->finishPrompt();
+    }
+
+    // The lock screen's Sign out while a sign-out's wait lies under the lock
+    // (asked before the lock came): the wait shows again at once, on top,
+    // naming the change, and its "Sign out now" signs out. Dismissed, the
+    // lock screen stays as it was, the lock with it.
+    void signOutOverACoveredWait_data()
+    {
+        QTest::addColumn<bool>("dismissed");
+        QTest::newRow("signs out now") << false;
+        QTest::newRow("dismissed") << true;
+    }
+    void signOutOverACoveredWait()
+    {
+        QFETCH(bool, dismissed);
+        secure->entries[QStringLiteral("token")] = QStringLiteral("t");
+        secure->entries[QStringLiteral("sessionSecret")] = QStringLiteral("s");
+        auth->holdPrompts = true;
+        change::Outbox &outbox = change::Outbox::instance();
+        const QString what = QStringLiteral("The comment on the task \u201CPaint the fence\u201D");
+        const quint64 id = outbox.add(api::sessionEpoch(), QStringLiteral("task:t-1"), what);
+        window(new QWidget);
+        QCoro::Task<bool> first = appSignOut(0, QString());
+        QTRY_VERIFY(nav->findChild<QWidget *>(QStringLiteral("signOutWait")));
+        // The lock comes over the wait.
+        auto *page = new LockPage(nullptr);
+        lock().setLockVisible(true);
+        nav->push(page, Transition::none());
+        QVERIFY(nav->isOnTop(page));
+
+        QTest::mouseClick(page->findChild<QWidget *>("sign_out"), Qt::LeftButton);
+        QTRY_VERIFY(nav->findChild<QWidget *>(QStringLiteral("signOutWait"))
+                    && nav->isOnTop(nav->findChild<QWidget *>(QStringLiteral("signOutWait"))));
+        QCOMPARE(nav->findChildren<QWidget *>(QStringLiteral("signOutWait")).size(), 1);
+        auto *list = nav->findChild<QLabel *>(QStringLiteral("signOutWaitList"));
+        QVERIFY(list && list->text().contains(what));
+        if (dismissed) {
+            QTest::keyClick(nav->findChild<QWidget *>(QStringLiteral("signOutWait")), Qt::Key_Escape);
+            QTRY_VERIFY(first.isReady());
+            QTRY_VERIFY(nav->isOnTop(page));
+            QVERIFY(lock().isLockVisible());
+            QCOMPARE(store().token(), QStringLiteral("bearer"));
+            QTRY_COMPARE(secure->entries.value(QStringLiteral("token")), QStringLiteral("t"));
+            outbox.remove(id, std::nullopt);
+        } else {
+            QTest::mouseClick(nav->findChild<QWidget *>(QStringLiteral("signOutNow")), Qt::LeftButton);
+            QTRY_VERIFY(qobject_cast<Login2Page *>(nav->top()));
+            QTRY_VERIFY(first.isReady());
+            QVERIFY(!secure->entries.contains(QStringLiteral("token")));
+            QVERIFY(!lock().isLockVisible());
+            QTRY_VERIFY(nav->isNoticeShown());
+            QVERIFY2(nav->noticeMessage().contains(what), qPrintable(nav->noticeMessage()));
+            outbox.remove(id, std::nullopt);
+        }
         auth->finishPrompt();
     }
 

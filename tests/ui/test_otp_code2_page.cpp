@@ -40,6 +40,8 @@
 #include "support/slow_read_driving.h"
 #include "support/test_paths.h"
 #include "support/unknown_change_replies.h"
+#include "services/api_request.h"
+#include "ui_base/change.h"
 #include "ui_base/delay.h"
 #include "ui_base/motion.h"
 #include "widgets/qr_view.h"
@@ -979,6 +981,35 @@ private slots:
         QVERIFY(store().token().isEmpty());
         QVERIFY(store().currentUser().keyUser.isEmpty());
         QVERIFY(!sessionKept());
+    }
+
+    // Log out while a change is still in the outbox: its wait shows; the
+    // wait dismissed leaves the page as it was, its Log out working again.
+    void aDismissedLogoutLeavesThePageAsItWas()
+    {
+        giveAuthenticator();
+        OtpCode2Page *page = openSettled();
+        change::Outbox &outbox = change::Outbox::instance();
+        const quint64 id = outbox.add(api::sessionEpoch(), QStringLiteral("member:m-1"),
+                                      QStringLiteral("The member \u201CAna\u201D"));
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            // A press while the last dismissal still puts the stored session
+            // back is one of the same log-out: pressed until the wait shows.
+            QTRY_VERIFY([&] {
+                click(page, QStringLiteral("logout"));
+                return nav->findChild<QWidget *>(QStringLiteral("signOutWait")) != nullptr;
+            }());
+            QTest::keyClick(nav->findChild<QWidget *>(QStringLiteral("signOutWait")), Qt::Key_Escape);
+            QTRY_VERIFY(!nav->findChild<QWidget *>(QStringLiteral("signOutWait")));
+            QTRY_COMPARE(nav->top(), static_cast<QWidget *>(page));
+            QVERIFY(!store().token().isEmpty());
+        }
+        outbox.remove(id, std::nullopt);
+        QTRY_VERIFY([&] {
+            if (nav->top() == page)
+                click(page, QStringLiteral("logout"));
+            return qobject_cast<Login2Page *>(nav->top()) != nullptr;
+        }());
     }
 
     void closingLeavesNoSession()

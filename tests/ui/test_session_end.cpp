@@ -394,20 +394,116 @@ private slots:
     }
 
     // An activity entry still going out is waited for, but it is no change
-    // the member made: signed out at once, the sign-in names nothing.
-    void anActivityEntryIsNeverNamedAsCutShort()
+    // the member made: the wait never lists it, and the sign-in never names
+    // it. With only entries left, no wait shows at all.
+    void anActivityEntryIsNeverNamedAsAChange_data()
     {
+        QTest::addColumn<bool>("withANote");
+        QTest::newRow("beside a note") << true;
+        QTest::newRow("alone") << false;
+    }
+    void anActivityEntryIsNeverNamedAsAChange()
+    {
+        QFETCH(bool, withANote);
         hbtest::signInHome(backend, 0);
+        auto &server = backend.server();
         change::Outbox &outbox = change::Outbox::instance();
-        const quint64 entry = outbox.add(api::sessionEpoch(), QStringLiteral("task:t-1#entry"),
-                                         QStringLiteral("The comment on the task \u201CPaint the fence\u201D"), true);
+        const QString entryName = QStringLiteral("The comment on the task \u201CPaint the fence\u201D");
+        const quint64 entry = outbox.add(api::sessionEpoch(), QStringLiteral("task:t-1#entry"), entryName, true);
+        if (withANote) {
+            server.setBehaviour("/api/app/postNewMessage/", standin::Behaviour::holdRoute());
+            DocModel doc = store().docs().first();
+            DocNotes::instance().add(doc, QStringLiteral("Beside an entry"));
+            QTRY_COMPARE(server.requestsTo("/api/app/postNewMessage/").size(), 1);
+        }
+        bool waitShown = false;
+        connect(nav.get(), &Navigator::routesChanged, this, [&] {
+            waitShown = waitShown || nav->findChild<QWidget *>(QStringLiteral("signOutWait"));
+        });
         QCoro::Task<void> out = appSignOutToLogin(0, QString());
-        QTRY_VERIFY(nav->findChild<QWidget *>(QStringLiteral("signOutWait")));
-        nav->findChild<QAbstractButton *>(QStringLiteral("signOutNow"))->click();
+        if (withANote) {
+            QTRY_VERIFY(nav->findChild<QWidget *>(QStringLiteral("signOutWait")));
+            auto *list = nav->findChild<QLabel *>(QStringLiteral("signOutWaitList"));
+            QVERIFY(list);
+            QVERIFY2(list->text().contains(QStringLiteral("Beside an entry")), qPrintable(list->text()));
+            QVERIFY2(!list->text().contains(entryName), qPrintable(list->text()));
+            nav->findChild<QAbstractButton *>(QStringLiteral("signOutNow"))->click();
+        } else {
+            outbox.remove(entry, std::nullopt);
+        }
         QTRY_VERIFY(out.isReady());
         QVERIFY(qobject_cast<Login2Page *>(nav->top()));
-        QVERIFY2(!nav->isNoticeShown(), qPrintable(nav->noticeMessage()));
-        outbox.remove(entry, std::nullopt);
+        QCOMPARE(waitShown, withANote);
+        if (withANote) {
+            QTRY_VERIFY(nav->isNoticeShown());
+            QVERIFY2(nav->noticeMessage().contains(QStringLiteral("Beside an entry")), qPrintable(nav->noticeMessage()));
+            QVERIFY2(!nav->noticeMessage().contains(entryName), qPrintable(nav->noticeMessage()));
+            server.release("/api/app/postNewMessage/");
+            outbox.remove(entry, std::nullopt);
+        } else {
+            QVERIFY2(!nav->isNoticeShown(), qPrintable(nav->noticeMessage()));
+        }
+        server.clearBehaviours();
+    }
+
+    // A sign-out holds from the confirm: while its wait shows, nothing of
+    // the session is left on this machine's secure store (a process killed
+    // then starts signed out), and the change under way still goes out with
+    // the session held in memory. The wait dismissed puts the stored
+    // session back as it was, and the member stays signed in.
+    void aSignOutHoldsFromTheConfirm_data()
+    {
+        QTest::addColumn<bool>("dismissed");
+        QTest::newRow("waits for the change") << false;
+        QTest::newRow("dismissed") << true;
+    }
+    void aSignOutHoldsFromTheConfirm()
+    {
+        QFETCH(bool, dismissed);
+        auto &server = backend.server();
+        const std::unique_ptr<MyApp> app = appWithANoteUnderWay(QStringLiteral("Held in memory"));
+        QVERIFY(app);
+        Navigator *window = app->window();
+        // The start's token renewal has landed.
+        server.waitUntilQuiet(200, 3000);
+        QTRY_VERIFY(secure->entries.contains(QStringLiteral("token")));
+        const QString token = secure->entries.value(QStringLiteral("token"));
+        const QString secret = secure->entries.value(QStringLiteral("sessionSecret"));
+        const QString inMemory = store().token();
+        QVERIFY(!inMemory.isEmpty());
+
+        QCoro::Task<bool> out = appSignOut(0, QString());
+        QTRY_VERIFY(window->findChild<QWidget *>(QStringLiteral("signOutWait")));
+        // Gone from the secure store at once, still held in memory.
+        QTRY_VERIFY(!secure->entries.contains(QStringLiteral("token")));
+        QVERIFY(!secure->entries.contains(QStringLiteral("sessionSecret")));
+        QCOMPARE(store().token(), inMemory);
+        QVERIFY(!out.isReady());
+
+        if (dismissed) {
+            QTest::keyClick(window->findChild<QWidget *>(QStringLiteral("signOutWait")), Qt::Key_Escape);
+            QTRY_VERIFY(out.isReady());
+            QVERIFY(!hbtest::awaitTask(std::move(out)));
+            QTRY_COMPARE(secure->entries.value(QStringLiteral("token")), token);
+            QCOMPARE(secure->entries.value(QStringLiteral("sessionSecret")), secret);
+            QVERIFY(!qobject_cast<Login2Page *>(window->top()));
+        }
+        int released = 0;
+        QTRY_VERIFY((released += server.release("/api/app/postNewMessage/")) == 1);
+        QTRY_COMPARE(change::Outbox::instance().pending().size(), 0);
+        if (dismissed) {
+            QCOMPARE(store().token(), inMemory);
+            QCOMPARE(secure->entries.value(QStringLiteral("token")), token);
+        } else {
+            QTRY_VERIFY(out.isReady());
+            QVERIFY(hbtest::awaitTask(std::move(out)));
+            QVERIFY(qobject_cast<Login2Page *>(window->top()));
+            QVERIFY(!secure->entries.contains(QStringLiteral("token")));
+            QVERIFY(!secure->entries.contains(QStringLiteral("sessionSecret")));
+        }
+        // The note went out once, with the session held in memory.
+        QCOMPARE(server.requestsTo("/api/app/postNewMessage/").size(), 1);
+        server.clearBehaviours();
     }
 
     // A sign-out whose wait was dismissed is not done by a later close.

@@ -206,6 +206,42 @@ private slots:
         QTRY_COMPARE(change::Outbox::instance().pending().size(), 0);
         QCOMPARE(app->window()->noticeMessage(), told);
     }
+
+    // A refusal met anywhere in a change's life names it on the sign-in: in
+    // its own reply, or in the read that decides a reply that was lost (the
+    // service took the note, the connection closed before its answer, and
+    // the notes read again to know it is refused).
+    void aRefusalInAChangesLifeNamesIt_data()
+    {
+        QTest::addColumn<bool>("inTheRead");
+        QTest::newRow("its own reply") << false;
+        QTest::newRow("the read that decides it") << true;
+    }
+    void aRefusalInAChangesLifeNamesIt()
+    {
+        QFETCH(bool, inTheRead);
+        startHome();
+        auto &server = backend.server();
+        const Reply refusal = Reply::json(Json{{"error", true}, {"message", "[MSG013]"}});
+        if (inTheRead) {
+            server.setBehaviour("/api/app/postNewMessage/", Behaviour::routeThenClose());
+            server.setBehaviour("/api/app/getDocs/", Behaviour::answer(refusal));
+            server.setBehaviour("/api/app/getDocsArchived/", Behaviour::answer(refusal));
+        } else {
+            server.setBehaviour("/api/app/postNewMessage/", Behaviour::answer(refusal));
+        }
+        server.clearRequests();
+        DocModel doc = store().docs().first();
+        DocNotes::instance().add(doc, QStringLiteral("Lost words"));
+        QTRY_VERIFY(qobject_cast<Login2Page *>(app->window()->top()));
+        QTRY_VERIFY(app->window()->isNoticeShown());
+        const QString told = app->window()->noticeMessage();
+        QVERIFY2(told.startsWith(kSessionInvalid), qPrintable(told));
+        QVERIFY2(told.contains(QStringLiteral("\u201CLost words\u201D")), qPrintable(told));
+        if (inTheRead)
+            QCOMPARE(server.requestsTo("/api/app/getDocs/").size(), 1);
+        QTRY_COMPARE(change::Outbox::instance().pending().size(), 0);
+    }
 };
 
 QTEST_MAIN(TestSessionRefused)

@@ -20,6 +20,8 @@
 #include "app/start/maintenance_page.h"
 #include "app/start/my_app.h"
 #include "app/start/no_connection_page.h"
+#include "app/doc/doc_notes.h"
+#include "support/busy_connections.h"
 #include "app/shell/app_sign_out.h"
 #include "constants.h"
 #include "models/design_model.h"
@@ -643,6 +645,43 @@ private slots:
         QVERIFY(!secure->entries.contains(QStringLiteral("sessionSecret")));
 
         closeAppAndLetRequestsLand();
+        backend.server().clearRequests();
+        MemoryDataProvider::resetForTests();
+        init = launch();
+        QVERIFY(settledOn(init, Status::loginPage));
+        QCOMPARE(backend.server().requestCount(), 0);
+    }
+
+    // A renewal answered while a sign-out waits for a change under way: the
+    // stored session went at the confirm, and the renewal stores nothing
+    // back, so a start after the process ended during the wait opens
+    // signed out.
+    void aRenewalDuringASignOutsWaitStoresNothing()
+    {
+        openAnaSession();
+        backend.server().setBehaviour("/api/auth/refreshToken/", Behaviour::holdRoute());
+        AppInitializer *init = launch();
+        QVERIFY(settledOn(init, Status::dashboardPage));
+        QTRY_COMPARE(backend.server().requestsTo("/api/auth/refreshToken/").size(), 1);
+        backend.server().setBehaviour("/api/app/postNewMessage/", Behaviour::holdRoute());
+        DocModel doc = store().docs().first();
+        DocNotes::instance().add(doc, QStringLiteral("Under way"));
+        QTRY_COMPARE(backend.server().requestsTo("/api/app/postNewMessage/").size(), 1);
+
+        QCoro::Task<void> signOut = appSignOutToLogin(0, QString());
+        QTRY_VERIFY(app->window()->findChild<QWidget *>(QStringLiteral("signOutWait")));
+        QTRY_VERIFY(!secure->entries.contains(QStringLiteral("token")));
+        QVERIFY(!secure->entries.contains(QStringLiteral("sessionSecret")));
+        QCOMPARE(backend.server().release("/api/auth/refreshToken/"), 1);
+        QTRY_COMPARE(hbtest::requestsUnderWay("/api/auth/refreshToken/"), 0);
+        QTest::qWait(100);
+        QVERIFY(!secure->entries.contains(QStringLiteral("token")));
+        QVERIFY(!signOut.isReady());
+
+        // The process ends here, the change still under way.
+        closeAppAndLetRequestsLand();
+        backend.server().release("/api/app/postNewMessage/");
+        backend.server().clearBehaviours();
         backend.server().clearRequests();
         MemoryDataProvider::resetForTests();
         init = launch();

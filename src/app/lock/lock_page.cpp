@@ -203,12 +203,18 @@ QCoro::Task<void> LockPage::runUnlock()
 
 QCoro::Task<void> LockPage::runSignOut()
 {
+    QPointer<LockPage> self(this);
     AppLockService::instance().setLockVisible(false);
+    bool signedOut = false;
     try {
-        co_await appSignOutToLogin(kSignOutFadeMs, lockT(QStringLiteral("sign_out_incomplete")));
+        signedOut = co_await appSignOut(kSignOutFadeMs, lockT(QStringLiteral("sign_out_incomplete")));
     } catch (const std::exception &e) {
         qWarning("LockPage: sign-out failed: %s", e.what());
     }
+    // The sign-out taken back (its wait dismissed): the lock screen stays,
+    // and the lock with it.
+    if (!signedOut && self)
+        AppLockService::instance().setLockVisible(true);
 }
 
 QCoro::Task<std::optional<AppLockOfferChoice>> showAppLockOffer()

@@ -28,11 +28,12 @@ namespace {
 // else (this machine's secure store) from holding the sign-in.
 constexpr int kRefusedDrainMs = 3000;
 
-// The names of the member's changes that have not ended, one per line.
+// The names of the member's changes that have not ended, one per line (an
+// activity entry still going out is no change of the member's).
 QString pendingNames()
 {
     QStringList names;
-    for (const change::Outbox::Entry &e : change::Outbox::instance().pending())
+    for (const change::Outbox::Entry &e : change::Outbox::instance().pendingChanges())
         names.append(QStringLiteral("\u2022 ") + e.what);
     names.removeDuplicates();
     return names.join(QLatin1Char('\n'));
@@ -76,7 +77,7 @@ public:
         setClosing(closing);
         QObject::connect(m_now, &QPushButton::clicked, this, [this] { close(true); });
         QObject::connect(&change::Outbox::instance(), &change::Outbox::changed, this, [this] {
-            if (change::Outbox::instance().pending().isEmpty()) {
+            if (change::Outbox::instance().pendingChanges().isEmpty()) {
                 // From the event loop: the change that ended is still
                 // telling its end.
                 QMetaObject::invokeMethod(this, [this] { close(true); }, Qt::QueuedConnection);
@@ -103,27 +104,30 @@ public:
     }
 
 private:
+    // The member's choice (or the last change ended): the round goes on,
+    // and closes the wait itself, wherever it lies (another screen, the
+    // lock screen, may cover it). False: the member dismissed the wait.
     void close(bool go)
     {
         if (m_closed)
             return;
-        Navigator *nav = Navigator::of(this);
-        if (!nav)
-            return;
-        if (!nav->isOnTop(this)) {
-            // Under another screen (the lock screen): the last change ended
-            // all the same, and what was asked goes on; the sign-out that
-            // follows replaces the screens, and a close ends the window.
-            if (go) {
-                m_closed = true;
-                *m_go = go;
-                m_wake();
-            }
-            return;
-        }
         m_closed = true;
         *m_go = go;
-        nav->pop(go);
+        m_wake();
+    }
+
+public:
+    // Taken out by the round itself, to show again on top: no choice.
+    void retire() { m_closed = true; }
+    // Watches `nav` for the wait taken out of it without a choice (Escape,
+    // a click outside): the member dismissed it. A wait that goes with its
+    // window makes no choice.
+    void watch(Navigator *nav)
+    {
+        QObject::connect(nav, &Navigator::routesChanged, this, [this, nav = QPointer<Navigator>(nav)] {
+            if (nav && !nav->routes().contains(this))
+                close(false);
+        });
     }
 
     std::shared_ptr<std::optional<bool>> m_go;
@@ -135,93 +139,122 @@ private:
     bool m_closed = false;
 };
 
-// What was asked of the session's end while one round of it runs: a round
-// starts with the first ask (Log out, the service's refusal, the window's
-// close) and takes in those that come while it runs, so that each is done
-// once, in one order: the wait for the changes under way, the sign-out, the
-// close.
-struct EndState {
-    QPointer<QObject> round;        // exists while a round runs; deleted at its end
-    QPointer<QObject> waker;        // deleted to wake the round from its wait
-    QPointer<SignOutWait> sheet;    // the wait showing
-    QPointer<QWidget> window;       // the window whose close is watched
+// One round of the session's end: it starts with the first ask (Log out,
+// the service's refusal, the window's close) and takes in those that come
+// while it runs, so that each is done once, in one order: the wait for the
+// changes under way, the sign-out, the close. It lives while it runs; what
+// it was asked is its own, and goes with it.
+class Round : public QObject {
+public:
+    Round() : QObject(QCoreApplication::instance()) {}
+
     bool signOut = false;           // a sign-out was asked for
     bool close = false;             // the window's close was asked for
-    bool closing = false;           // the window is closing for good
     std::optional<QString> refusal; // the service refused the session: its words
     int transitionMs = 600;
     QString failureText;
+    // Whether the sign-out was done (shared with those who joined the round).
+    std::shared_ptr<bool> signedOut = std::make_shared<bool>(false);
+    bool resurface = false;         // the wait is to show again on top (asked again while covered)
+    QPointer<QObject> waker;        // deleted to wake the round from its wait
+    QPointer<SignOutWait> sheet;    // the wait showing
+
+    // The stored session, forgotten at the sign-out's confirm: what was
+    // there, to put back when the member takes the sign-out back.
+    bool forgotten = false;
+    QPointer<QObject> forgetting; // exists while the deletion runs
+    bool forgetFailed = false;
+    std::optional<QString> storedToken;
+    std::optional<QString> storedSecret;
+
+    // Ends the wait the round is in (the sheet stays until the round
+    // closes it).
+    void wake()
+    {
+        if (QObject *w = waker.data())
+            w->deleteLater();
+    }
 };
 
-EndState &endState()
+// The window whose close is watched, and whether it is closing for good.
+struct WindowWatch {
+    QPointer<QWidget> window;
+    bool closing = false;
+};
+WindowWatch &windowWatch()
 {
-    static EndState state;
-    return state;
+    static WindowWatch watch;
+    return watch;
 }
 
-// Waits until the round under way (if any) has ended.
-QCoro::Task<void> roundEnded()
+QPointer<Round> &currentRound()
 {
-    EndState &s = endState();
-    if (QObject *round = s.round.data())
-        co_await nextEmission(round, &QObject::destroyed);
+    static QPointer<Round> round;
+    return round;
 }
 
-// The changes of a refused session end at once (none of their requests goes
-// out any more): their ends are awaited, within a bound, so that the
-// sign-in names each with what of it was done.
-QCoro::Task<void> refusedChangesEnded()
+// Waits, without a word and at most `ms`, until what the outbox holds of the
+// session now current, as `left` reads it, is gone.
+QCoro::Task<void> drained(bool (*left)(), int ms)
 {
     change::Outbox &outbox = change::Outbox::instance();
-    if (outbox.pending().isEmpty())
+    if (!left())
         co_return;
     QPointer<QObject> waker = new QObject(QCoreApplication::instance());
-    QTimer::singleShot(kRefusedDrainMs, waker, [waker] { waker->deleteLater(); });
-    QObject::connect(&outbox, &change::Outbox::changed, waker, [waker, &outbox] {
-        if (outbox.pending().isEmpty())
+    QTimer::singleShot(ms, waker, [waker] { waker->deleteLater(); });
+    QObject::connect(&outbox, &change::Outbox::changed, waker, [waker, left] {
+        if (!left())
             waker->deleteLater();
     });
     co_await nextEmission(waker.data(), &QObject::destroyed);
 }
 
-// The session ends: the changes cut short are named, the session goes from
-// the store and the secure store, and the sign-in shows.
-QCoro::Task<void> signOutNow()
+bool anyPending()
 {
-    EndState &s = endState();
-    const std::optional<QString> refusal = s.refusal;
-    const QString failureText = s.failureText;
-    const int transitionMs = s.transitionMs;
-    change::Outbox &outbox = change::Outbox::instance();
-    const quint64 session = api::sessionEpoch();
-    if (refusal)
-        co_await refusedChangesEnded();
-    // What was cut: by a refusal, what it ended (with what of each was
-    // done) and what has not ended yet; by "Sign out now", what has not
-    // ended. An activity entry still going out is no change of the member's.
-    // A change only partly done says itself what of it was done: it is told
-    // in a sentence of its own, not among those that may not have been made.
-    change::Outbox::Cut taken = outbox.takeCut(session);
-    QStringList cut = taken.names;
-    for (const change::Outbox::Entry &e : outbox.pendingChanges())
-        cut.append(e.what);
-    cut.removeDuplicates();
-    taken.told.removeDuplicates();
-    const QString toldApart = taken.told.join(QLatin1Char(' '));
+    return !change::Outbox::instance().pending().isEmpty();
+}
 
-    MemoryDataProvider &store = MemoryDataProvider::instance();
-    const QString language = store.language();
-    const int designIndex = store.designIndex();
-    store.clearSession();
-    store.setLanguage(language);
-    store.setDesignIndex(designIndex);
+bool changesPending()
+{
+    return !change::Outbox::instance().pendingChanges().isEmpty();
+}
 
-    // Both deletions are attempted; a failed one must not keep the member on
-    // a signed-in screen, but is reported, since the session would come back
-    // at the next start (a refused token is refused again there, which then
-    // shows the guest screen).
-    bool failed = false;
+// Only activity entries are left (the member's changes have ended).
+bool onlyEntriesPending()
+{
+    return anyPending() && !changesPending();
+}
+
+// A sign-out asked for holds from the confirm: the stored token and session
+// secret are deleted at once (each attempted), so that a start after the
+// process ended, however it ended, opens signed out; the wait's requests
+// use the session held in memory. What was stored is kept in memory, to be
+// put back if the member takes the sign-out back.
+QCoro::Task<void> forgetStoredSession(QPointer<Round> round)
+{
+    if (!round)
+        co_return;
+    if (round->forgotten) {
+        // Under way for another ask of the round: its end is awaited.
+        if (QObject *running = round->forgetting.data())
+            co_await nextEmission(running, &QObject::destroyed);
+        co_return;
+    }
+    round->forgotten = true;
+    QObject *running = new QObject(round);
+    round->forgetting = running;
+    const auto done = qScopeGuard([running = QPointer<QObject>(running)] { delete running.data(); });
+    api::setSignOutAsked(api::sessionEpoch(), true);
     StorageService storage;
+    std::optional<QString> token;
+    std::optional<QString> secret;
+    bool failed = false;
+    // What was stored, only to be put back: one that cannot be read is not.
+    try {
+        token = co_await storage.getAppToken();
+        secret = co_await storage.getAppSessionSecret();
+    } catch (const std::exception &) {
+    }
     try {
         co_await storage.delAppToken();
     } catch (const std::exception &e) {
@@ -234,6 +267,87 @@ QCoro::Task<void> signOutNow()
         failed = true;
         qWarning("Sign-out: the stored session secret could not be deleted: %s", e.what());
     }
+    if (!round)
+        co_return;
+    round->storedToken = std::move(token);
+    round->storedSecret = std::move(secret);
+    round->forgetFailed = failed;
+}
+
+// The member took the sign-out back (the wait dismissed): the stored
+// session is put back as it was, while the session is still the one it was.
+QCoro::Task<void> keepStoredSession(QPointer<Round> round, quint64 session)
+{
+    if (!round || !round->forgotten)
+        co_return;
+    // A deletion still running ends first.
+    co_await forgetStoredSession(round);
+    if (!round)
+        co_return;
+    const std::optional<QString> token = round->storedToken;
+    const std::optional<QString> secret = round->storedSecret;
+    round->forgotten = false;
+    api::setSignOutAsked(session, false);
+    if (api::sessionEpoch() != session)
+        co_return;
+    StorageService storage;
+    try {
+        if (token)
+            co_await storage.postAppToken(*token);
+        if (secret)
+            co_await storage.postAppSessionSecret(*secret);
+    } catch (const std::exception &e) {
+        qWarning("Sign-out taken back: the stored session could not be kept: %s", e.what());
+    }
+}
+
+// The session ends: the changes cut short are named, the session goes from
+// the store and the secure store, and the sign-in shows.
+QCoro::Task<void> signOutNow(QPointer<Round> round)
+{
+    const std::optional<QString> refusal = round->refusal;
+    const QString failureText = round->failureText;
+    const int transitionMs = round->transitionMs;
+    change::Outbox &outbox = change::Outbox::instance();
+    const quint64 session = api::sessionEpoch();
+    // The changes of a refused session end at once (none of their requests
+    // goes out any more): their ends are awaited, within a bound, so that
+    // the sign-in names each with what of it was done.
+    if (refusal)
+        co_await drained(&anyPending, kRefusedDrainMs);
+    if (!round)
+        co_return;
+    // What was cut: by a refusal, what it ended (with what of each was
+    // done) and what has not ended yet; by "Sign out now", what has not
+    // ended. An activity entry still going out is no change of the member's.
+    // A change only partly done says itself what of it was done: it is told
+    // in a sentence of its own, not among those that may not have been made.
+    change::Outbox::Cut taken = outbox.takeCut(session);
+    QStringList cut = taken.names;
+    for (const change::Outbox::Entry &e : outbox.pendingChanges())
+        cut.append(e.what);
+    cut.removeDuplicates();
+    taken.told.removeDuplicates();
+    for (const QString &told : std::as_const(taken.told))
+        cut.removeAll(told);
+    const QString toldApart = taken.told.join(QLatin1Char(' '));
+
+    MemoryDataProvider &store = MemoryDataProvider::instance();
+    const QString language = store.language();
+    const int designIndex = store.designIndex();
+    store.clearSession();
+    store.setLanguage(language);
+    store.setDesignIndex(designIndex);
+    *round->signedOut = true;
+
+    // Both deletions were attempted at the confirm (a refusal's are made
+    // now); a failed one must not keep the member on a signed-in screen, but
+    // is reported, since the session could come back at the next start (a
+    // refused token is refused again there, which then shows the guest
+    // screen).
+    co_await forgetStoredSession(round);
+    const bool failed = !round || round->forgetFailed;
+    api::setSignOutAsked(session, false);
 
     if (Navigator *nav = Navigator::current())
         nav->replaceAll(new Login2Page(true), Transition::fade(transitionMs));
@@ -246,78 +360,151 @@ QCoro::Task<void> signOutNow()
                   + QLatin1Char('.');
         if (!toldApart.isEmpty())
             told += QLatin1Char(' ') + toldApart;
-    }
-    else if (failed)
+    } else if (failed) {
         told = failureText;
-    else if (!cut.isEmpty())
+    } else if (!cut.isEmpty()) {
         told = shellT(QStringLiteral("cut_short")) + QLatin1Char(' ') + names;
+    }
     displayErrorMessage(told, readingSeconds(told));
 }
 
-// One round: waits for the changes under way (unless the service refused
-// the session), then does what was asked.
-QCoro::Task<void> runRound()
+// Shows the wait on top of the window (a new sheet in place of one that
+// another screen covered) and waits until it goes: a choice made, the last
+// change ended, dismissed, or the service refused the session meanwhile.
+// Whether to go on (nothing: dismissed).
+QCoro::Task<bool> waitForChanges(QPointer<Round> round)
 {
-    EndState &s = endState();
-    QObject *round = new QObject(QCoreApplication::instance());
-    s.round = round;
-    const auto ended = qScopeGuard([round] { delete round; });
-    try {
-        bool go = true;
+    for (;;) {
         Navigator *nav = Navigator::current();
-        if (!s.refusal && !change::Outbox::instance().pending().isEmpty() && nav) {
-            auto answer = std::make_shared<std::optional<bool>>();
-            DialogOptions options;
-            options.maxWidth = 480;
-            options.background = guestPalette().card;
-            QObject *waker = new QObject(round);
-            s.waker = waker;
-            auto *wait = new SignOutWait(s.close && !s.signOut, answer, [waker = QPointer<QObject>(waker)] {
-                if (waker)
-                    waker->deleteLater();
-            });
-            s.sheet = wait;
-            QObject::connect(wait, &QObject::destroyed, waker, [waker] { waker->deleteLater(); });
-            nav->showDialog<bool>(wait, options);
-            // Woken when the wait goes (a choice made, all ended, dismissed)
-            // or when the service refuses the session meanwhile.
-            co_await nextEmission(waker, &QObject::destroyed);
-            go = s.refusal || answer->value_or(false);
+        if (!round || !nav)
+            co_return true;
+        auto answer = std::make_shared<std::optional<bool>>();
+        QObject *waker = new QObject(round);
+        round->waker = waker;
+        round->resurface = false;
+        auto *wait = new SignOutWait(round->close, answer, [round] {
+            if (round)
+                round->wake();
+        });
+        round->sheet = wait;
+        QObject::connect(wait, &QObject::destroyed, waker, [waker] { waker->deleteLater(); });
+        DialogOptions options;
+        options.maxWidth = 480;
+        options.background = guestPalette().card;
+        nav->showDialog<bool>(wait, options);
+        wait->watch(nav);
+        co_await nextEmission(waker, &QObject::destroyed);
+        if (!round)
+            co_return false;
+        if (round->refusal)
+            co_return true;
+        if (round->resurface && !answer->has_value() && changesPending()) {
+            // Asked again while another screen covered the wait: the same
+            // wait shows again, on top.
+            if (SignOutWait *old = round->sheet.data()) {
+                old->retire();
+                if (Navigator *n = Navigator::of(old))
+                    n->closeRoute(old);
+            }
+            continue;
         }
-        if (!go) {
-            // Dismissed: the member stays, signed in, the window open.
-            s.signOut = false;
-            s.close = false;
-            co_return;
+        if (SignOutWait *shown = round->sheet.data()) {
+            shown->retire();
+            if (Navigator *n = Navigator::of(shown))
+                n->closeRoute(shown);
         }
-        if (s.signOut || s.refusal)
-            co_await signOutNow();
-        s.signOut = false;
-        s.refusal.reset();
-        if (s.close && s.window) {
-            s.closing = true;
-            s.window->close();
-        }
-        s.close = false;
-    } catch (const std::exception &e) {
-        qWarning("The end of the session failed: %s", e.what());
-        s.signOut = false;
-        s.refusal.reset();
-        s.close = false;
+        // No choice made: the wait went with its window, and what was asked
+        // goes on.
+        co_return answer->value_or(true);
     }
 }
 
-// Starts a round unless one runs (which then takes in what was just asked).
-QCoro::Task<void> askRound()
+// One round: the stored session forgotten at a sign-out's confirm, the wait
+// for the changes under way (unless the service refused the session), then
+// what was asked.
+QCoro::Task<void> runRound(QPointer<Round> round)
 {
-    EndState &s = endState();
-    if (s.round) {
-        if (s.sheet)
-            s.sheet->setClosing(s.close);
-        co_await roundEnded();
-        co_return;
+    const auto done = qScopeGuard([round] { delete round.data(); });
+    const quint64 session = api::sessionEpoch();
+    try {
+        if (round->signOut || round->refusal)
+            co_await forgetStoredSession(round);
+        if (!round)
+            co_return;
+        bool go = true;
+        if (!round->refusal && changesPending() && Navigator::current())
+            go = co_await waitForChanges(round);
+        if (!round)
+            co_return;
+        // The activity entries of changes the service holds still go out:
+        // waited for without a word, briefly (they are no change of the
+        // member's).
+        if (go && !round->refusal)
+            co_await drained(&onlyEntriesPending, kRefusedDrainMs);
+        if (!round)
+            co_return;
+        if (!go) {
+            // Dismissed: the member stays, signed in, the window open, and
+            // the stored session is put back.
+            co_await keepStoredSession(round, session);
+            co_return;
+        }
+        if (round->signOut || round->refusal)
+            co_await signOutNow(round);
+        if (round && round->close && windowWatch().window) {
+            windowWatch().closing = true;
+            windowWatch().window->close();
+        }
+    } catch (const std::exception &e) {
+        qWarning("The end of the session failed: %s", e.what());
     }
-    co_await runRound();
+}
+
+// Starts a round unless one runs (which then takes in what was just asked),
+// and waits for its end. Whether the session was signed out.
+QCoro::Task<bool> askRound(std::function<void(Round &)> ask)
+{
+    QPointer<Round> round = currentRound();
+    const bool joined = !round.isNull();
+    if (!joined) {
+        round = new Round;
+        currentRound() = round;
+    }
+    ask(*round);
+    const std::shared_ptr<bool> signedOut = round->signedOut;
+    if (!joined) {
+        co_await runRound(round);
+        co_return *signedOut;
+    }
+    // A sign-out asked while a round runs (the window's close first) holds
+    // from now on too.
+    if (round->signOut || round->refusal)
+        co_await forgetStoredSession(round);
+    if (!round)
+        co_return *signedOut;
+    if (round->sheet) {
+        round->sheet->setClosing(round->close);
+        // Asked again while another screen covers the wait (the lock
+        // screen's Sign out): the wait shows again, on top, at once.
+        if (Navigator *nav = Navigator::of(round->sheet.data()); nav && !nav->isOnTop(round->sheet)) {
+            round->resurface = true;
+            round->wake();
+        }
+    }
+    co_await nextEmission(round.data(), &QObject::destroyed);
+    co_return *signedOut;
+}
+
+// Asks the session's end without waiting for it.
+void askDetached(std::function<void(Round &)> ask, const char *what)
+{
+    [](std::function<void(Round &)> ask, const char *what) -> QCoro::Task<void> {
+        try {
+            co_await askRound(std::move(ask));
+        } catch (const std::exception &e) {
+            qWarning("%s failed: %s", what, e.what());
+        }
+    }(std::move(ask), what);
 }
 
 // The window's close goes through the session's end: it waits for the
@@ -330,70 +517,63 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched != endState().window || event->type() != QEvent::Close)
+        WindowWatch &w = windowWatch();
+        if (watched != w.window || event->type() != QEvent::Close)
             return false;
-        EndState &s = endState();
-        if (s.closing)
+        if (w.closing)
             return false;
-        if (!s.round && change::Outbox::instance().pending().isEmpty())
+        if (!currentRound() && !anyPending())
             return false;
         event->ignore();
-        s.close = true;
-        []() -> QCoro::Task<void> {
-            try {
-                co_await askRound();
-            } catch (const std::exception &e) {
-                qWarning("Closing: the end of the session failed: %s", e.what());
-            }
-        }();
+        askDetached([](Round &r) { r.close = true; }, "Closing: the end of the session");
         return true;
     }
 };
 
 } // namespace
 
+QCoro::Task<bool> appSignOut(int transitionMs, QString failureText)
+{
+    co_return co_await askRound([transitionMs, failureText = std::move(failureText)](Round &r) {
+        r.signOut = true;
+        r.transitionMs = transitionMs;
+        r.failureText = failureText;
+    });
+}
+
 QCoro::Task<void> appSignOutToLogin(int transitionMs, QString failureText)
 {
-    EndState &s = endState();
-    s.signOut = true;
-    s.transitionMs = transitionMs;
-    s.failureText = std::move(failureText);
-    co_await askRound();
+    co_await appSignOut(transitionMs, std::move(failureText));
 }
 
 void appConfirmSignOut()
 {
-    []() -> QCoro::Task<void> {
-        try {
-            co_await appSignOutToLogin(600, shellT(QStringLiteral("logout_incomplete")));
-        } catch (const std::exception &e) {
-            qWarning("Sign-out failed: %s", e.what());
-        }
-    }();
+    askDetached(
+        [](Round &r) {
+            r.signOut = true;
+            r.transitionMs = 600;
+            r.failureText = shellT(QStringLiteral("logout_incomplete"));
+        },
+        "Sign-out");
 }
 
 void appSessionRefused(QString text)
 {
-    EndState &s = endState();
-    if (s.refusal)
+    if (Round *round = currentRound().data(); round && round->refusal)
         return;
-    s.refusal = std::move(text);
-    s.transitionMs = 600;
-    // A wait showing ends now: a refused session cannot be kept.
-    if (QObject *waker = s.waker.data())
-        waker->deleteLater();
-    [] () -> QCoro::Task<void> {
-        try {
-            co_await askRound();
-        } catch (const std::exception &e) {
-            qWarning("Sign-out failed: %s", e.what());
-        }
-    }();
+    askDetached(
+        [text = std::move(text)](Round &r) {
+            r.refusal = text;
+            r.transitionMs = 600;
+            // A wait showing ends now: a refused session cannot be kept.
+            r.wake();
+        },
+        "Sign-out");
 }
 
 void appWatchWindowClose(QWidget *window)
 {
-    endState().window = window;
-    endState().closing = false;
+    windowWatch().window = window;
+    windowWatch().closing = false;
     window->installEventFilter(new CloseAfterChanges(window));
 }

@@ -21,7 +21,14 @@ class QWidget;
 // deletion failed, the session could come back at the next start: the error
 // notice `failureText` says so once the sign-in screen shows; else, changes
 // cut short by "Sign out now" are named there. Ends once all that is done
-// (or the dialog was dismissed).
+// (or the dialog was dismissed). The stored session is deleted at once,
+// before the wait: a sign-out asked for holds even if the process ends
+// during the wait; the wait's requests use the session held in memory, and
+// a dismissed wait puts the stored session back. Whether the member was
+// signed out (false: the wait was dismissed, and the screen that asked is
+// to stay as it was).
+QCoro::Task<bool> appSignOut(int transitionMs, QString failureText);
+// The same, for a caller that stays as it is either way.
 QCoro::Task<void> appSignOutToLogin(int transitionMs, QString failureText);
 
 // The account sheet's sign-out: asks to confirm, then signs out (600 ms).

@@ -343,7 +343,9 @@ QCoro::Task<void> AppInitializer::renewToken(std::shared_ptr<SecureStore> secure
     const api::SessionMark session;
     try {
         const api::Checked<std::optional<QString>> renewal = co_await AuthService::unattended().refreshTokenChecked();
-        if (renewal.sessionEnded || !session.current())
+        // Nothing is stored for a session the member asked to leave
+        // meanwhile: its stored copy is already gone.
+        if (renewal.sessionEnded || !session.current() || api::signOutAsked(session.epoch()))
             co_return;
         if (!renewal.ok()) {
             qInfo("Start-up: the token could not be renewed; the stored session stays");

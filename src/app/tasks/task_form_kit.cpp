@@ -323,6 +323,13 @@ TaskDatePicker::TaskDatePicker(const GuestPalette &palette, const QString &help,
     m_calendar->setDateRange(QDate(2000, 1, 1), QDate(2100, 1, 1));
     m_calendar->setSelectedDate(initial);
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    // The month arrows show only a picture: a screen reader reads their names.
+    for (const auto &[name, key] : {std::pair{"qt_calendar_prevmonth", "prev_month"},
+                                    std::pair{"qt_calendar_nextmonth", "next_month"}})
+        if (auto *arrow = m_calendar->findChild<QToolButton *>(QLatin1String(name))) {
+            arrow->setAccessibleName(TaskTimePicker::translate(QLatin1String(key)));
+            arrow->setToolTip(arrow->accessibleName());
+        }
     col->addWidget(m_calendar);
     // The arrows move in the day grid as soon as the picker opens.
     setFocusProxy(m_calendar);
@@ -344,19 +351,19 @@ void TaskDatePicker::cancel()
 
 const QList<LabelModel> &TaskTimePicker::labelsEN()
 {
-    static const QList<LabelModel> rows = labelRows({{"hour", "Hour"}, {"minute", "Minute"}});
+    static const QList<LabelModel> rows = labelRows({{"hour", "Hour"}, {"minute", "Minute"}, {"prev_month", "Previous month"}, {"next_month", "Next month"}});
     return rows;
 }
 
 const QList<LabelModel> &TaskTimePicker::labelsFR()
 {
-    static const QList<LabelModel> rows = labelRows({{"hour", "Heure"}, {"minute", "Minute"}});
+    static const QList<LabelModel> rows = labelRows({{"hour", "Heure"}, {"minute", "Minute"}, {"prev_month", "Mois précédent"}, {"next_month", "Mois suivant"}});
     return rows;
 }
 
 const QList<LabelModel> &TaskTimePicker::labelsES()
 {
-    static const QList<LabelModel> rows = labelRows({{"hour", "Hora"}, {"minute", "Minuto"}});
+    static const QList<LabelModel> rows = labelRows({{"hour", "Hora"}, {"minute", "Minuto"}, {"prev_month", "Mes anterior"}, {"next_month", "Mes siguiente"}});
     return rows;
 }
 

@@ -138,7 +138,8 @@ public:
                    const QString &cancelLabel, QWidget *parent = nullptr);
     bool isTwelveHour() const { return m_twelveHour; }
     QTime shownTime() const;
-    // The label tables ("hour", "minute": the fields' accessible names) and
+    // The label tables ("hour", "minute": the fields' accessible names; the
+    // date picker's month arrows' names, "prev_month", "next_month") and
     // the lookup: the table of the session's language, else "Error: " + key.
     static const QList<LabelModel> &labelsEN();
     static const QList<LabelModel> &labelsFR();

@@ -277,13 +277,18 @@ void OtpCode2Page::logout()
     if (m_leaving)
         return;
     m_leaving = true;
-    []() -> QCoro::Task<void> {
+    [](QPointer<OtpCode2Page> self) -> QCoro::Task<void> {
+        bool signedOut = false;
         try {
-            co_await appSignOutToLogin(kOtpLeaveFadeMs, shellT(QStringLiteral("logout_incomplete")));
+            signedOut = co_await appSignOut(kOtpLeaveFadeMs, shellT(QStringLiteral("logout_incomplete")));
         } catch (const std::exception &e) {
             qWarning("OtpCode2Page: log-out failed: %s", e.what());
         }
-    }();
+        // The log-out taken back (its wait dismissed): the page stays as it
+        // was, its buttons working.
+        if (!signedOut && self)
+            self->m_leaving = false;
+    }(QPointer<OtpCode2Page>(this));
 }
 
 void OtpCode2Page::dontAskAgain()
