@@ -112,18 +112,3 @@ QCoro::Task<FavoriteEnd> saveDocFavorite(QString keyDoc, bool isFavorite, AppSer
     out.save = sent.failure == api::Failure::Unknown ? FavoriteSave::Unknown : FavoriteSave::NotSaved;
     co_return out;
 }
-
-QCoro::Task<DocReadAgain> readDocAgain(QString keyDoc, AppService service)
-{
-    const auto isTheDocument = [keyDoc](const DocModel &d) { return d.keyDoc == keyDoc; };
-    DocReadAgain out;
-    api::Lookup<DocModel> lookup = co_await api::lookFor(service.getDocsChecked(), isTheDocument);
-    if (lookup.read && !lookup.found) {
-        lookup = co_await api::lookFor(service.getDocsArchivedChecked(), isTheDocument);
-        out.inArchive = lookup.found.has_value();
-    }
-    out.read = lookup.read;
-    out.message = lookup.message;
-    out.found = std::move(lookup.found);
-    co_return out;
-}

@@ -54,15 +54,3 @@ struct FavoriteEnd {
 // themselves; once that session has ended, nothing is sent, read or written.
 QCoro::Task<FavoriteEnd> saveDocFavorite(QString keyDoc, bool isFavorite, AppService service,
                                          api::SessionMark session);
-
-// A document as the service holds it, read again through `service` (a
-// change's): from the documents, else from the archive. `read` false when a
-// list could not be read (`message` says why); nothing found when neither
-// lists it. `inArchive` says where it was found. Nothing is written.
-struct DocReadAgain {
-    bool read = false;
-    QString message;
-    std::optional<DocModel> found;
-    bool inArchive = false;
-};
-QCoro::Task<DocReadAgain> readDocAgain(QString keyDoc, AppService service);

@@ -1128,8 +1128,6 @@ private slots:
                                                           {"key", ""}, {"error", true}, {"message", "[MSG074]"}}))
                                                     : standin::Behaviour::holdRoute());
         const QByteArray docsPath = "/api/app/getDocs/";
-        if (docsHeld)
-            backend.server().setBehaviour(docsPath, standin::Behaviour::holdRoute());
         QTest::mouseClick(shown(page, "reorder"), Qt::LeftButton);
         reorder = qobject_cast<ImageReorderPage *>(nav->top());
         QVERIFY(reorder);
@@ -1144,6 +1142,11 @@ private slots:
         QTRY_COMPARE(requestsTo(path).size(), 1);
         const Json sent = requestsTo(path)[0].json();
         QCOMPARE(sent["pictures"][0]["keyImage"], Json("img-005-2"));
+        // The order was built on the documents read before its post; the
+        // read after it is the one held.
+        const qsizetype docsReads = requestsTo(docsPath).size();
+        if (docsHeld)
+            backend.server().setBehaviour(docsPath, standin::Behaviour::holdRoute());
         QCOMPARE(backend.server().release(path), 1);
         if (refused) {
             QTRY_VERIFY(!page->isBusy());
@@ -1152,7 +1155,7 @@ private slots:
             QCOMPARE(nav->top(), page);
         } else {
             QTRY_VERIFY(!guard || nav->top() != page);
-            QTRY_VERIFY(!requestsTo(docsPath).isEmpty());
+            QTRY_VERIFY(requestsTo(docsPath).size() > docsReads);
             if (docsHeld) {
                 // Left while the read is still held; it goes on.
                 QCOMPARE(store().inProgress(), MemoryDataProvider::kInProgress);
@@ -1180,7 +1183,7 @@ private slots:
         QTest::newRow("closed before it was stored")
             << standin::Behaviour::close() << false << false << false << QStringLiteral("{what}: not done.");
         QTest::newRow("lost after it was stored, documents not read")
-            << standin::Behaviour::routeThenClose() << true << false << true << lost;
+            << standin::Behaviour::holdRouteThenClose() << true << false << true << lost;
         QTest::newRow("left, lost after it was stored")
             << standin::Behaviour::holdRouteThenClose() << false << true << true << QStringLiteral("{what}: done.");
     }
@@ -1211,12 +1214,15 @@ private slots:
         std::reverse(result.pictures.begin(), result.pictures.end());
         const QString after = result.pictures.first().keyImage;
         QVERIFY(after != before);
-        if (docsFail)
-            backend.server().setBehaviour(docsPath, standin::Behaviour::answer(500, "{}"));
-        const int docsReads = int(requestsTo(docsPath).size());
         nav->pop(result);
         QTRY_VERIFY(page->isBusy());
         QTRY_COMPARE(requestsTo(path).size(), 1);
+        if (docsFail) {
+            // The order was built on the documents read before its post;
+            // they cannot be read after it.
+            backend.server().setBehaviour(docsPath, standin::Behaviour::answer(500, "{}"));
+            QCOMPARE(backend.server().release(path), 1);
+        }
         if (leave) {
             Delay::advanceForTests(DocDetail2Page::busyWayOutMs);
             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : page, Qt::Key_Escape);
@@ -1224,8 +1230,18 @@ private slots:
             QVERIFY(!nav->isNoticeShown());
             QCOMPARE(backend.server().release(path), 1);
         }
-        // The documents are read again, whatever the page does.
-        QTRY_VERIFY(requestsTo(docsPath).size() > docsReads);
+        // The documents are read again after the post, whatever the page
+        // does.
+        const auto readAfterThePost = [&] {
+            bool posted = false;
+            for (const standin::RecordedRequest &r : backend.server().requests()) {
+                posted = posted || r.path() == path;
+                if (posted && r.path() == docsPath)
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY(readAfterThePost());
         QString heldThere;
         backend.withData([&](standin::FamilyData &d) {
             for (const Json &x : d.docs)
@@ -1295,11 +1311,13 @@ private slots:
         };
         if (earlier == QLatin1String("order")) {
             // An order whose reply is lost after the service took it, with
-            // the documents unread: the document stays unsure.
-            backend.server().setBehaviour(path, standin::Behaviour::routeThenClose());
-            backend.server().setBehaviour(docsPath, standin::Behaviour::answer(500, "{}"));
+            // the documents unread after its post (it was built on those
+            // read before): the document stays unsure.
+            backend.server().setBehaviour(path, standin::Behaviour::holdRouteThenClose());
             reorderReversed();
             QTRY_COMPARE(requestsTo(path).size(), 1);
+            backend.server().setBehaviour(docsPath, standin::Behaviour::answer(500, "{}"));
+            QCOMPARE(backend.server().release(path), 1);
             QTRY_VERIFY(nav->top() == page && !page->isBusy() && nav->isNoticeShown());
             QVERIFY(change::Outbox::instance().unsure(QStringLiteral("doc:") + kFixture));
         } else if (note) {

@@ -51,6 +51,7 @@
 #include "support/memory_secure_store.h"
 #include "support/test_paths.h"
 #include "support/unknown_change_replies.h"
+#include "ui_base/change.h"
 #include "ui_base/delay.h"
 #include "ui_base/motion.h"
 #include "widgets/file_picker.h"
@@ -1248,9 +1249,9 @@ private slots:
         const QByteArray path = "/api/app/postDocEdit2/false";
         const QByteArray docsPath = "/api/app/getDocs/";
         const bool note = earlier == QLatin1String("note");
-        backend.server().setBehaviour(docsPath, Behaviour::answer(500, "{}"));
         if (note) {
             // A note whose reply is lost after the service took it.
+            backend.server().setBehaviour(docsPath, Behaviour::answer(500, "{}"));
             open(stored);
             backend.server().setBehaviour("/api/app/postNewMessage/", Behaviour::routeThenClose());
             DocModel copy = stored;
@@ -1258,13 +1259,19 @@ private slots:
             QTRY_VERIFY(!DocNotes::instance().isSending(stored.keyDoc, added));
             QVERIFY(DocNotes::instance().isUnconfirmed(stored.keyDoc, added));
         } else {
-            // An edit whose reply is lost after the service took it.
+            // An edit whose reply is lost after the service took it (built
+            // on the documents read before its post; they cannot be read
+            // after it).
             DocsNew2Page *first = open(stored);
             first->setPrivate(!stored.isPrivate);
-            backend.server().setBehaviour(path, Behaviour::routeThenClose());
-            awaitTask(first->submit());
-            QCOMPARE(to(path).size(), 1);
+            backend.server().setBehaviour(path, Behaviour::holdRouteThenClose());
+            first->submit();
+            QTRY_COMPARE(to(path).size(), 1);
+            backend.server().setBehaviour(docsPath, Behaviour::answer(500, "{}"));
+            QCOMPARE(backend.server().release(path), 1);
+            QTRY_VERIFY(!first->isBusy());
             QVERIFY(!first->errors().isEmpty());
+            QVERIFY(change::Outbox::instance().unsure(QStringLiteral("doc:") + stored.keyDoc));
         }
         backend.server().clearBehaviours();
         if (readFails)
@@ -1321,7 +1328,10 @@ private slots:
         QFETCH(bool, queued);
         const hbtest::SilenceTimeout quick(1);
         const QByteArray path = edit ? "/api/app/postDocEdit2/" : "/api/app/postImage/";
-        const auto underWay = [&] { return hbtest::requestsUnderWay(path); };
+        // A save is built on the document as the service holds it: with the
+        // connections taken, what waits for one is its read, before the post.
+        const QByteArray waiting = edit && queued ? "/api/app/getLastDocUpdated" : path;
+        const auto underWay = [&] { return hbtest::requestsUnderWay(waiting); };
         const auto reached = [&] { return hbtest::requestsStartingWith(backend, path); };
         DocsNew2Page *page = nullptr;
         if (edit) {
@@ -1450,7 +1460,8 @@ private slots:
         page->submit();
         QVERIFY(page->isBusy());
         if (busy) {
-            QTRY_COMPARE(hbtest::requestsUnderWay(edit ? post : upload), 1);
+            // A save waits for a connection with the read it is built on.
+            QTRY_COMPARE(hbtest::requestsUnderWay(edit ? "/api/app/getLastDocUpdated" : upload), 1);
         } else if (send == QLatin1String("second upload")) {
             QTRY_COMPARE(to(upload).size(), 1);
             QCOMPARE(backend.server().release(upload), 1);

@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include "app/admin/member_edit_page.h"
+#include "app/doc/doc_notes.h"
 #include "app/doc/doc_detail2_page.h"
 #include "app/doc/docs_new2_page.h"
 #include "app/doc/image_reorder_page.h"
@@ -490,7 +491,9 @@ private slots:
         const QByteArray post = "/api/app/postDocEdit2/false";
         const QByteArray docs = "/api/app/getDocs/";
         freshWindow();
-        server.setBehaviour(docs, Behaviour::holdRoute());
+        // The earlier save is built on the documents read before its post;
+        // the documents read behind it is held from its post on.
+        server.setBehaviour(post, Behaviour::holdRoute());
         if (screen == QLatin1String("picture order")) {
             auto *editor = push(new DocsNew2Page(store().getDoc(QString::fromLatin1(kDoc))));
             editor->setPrivate(true);
@@ -502,7 +505,11 @@ private slots:
             QTest::mouseClick(shown(order, QStringLiteral("save")), Qt::LeftButton);
         }
         const QString record = recordOf(screen, keyTask);
-        QTRY_VERIFY(server.requestsTo(post).size() == 1 && earlierHeld(screen));
+        QTRY_COMPARE(server.requestsTo(post).size(), 1);
+        server.setBehaviour(docs, Behaviour::holdRoute());
+        server.clearBehaviour(post);
+        QCOMPARE(server.release(post), 1);
+        QTRY_VERIFY(earlierHeld(screen));
         const auto ended = [&record] {
             for (const change::Outbox::Entry &e : change::Outbox::instance().pending())
                 if (e.record == record)
@@ -522,6 +529,207 @@ private slots:
         server.clearBehaviours();
         server.release(docs);
         QVERIFY(earlierHeld(screen));
+    }
+
+    // ---- a document changed by another member, with no documents read ----
+
+private:
+    // Ben changes the document's text and its categories directly on the
+    // service, which stamps the documents' last change as it does for any
+    // change of a document. Nothing of it reaches Ana's client.
+    void benChangesTextAndCategory()
+    {
+        backend->withData([](standin::FamilyData &d) {
+            for (Json &x : d.docs) {
+                if (x["keyDoc"] != kDoc)
+                    continue;
+                x["fulltext"] = "Electricity, January and February";
+                x["categoriesKey"] = Json::array({"flt-cat-home", "flt-cat-bank"});
+            }
+            QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz'Z'"));
+            if (stamp == d.lastDocUpdated)
+                stamp += QLatin1Char('1');
+            d.lastDocUpdated = stamp;
+        });
+    }
+    bool bensChangeHeld()
+    {
+        const Json doc = serviceDoc();
+        return doc.value("fulltext", std::string()) == "Electricity, January and February"
+            && doc.value("categoriesKey", Json::array()) == Json::array({"flt-cat-home", "flt-cat-bank"});
+    }
+    QStringList serviceNotes()
+    {
+        QStringList out;
+        const Json doc = serviceDoc();
+        if (doc.contains("messages"))
+            for (const Json &m : doc["messages"])
+                out.append(QString::fromStdString(m.value("message", std::string())));
+        return out;
+    }
+    bool changeOfTheDocumentUnderWay()
+    {
+        const QString record = QStringLiteral("doc:") + QString::fromLatin1(kDoc);
+        for (const change::Outbox::Entry &e : change::Outbox::instance().pendingChanges())
+            if (e.record == record)
+                return true;
+        return false;
+    }
+
+private slots:
+    // The editor was opened before Ben changed the document on the service,
+    // and no documents read came in between: Ana's save of the type is
+    // built on the document as the service holds it when it is sent.
+    void anEditorOpenedBeforeAnotherMembersChangeKeepsIt()
+    {
+        freshWindow();
+        auto *editor = push(new DocsNew2Page(store().getDoc(QString::fromLatin1(kDoc))));
+        benChangesTextAndCategory();
+        editor->setUserType(QStringLiteral("Lease"));
+        editor->submit();
+        QTRY_VERIFY_WITH_TIMEOUT(serviceDoc().value("userTypeDocument", std::string()) == "Lease", 10000);
+        QVERIFY(bensChangeHeld());
+        QCOMPARE(backend->server().requestsTo("/api/app/postDocEdit2/false").size(), 1);
+    }
+
+    // A note, then a picture order from a page opened before Ben changed the
+    // document, with no documents read: the order sent carries Ben's change
+    // and the note, whether the note had ended or the order waited for it.
+    void aPictureOrderAfterANoteKeepsAnotherMembersChange_data()
+    {
+        QTest::addColumn<bool>("noteUnderWay");
+        QTest::newRow("the note ended") << false;
+        QTest::newRow("the order waits for the note") << true;
+    }
+    void aPictureOrderAfterANoteKeepsAnotherMembersChange()
+    {
+        QFETCH(bool, noteUnderWay);
+        DocNotes::instance().resetForTests();
+        auto &server = backend->server();
+        const QByteArray notePath = "/api/app/postNewMessage/";
+        freshWindow();
+        ImageReorderPage *order = openPictureOrder();
+        QVERIFY(order);
+        benChangesTextAndCategory();
+        if (noteUnderWay)
+            server.setBehaviour(notePath, Behaviour::holdRoute());
+        DocModel shownCopy = store().getDoc(QString::fromLatin1(kDoc));
+        const DocMessageModel note = DocNotes::instance().add(shownCopy, QStringLiteral("Paid on the 3rd."));
+        if (noteUnderWay)
+            QTRY_COMPARE(server.requestsTo(notePath).size(), 1);
+        else
+            QTRY_VERIFY(!DocNotes::instance().isSending(QString::fromLatin1(kDoc), note));
+        changeOneThingAndSave(QStringLiteral("picture order"), order, false);
+        if (noteUnderWay) {
+            QTRY_VERIFY(waitsItsTurn(QStringLiteral("doc:") + QString::fromLatin1(kDoc)));
+            QCOMPARE(server.requestsTo("/api/app/postDocEdit2/false").size(), 0);
+            server.clearBehaviours();
+            QCOMPARE(server.release(notePath), 1);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(membersChangeHeld(QStringLiteral("picture order"), false), 10000);
+        QVERIFY(bensChangeHeld());
+        QCOMPARE(serviceNotes(), QStringList{QStringLiteral("Paid on the 3rd.")});
+    }
+
+    // Ana's save of the document (answered with a job, not the document),
+    // then a note or a star that ends done, then Ben's change on the
+    // service, then a picture order from a page opened on the store's copy,
+    // which the documents read held back has left behind: the order keeps
+    // Ana's own save and Ben's change.
+    void anOrderAfterASaveAndAStarOrNoteKeepsBoth_data()
+    {
+        QTest::addColumn<QString>("between");
+        QTest::newRow("a note") << QStringLiteral("note");
+        QTest::newRow("a star") << QStringLiteral("star");
+    }
+    void anOrderAfterASaveAndAStarOrNoteKeepsBoth()
+    {
+        QFETCH(QString, between);
+        DocNotes::instance().resetForTests();
+        auto &server = backend->server();
+        const QByteArray docs = "/api/app/getDocs/";
+        const QString keyDoc = QString::fromLatin1(kDoc);
+        const QByteArray post = "/api/app/postDocEdit2/false";
+        freshWindow();
+        // No documents read comes after the save's post until the order.
+        server.setBehaviour(post, Behaviour::holdRoute());
+        auto *editor = push(new DocsNew2Page(store().getDoc(keyDoc)));
+        editor->setPrivate(true);
+        editor->submit();
+        QTRY_VERIFY_WITH_TIMEOUT(server.requestsTo(post).size() == 1, 10000);
+        server.setBehaviour(docs, Behaviour::holdRoute());
+        server.clearBehaviour(post);
+        QCOMPARE(server.release(post), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(serviceDoc().value("isPrivate", false) && !changeOfTheDocumentUnderWay(), 10000);
+        // The store was not brought up to date behind the save.
+        QVERIFY(!store().getDoc(keyDoc).isPrivate);
+        freshWindow();
+        if (between == QLatin1String("note")) {
+            DocModel shownCopy = store().getDoc(keyDoc);
+            const DocMessageModel note = DocNotes::instance().add(shownCopy, QStringLiteral("Paid on the 3rd."));
+            QTRY_VERIFY(!DocNotes::instance().isSending(keyDoc, note));
+            QCOMPARE(DocNotes::instance().markKey(keyDoc, note), QString());
+        } else {
+            auto *detail = push(new DocDetail2Page(keyDoc, false, std::nullopt));
+            QTest::mouseClick(shown(detail, QStringLiteral("favorite")), Qt::LeftButton);
+            QTRY_VERIFY(!detail->isFavoriteBusy());
+            QVERIFY(store().isDocFavorite(keyDoc));
+        }
+        QTRY_VERIFY(!changeOfTheDocumentUnderWay());
+        benChangesTextAndCategory();
+        freshWindow();
+        ImageReorderPage *order = openPictureOrder();
+        QVERIFY(order);
+        changeOneThingAndSave(QStringLiteral("picture order"), order, false);
+        QTRY_VERIFY_WITH_TIMEOUT((server.release(docs), membersChangeHeld(QStringLiteral("picture order"), false)),
+                                 10000);
+        server.clearBehaviours();
+        server.release(docs);
+        QVERIFY(serviceDoc().value("isPrivate", false));
+        QVERIFY(bensChangeHeld());
+        if (between == QLatin1String("note"))
+            QCOMPARE(serviceNotes(), QStringList{QStringLiteral("Paid on the 3rd.")});
+    }
+
+    // Ben deleted the document on the service meanwhile: the save, built on
+    // the document as the service holds it, sends nothing (it would make
+    // the document again) and tells by name that it was not done; the
+    // screen stays as the member left it.
+    void aSaveOfADocumentDeletedMeanwhileSendsNothing_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("document editor") << QStringLiteral("document editor");
+        QTest::newRow("picture order") << QStringLiteral("picture order");
+    }
+    void aSaveOfADocumentDeletedMeanwhileSendsNothing()
+    {
+        QFETCH(QString, screen);
+        freshWindow();
+        QWidget *page = open(screen);
+        QVERIFY(page);
+        backend->withData([](standin::FamilyData &d) {
+            d.docs.removeIf([](const Json &x) { return x["keyDoc"] == kDoc; });
+            d.lastDocUpdated += QLatin1Char('1');
+        });
+        auto *editor = qobject_cast<DocsNew2Page *>(page);
+        if (editor)
+            editor->setUserType(QStringLiteral("Lease"));
+        changeOneThingAndSave(screen, page, false);
+        QTRY_VERIFY_WITH_TIMEOUT(nav->isNoticeShown(), 10000);
+        QVERIFY(nav->noticeWidget()->accessibleDescription().endsWith(QStringLiteral(": not done.")));
+        QVERIFY(!changeOfTheDocumentUnderWay());
+        QCOMPARE(backend->server().requestsTo("/api/app/postDocEdit2/false").size(), 0);
+        QVERIFY(serviceDoc().is_null());
+        if (editor) {
+            QCOMPARE(nav->top(), editor);
+            QVERIFY(!editor->isBusy());
+            QVERIFY(editor->working().isPrivate);
+            QCOMPARE(editor->working().userTypeDocument, QStringLiteral("Lease"));
+        } else {
+            auto *detail = qobject_cast<DocDetail2Page *>(nav->top());
+            QVERIFY(detail);
+            QVERIFY(!detail->isBusy());
+        }
     }
 };
 

@@ -160,7 +160,7 @@ private slots:
         QTest::addColumn<bool>("changing");
         QTest::newRow("a document's star") << "saveDocFavorite/2" << true;
         QTest::newRow("a vault entry's star") << "pwdSaveFavorite/2" << true;
-        QTest::newRow("a document read again through a change's service") << "readDocAgain/1" << false;
+        QTest::newRow("a picture order read back through a change's service") << "orderHeld/1" << false;
     }
     void helpersOfTheTree()
     {

@@ -1231,34 +1231,42 @@ QCoro::Task<void> DocDetail2Page::reorder()
             setBusy(false);
         co_return;
     }
-    // The save sends the whole document, so it is built on the store's copy,
-    // or, when the change piece says the store may not hold what the service
-    // does (the change before it ended not known, or was a save of the
-    // document, answered without it), on the document read again first.
-    DocModel base = store().getDoc(keyDoc);
-    if (base.keyDoc.isEmpty())
-        base = m_document;
-    if (change.readFirst()) {
-        const DocReadAgain held = co_await readDocAgain(keyDoc, change.app());
-        if (!held.read || !self) {
-            // Nothing was sent; the document stays as unsure as it was.
-            // Left meanwhile (the read went with the page), the change piece
-            // tells the order where the member is as not sent.
-            co_await change::settle(change, change::Fate::Unknown, {}, std::nullopt);
-            if (change.current())
-                store().setInProgress(marker);
-            if (!self)
-                co_return;
-            setBusy(false);
-            displayErrorMessage(held.message);
+    // The save sends the whole document: it is built on the document as the
+    // service holds it now, so that a change another member made meanwhile,
+    // or one of the member's own answered without the document, is kept.
+    // When it cannot be read nothing is sent (the change piece has ended the
+    // change; left meanwhile, it tells the order where the member is as not
+    // sent) and the reason shows; when the service no longer holds it,
+    // nothing is sent and the member is told by name that it was not done.
+    const change::Held<DocModel> held = co_await change::heldRecord(change, change::docReader(keyDoc));
+    if (!held.read) {
+        if (change.current())
+            store().setInProgress(marker);
+        if (!self)
             co_return;
-        }
-        if (held.found) {
-            base = *held.found;
-            if (!held.inArchive && change.current())
-                store().updateDoc(base);
-        }
+        setBusy(false);
+        displayErrorMessage(held.message);
+        co_return;
     }
+    if (!held.record) {
+        const change::Settled end = co_await change::settle(change, change::Fate::Refused, {}, std::nullopt);
+        if (change.current())
+            store().setInProgress(marker);
+        if (!end.told && end.fate == change::Fate::Refused)
+            change::tell(change::Fate::Refused, what);
+        if (self)
+            setBusy(false);
+        co_return;
+    }
+    if (!self) {
+        // Left while the document was read: nothing was sent (told where
+        // the member is).
+        co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
+        if (change.current())
+            store().setInProgress(marker);
+        co_return;
+    }
+    const DocModel &base = *held.record;
     DocModel sent = base;
     sent.pictures = heldPicturesInOrder(base.pictures, picked.pictures);
     sent.publishedDate = picked.publishedDate;

@@ -60,9 +60,11 @@ DocMessageModel DocNotes::add(DocModel &shown, const QString &text)
     note.publishedDate = DateTime::nowLocal();
     // The screen's copy was taken when it opened; the store's may have been
     // read again since (another member's change). The note is added to the
-    // store's copy as it is now, and the screen's copy only shows it: a save
-    // that sends the whole document starts from the store's copy, so writing
-    // the screen's copy there would send the older document back.
+    // store's copy as it is now, so that the screens opened from the store
+    // show it, and the screen's copy only shows it: writing the screen's
+    // copy there would put the older document back. (A save that sends the
+    // whole document is built on the document read as the service holds
+    // it, not on the store's copy.)
     std::optional<DocModel> held;
     for (const DocModel &d : store.docs()) {
         if (d.keyDoc == shown.keyDoc) {
@@ -116,8 +118,8 @@ void DocNotes::send(QString keyDoc, QString keyDocAI, DocMessageModel note, qsiz
                 });
             // The service took the note: the store's copy holds it, also
             // when a documents read made before the service took it has
-            // replaced that copy meanwhile, so that a later save of the whole
-            // document carries it.
+            // replaced that copy meanwhile, so that the screens opened from
+            // the store show it.
             if (fate == change::Fate::Done && end.fate == change::Fate::Done && change.current())
                 self->keepHeld(keyDoc, note);
             self->m_sending.remove(id);

@@ -13,6 +13,7 @@
 #include "models/doc_model.h"
 #include "models/label_model.h"
 #include "services/incoming_share_service.h"
+#include "ui_base/change.h"
 #include "ui_base/navigation.h"
 
 #include <QByteArray>
@@ -222,6 +223,9 @@ private:
         QSet<QString> known;
     };
     std::optional<Unsure> m_unsure;
+    // What the member has set since the editor opened, kept across its
+    // sends: the edit of a stored document carries those fields only.
+    change::Edits m_edits;
     bool m_wide = false;
     bool m_compactMargins = false;
     bool m_sharedScheduled = false;

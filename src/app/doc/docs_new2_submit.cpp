@@ -93,25 +93,23 @@ QList<File> filesAfterEdit(const QList<File> &held, const QList<File> &opened, c
 }
 
 // The edit of a stored document as sent: `held`, the document as the
-// service holds it, with the member's edit applied, that is what differs
-// in `edited` from `opened` (the document the editor opened): its fields,
-// its files, and the date and family of the send. What the member left
-// alone stays as held (a note, the archive, a field or a picture order
-// another change made).
-DocModel editOnHeld(DocModel held, const DocModel &opened, const DocModel &edited)
+// service holds it now, with the member's edit applied: the fields the
+// member set since the editor opened (`edits`, whatever their value now),
+// the files removed or added against `opened` (the document the editor
+// opened), and the date and family of the send. What the member left alone
+// stays as held (a note, the archive, a field or a picture order another
+// change made).
+DocModel editOnHeld(DocModel held, const DocModel &opened, const DocModel &edited, change::Edits &edits)
 {
-    const auto take = [&](auto member) {
-        if (!(edited.*member == opened.*member))
-            held.*member = edited.*member;
-    };
-    take(&DocModel::isPrivate);
-    take(&DocModel::categoriesKey);
-    take(&DocModel::personsKey);
-    take(&DocModel::locationsKey);
-    take(&DocModel::fulltext);
-    take(&DocModel::userTypeDocument);
+    edits.take(held, opened, edited, &DocModel::isPrivate, "isPrivate");
+    edits.take(held, opened, edited, &DocModel::categoriesKey, "categoriesKey");
+    edits.take(held, opened, edited, &DocModel::personsKey, "personsKey");
+    edits.take(held, opened, edited, &DocModel::locationsKey, "locationsKey");
+    edits.take(held, opened, edited, &DocModel::fulltext, "fulltext");
+    edits.take(held, opened, edited, &DocModel::userTypeDocument, "userTypeDocument");
     // The description and whether it is encrypted go together.
-    if (edited.description != opened.description || edited.isDescriptionEncrypted != opened.isDescriptionEncrypted) {
+    if (edits.has("description", std::pair(opened.description, opened.isDescriptionEncrypted),
+                  std::pair(edited.description, edited.isDescriptionEncrypted))) {
         held.description = edited.description;
         held.isDescriptionEncrypted = edited.isDescriptionEncrypted;
     }
@@ -268,44 +266,6 @@ QCoro::Task<void> DocsNew2Page::submit()
     }
     int stored = 0; // files of this send that the service stored
 
-    // The edit of a stored document sends the whole record: the member's
-    // edit is applied onto what the service holds, the store's copy, or,
-    // when the change piece says the store may not hold what the service
-    // does (the change before it ended not known, or was a save of the
-    // document, answered without it), the document read again first
-    // (nothing is uploaded before that read).
-    std::optional<DocModel> held;
-    if (!creating) {
-        held = MemoryDataProvider::instance().getDoc(m_working.keyDoc);
-        if (held->keyDoc.isEmpty())
-            held = *m_doc;
-    }
-    if (!creating && change.readFirst()) {
-        setBusy(true, t(QStringLiteral("saving_doc")));
-        const DocReadAgain read = co_await readDocAgain(m_working.keyDoc, change.app());
-        if (left()) {
-            co_await leftBeforeThePost(change, false);
-            co_return;
-        }
-        if (!read.read) {
-            // Nothing was sent; the document stays as unsure as it was (a
-            // failed read makes it unsure), and the form as the member left
-            // it.
-            co_await change::settle(change, change::Fate::Unknown, {}, std::nullopt);
-            if (left())
-                co_return;
-            setBusy(false);
-            m_errors = QStringList{read.message};
-            scheduleRebuild();
-            co_return;
-        }
-        if (read.found) {
-            held = *read.found;
-            if (!read.inArchive && change.current())
-                MemoryDataProvider::instance().updateDoc(*held);
-        }
-    }
-
     QList<int> pendingImages;
     for (int i = 0; i < m_images.size(); ++i)
         if (!m_images[i].uploaded())
@@ -434,6 +394,44 @@ QCoro::Task<void> DocsNew2Page::submit()
 
     m_status = t(QStringLiteral("saving_doc"));
     scheduleRebuild();
+
+    // The edit of a stored document sends the whole record: it is built on
+    // the document as the service holds it now, read once the files are
+    // stored, just before the post, so that a change another member made
+    // meanwhile (or one of the member's own, answered without the document)
+    // is kept. When it cannot be read nothing is sent (the change piece has
+    // ended the change), the reason shows and the form stays as the member
+    // left it; when the service no longer holds it, nothing is sent and the
+    // member is told by name that it was not done.
+    std::optional<DocModel> held;
+    if (!creating) {
+        const change::Held<DocModel> read =
+            co_await change::heldRecord(change, change::docReader(m_working.keyDoc));
+        if (!read.read) {
+            if (left())
+                co_return;
+            setBusy(false);
+            m_errors = QStringList{read.message};
+            scheduleRebuild();
+            co_return;
+        }
+        if (left()) {
+            co_await leftBeforeThePost(change, stored > 0);
+            co_return;
+        }
+        if (!read.record) {
+            const change::Settled end = co_await change::settle(change, change::Fate::Refused, {}, std::nullopt);
+            if (!end.told && end.fate == change::Fate::Refused)
+                change::tell(change::Fate::Refused, what);
+            if (left())
+                co_return;
+            setBusy(false);
+            scheduleRebuild();
+            co_return;
+        }
+        held = *read.record;
+    }
+
     MemoryDataProvider &store = MemoryDataProvider::instance();
     const QString marker = store.inProgress();
     store.setInProgress(MemoryDataProvider::kInProgress);
@@ -453,7 +451,7 @@ QCoro::Task<void> DocsNew2Page::submit()
     QSet<QString> known;
     for (const DocModel &d : store.docs())
         known.insert(d.keyDoc);
-    const DocModel sent = held ? editOnHeld(*held, *m_doc, doc) : doc.deepCopy();
+    const DocModel sent = held ? editOnHeld(*held, *m_doc, doc, m_edits) : doc.deepCopy();
 
     // The activity entry goes once the post went out, also when the screen
     // has gone meanwhile.
