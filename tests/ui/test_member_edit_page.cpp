@@ -1354,10 +1354,15 @@ private slots:
             submit();
             QTRY_COMPARE(server.requestsTo("/api/app/postUser/").size(), 1);
             server.setBehaviour("/api/app/getUsers/", standin::Behaviour::answer(500, "{}"));
+            const qsizetype reads = server.requestsTo("/api/app/getUsers/").size();
             QCOMPARE(server.release("/api/app/postUser/"), 1);
             QTRY_COMPARE(saved.size(), 1);
             QCOMPARE(nav->top(), page);
             QVERIFY(change::Outbox::instance().unsure(QStringLiteral("member:usr-lea")));
+            // Both reads of the members after it (the one that decides, the
+            // one behind the editor) have failed: the store's copy is the
+            // one the editor opened with.
+            QTRY_COMPARE(server.requestsTo("/api/app/getUsers/").size(), reads + 2);
             server.clearBehaviours();
         }
         // Another administrator writes something about Léa; nothing reads

@@ -988,9 +988,13 @@ private slots:
             QCOMPARE(server.requestsTo(kPost).size(), 0);
         }
         if (road == 2) {
-            server.setBehaviour(kPost, standin::Behaviour::routeThenClose());
-            server.setBehaviour(vault, standin::Behaviour::answer(500, "{}"));
+            // The entry read, the save taken by the service and its reply
+            // lost, the vault not read after it.
+            server.setBehaviour(kPost, standin::Behaviour::holdRouteThenClose());
             click(page->saveButton());
+            QTRY_COMPARE(server.requestsTo(kPost).size(), 1);
+            server.setBehaviour(vault, standin::Behaviour::answer(500, "{}"));
+            QCOMPARE(server.release(kPost), 1);
             QTRY_VERIFY(!page->isSaving());
             QVERIFY(!closed());
             server.clearBehaviours();
