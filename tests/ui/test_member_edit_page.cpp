@@ -2,7 +2,8 @@
 // sends (kept, new, removed; all removed for an administrator) and a refused
 // link, the people row, a new member's page and its e-mail check, the two
 // family rules, the invitation, editing one's own record, a load that waits
-// and its Back, the labels, and screenshots.
+// and its Back, a save built on the member as the service holds it with
+// every field set since the editor opened, the labels, and screenshots.
 #include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
