@@ -2,7 +2,8 @@
 // sends (kept, new, removed; all removed for an administrator) and a refused
 // link, the people row, a new member's page and its e-mail check, the two
 // family rules, the invitation, editing one's own record, a load that waits
-// and its Back, the labels, and screenshots.
+// and its Back, a save built on the member as the service holds it with
+// every field set since the editor opened, the labels, and screenshots.
 #include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -438,8 +439,14 @@ private slots:
         hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
         QVERIFY(open(QStringLiteral("usr-lea")));
         type(QStringLiteral("nameField"), QStringLiteral("Léa M."));
-        hbtest::holdReadAgain(*backend, heldPath, status);
+        // The members are read before the record goes; the reads after it
+        // are held.
+        backend->server().setBehaviour("/api/app/postUser/", standin::Behaviour::holdRoute());
         submit();
+        QTRY_COMPARE(backend->server().requestsTo("/api/app/postUser/").size(), 1);
+        backend->server().clearRequests();
+        hbtest::holdReadAgain(*backend, heldPath, status);
+        QCOMPARE(backend->server().release("/api/app/postUser/"), 1);
         QTRY_VERIFY(qobject_cast<AdminPage *>(nav->top()));
         auto *admin = static_cast<AdminPage *>(nav->top());
         QPointer<AdminFamily> family = qobject_cast<AdminFamily *>(admin->sectionPage());
@@ -801,8 +808,13 @@ private slots:
         QCOMPARE(shown<GuestText>(QStringLiteral("personalInfoText"))->text(), QStringLiteral("Info: Two children"));
 
         type(QStringLiteral("nameField"), QStringLiteral("Benjamin Martin"));
-        backend->server().setBehaviour("/api/app/getFamily/", standin::Behaviour::holdRoute());
+        // The family is read before the record goes; the read after it is
+        // held.
+        backend->server().setBehaviour("/api/app/postUser/", standin::Behaviour::holdRoute());
         submit();
+        QTRY_COMPARE(backend->server().requestsTo("/api/app/postUser/").size(), 1);
+        backend->server().setBehaviour("/api/app/getFamily/", standin::Behaviour::holdRoute());
+        QCOMPARE(backend->server().release("/api/app/postUser/"), 1);
         QTRY_VERIFY(qobject_cast<AdminPage *>(nav->top()));
         // The menu opens while the family is read again; its account card
         // already shows the saved name.
@@ -1176,6 +1188,9 @@ private slots:
             standin::Behaviour::answer(standin::Reply::json(Json{{"error", true}, {"message", "[MSG013]"}}));
         server.setBehaviour("/api/app/*", refused);
         server.setBehaviour("/api/app/deleteUserKeyPerson/*", refused);
+        // The members were read before the save sent anything.
+        const qsizetype readBefore = server.requestsTo("/api/app/getUsers/").size();
+        QCOMPARE(readBefore, 1);
         QCOMPARE(server.release("/api/app/deleteUserKeyPerson/*"), 1);
 
         QTRY_VERIFY(qobject_cast<Login2Page *>(nav->top()));
@@ -1190,7 +1205,7 @@ private slots:
         QCOMPARE(hbtest::requestsStartingWith(*backend, "/api/app/deleteUserKeyPerson/"), 2);
         QCOMPARE(server.requestsTo("/api/app/postUser/").size(), 0);
         QCOMPARE(server.requestsTo("/api/app/postFamilyLog/").size(), 0);
-        QCOMPARE(server.requestsTo("/api/app/getUsers/").size(), 0);
+        QCOMPARE(server.requestsTo("/api/app/getUsers/").size(), readBefore);
         server.clearBehaviours();
         nav->hideNotice();
     }
@@ -1213,11 +1228,15 @@ private slots:
         MemberEditPage *page = open(QStringLiteral("usr-lea"));
         QVERIFY(page);
         auto &server = backend->server();
-        server.setBehaviour("/api/app/postUser/", standin::Behaviour::close());
-        server.setBehaviour("/api/app/getUsers/", standin::Behaviour::answer(500, "{}"));
+        // The members read before the record went; then its reply lost
+        // and the members not read after it.
+        server.setBehaviour("/api/app/postUser/", standin::Behaviour::holdRouteThenClose());
         type(QStringLiteral("nameField"), QStringLiteral("Léa Martin-Roy"));
         QSignalSpy saved(page, &MemberEditPage::saveFinished);
         submit();
+        QTRY_COMPARE(server.requestsTo("/api/app/postUser/").size(), 1);
+        server.setBehaviour("/api/app/getUsers/", standin::Behaviour::answer(500, "{}"));
+        QCOMPARE(server.release("/api/app/postUser/"), 1);
         QTRY_COMPARE(saved.size(), 1);
         QVERIFY(change::Outbox::instance().unsure(QStringLiteral("member:usr-lea")));
         // Meanwhile Ben writes something about Léa.
@@ -1248,6 +1267,143 @@ private slots:
             const auto &lea = d.accounts[QStringLiteral("usr-lea")];
             return lea.name == QStringLiteral("Léa Martin-Roy") && lea.personalinfo == QStringLiteral("Likes tea");
         }));
+    }
+
+    // A field saved with its record's reply lost (the service took it) and
+    // the members not read after it, then set back to the value the editor
+    // opened with: it is still the administrator's edit, and the next save
+    // sends it.
+    void aFieldSetBackAfterALostSaveIsSent_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("name") << QStringLiteral("name");
+        QTest::newRow("administrator flag") << QStringLiteral("admin");
+    }
+    void aFieldSetBackAfterALostSaveIsSent()
+    {
+        QFETCH(QString, field);
+        const bool name = field == u"name";
+        hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
+        MemberEditPage *page = open(QStringLiteral("usr-lea"));
+        QVERIFY(page);
+        auto &server = backend->server();
+        const QString opened = page->user().name;
+        QVERIFY(!page->member().admin);
+        // What the service holds of the field.
+        const auto held = [&]() -> QVariant {
+            if (name)
+                return backend->withData([](standin::FamilyData &d) { return d.accounts[QStringLiteral("usr-lea")].name; });
+            for (const FamilyMemberModel &m : hbtest::awaitTask(AppService().getFamilyChecked()).value.members)
+                if (m.keyUser == u"usr-lea")
+                    return m.admin;
+            return QVariant();
+        };
+        const auto change = [&](bool away) {
+            if (name)
+                type(QStringLiteral("nameField"), away ? QStringLiteral("Léa Martin-Roy") : opened);
+            else
+                hbtest::clickCentre(shown(QStringLiteral("adminSwitch")));
+            hbtest::settleReplaced();
+        };
+        change(true);
+        QSignalSpy saved(page, &MemberEditPage::saveFinished);
+        server.setBehaviour("/api/app/postUser/", standin::Behaviour::holdRouteThenClose());
+        submit();
+        QTRY_COMPARE(server.requestsTo("/api/app/postUser/").size(), 1);
+        server.setBehaviour("/api/app/getUsers/", standin::Behaviour::answer(500, "{}"));
+        QCOMPARE(server.release("/api/app/postUser/"), 1);
+        QTRY_COMPARE(saved.size(), 1);
+        QCOMPARE(nav->top(), page);
+        server.clearBehaviours();
+        QCOMPARE(held(), name ? QVariant(QStringLiteral("Léa Martin-Roy")) : QVariant(true));
+        // Set back and saved: the service holds the value the editor opened with.
+        change(false);
+        submit();
+        QTRY_VERIFY(qobject_cast<AdminPage *>(nav->top()));
+        QCOMPARE(server.requestsTo("/api/app/postUser/").size(), 2);
+        QCOMPARE(held(), name ? QVariant(opened) : QVariant(false));
+    }
+
+    // Another administrator changes a field of Léa on the service while her
+    // editor is open, and the store is not read again; a picture or an
+    // invitation of hers ends in between (after a save of the editor whose
+    // result stayed unknown, or not). The save is built on Léa as the
+    // service holds her: both changes are kept.
+    void aSaveKeepsAnotherAdministratorsChange_data()
+    {
+        QTest::addColumn<bool>("picture");
+        QTest::addColumn<bool>("afterAnUnknownSave");
+        QTest::newRow("a picture in between") << true << false;
+        QTest::newRow("an invitation in between") << false << false;
+        QTest::newRow("a save not known, then a picture") << true << true;
+        QTest::newRow("a save not known, then an invitation") << false << true;
+    }
+    void aSaveKeepsAnotherAdministratorsChange()
+    {
+        QFETCH(bool, picture);
+        QFETCH(bool, afterAnUnknownSave);
+        hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
+        MemberEditPage *page = open(QStringLiteral("usr-lea"));
+        QVERIFY(page);
+        auto &server = backend->server();
+        QSignalSpy saved(page, &MemberEditPage::saveFinished);
+        if (afterAnUnknownSave) {
+            // The service takes a first save, its reply is lost and the
+            // members are not read after it: its result stays unknown.
+            type(QStringLiteral("nameField"), QStringLiteral("Léa Martin-Roy"));
+            server.setBehaviour("/api/app/postUser/", standin::Behaviour::holdRouteThenClose());
+            submit();
+            QTRY_COMPARE(server.requestsTo("/api/app/postUser/").size(), 1);
+            server.setBehaviour("/api/app/getUsers/", standin::Behaviour::answer(500, "{}"));
+            const qsizetype reads = server.requestsTo("/api/app/getUsers/").size();
+            QCOMPARE(server.release("/api/app/postUser/"), 1);
+            QTRY_COMPARE(saved.size(), 1);
+            QCOMPARE(nav->top(), page);
+            QVERIFY(change::Outbox::instance().unsure(QStringLiteral("member:usr-lea")));
+            // Both reads of the members after it (the one that decides, the
+            // one behind the editor) have failed: the store's copy is the
+            // one the editor opened with.
+            QTRY_COMPARE(server.requestsTo("/api/app/getUsers/").size(), reads + 2);
+            server.clearBehaviours();
+        }
+        // Another administrator writes something about Léa; nothing reads
+        // the members here.
+        backend->withData([](standin::FamilyData &d) {
+            d.accounts[QStringLiteral("usr-lea")].personalinfo = QStringLiteral("Likes tea");
+        });
+        QTemporaryDir dir;
+        if (picture) {
+            QImage image(32, 32, QImage::Format_RGB32);
+            image.fill(Qt::darkMagenta);
+            const QString file = dir.filePath(QStringLiteral("lea.png"));
+            QVERIFY(image.save(file));
+            FilePicker::setInstance(std::make_unique<OnePicture>(file));
+            QSignalSpy uploaded(page, &MemberEditPage::avatarFinished);
+            hbtest::clickCentre(shown(QStringLiteral("uploadAvatar")));
+            QTRY_VERIFY(qobject_cast<TakePictureWidget *>(nav->top()));
+            QCoro::waitFor(static_cast<TakePictureWidget *>(nav->top())->choosePicture());
+            FilePicker::setInstance(nullptr);
+            QTRY_COMPARE(uploaded.size(), 1);
+            QCOMPARE(nav->top(), page);
+            QVERIFY(!page->user().avatar.keyImage.isEmpty());
+        } else {
+            QSignalSpy invited(page, &MemberEditPage::invitationFinished);
+            hbtest::clickCentre(shown(QStringLiteral("sendInvitation")));
+            QTRY_COMPARE(invited.size(), 1);
+        }
+        nav->hideNotice();
+        QVERIFY(!change::Outbox::instance().unsure(QStringLiteral("member:usr-lea")));
+        hbtest::settleReplaced();
+        const QString picked = page->user().avatar.keyImage;
+        type(QStringLiteral("nameField"), QStringLiteral("Léa Roy"));
+        submit();
+        QTRY_VERIFY(qobject_cast<AdminPage *>(nav->top()));
+        const standin::Account lea =
+            backend->withData([](standin::FamilyData &d) { return d.accounts[QStringLiteral("usr-lea")]; });
+        QCOMPARE(lea.name, QStringLiteral("Léa Roy"));
+        QCOMPARE(lea.personalinfo, QStringLiteral("Likes tea"));
+        if (picture)
+            QCOMPARE(QString::fromStdString(lea.avatar.value("keyImage", std::string())), picked);
     }
 
     // Ben made an administrator, his record's reply lost: the save is

@@ -988,9 +988,13 @@ private slots:
             QCOMPARE(server.requestsTo(kPost).size(), 0);
         }
         if (road == 2) {
-            server.setBehaviour(kPost, standin::Behaviour::routeThenClose());
-            server.setBehaviour(vault, standin::Behaviour::answer(500, "{}"));
+            // The entry read, the save taken by the service and its reply
+            // lost, the vault not read after it.
+            server.setBehaviour(kPost, standin::Behaviour::holdRouteThenClose());
             click(page->saveButton());
+            QTRY_COMPARE(server.requestsTo(kPost).size(), 1);
+            server.setBehaviour(vault, standin::Behaviour::answer(500, "{}"));
+            QCOMPARE(server.release(kPost), 1);
             QTRY_VERIFY(!page->isSaving());
             QVERIFY(!closed());
             server.clearBehaviours();
@@ -1042,6 +1046,77 @@ private slots:
         const std::optional<PwdModel> now = heldEntry(e.keyPwd);
         QVERIFY(now);
         QCOMPARE(now->lstValues.size(), 3);
+    }
+
+    // A field saved with its reply lost (the service took it) and the vault
+    // not read after it, then set back to the value the editor opened with:
+    // it is still the member's edit, and the next save sends it, whatever
+    // the field's kind (text, a choice, a secret sealed at each save).
+    void aFieldSetBackAfterALostSaveIsSent_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("changed");
+        QTest::newRow("text") << QStringLiteral("LOCATION") << QStringLiteral("Cellar");
+        QTest::newRow("choice") << QStringLiteral("SECURITY") << QStringLiteral("WPA3");
+        QTest::newRow("secret") << QStringLiteral("PASSWORD") << QStringLiteral("Changed");
+    }
+    void aFieldSetBackAfterALostSaveIsSent()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, changed);
+        storeKey();
+        auto &server = backend.server();
+        const QByteArray vault = "/api/app/getPwds/";
+        const PwdModel e = storedEntry(QStringLiteral("wifi"), {{"SSID", "Home"},
+                                                                {"LOCATION", "Attic"},
+                                                                {"SECURITY", "WPA2"},
+                                                                {"PASSWORD", sealedText(QStringLiteral("Opened"))}});
+        const QMap<QString, QString> opened{
+            {"LOCATION", "Attic"}, {"SECURITY", "WPA2"}, {"PASSWORD", "Opened"}};
+        // What the service holds of the field, opened when sealed.
+        const auto held = [&] {
+            const std::optional<PwdModel> now = heldEntry(e.keyPwd);
+            QString value;
+            if (now)
+                for (const LabelModel &v : now->lstValues)
+                    if (v.code == key)
+                        value = v.value.startsWith(QLatin1String("enc1:")) ? decrypt(v.value) : v.value;
+            return value;
+        };
+        PwdEdit2Page *page = open(e);
+        const auto set = [&](const QString &value) {
+            if (key == QLatin1String("SECURITY")) {
+                for (PwdChoiceChip *chip : page->chipsOf(key))
+                    if (chip->label() == value) {
+                        click(chip);
+                        break;
+                    }
+            } else {
+                clear(page, key);
+                type(page, key, value);
+            }
+            QCOMPARE(page->fieldText(key), value);
+        };
+        set(changed);
+        // The service takes the save; its reply is lost, and the vault read
+        // after it fails.
+        server.setBehaviour(kPost, standin::Behaviour::holdRouteThenClose());
+        click(page->saveButton());
+        QTRY_COMPARE(server.requestsTo(kPost).size(), 1);
+        server.setBehaviour(vault, standin::Behaviour::answer(500, "{}"));
+        QCOMPARE(server.release(kPost), 1);
+        QTRY_VERIFY(!page->isSaving());
+        QVERIFY(!closed());
+        QVERIFY2(notice().startsWith(QStringLiteral("The connection was lost")), qPrintable(notice()));
+        server.clearBehaviours();
+        QCOMPARE(held(), changed);
+        // Set back and saved: the service holds the value the editor opened with.
+        set(opened.value(key));
+        click(page->saveButton());
+        QTRY_VERIFY(closed());
+        QCOMPARE(closedWith(), std::optional<bool>(true));
+        QCOMPARE(server.requestsTo(kPost).size(), 2);
+        QCOMPARE(held(), opened.value(key));
     }
 
     void backupCodesAreEncrypted()

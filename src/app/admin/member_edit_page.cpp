@@ -519,36 +519,52 @@ QCoro::Task<LinksEnd> savePersonLinks(change::Change &run, QList<UserKeyPersonMo
     co_return out;
 }
 
-// The member as sent: `held` (as the store holds it) with the member's edit
-// applied, that is what differs in `edited` from `opened` (the member the
-// editor opened). A member the store does not hold is sent as edited.
-UserModel editOnHeld(UserModel held, const UserModel &opened, const UserModel &edited)
+// A member as the service holds it: the record and its flags.
+struct HeldMember {
+    UserModel user;
+    // The administrator and active flags (none when the family does not
+    // list the member).
+    std::optional<FamilyMemberModel> flags;
+};
+
+// Reads the family and the members as the service holds them through `app`
+// (a change's service), into the store while the session of the read lasts;
+// the member `keyUser` from them.
+QCoro::Task<change::Held<HeldMember>> readHeldMember(QString keyUser, AppService app)
 {
-    if (held.keyUser != edited.keyUser)
-        return edited;
-    if (edited.name != opened.name)
-        held.name = edited.name;
-    if (edited.email != opened.email)
-        held.email = edited.email;
-    if (edited.avatar.keyImage != opened.avatar.keyImage
-        || edited.avatar.keyImageThumbnail != opened.avatar.keyImageThumbnail)
-        held.avatar = edited.avatar;
-    if (edited.personalinfo != opened.personalinfo)
-        held.personalinfo = edited.personalinfo;
-    held.dateLastUpdate = edited.dateLastUpdate;
-    return held;
+    const api::SessionMark session;
+    change::Held<HeldMember> out;
+    const api::Checked<FamilyModel> family = co_await app.getFamilyChecked();
+    if (!session.current())
+        co_return out;
+    if (!family.ok()) {
+        out.message = family.message;
+        co_return out;
+    }
+    if (!family.value.keyFamily.isEmpty())
+        editStore().setCurrentFamily(family.value);
+    const api::ListResult<UserModel> users = co_await app.refreshUsers();
+    if (!session.current())
+        co_return out;
+    if (!users.ok) {
+        out.message = users.message;
+        co_return out;
+    }
+    out.read = true;
+    for (const UserModel &u : users.items)
+        if (u.keyUser == keyUser) {
+            HeldMember held{u.deepCopy(), std::nullopt};
+            for (const FamilyMemberModel &m : family.value.members)
+                if (m.keyUser == keyUser)
+                    held.flags = m;
+            out.record = std::move(held);
+        }
+    co_return out;
 }
 
-// The same for the administrator and active flags.
-FamilyMemberModel flagsOnHeld(FamilyMemberModel held, const FamilyMemberModel &opened, const FamilyMemberModel &edited)
+change::Reader<HeldMember> memberReader(QString keyUser)
 {
-    if (held.keyUser != edited.keyUser)
-        return edited;
-    if (edited.admin != opened.admin)
-        held.admin = edited.admin;
-    if (edited.isActive != opened.isActive)
-        held.isActive = edited.isActive;
-    return held;
+    return [keyUser](AppService app) { return readHeldMember(keyUser, std::move(app)); };
 }
 
 // After a save: the family and the members read again (no owner, a short
@@ -663,29 +679,48 @@ QCoro::Task<void> MemberEditPage::runSubmit()
                 endSaving();
             co_return;
         }
-        // After a change of the member whose result stayed unknown, the
-        // members are read first: the store's copy may not be what the
-        // service holds. When they cannot be read nothing is sent, the
-        // reason shows and the edit stays.
-        if (!user.keyUser.isEmpty() && run.readFirst()) {
-            const QString failure = co_await AdminFamily::readFamilyAgain(run.session());
-            if (run.stopped())
+        // An edit is built on the member as the service holds it now (the
+        // store's copy may be behind: another administrator's change, one of
+        // this editor's saves whose result stayed unknown): the family and
+        // the members are read first, and every field the member set since
+        // the editor opened is applied onto them; the others keep what the
+        // service holds. When they cannot be read nothing is sent, the reason
+        // shows and the edit stays.
+        if (!user.keyUser.isEmpty()) {
+            const change::Held<HeldMember> held = co_await change::heldRecord(run, memberReader(user.keyUser));
+            // Left meanwhile: nothing was sent, nor is.
+            if (!self)
                 co_return;
-            if (!failure.isEmpty()) {
-                co_await change::settle(run, change::Fate::Unknown, {}, std::nullopt);
-                displayErrorMessage(failure);
+            if (!held.read || !held.record) {
+                if (!held.read) {
+                    displayErrorMessage(held.message);
+                } else {
+                    // The member is no longer held (deleted meanwhile): the
+                    // save would make them again. Nothing is sent, and the
+                    // administrator is told so by name.
+                    const change::Settled end =
+                        co_await change::settle(run, change::Fate::Refused, {}, std::nullopt);
+                    if (!end.told && end.fate == change::Fate::Refused)
+                        change::tell(change::Fate::Refused, what);
+                }
                 if (self)
                     endSaving();
                 co_return;
             }
-        }
-        // Built on what the service holds: the store's member, which an
-        // earlier change's end, a reload or the read above keeps true. A
-        // field the member left alone keeps what it holds (another member's
-        // change, an earlier save of this member).
-        if (!user.keyUser.isEmpty()) {
-            user = editOnHeld(editStore().getUser(user.keyUser), m_opened, user);
-            member = flagsOnHeld(editStore().getFamilyMember(member.keyUser), m_openedMember, member);
+            user = held.record->user;
+            m_edits.take(user, m_opened, edited, &UserModel::name, "name");
+            m_edits.take(user, m_opened, edited, &UserModel::email, "email");
+            m_edits.take(user, m_opened, edited, &UserModel::personalinfo, "personalinfo");
+            if (m_edits.has("avatar",
+                            std::pair(m_opened.avatar.keyImage, m_opened.avatar.keyImageThumbnail),
+                            std::pair(edited.avatar.keyImage, edited.avatar.keyImageThumbnail)))
+                user.avatar = edited.avatar;
+            user.dateLastUpdate = edited.dateLastUpdate;
+            if (held.record->flags) {
+                member = *held.record->flags;
+                m_edits.take(member, m_openedMember, editedMember, &FamilyMemberModel::admin, "admin");
+                m_edits.take(member, m_openedMember, editedMember, &FamilyMemberModel::isActive, "isActive");
+            }
         }
         LinksEnd linksEnd;
         if (linksAsked)
@@ -797,6 +832,7 @@ QCoro::Task<void> MemberEditPage::runSubmit()
             // and sends only what is changed after this save.
             m_opened = edited;
             m_openedMember = editedMember;
+            m_edits = change::Edits();
             if (m_user.keyUser.isEmpty())
                 for (const UserModel &u : store.users())
                     if (!u.keyUser.isEmpty() && u.email == user.email) {

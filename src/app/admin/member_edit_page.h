@@ -7,10 +7,11 @@
 // member who has not registered; and, on the own record, the way to the
 // password change. Edits stay in copies until a save succeeds, which
 // reopens the administration menu on its family section; a save applies
-// only what the member changed onto the member as the service holds it.
+// what the member set onto the member as the service holds it.
 
 #include "models/family_models.h"
 #include "models/label_model.h"
+#include "ui_base/change.h"
 #include "ui_base/navigation.h"
 #include "widgets/kept_focus.h"
 
@@ -119,11 +120,12 @@ private:
     QString m_linksFailure;
     UserModel m_user;
     FamilyMemberModel m_member;
-    // The member as the page opened it (or as its last save left it): the
-    // edit a save sends is what differs from it, applied onto the member as
-    // the service holds it.
+    // The member as the page opened it (or as its last save left it), and
+    // the fields set since: a save applies each of them onto the member as
+    // the service holds it, whatever its value.
     UserModel m_opened;
     FamilyMemberModel m_openedMember;
+    change::Edits m_edits;
     QList<FamilyMemberModel> m_members;
     QList<UserKeyPersonModel> m_personLinks;
     QString m_nameText;

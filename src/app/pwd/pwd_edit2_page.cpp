@@ -40,12 +40,13 @@ void wipeAll(QMap<QString, QString> &texts)
     texts.clear();
 }
 
-// A field's value as the form gives it at the press.
+// A field as the form gives it at the press.
 struct FormValue {
     QString key;
-    QString value; // trimmed unless secret; empty when not edited
+    // The member's value (trimmed unless secret) when the field is part of
+    // the edit; none: the value the service holds is kept.
+    std::optional<QString> value;
     bool encrypted = false;
-    bool edited = false; // the member's: else the service's value is kept
 };
 
 // `text` sealed with the personal key, in its stored form ("enc1:" ...).
@@ -345,13 +346,15 @@ QCoro::Task<void> PwdEdit2Page::save()
     };
 
     // What the steps below need is copied first: the screen may close while
-    // they wait. A field is the member's edit when its text differs from the
-    // one the editor opened with (every field of a new entry); the others
-    // keep the value the service holds.
+    // they wait. A field is part of the edit once the member has set it since
+    // the editor opened (every field of a new entry), whatever its value now;
+    // the others keep the value the service holds.
     QList<FormValue> form;
     for (const PwdField &field : std::as_const(m_fields)) {
-        const bool edited = m_openedNew || m_texts.value(field.key) != m_initial.value(field.key);
-        form.append(FormValue{field.key, edited ? valueOf(field) : QString(), field.encrypted, edited});
+        const bool edited = m_openedNew
+            || m_edits.has(field.key.toUtf8().constData(), m_initial.value(field.key), m_texts.value(field.key));
+        form.append(FormValue{field.key, edited ? std::optional<QString>(valueOf(field)) : std::nullopt,
+                              field.encrypted});
     }
     const bool editing = isEdit();
     PwdModel record = editing ? m_entry->deepCopy() : newPwdModel();
@@ -369,37 +372,40 @@ QCoro::Task<void> PwdEdit2Page::save()
         }
         // A new entry whose save ended without a known result is looked for
         // first: when the service holds it, this save changes that entry
-        // instead of making a second one. An entry edited is read first:
-        // the store keeps no vault, and the copy the editor opened with (the
-        // entry's page's) may be older than the service's, after a change of
-        // it that ended meanwhile (an editor left while its save ran) as much
-        // as after one it waited for or one whose result stayed unknown.
-        if (m_unsure || editing) {
-            api::Lookup<PwdModel> lookup;
-            if (m_unsure) {
-                lookup = co_await lookForSaved(*m_unsure, change.app());
-            } else {
-                const QString keyPwd = record.keyPwd;
-                lookup = co_await api::lookFor(change.app().getPwdsChecked(),
-                                               [keyPwd](const PwdModel &p) { return p.keyPwd == keyPwd; });
-            }
+        // instead of making a second one.
+        if (m_unsure) {
+            const api::Lookup<PwdModel> lookup = co_await lookForSaved(*m_unsure, change.app());
             if (!self) {
                 co_return;
             }
             if (!lookup.read) {
                 // Nothing was sent: the entry stays unsure, so that the next
-                // save reads it again before it sends anything.
+                // save looks for it again before it sends anything.
                 co_await change::settle(change, change::Fate::Unknown, {}, std::nullopt);
                 stop(lookup.message);
                 co_return;
             }
-            if (m_unsure) {
-                if (lookup.found) {
-                    m_entry = lookup.found->deepCopy();
-                    record = m_entry->deepCopy();
-                }
-                m_unsure.reset();
-            } else if (!lookup.found) {
+            if (lookup.found) {
+                m_entry = lookup.found->deepCopy();
+                record = m_entry->deepCopy();
+            }
+            m_unsure.reset();
+        } else if (editing) {
+            // An entry edited is built on the entry as the service holds it
+            // now: the store keeps no vault, and the copy the editor opened
+            // with may be older than the service's (another change of it, or
+            // one of this editor's saves whose result stayed unknown).
+            const change::Held<PwdModel> held = co_await change::heldRecord(change, change::pwdReader(record.keyPwd));
+            if (!self) {
+                co_return;
+            }
+            if (!held.read) {
+                // Nothing was sent (the change has ended as such); the edit
+                // stays for the next save, which reads the entry again.
+                stop(held.message);
+                co_return;
+            }
+            if (!held.record) {
                 // The entry is no longer held (deleted meanwhile): the save
                 // would make it again. Nothing is sent, and the member is
                 // told so by name; the edit stays.
@@ -409,24 +415,23 @@ QCoro::Task<void> PwdEdit2Page::save()
                     change::tell(change::Fate::Refused, what);
                 stop(QString());
                 co_return;
-            } else {
-                m_entry = lookup.found->deepCopy();
-                record = m_entry->deepCopy();
             }
+            m_entry = held.record->deepCopy();
+            record = m_entry->deepCopy();
         }
         const bool made = !record.keyPwd.isEmpty();
 
         QList<LabelModel> values;
         for (FormValue &v : form) {
             QString stored;
-            if (v.edited) {
-                if (v.value.isEmpty())
+            if (v.value) {
+                if (v.value->isEmpty())
                     continue;
                 if (v.encrypted)
-                    stored = co_await sealed(v.value);
+                    stored = co_await sealed(*v.value);
                 else
-                    stored = v.value;
-                wipeBuffer(v.value);
+                    stored = *v.value;
+                wipeBuffer(*v.value);
             } else {
                 // Kept as the service holds it (the last value of the key),
                 // in the form the field's flag asks for.
@@ -494,7 +499,8 @@ QCoro::Task<void> PwdEdit2Page::save()
         stop(end.fate == change::Fate::Ended ? QString() : refusal);
     } catch (const EncryptFailure &) {
         for (FormValue &v : form)
-            wipeBuffer(v.value);
+            if (v.value)
+                wipeBuffer(*v.value);
         stop(pwdEditT(QStringLiteral("encrypt_error")));
     } catch (const std::exception &e) {
         qWarning("PwdEdit2Page: saving failed: %s", e.what());

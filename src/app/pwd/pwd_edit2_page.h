@@ -4,7 +4,7 @@
 // reads the personal key on this machine, decrypts the entry's encrypted
 // values into the form, checks every field, encrypts the fields that the type
 // marks encrypted and sends the whole entry to the service: an edit applies
-// only the fields the member changed onto the entry as the service holds it.
+// the fields the member set onto the entry as the service holds it.
 // Closes with true after a save or a delete; without a result when the member
 // leaves, discards the changes, or the entry's type is unknown.
 
@@ -17,6 +17,7 @@
 
 #include "models/pwd_model.h"
 #include "models/pwd_types.h"
+#include "ui_base/change.h"
 #include "ui_base/navigation.h"
 
 class GuestField;
@@ -122,6 +123,9 @@ private:
     QList<PwdField> m_fields;
     QMap<QString, QString> m_texts;   // field key to current text
     QMap<QString, QString> m_initial; // field key to the text loaded
+    // The fields the member has set since the editor opened: part of every
+    // save from then on, whatever their value.
+    change::Edits m_edits;
     QMap<QString, QString> m_errors;  // field key to the error shown
     QSet<QString> m_revealed;
     bool m_saving = false;
