@@ -311,11 +311,13 @@ Reader<TaskModel> taskReader(QString keyTask);
 Reader<PwdModel> pwdReader(QString keyPwd);
 
 // The record a whole-record save is built on: read by `read` once the
-// change's turn has come. When it cannot be read, nothing is sent and the
-// change ends here (not sent; told by name when its screen has gone, named
-// on the sign-in when the read met the service's refusal of the session).
+// change's turn has come. When it cannot be read, nothing more is sent and
+// the change ends here: not sent, or, when the save already did a part of
+// its work (files stored), only partly done with `partlyDone` saying what;
+// told by name when its screen has gone, named on the sign-in when the read
+// met the service's refusal of the session.
 template <typename T>
-QCoro::Task<Held<T>> heldRecord(Change &change, Reader<T> read);
+QCoro::Task<Held<T>> heldRecord(Change &change, Reader<T> read, QString partlyDone = {});
 
 // What the member has set in an editor since it opened: a field belongs to
 // the edit from the first save at which its value differed from the one the
@@ -359,13 +361,17 @@ QString named(QString pattern, const QString &name);
 // The label tables (the same keys in the same order) and the lookup: the
 // table of the session's language, else the English one.
 template <typename T>
-QCoro::Task<Held<T>> heldRecord(Change &change, Reader<T> read)
+QCoro::Task<Held<T>> heldRecord(Change &change, Reader<T> read, QString partlyDone)
 {
     Held<T> held = co_await read(change.app());
     if (!held.read) {
-        // Nothing went out: the change ends as not sent (a refusal met by
-        // the read names it on the sign-in).
-        co_await settle(change, Fate::Unknown, {}, std::nullopt);
+        // Nothing of the save itself went out: the change ends as not sent
+        // or only partly done (a refusal met by the read names it on the
+        // sign-in).
+        if (partlyDone.isEmpty())
+            co_await settle(change, Fate::Unknown, {}, std::nullopt);
+        else
+            co_await settle(change, Fate::Partly, partlyDone, std::nullopt);
     }
     co_return held;
 }

@@ -406,7 +406,8 @@ QCoro::Task<void> DocsNew2Page::submit()
     std::optional<DocModel> held;
     if (!creating) {
         const change::Held<DocModel> read =
-            co_await change::heldRecord(change, change::docReader(m_working.keyDoc));
+            co_await change::heldRecord(change, change::docReader(m_working.keyDoc),
+                                        stored > 0 ? change::t(QStringLiteral("doc_files_only")) : QString());
         if (!read.read) {
             if (left())
                 co_return;
