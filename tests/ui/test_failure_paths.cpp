@@ -32,6 +32,7 @@
 #include "guest/guest_ui/guest_primary_button.h"
 #include "providers/memory_data_provider.h"
 #include "services/api_request.h"
+#include "services/app_service.h"
 #include "services/connectivity.h"
 #include "services/secure_store.h"
 #include "standin/standin_backend.h"
@@ -337,6 +338,9 @@ class TestFailurePaths : public QObject {
     void taskStatusChange(bool offline, Told &told)
     {
         const QList<QByteArray> paths{"/api/app/postTask/"};
+        // The service holds the task: the comment is built on its copy.
+        QVERIFY(!awaitTask(AppService().postTask(storedTask())).keyTask.isEmpty());
+        backend.server().clearRequests();
         store().setTaks({storedTask()});
         auto *page = new TaskDetail2Page(storedTask());
         show(page, true);

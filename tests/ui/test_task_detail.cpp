@@ -94,6 +94,17 @@ class TestTaskDetail : public QObject {
         return stored;
     }
 
+    // `t` held by the service as it is (its key kept) and by the store, as
+    // a list read leaves it; the requests made on the way are forgotten. A
+    // change of a task is built on the task as the service holds it.
+    TaskModel held(const TaskModel &t)
+    {
+        const TaskModel stored = hbtest::awaitTask(AppService().postTask(t));
+        store().setTaks({stored});
+        backend.server().clearRequests();
+        return stored;
+    }
+
     // The service's copy of the task `keyTask` (an empty task when it holds
     // none).
     TaskModel serviceTask(const QString &keyTask)
@@ -164,6 +175,10 @@ private slots:
         clipboard = clip.get();
         Clipboard::setInstance(std::move(clip));
         signIn();
+        // The tests share the service: no task of an earlier one stays.
+        backend.withData([](standin::FamilyData &d) {
+            d.tasks.removeIf([](const Json &t) { return t.value("keyTask", std::string()) == "task-1"; });
+        });
         backend.server().clearRequests();
     }
     void cleanup()
@@ -181,8 +196,7 @@ private slots:
 
     void commentKeepsTheStatusThenAStatusIsPicked()
     {
-        store().setTaks({task()});
-        TaskDetail2Page *page = open(task());
+        TaskDetail2Page *page = open(held(task()));
         QCOMPARE(page->newStatus(), QStringLiteral("TODO"));
         auto *todo = shown<TaskStatusChip>(page, "status_TODO");
         QVERIFY(todo->isSelected());
@@ -204,13 +218,15 @@ private slots:
         typeComment(page, QStringLiteral("  paid  "));
         QTest::keyClick(page->commentField(), Qt::Key_Return, Qt::ControlModifier);
         QTRY_VERIFY(!page->isSubmitting());
-        // The activity entry follows the change it records.
-        QTRY_COMPARE(backend.server().requests().size(), 2);
+        // The task read as the service holds it, the comment onto it, and
+        // the activity entry following the change it records.
+        QTRY_COMPARE(backend.server().requests().size(), 3);
         const QList<standin::RecordedRequest> requests = backend.server().requests();
-        QCOMPARE(requests[0].path(), QByteArray("/api/app/postTask/"));
-        QCOMPARE(requests[1].path(), QByteArray("/api/app/postFamilyLog/"));
-        QCOMPARE(requests[1].json().value("actionName", ""), std::string("[TASK_MSG02]"));
-        const Json body = requests[0].json();
+        QCOMPARE(requests[0].path(), QByteArray("/api/app/getTasks/"));
+        QCOMPARE(requests[1].path(), QByteArray("/api/app/postTask/"));
+        QCOMPARE(requests[2].path(), QByteArray("/api/app/postFamilyLog/"));
+        QCOMPARE(requests[2].json().value("actionName", ""), std::string("[TASK_MSG02]"));
+        const Json body = requests[1].json();
         QCOMPARE(body["status"].get<std::string>(), std::string("TODO"));
         QVERIFY(body.contains("dateLatUpdated"));
         QCOMPARE(body["workflow"].size(), size_t(1));
@@ -240,8 +256,7 @@ private slots:
 
     void failedSendKeepsEverything()
     {
-        store().setTaks({task()});
-        TaskDetail2Page *page = open(task());
+        TaskDetail2Page *page = open(held(task()));
         backend.server().setBehaviour("/api/app/postTask/", standin::Behaviour::answer(500, "{}"));
         page->pickStatus(QStringLiteral("COMPLETED"));
         typeComment(page, QStringLiteral("done"));
@@ -268,8 +283,7 @@ private slots:
 
     void sendAndDeleteExcludeEachOther()
     {
-        store().setTaks({task()});
-        TaskDetail2Page *page = open(task());
+        TaskDetail2Page *page = open(held(task()));
         auto *edit = shown<QAbstractButton>(page, "edit");
         auto *del = shown<QAbstractButton>(page, "delete");
         QVERIFY(edit && del);
@@ -360,6 +374,12 @@ private slots:
         QFETCH(bool, wentOut);
         QFETCH(QByteArray, route);
         QFETCH(int, logs);
+        // A save reads the task first: the service holds it. A deletion
+        // that went out and trickles finds it gone when it reads again.
+        if (action == QLatin1String("delete"))
+            store().setTaks({task()});
+        else
+            held(task("todo", at(2025, 3, 14, 9, 0)));
         // Queued requests keep the usual time-out: a short one would end
         // them in the queue before their screen goes.
         std::optional<hbtest::SilenceTimeout> quick;
@@ -367,7 +387,6 @@ private slots:
             quick.emplace(1);
             backend.server().setBehaviour(route + '*', hbtest::tricklingReply());
         }
-        store().setTaks({task()});
         QPointer<QWidget> screen;
         std::function<bool()> waiting;
         std::optional<hbtest::BusyConnections> busy;
@@ -376,14 +395,14 @@ private slots:
             return busy->ok();
         };
         if (action == QLatin1String("editor")) {
-            TaskEditPage *editor = openEditor(task("TODO", at(2025, 3, 14, 9, 0)));
+            TaskEditPage *editor = openEditor(store().tasks().first());
             screen = editor;
             QVERIFY(occupy());
             shown<GuestField>(editor, "titleField")->setText(QStringLiteral("New title"));
             editor->save();
             waiting = [editor] { return editor->isBusy(); };
         } else {
-            TaskDetail2Page *page = open(task());
+            TaskDetail2Page *page = open(store().tasks().first());
             screen = page;
             QVERIFY(occupy());
             if (action == QLatin1String("status")) {
@@ -485,8 +504,6 @@ private slots:
         const TaskModel stored = storedOnService();
         QVERIFY(!stored.keyTask.isEmpty());
         backend.server().setBehaviour("/api/app/postTask/", standin::Behaviour::holdRouteThenClose());
-        if (rereadFails)
-            backend.server().setBehaviour("/api/app/getTasks/", standin::Behaviour::answer(500, "{}"));
         QPointer<QWidget> screen;
         if (action == QLatin1String("editor")) {
             TaskEditPage *editor = openEditor(stored);
@@ -500,6 +517,9 @@ private slots:
             page->submitStatus();
         }
         QTRY_COMPARE(backend.server().requestsTo("/api/app/postTask/").size(), 1);
+        // The tasks fail from here: the read the save was built on was done.
+        if (rereadFails)
+            backend.server().setBehaviour("/api/app/getTasks/", standin::Behaviour::answer(500, "{}"));
         nav->replaceAll(new QWidget, Transition::none());
         QTRY_VERIFY(!screen);
         QCOMPARE(backend.server().release("/api/app/postTask/"), 1);
@@ -569,11 +589,13 @@ private slots:
         const QString lost = QStringLiteral(
             "The connection was lost before the answer came: this may have been done. Check before trying again.");
         TaskDetail2Page *page = open(stored);
-        server.setBehaviour("/api/app/postTask/", standin::Behaviour::routeThenClose());
-        server.setBehaviour("/api/app/getTasks/", standin::Behaviour::answer(500, "{}"));
+        server.setBehaviour("/api/app/postTask/", standin::Behaviour::holdRouteThenClose());
         typeComment(page, QStringLiteral("first"));
         page->submitStatus();
         QTRY_COMPARE(server.requestsTo("/api/app/postTask/").size(), 1);
+        // The tasks fail from here: the read the comment was built on was done.
+        server.setBehaviour("/api/app/getTasks/", standin::Behaviour::answer(500, "{}"));
+        QCOMPARE(server.release("/api/app/postTask/"), 1);
         QTRY_VERIFY(!page->isSubmitting());
         QCOMPARE(page->snack()->message(), lost);
         QCOMPARE(page->commentField()->toPlainText(), QStringLiteral("first"));
@@ -660,10 +682,11 @@ private slots:
             leave = [this] { nav->back(); };
         }
         // The earlier save: its reply lost, the tasks not read again.
-        server.setBehaviour(post, standin::Behaviour::routeThenClose());
-        server.setBehaviour(read, standin::Behaviour::answer(500, "{}"));
+        server.setBehaviour(post, standin::Behaviour::holdRouteThenClose());
         save(QStringLiteral("First title"));
         QTRY_COMPARE(server.requestsTo(post).size(), 1);
+        server.setBehaviour(read, standin::Behaviour::answer(500, "{}"));
+        QCOMPARE(server.release(post), 1);
         QTRY_VERIFY(!busy());
         QVERIFY(change::Outbox::instance().unsure(record));
         server.clearBehaviours();
@@ -945,8 +968,7 @@ private slots:
 
     void editorSavesAndTheDetailFollows()
     {
-        store().setTaks({task("BLOCKED", at(2025, 3, 14, 14, 5))});
-        TaskDetail2Page *page = open(task("BLOCKED", at(2025, 3, 14, 14, 5)));
+        TaskDetail2Page *page = open(held(task("BLOCKED", at(2025, 3, 14, 14, 5))));
         QTest::mouseClick(shown<QAbstractButton>(page, "edit"), Qt::LeftButton);
         QTRY_COMPARE(nav->depth(), 3);
         auto *editor = qobject_cast<TaskEditPage *>(nav->top());
@@ -961,8 +983,10 @@ private slots:
         QTest::mouseClick(shown<QAbstractButton>(editor, "importantSwitch"), Qt::LeftButton);
         editor->save();
         QTRY_COMPARE(nav->depth(), 2);
-        // The activity entry follows the save once it went out.
-        QTRY_COMPARE(backend.server().requests().size(), 2);
+        // The task read first; the activity entry follows the save once it
+        // went out.
+        QTRY_COMPARE(backend.server().requests().size(), 3);
+        QCOMPARE(backend.server().requests().first().path(), QByteArray("/api/app/getTasks/"));
         const QList<standin::RecordedRequest> logs = backend.server().requestsTo("/api/app/postFamilyLog/");
         QCOMPARE(logs.size(), 1);
         QCOMPARE(logs[0].json().value("actionName", ""), std::string("[TASK_MSG03]"));
@@ -1057,9 +1081,9 @@ private slots:
     {
         QFETCH(bool, online);
         QFETCH(int, logs);
+        auto *editor = new TaskEditPage(held(task("TODO", at(2025, 3, 14, 9, 0))));
         setConnectivity(std::make_shared<FixedConnectivity>(online));
         backend.server().setBehaviour("/api/app/postTask/", standin::Behaviour::answer(500, "{}"));
-        auto *editor = new TaskEditPage(task("TODO", at(2025, 3, 14, 9, 0)));
         nav = std::make_unique<Navigator>();
         nav->resize(1000, 900);
         nav->replaceAll(new QWidget, Transition::none());

@@ -958,6 +958,9 @@ private slots:
             }
         }
         QTRY_COMPARE(backend.server().requestsTo(sent).size(), 1);
+        // A save read the task before it went (as the service holds it);
+        // the list reads nothing of its own.
+        const int reads = getTasksRequests();
         // The shell replaces the whole stack with a new list.
         auto *list = new Tasks2Page();
         nav->replaceAll(list, Transition::none());
@@ -973,7 +976,7 @@ private slots:
             QTRY_VERIFY(!list->listView()->taskKeys().contains(first.keyTask));
         else
             QTRY_COMPARE(list->listed().size(), 11);
-        QCOMPARE(getTasksRequests(), 0);
+        QCOMPARE(getTasksRequests(), reads);
     }
 
     void layoutsByWidth_data()

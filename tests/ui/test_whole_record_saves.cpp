@@ -16,6 +16,7 @@
 #include "app/admin/member_edit_page.h"
 #include "app/doc/doc_notes.h"
 #include "app/doc/doc_detail2_page.h"
+#include "app/doc/doc_editor_kit.h"
 #include "app/doc/docs_new2_page.h"
 #include "app/doc/image_reorder_page.h"
 #include "app/doc/text_editor2_page.h"
@@ -397,6 +398,32 @@ class TestWholeRecordSaves : public QObject {
         return changes >= 2;
     }
 
+    // ---- the task rows' own ----
+
+    // Another member changes the task on the service: nothing of it is read
+    // by this client.
+    void taskChangedOnTheServiceOnly(const char *field, const Json &value)
+    {
+        backend->withData([&](standin::FamilyData &d) {
+            for (Json &t : d.tasks)
+                if (t["keyTask"] == keyTask.toStdString())
+                    t[field] = value;
+        });
+    }
+    void taskDeletedOnTheService()
+    {
+        backend->withData([&](standin::FamilyData &d) {
+            d.tasks.removeIf([&](const Json &t) { return t["keyTask"] == keyTask.toStdString(); });
+        });
+    }
+    // Whether the task screen of the row is sending its change.
+    static bool busy(QWidget *page)
+    {
+        if (auto *editor = qobject_cast<TaskEditPage *>(page))
+            return editor->isBusy();
+        return qobject_cast<TaskDetail2Page *>(page)->isSubmitting();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -730,6 +757,139 @@ private slots:
             QVERIFY(detail);
             QVERIFY(!detail->isBusy());
         }
+    }
+
+    // A task changed on the service by another member after the screen
+    // opened, no tasks read since: the save is built on the task as the
+    // service holds it when it goes, so both changes stay.
+    void aTaskChangeNotReadIsKept_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("comment") << QStringLiteral("comment");
+        QTest::newRow("task editor") << QStringLiteral("task editor");
+    }
+    void aTaskChangeNotReadIsKept()
+    {
+        QFETCH(QString, screen);
+        freshWindow();
+        QWidget *page = open(screen);
+        QVERIFY(page);
+        taskChangedOnTheServiceOnly("description", "Changed by Ben");
+        QCOMPARE(heldTask().description, QStringLiteral("For March"));
+        changeOneThingAndSave(screen, page, false);
+        QTRY_VERIFY_WITH_TIMEOUT(membersChangeHeld(screen, false), 10000);
+        QVERIFY(anotherMembersChangeHeld(screen));
+    }
+
+    // A field of the task editor saved, the reply lost (the service took
+    // it) and the task not read after it, then set back to the value the
+    // editor opened with and saved again: the field is still the member's
+    // edit, and the service ends holding the opened value.
+    void aTaskFieldSetBackAfterAnUnknownSaveIsSent_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("title") << QStringLiteral("title");
+        QTest::newRow("important") << QStringLiteral("important");
+    }
+    void aTaskFieldSetBackAfterAnUnknownSaveIsSent()
+    {
+        QFETCH(QString, field);
+        auto &server = backend->server();
+        const QByteArray post = "/api/app/postTask/";
+        const QByteArray read = "/api/app/getTasks/";
+        const bool title = field == QLatin1String("title");
+        freshWindow();
+        QPointer<TaskEditPage> editor = push(new TaskEditPage(heldTask()));
+        QVERIFY(!heldTask().isImportant);
+        const auto setChanged = [&](bool changed) {
+            if (title)
+                shown<GuestField>(editor.data(), QStringLiteral("titleField"))
+                    ->setText(changed ? QStringLiteral("Pay the rent in April") : QStringLiteral("Pay the rent"));
+            else
+                editor->setImportant(changed);
+        };
+        const auto changedOnService = [&] {
+            const Json held = serviceTask();
+            return title ? held.value("title", std::string()) == "Pay the rent in April"
+                         : held.value("isImportant", false);
+        };
+        // The save is taken and its reply lost; the tasks, read before it
+        // went, cannot be read after it.
+        server.setBehaviour(post, Behaviour::holdRouteThenClose());
+        setChanged(true);
+        editor->save();
+        QTRY_COMPARE(server.requestsTo(post).size(), 1);
+        server.setBehaviour(read, Behaviour::answer(500, "{}"));
+        QCOMPARE(server.release(post), 1);
+        QTRY_VERIFY(!editor->isBusy());
+        QVERIFY(editor->saveError().has_value());
+        QVERIFY(changedOnService());
+        server.clearBehaviours();
+
+        setChanged(false);
+        editor->save();
+        QTRY_COMPARE(server.requestsTo(post).size(), 2);
+        QTRY_VERIFY(!editor || !editor->isBusy());
+        QVERIFY(!changedOnService());
+        // Saved: the editor closed with the task.
+        QTRY_VERIFY(!editor || nav->top() != editor.data());
+    }
+
+    // A task save whose task cannot be read when it goes sends nothing:
+    // the reason shows and what was typed stays; a task the service no
+    // longer holds (deleted meanwhile) is told by name as not done.
+    void aTaskSaveWhoseTaskIsNotReadSendsNothing_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<bool>("deleted");
+        QTest::addColumn<QString>("told");
+        const QString serverError = QStringLiteral("A server error occurred. Please try again later.");
+        QTest::newRow("comment, tasks not read") << QStringLiteral("comment") << false << serverError;
+        QTest::newRow("task editor, tasks not read") << QStringLiteral("task editor") << false << serverError;
+        QTest::newRow("comment, task deleted")
+            << QStringLiteral("comment") << true
+            << QStringLiteral("The comment on the task \u201CPay the rent\u201D: not done.");
+        QTest::newRow("task editor, task deleted")
+            << QStringLiteral("task editor") << true
+            << QStringLiteral("The changes to the task \u201CPay the rent in April\u201D: not done.");
+    }
+    void aTaskSaveWhoseTaskIsNotReadSendsNothing()
+    {
+        QFETCH(QString, screen);
+        QFETCH(bool, deleted);
+        QFETCH(QString, told);
+        auto &server = backend->server();
+        const QByteArray read = "/api/app/getTasks/";
+        freshWindow();
+        QPointer<QWidget> page = open(screen);
+        QVERIFY(page);
+        if (deleted)
+            taskDeletedOnTheService();
+        else
+            server.setBehaviour(read, Behaviour::answer(500, "{}"));
+        changeOneThingAndSave(screen, page, false);
+        QTRY_COMPARE(server.requestsTo(read).size(), 1);
+        QTRY_VERIFY(!busy(page));
+        server.waitUntilQuiet(300, 3000);
+        QCOMPARE(server.requestsTo("/api/app/postTask/").size(), 0);
+        QCOMPARE(nav->top(), page.data());
+        auto *editor = qobject_cast<TaskEditPage *>(page);
+        auto *detail = qobject_cast<TaskDetail2Page *>(page);
+        if (deleted) {
+            QTRY_VERIFY(nav->isNoticeShown());
+            QCOMPARE(nav->noticeWidget()->accessibleDescription(), told);
+        } else if (editor) {
+            QCOMPARE(editor->saveError().value_or(QString()), told);
+        } else {
+            QCOMPARE(detail->snack()->message(), told);
+            QVERIFY(detail->snack()->isError());
+        }
+        // What was typed stays for another try.
+        if (editor)
+            QCOMPARE(shown<GuestField>(editor, QStringLiteral("titleField"))->text(),
+                     QStringLiteral("Pay the rent in April"));
+        else
+            QCOMPARE(detail->commentField()->toPlainText(), QStringLiteral("On it"));
     }
 };
 

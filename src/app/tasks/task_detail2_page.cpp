@@ -1,6 +1,7 @@
 #include "app/tasks/task_detail2_page.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "app/doc/doc_detail2_page.h"
 #include "app/doc/doc_editor_kit.h"
@@ -15,7 +16,6 @@
 #include "services/app_service.h"
 #include "services/clipboard.h"
 #include "services/doc_helpers.h"
-#include "services/list_lookup.h"
 #include "services/task_dates.h"
 #include "services/task_list_rules.h"
 #include "widgets/app_spinner.h"
@@ -805,57 +805,60 @@ QCoro::Task<void> TaskDetail2Page::submitStatus()
         if (!self) {
             co_return;
         }
-        for (const TaskModel &held : store().tasks())
-            if (held.keyTask == m_current.keyTask)
-                m_current = held.deepCopy();
-        // The task's state is not known (a comment's reply was lost and the
-        // task could not be read): it is read first, so that this comment
-        // goes onto the service's copy and never over the comment it kept.
-        // While it cannot be read nothing is sent.
-        if (m_unsure || change.readFirst()) {
-            const QString keyTask = m_current.keyTask;
-            const api::Lookup<TaskModel> lookup = co_await api::lookFor(
-                change.app().getTasksChecked(), [keyTask](const TaskModel &t) { return t.keyTask == keyTask; });
-            if (!self) {
+        // The comment goes onto the task as the service holds it now, never
+        // onto the store's copy, which may be behind (another member's
+        // change not read yet, an earlier change not read back). While it
+        // cannot be read nothing is sent (the change piece ended it so).
+        const change::Held<TaskModel> onService =
+            co_await change::heldRecord(change, change::taskReader(m_current.keyTask));
+        if (!self)
+            co_return;
+        const auto stop = [this](const QString &why) {
+            m_submitting = false;
+            refreshStatusCard();
+            refreshBar();
+            if (!why.isEmpty())
+                snack(why, true);
+        };
+        if (!onService.read) {
+            stop(onService.message);
+            co_return;
+        }
+        if (!onService.record) {
+            // The task is no longer held (deleted meanwhile): the comment
+            // would make it again. Nothing is sent; told by name.
+            const QString what = change.what();
+            const change::Settled end = co_await change::settle(change, change::Fate::Refused, {}, std::nullopt);
+            if (!end.told && end.fate == change::Fate::Refused)
+                change::tell(change::Fate::Refused, what);
+            if (self)
+                stop(QString());
+            co_return;
+        }
+        // The screen shows the task as held when it differs from what it
+        // showed.
+        const bool moved = onService.record->toJson() != m_current.toJson();
+        m_current = onService.record->deepCopy();
+        if (moved)
+            rebuildTask();
+        // The same comment pressed again after one whose result stayed
+        // unknown, which the service holds: it was made, and is not sent
+        // twice.
+        const std::optional<TaskWorkflowModel> lost = std::exchange(m_unsure, std::nullopt);
+        const auto &history = m_current.workflow;
+        if (lost && comment == lost->comment && m_newStatus == lost->newStatus
+            && std::any_of(history.cbegin(), history.cend(), [&lost](const TaskWorkflowModel &w) {
+                   return w.keyPerson == lost->keyPerson && w.comment == lost->comment
+                       && w.newStatus == lost->newStatus && w.dateCreated == lost->dateCreated;
+               })) {
+            co_await change::settle(change, change::Fate::Done, {}, std::nullopt);
+            if (!self)
                 co_return;
-            }
-            if (!lookup.read) {
-                // Nothing was sent: the record stays as unsure as it was.
-                co_await change::settle(change, change::Fate::Unknown, {}, std::nullopt);
-                if (!self)
-                    co_return;
-                m_submitting = false;
-                refreshStatusCard();
-                refreshBar();
-                snack(lookup.message, true);
-                co_return;
-            }
-            const std::optional<TaskWorkflowModel> lost = m_unsure;
-            m_unsure.reset();
-            if (lookup.found) {
-                store().updateTask(*lookup.found);
-                m_current = lookup.found->deepCopy();
-                rebuildTask();
-                // The same comment pressed again, which the service holds:
-                // it was made, and is not sent twice.
-                const auto &held = m_current.workflow;
-                if (lost && comment == lost->comment && m_newStatus == lost->newStatus
-                    && std::any_of(held.cbegin(), held.cend(), [&lost](const TaskWorkflowModel &w) {
-                           return w.keyPerson == lost->keyPerson && w.comment == lost->comment
-                               && w.newStatus == lost->newStatus && w.dateCreated == lost->dateCreated;
-                       })) {
-                    co_await change::settle(change, change::Fate::Done, {}, std::nullopt);
-                    if (!self)
-                        co_return;
-                    m_newStatus = m_current.status.toUpper();
-                    m_comment->clear();
-                    m_submitting = false;
-                    refreshStatusCard();
-                    refreshBar();
-                    snack(t("task_update_success"));
-                    co_return;
-                }
-            }
+            m_newStatus = m_current.status.toUpper();
+            m_comment->clear();
+            stop(QString());
+            snack(t("task_update_success"));
+            co_return;
         }
         TaskModel copy = m_current.deepCopy();
         TaskWorkflowModel entry = newTaskWorkflowModel();
@@ -886,7 +889,8 @@ QCoro::Task<void> TaskDetail2Page::submitStatus()
             });
         if (!self || end.told)
             co_return;
-        // Still not known: the next submit reads the task first.
+        // Still not known: the same comment pressed again is not sent when
+        // the service turns out to hold it.
         if (end.fate == change::Fate::Unknown)
             m_unsure = entry;
         TaskModel saved = posted.value;

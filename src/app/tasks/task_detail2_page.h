@@ -98,8 +98,7 @@ private:
     std::optional<QString> m_commentError;
     bool m_submitting = false;
     // The comment whose reply was lost and whose task could not be read
-    // again: the task's state is not known, and the next submit reads it
-    // first.
+    // again: pressed again, it is not sent when the service holds it.
     std::optional<TaskWorkflowModel> m_unsure;
     bool m_deleting = false;
     bool m_twoColumns = false;

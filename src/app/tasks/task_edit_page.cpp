@@ -9,7 +9,6 @@
 #include "providers/memory_data_provider.h"
 #include "services/app_service.h"
 #include "services/internet_service.h"
-#include "services/list_lookup.h"
 #include "services/task_dates.h"
 #include "ui_base/change.h"
 #include "ui_base/ui_helpers.h"
@@ -434,39 +433,42 @@ QCoro::Task<void> TaskEditPage::save()
             stop(QString());
             co_return;
         }
-        TaskModel base = m_task.deepCopy();
-        for (const TaskModel &held : MemoryDataProvider::instance().tasks())
-            if (held.keyTask == m_task.keyTask)
-                base = held.deepCopy();
-        if (change.readFirst()) {
-            const QString keyTask = m_task.keyTask;
-            const api::Lookup<TaskModel> lookup = co_await api::lookFor(
-                change.app().getTasksChecked(), [keyTask](const TaskModel &t) { return t.keyTask == keyTask; });
-            if (!lookup.read || !self) {
-                // Nothing was sent; the task stays as unsure as it was. Left
-                // meanwhile (the read went with the screen), the change piece
-                // tells it where the member is as not sent.
-                co_await change::settle(change, change::Fate::Unknown, {}, std::nullopt);
-                stop(lookup.message);
-                co_return;
-            }
-            if (lookup.found) {
-                MemoryDataProvider::instance().updateTask(*lookup.found);
-                base = lookup.found->deepCopy();
-            }
+        // Built on the task as the service holds it now, never on the
+        // store's copy, which may be behind (another member's change not
+        // read yet, an earlier change of this member not read back).
+        const change::Held<TaskModel> onService =
+            co_await change::heldRecord(change, change::taskReader(m_task.keyTask));
+        if (!self)
+            co_return;
+        if (!onService.read) {
+            // Nothing was sent (the change piece ended it so); what was
+            // typed stays for another try.
+            stop(onService.message);
+            co_return;
         }
-        // Only what the member changed goes onto the task as held: a field
-        // left alone keeps what the service holds (another member's change,
-        // an earlier change of this member).
-        TaskModel toSend = base;
-        if (m_title->text() != m_opened.title)
+        if (!onService.record) {
+            // The task is no longer held (deleted meanwhile): the save would
+            // make it again. Nothing is sent; the member is told so by name.
+            const QString what = change.what();
+            const change::Settled end = co_await change::settle(change, change::Fate::Refused, {}, std::nullopt);
+            if (!end.told && end.fate == change::Fate::Refused)
+                change::tell(change::Fate::Refused, what);
+            stop(QString());
+            co_return;
+        }
+        // Only what the member set since the editor opened goes onto the
+        // task as held: a field left alone keeps what the service holds
+        // (another member's change, an earlier change of this member), and a
+        // field set goes with its value, even set back to the opened one
+        // after a save whose result stayed unknown.
+        TaskModel toSend = onService.record->deepCopy();
+        if (m_edits.has("title", m_opened.title, m_title->text()))
             toSend.title = title;
-        if (m_description->text() != m_opened.description)
-            toSend.description = m_description->text();
-        if (m_task.dateNeedToBeDone != m_opened.dateNeedToBeDone)
-            toSend.dateNeedToBeDone = m_task.dateNeedToBeDone;
-        if (m_task.isImportant != m_opened.isImportant)
-            toSend.isImportant = m_task.isImportant;
+        TaskModel edited = m_task.deepCopy();
+        edited.description = m_description->text();
+        m_edits.take(toSend, m_opened, edited, &TaskModel::description, "description");
+        m_edits.take(toSend, m_opened, edited, &TaskModel::dateNeedToBeDone, "dateNeedToBeDone");
+        m_edits.take(toSend, m_opened, edited, &TaskModel::isImportant, "isImportant");
         toSend.dateLatUpdated = DateTime::nowLocal();
         const api::Checked<TaskModel> posted = co_await change.app().postTaskChecked(toSend);
         TaskModel saved = posted.value;

@@ -2,6 +2,7 @@
 
 #include "models/label_model.h"
 #include "models/task_models.h"
+#include "ui_base/change.h"
 #include "ui_base/navigation.h"
 #include "ui_base/way_out.h"
 
@@ -18,10 +19,10 @@ class TaskSwitch;
 
 // The full screen on which an administrator changes a task's title,
 // description, due date and time and important flag. It edits a private
-// copy and sends the whole task: what the member changed from the task it
-// opened, applied onto the task as the service holds it. It closes with the
-// task as the service stored it (already put into the session store); back
-// and Cancel close with nothing.
+// copy and sends the whole task: what the member set since the editor
+// opened, applied onto the task as the service holds it when the save goes.
+// It closes with the task as the service stored it (already put into the
+// session store); back and Cancel close with nothing.
 class TaskEditPage : public Page {
     Q_OBJECT
 public:
@@ -56,9 +57,11 @@ public:
 private:
     void refresh();
 
-    // The task as the screen opened it: the member's edit is what differs
-    // from it.
+    // The task as the screen opened it: a field the member set is one that
+    // differed from it at a save.
     TaskModel m_opened;
+    // What the member has set since the editor opened, across its saves.
+    change::Edits m_edits;
     TaskModel m_task;
     bool m_busy = false;
     WayOut m_wayOut;
