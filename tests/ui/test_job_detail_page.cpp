@@ -673,6 +673,9 @@ private slots:
         advance(3000, 1);
         const QString button = status == QLatin1String("D") ? QStringLiteral("doneButton") : QStringLiteral("cancelButton");
         QTRY_VERIFY(shown(job, button));
+        // The editor's save read the documents it was built on: only home's
+        // read counts from here.
+        backend.server().clearRequests();
 
         backend.server().setBehaviour("/api/app/getDocs/",
                                       readFails ? standin::Behaviour::hold(standin::Reply::raw(500, "{}", "application/json"))
