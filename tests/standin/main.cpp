@@ -1,17 +1,21 @@
 // hearthbox-standin: the stand-in backend as a program of its own.
 //
 //   hearthbox-standin [--port N] [--demo] [--demo-tasks N] [--job-step-ms N]
-//                     [--fail PATH=KIND[@SECONDS[-UNTIL]]]... [--trace]
+//                     [--fail PATH=KIND[@SECONDS[-UNTIL]]]... [--set KIND:KEY:FIELD=JSON@SECONDS]...
+//                     [--show KIND:KEY@SECONDS]... [--trace]
 
 #include "standin/standin_backend.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QTimer>
 
 #include <optional>
 
 #include <cstdio>
+
+using standin::Json;
 
 namespace {
 
@@ -28,9 +32,52 @@ const char *const usage =
     "             slow (answered as usual after two seconds), slowN (after N seconds, 1 to 600),\n"
     "             refused (the answer to a session the service does not know), 401;\n"
     "             a PATH ending in \"*\" is a prefix\n"
+    "  --set KIND:KEY:FIELD=JSON@SECONDS  SECONDS after the start, another member's change: the\n"
+    "             field FIELD of the record KEY set to the JSON value, with KIND doc, task or pwd\n"
+    "             (a document's change stamps the documents' last change)\n"
+    "  --show KIND:KEY@SECONDS  SECONDS after the start, print the record KEY (KIND doc, task or pwd)\n"
+    "             as the service holds it, on one line\n"
     "  --trace    print each request as it comes: the seconds since the start, the method and\n"
     "             the path's first three segments (what follows them, which may hold a code, is left out)\n"
     "  --help     show this text\n";
+
+// Another member's change of one field of a record, at a moment (--set).
+struct PlannedChange {
+    QString kind;  // doc, task, pwd
+    QString key;
+    std::string field;
+    Json value;
+    int afterMs = 0;
+};
+
+QList<Json> &recordsOf(standin::FamilyData &d, const QString &kind)
+{
+    return kind == QLatin1String("doc") ? d.docs : kind == QLatin1String("task") ? d.tasks : d.pwds;
+}
+
+std::string keyNameOf(const QString &kind)
+{
+    return kind == QLatin1String("doc") ? "keyDoc" : kind == QLatin1String("task") ? "keyTask" : "keyPwd";
+}
+
+std::optional<PlannedChange> plannedChange(const QString &arg)
+{
+    const qsizetype at = arg.lastIndexOf(QLatin1Char('@'));
+    const qsizetype eq = arg.indexOf(QLatin1Char('='));
+    if (at < 0 || eq < 0 || eq > at)
+        return std::nullopt;
+    const QStringList head = arg.left(eq).split(QLatin1Char(':'));
+    if (head.size() != 3 || !QStringList{"doc", "task", "pwd"}.contains(head[0]) || head[1].isEmpty() || head[2].isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const double seconds = arg.mid(at + 1).toDouble(&ok);
+    if (!ok || seconds < 0 || seconds > 3600)
+        return std::nullopt;
+    const Json value = Json::parse(arg.mid(eq + 1, at - eq - 1).toStdString(), nullptr, false);
+    if (value.is_discarded())
+        return std::nullopt;
+    return PlannedChange{head[0], head[1], head[2].toStdString(), value, int(seconds * 1000)};
+}
 
 // A failure to play on one path, from a moment on (--fail).
 struct PlannedFailure {
@@ -121,6 +168,8 @@ int main(int argc, char *argv[])
     qint64 jobStepMs = -1;
     int generatedTasks = 0;
     QList<PlannedFailure> failures;
+    QList<PlannedChange> changes;
+    QList<PlannedChange> shows;
     bool trace = false;
     const QStringList args = QCoreApplication::arguments();
     for (qsizetype i = 1; i < args.size(); ++i) {
@@ -164,6 +213,25 @@ int main(int argc, char *argv[])
             }
             failures.append(*failure);
             ++i;
+        } else if (a == QLatin1String("--set")) {
+            const std::optional<PlannedChange> change = i + 1 < args.size() ? plannedChange(args[i + 1]) : std::nullopt;
+            if (!change) {
+                std::fprintf(stderr, "hearthbox-standin: --set needs KIND:KEY:FIELD=JSON@SECONDS\n%s", usage);
+                return 2;
+            }
+            changes.append(*change);
+            ++i;
+        } else if (a == QLatin1String("--show")) {
+            // KIND:KEY@SECONDS, read as a change of no field.
+            const std::optional<PlannedChange> show =
+                i + 1 < args.size() ? plannedChange(QString(args[i + 1]).replace(QLatin1Char('@'), QStringLiteral(":-=null@")))
+                                    : std::nullopt;
+            if (!show) {
+                std::fprintf(stderr, "hearthbox-standin: --show needs KIND:KEY@SECONDS\n%s", usage);
+                return 2;
+            }
+            shows.append(*show);
+            ++i;
         } else if (a == QLatin1String("--trace")) {
             trace = true;
         } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
@@ -199,6 +267,36 @@ int main(int argc, char *argv[])
                 std::printf("no longer failing %s\n", failure.path.constData());
                 std::fflush(stdout);
             });
+    for (const PlannedChange &change : std::as_const(changes))
+        QTimer::singleShot(change.afterMs, &app, [&backend, change] {
+            const bool done = backend.withData([&change](standin::FamilyData &d) {
+                QList<Json> &records = recordsOf(d, change.kind);
+                const std::string keyName = keyNameOf(change.kind);
+                for (Json &r : records) {
+                    if (r.value(keyName, std::string()) != change.key.toStdString())
+                        continue;
+                    r[change.field] = change.value;
+                    if (change.kind == QLatin1String("doc"))
+                        d.lastDocUpdated = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+                    return true;
+                }
+                return false;
+            });
+            std::printf("%s %s %s.%s\n", done ? "changed" : "found no", qPrintable(change.kind), qPrintable(change.key),
+                        change.field.c_str());
+            std::fflush(stdout);
+        });
+    for (const PlannedChange &show : std::as_const(shows))
+        QTimer::singleShot(show.afterMs, &app, [&backend, show] {
+            const std::string line = backend.withData([&show](standin::FamilyData &d) {
+                for (const Json &r : std::as_const(recordsOf(d, show.kind)))
+                    if (r.value(keyNameOf(show.kind), std::string()) == show.key.toStdString())
+                        return r.dump();
+                return std::string("none");
+            });
+            std::printf("record %s %s: %s\n", qPrintable(show.kind), qPrintable(show.key), line.c_str());
+            std::fflush(stdout);
+        });
     QElapsedTimer clock;
     clock.start();
     qsizetype traced = 0;
