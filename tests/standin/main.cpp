@@ -29,6 +29,7 @@ const char *const usage =
     "             seconds after it if given, answer requests to PATH\n"
     "             with KIND: close (no answer), 500, drip (one byte a second), hold (never),\n"
     "             big (a 30 MB array of numbers), lost (done, then closed unanswered),\n"
+    "             lostN (the same after N seconds, 1 to 600),\n"
     "             slow (answered as usual after two seconds), slowN (after N seconds, 1 to 600),\n"
     "             refused (the answer to a session the service does not know), 401;\n"
     "             a PATH ending in \"*\" is a prefix\n"
@@ -120,6 +121,14 @@ std::optional<PlannedFailure> plannedFailure(const QString &text)
         out.behaviour = standin::Behaviour::drip(standin::Reply::raw(200, QByteArray(100000, ' '), "application/json"), 1000);
     else if (kind == QLatin1String("lost"))
         out.behaviour = standin::Behaviour::routeThenClose();
+    else if (kind.startsWith(QLatin1String("lost"))) {
+        bool ok = false;
+        const uint seconds = kind.mid(4).toUInt(&ok);
+        if (!ok || seconds == 0 || seconds > 600)
+            return std::nullopt;
+        out.behaviour = standin::Behaviour::routeThenClose();
+        out.behaviour.delayMs = int(seconds) * 1000;
+    }
     else if (kind == QLatin1String("big")) {
         QByteArray body = "[";
         body += QByteArray("1,").repeated(15 * 1024 * 1024);

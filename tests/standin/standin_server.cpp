@@ -522,7 +522,10 @@ void Connection::handle(RecordedRequest request)
         closeSoon();
         break;
     case Behaviour::Kind::RouteThenClose:
-        routeThenClose();
+        if (b->delayMs > 0)
+            QTimer::singleShot(b->delayMs, this, [this] { routeThenClose(); });
+        else
+            routeThenClose();
         break;
     case Behaviour::Kind::RouteThenAnswer:
         m_server->answerByRoute(m_current);
