@@ -315,7 +315,9 @@ Reader<PwdModel> pwdReader(QString keyPwd);
 // the change ends here: not sent, or, when the save already did a part of
 // its work (files stored), only partly done with `partlyDone` saying what;
 // told by name when its screen has gone, named on the sign-in when the read
-// met the service's refusal of the session.
+// met the service's refusal of the session. When the service no longer
+// holds the record (deleted meanwhile), the save would make it again:
+// nothing is sent, and the change ends here as not done, told by name.
 template <typename T>
 QCoro::Task<Held<T>> heldRecord(Change &change, Reader<T> read, QString partlyDone = {});
 
@@ -372,6 +374,11 @@ QCoro::Task<Held<T>> heldRecord(Change &change, Reader<T> read, QString partlyDo
             co_await settle(change, Fate::Unknown, {}, std::nullopt);
         else
             co_await settle(change, Fate::Partly, partlyDone, std::nullopt);
+    } else if (!held.record) {
+        const QString what = change.what();
+        const Settled end = co_await settle(change, Fate::Refused, {}, std::nullopt);
+        if (!end.told && end.fate == Fate::Refused)
+            tell(Fate::Refused, what);
     }
     co_return held;
 }

@@ -694,15 +694,9 @@ QCoro::Task<void> MemberEditPage::runSubmit()
             if (!held.read || !held.record) {
                 if (!held.read) {
                     displayErrorMessage(held.message);
-                } else {
-                    // The member is no longer held (deleted meanwhile): the
-                    // save would make them again. Nothing is sent, and the
-                    // administrator is told so by name.
-                    const change::Settled end =
-                        co_await change::settle(run, change::Fate::Refused, {}, std::nullopt);
-                    if (!end.told && end.fate == change::Fate::Refused)
-                        change::tell(change::Fate::Refused, what);
                 }
+                // Else the member is no longer held (deleted meanwhile):
+                // nothing was sent, and the change piece told it by name.
                 if (self)
                     endSaving();
                 co_return;

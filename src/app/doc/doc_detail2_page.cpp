@@ -1249,11 +1249,9 @@ QCoro::Task<void> DocDetail2Page::reorder()
         co_return;
     }
     if (!held.record) {
-        const change::Settled end = co_await change::settle(change, change::Fate::Refused, {}, std::nullopt);
+        // No longer held: nothing was sent, and the change piece told it.
         if (change.current())
             store().setInProgress(marker);
-        if (!end.told && end.fate == change::Fate::Refused)
-            change::tell(change::Fate::Refused, what);
         if (self)
             setBusy(false);
         co_return;

@@ -416,18 +416,16 @@ QCoro::Task<void> DocsNew2Page::submit()
             scheduleRebuild();
             co_return;
         }
-        if (left()) {
-            co_await leftBeforeThePost(change, stored > 0);
-            co_return;
-        }
         if (!read.record) {
-            const change::Settled end = co_await change::settle(change, change::Fate::Refused, {}, std::nullopt);
-            if (!end.told && end.fate == change::Fate::Refused)
-                change::tell(change::Fate::Refused, what);
+            // No longer held: nothing was sent, and the change piece told it.
             if (left())
                 co_return;
             setBusy(false);
             scheduleRebuild();
+            co_return;
+        }
+        if (left()) {
+            co_await leftBeforeThePost(change, stored > 0);
             co_return;
         }
         held = *read.record;

@@ -406,13 +406,9 @@ QCoro::Task<void> PwdEdit2Page::save()
                 co_return;
             }
             if (!held.record) {
-                // The entry is no longer held (deleted meanwhile): the save
-                // would make it again. Nothing is sent, and the member is
-                // told so by name; the edit stays.
-                const QString what = change.what();
-                const change::Settled end = co_await change::settle(change, change::Fate::Refused, {}, std::nullopt);
-                if (!end.told && end.fate == change::Fate::Refused)
-                    change::tell(change::Fate::Refused, what);
+                // The entry is no longer held (deleted meanwhile): nothing
+                // was sent, and the change piece told it by name; the edit
+                // stays.
                 stop(QString());
                 co_return;
             }

@@ -825,12 +825,8 @@ QCoro::Task<void> TaskDetail2Page::submitStatus()
             co_return;
         }
         if (!onService.record) {
-            // The task is no longer held (deleted meanwhile): the comment
-            // would make it again. Nothing is sent; told by name.
-            const QString what = change.what();
-            const change::Settled end = co_await change::settle(change, change::Fate::Refused, {}, std::nullopt);
-            if (!end.told && end.fate == change::Fate::Refused)
-                change::tell(change::Fate::Refused, what);
+            // The task is no longer held (deleted meanwhile): nothing was
+            // sent, and the change piece told it by name.
             if (self)
                 stop(QString());
             co_return;

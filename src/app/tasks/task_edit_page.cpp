@@ -447,12 +447,8 @@ QCoro::Task<void> TaskEditPage::save()
             co_return;
         }
         if (!onService.record) {
-            // The task is no longer held (deleted meanwhile): the save would
-            // make it again. Nothing is sent; the member is told so by name.
-            const QString what = change.what();
-            const change::Settled end = co_await change::settle(change, change::Fate::Refused, {}, std::nullopt);
-            if (!end.told && end.fate == change::Fate::Refused)
-                change::tell(change::Fate::Refused, what);
+            // The task is no longer held (deleted meanwhile): nothing was
+            // sent, and the change piece told it by name.
             stop(QString());
             co_return;
         }
