@@ -1257,9 +1257,8 @@ QCoro::Task<void> DocDetail2Page::reorder()
         co_return;
     }
     if (!self) {
-        // Left while the document was read: nothing was sent (told where
-        // the member is).
-        co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
+        // Left while the document was read: nothing was sent (the change
+        // piece tells it where the member is).
         if (change.current())
             store().setInProgress(marker);
         co_return;
