@@ -67,7 +67,9 @@ inline void addUnknownChangeRows(const QByteArray &wrongTypes, const QByteArray 
 // wait's "Sign out now"), its reply lost after.
 // Columns: reply, offline, rereadFails, rereadDrips, byAction (else a
 // click), held (the flag the star shows in the end, when the vault was
-// read), told, signOut. A star whose vault was not read (failed or
+// read), told, signOut. rereadFails and rereadDrips are of the vault read
+// after the change: the star's own read of the entry before it goes
+// through (the tests hold it until it is out). A star whose vault was not read (failed or
 // trickling) tells that its flag is not known. Signed out, `told` is what
 // the sign-in screen says, followed by the star's change by name, and
 // nothing of the change itself is told, read again or logged.

@@ -487,17 +487,17 @@ private slots:
         QFETCH(QString, told);
         QFETCH(bool, signOut);
         std::optional<hbtest::SilenceTimeout> quick;
-        if (rereadDrips)
-            quick.emplace(2);
         storeKey();
         Dashboard2Page *page = open();
         waitForList(page, 4);
         auto &server = backend.server();
         server.setBehaviour(kPostPath, reply);
-        if (rereadFails)
-            server.setBehaviour(kPwdsPath, standin::Behaviour::answer(500, "{}"));
-        if (rereadDrips)
-            server.setBehaviour(kPwdsPath, hbtest::tricklingReply());
+        // The star reads the entry before its change: that read is held
+        // until it is out, so that only the vault read after the change
+        // fails or trickles.
+        const bool rereadBroken = rereadFails || rereadDrips;
+        if (rereadBroken)
+            server.setBehaviour(kPwdsPath, standin::Behaviour::holdRoute());
         const auto online = qScopeGuard([] { setConnectivity(std::make_shared<FixedConnectivity>(true)); });
         if (offline)
             setConnectivity(std::make_shared<FixedConnectivity>(false));
@@ -508,6 +508,16 @@ private slots:
                                                QAccessibleActionInterface::pressAction()));
         else
             click(star);
+        if (rereadBroken) {
+            QTRY_COMPARE(server.requestsTo(kPwdsPath).size(), reads + 1);
+            // The trickle must end within the silence time-out, made short
+            // for the requests sent from here on.
+            if (rereadDrips)
+                quick.emplace(2);
+            server.setBehaviour(kPwdsPath,
+                                rereadFails ? standin::Behaviour::answer(500, "{}") : hbtest::tricklingReply());
+            QCOMPARE(server.release(kPwdsPath), 1);
+        }
         if (signOut) {
             signOutAtOnce(told + QStringLiteral(" Adding \u201CMartin-Home\u201D to favorites"),
                           QStringLiteral("pwd-demo-2"));
@@ -542,11 +552,11 @@ private slots:
             shoot(QStringLiteral("passwords_tab_star_not_known"));
         }
         QCOMPARE(server.requestsTo(kPostPath).size(), offline ? 0 : 1);
-        // Only a result not known reads the vault again, once.
+        // The star reads the entry before its change (not offline); only a
+        // result not known reads the vault again, once.
         QFETCH(bool, reread);
-        const bool unknown = reread;
         server.waitUntilQuiet(100);
-        QCOMPARE(server.requestsTo(kPwdsPath).size() - reads, unknown ? 1 : 0);
+        QCOMPARE(server.requestsTo(kPwdsPath).size() - reads, (offline ? 0 : 1) + (reread ? 1 : 0));
         if (!known) {
             // Usable at once: a press sets the flag the member chose.
             server.clearBehaviours();
@@ -579,6 +589,53 @@ private slots:
         }
     }
 
+    // The star sends the whole entry with its flag: it is set on the entry
+    // as the service holds it when the change goes out, so that a change of
+    // another field of the shared entry made on the service after the list
+    // was read (on another device, say), and never read here, is kept.
+    void starKeepsAChangeNotRead_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("a value") << QStringLiteral("lstValues");
+        QTest::newRow("the members it is shared with") << QStringLiteral("sharedKeyUsers");
+    }
+    void starKeepsAChangeNotRead()
+    {
+        QFETCH(QString, field);
+        storeKey();
+        Dashboard2Page *page = open();
+        waitForList(page, 4);
+        const bool values = field == QLatin1String("lstValues");
+        const auto held = [&] {
+            return backend.withData([&](standin::FamilyData &d) {
+                for (const Json &p : d.pwds)
+                    if (p.value("keyPwd", "") == "pwd-demo-2")
+                        return p;
+                return Json();
+            });
+        };
+        // Its location moved, or Lea no longer shares it.
+        backend.withData([&](standin::FamilyData &d) {
+            for (Json &p : d.pwds)
+                if (p.value("keyPwd", "") == "pwd-demo-2") {
+                    if (values)
+                        p["lstValues"][3]["value"] = "Cellar";
+                    else
+                        p["sharedKeyUsers"] = Json::array({"usr-ben"});
+                }
+        });
+        click(cardTitled(page, "Martin-Home")->star());
+        QTRY_VERIFY(!PwdFavoriteChanges::instance().isUnderWay(QStringLiteral("pwd-demo-2")));
+        QTRY_COMPARE(cardTitled(page, "Martin-Home")->star()->toolTip(), QStringLiteral("Remove from favorites"));
+        QVERIFY(notice().isEmpty());
+        const Json now = held();
+        QCOMPARE(now.value("isFavorite", false), true);
+        if (values)
+            QCOMPARE(QString::fromStdString(now["lstValues"][3].value("value", std::string())), QStringLiteral("Cellar"));
+        else
+            QVERIFY(now["sharedKeyUsers"] == Json::array({"usr-ben"}));
+    }
+
     void starPressedAgainDuringItsChange_data()
     {
         QTest::addColumn<bool>("duringReread"); // else while the change itself is out
@@ -603,17 +660,17 @@ private slots:
         QWidget *home = nav->top();
         auto &server = backend.server();
         const qsizetype reads = server.requestsTo(kPwdsPath).size();
-        if (duringReread) {
-            server.setBehaviour(kPostPath, standin::Behaviour::routeThenClose());
-            server.setBehaviour(kPwdsPath, standin::Behaviour::holdRoute());
-        } else {
-            server.setBehaviour(kPostPath, standin::Behaviour::holdRouteThenClose());
-        }
+        server.setBehaviour(kPostPath, standin::Behaviour::holdRouteThenClose());
         click(cardTitled(page, "Martin-Home")->star());
-        if (duringReread)
-            QTRY_COMPARE(server.requestsTo(kPwdsPath).size(), reads + 1);
-        else
-            QTRY_COMPARE(server.requestsTo(kPostPath).size(), 1);
+        // The star's read of the entry, then its change.
+        QTRY_COMPARE(server.requestsTo(kPostPath).size(), 1);
+        QCOMPARE(server.requestsTo(kPwdsPath).size(), reads + 1);
+        if (duringReread) {
+            // The change taken, its reply lost; the vault read after it held.
+            server.setBehaviour(kPwdsPath, standin::Behaviour::holdRoute());
+            QCOMPARE(server.release(kPostPath), 1);
+            QTRY_COMPARE(server.requestsTo(kPwdsPath).size(), reads + 2);
+        }
         QTRY_COMPARE(cardTitled(page, "Martin-Home")->star()->toolTip(), QStringLiteral("Remove from favorites"));
         GuestIconButton *star = cardTitled(page, "Martin-Home")->star();
         QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(star);
@@ -760,22 +817,33 @@ private slots:
         waitForList(page, 4);
         QWidget *home = nav->top();
         auto &server = backend.server();
-        const qsizetype reads = server.requestsTo(kPwdsPath).size();
-        server.setBehaviour(kPostPath, standin::Behaviour::routeThenClose());
-        server.setBehaviour(kPwdsPath, standin::Behaviour::holdRoute());
+        server.setBehaviour(kPostPath, standin::Behaviour::holdRouteThenClose());
         const QString key = QStringLiteral("pwd-demo-2");
+        // The star's read of the entry, then its change, taken by the
+        // service with its reply lost; the vault read after it held.
+        const auto changeThenHeldRead = [&] {
+            QTRY_COMPARE(server.requestsTo(kPostPath).size(), 1);
+            const qsizetype reads = server.requestsTo(kPwdsPath).size();
+            server.setBehaviour(kPwdsPath, standin::Behaviour::holdRoute());
+            QCOMPARE(server.release(kPostPath), 1);
+            QTRY_COMPARE(server.requestsTo(kPwdsPath).size(), reads + 1);
+        };
         if (fromEntryPage) {
             click(cardTitled(page, "Martin-Home"));
             PwdView2Page *viewer = nullptr;
             QTRY_VERIFY((viewer = qobject_cast<PwdView2Page *>(nav->top())));
             QTRY_COMPARE(viewer->lock(), PwdView2Page::Lock::none);
             QVERIFY(hbtest::clickButton(viewer->findChild<QAbstractButton *>("favorite")));
-            QTRY_COMPARE(server.requestsTo(kPwdsPath).size(), reads + 1);
+            changeThenHeldRead();
+            if (QTest::currentTestFailed())
+                return;
             nav->back();
             QTRY_COMPARE(nav->top(), home);
         } else {
             click(cardTitled(page, "Martin-Home")->star());
-            QTRY_COMPARE(server.requestsTo(kPwdsPath).size(), reads + 1);
+            changeThenHeldRead();
+            if (QTest::currentTestFailed())
+                return;
             nav.reset();
         }
         // Nothing released: the read ended within the silence time-out.
@@ -817,6 +885,9 @@ private slots:
         // The load's read is held.
         server.waitUntilQuiet(200);
         QVERIFY(page->isPwdLoading());
+        // The star's own read of the entry goes by the routes; the load's
+        // stays held.
+        server.clearBehaviour(kPwdsPath);
         QTRY_VERIFY(cardTitled(page, "Martin-Home"));
         click(cardTitled(page, "Martin-Home")->star());
         QTRY_VERIFY(cardTitled(page, "Martin-Home") && cardTitled(page, "Martin-Home")->star()->isEnabled()

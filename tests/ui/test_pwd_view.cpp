@@ -419,9 +419,13 @@ private slots:
         const PwdModel e = entry("wifi", {{"SSID", "Home"}});
         PwdView2Page *page = open(e);
         auto &server = backend.server();
-        server.setBehaviour("/api/app/postPwd/", standin::Behaviour::routeThenClose());
-        server.setBehaviour("/api/app/getPwds/", standin::Behaviour::answer(500, "{}"));
+        // The star's read of the entry goes through; its change is taken by
+        // the service, its reply lost, and the vault read after it fails.
+        server.setBehaviour("/api/app/postPwd/", standin::Behaviour::holdRouteThenClose());
         QVERIFY(hbtest::clickButton(page->findChild<QAbstractButton *>("favorite")));
+        QTRY_COMPARE(server.requestsTo("/api/app/postPwd/").size(), 1);
+        server.setBehaviour("/api/app/getPwds/", standin::Behaviour::answer(500, "{}"));
+        QCOMPARE(server.release("/api/app/postPwd/"), 1);
         QTRY_VERIFY(!page->isBusy());
         QCOMPARE(PwdFavoriteChanges::instance().notKnown(e.keyPwd), std::optional<bool>(true));
         server.clearBehaviours();
@@ -453,21 +457,22 @@ private slots:
         QFETCH(QString, told);
         QFETCH(bool, signOut);
         std::optional<hbtest::SilenceTimeout> quick;
-        if (rereadDrips)
-            quick.emplace(2);
         storeKey();
         const PwdModel e = entry("wifi", {{"SSID", "Home"}});
         PwdView2Page *page = open(e);
         auto &server = backend.server();
+        const QByteArray vault = "/api/app/getPwds/";
         server.setBehaviour("/api/app/postPwd/", reply);
-        if (rereadFails)
-            server.setBehaviour("/api/app/getPwds/", standin::Behaviour::answer(500, "{}"));
-        if (rereadDrips)
-            server.setBehaviour("/api/app/getPwds/", hbtest::tricklingReply());
+        // The star reads the entry before its change: that read is held
+        // until it is out, so that only the vault read after the change
+        // fails or trickles.
+        const bool rereadBroken = rereadFails || rereadDrips;
+        if (rereadBroken)
+            server.setBehaviour(vault, standin::Behaviour::holdRoute());
         const auto online = qScopeGuard([] { setConnectivity(std::make_shared<FixedConnectivity>(true)); });
         if (offline)
             setConnectivity(std::make_shared<FixedConnectivity>(false));
-        const qsizetype reads = server.requestsTo("/api/app/getPwds/").size();
+        const qsizetype reads = server.requestsTo(vault).size();
         auto *star = page->findChild<QAbstractButton *>("favorite");
         QVERIFY(star);
         if (byAction)
@@ -475,6 +480,15 @@ private slots:
                                                QAccessibleActionInterface::pressAction()));
         else
             QVERIFY(hbtest::clickButton(star));
+        if (rereadBroken) {
+            QTRY_COMPARE(server.requestsTo(vault).size(), reads + 1);
+            // The trickle must end within the silence time-out, made short
+            // for the requests sent from here on.
+            if (rereadDrips)
+                quick.emplace(2);
+            server.setBehaviour(vault, rereadFails ? standin::Behaviour::answer(500, "{}") : hbtest::tricklingReply());
+            QCOMPARE(server.release(vault), 1);
+        }
         if (signOut) {
             signOutAtOnce(told + QStringLiteral(" Adding \u201CHome\u201D to favorites"), e.keyPwd);
             return;
@@ -502,11 +516,11 @@ private slots:
             shoot(QStringLiteral("pwd_view_star_not_known"));
         }
         QCOMPARE(server.requestsTo("/api/app/postPwd/").size(), offline ? 0 : 1);
-        // Only a result not known reads the vault again, once.
+        // The star reads the entry before its change (not offline); only a
+        // result not known reads the vault again, once.
         QFETCH(bool, reread);
-        const bool unknown = reread;
         server.waitUntilQuiet(100);
-        QCOMPARE(server.requestsTo("/api/app/getPwds/").size() - reads, unknown ? 1 : 0);
+        QCOMPARE(server.requestsTo(vault).size() - reads, (offline ? 0 : 1) + (reread ? 1 : 0));
         if (!known) {
             // Usable at once: a press sets the flag the member chose.
             server.clearBehaviours();
@@ -576,6 +590,52 @@ private slots:
         QCOMPARE(QString::fromStdString(body["lstValues"][0].value("value", std::string())), QStringLiteral("Office"));
         QVERIFY(page->entry().isFavorite);
         QCOMPARE(hbtest::accessibleName(page->findChild<QWidget *>("favorite")), QStringLiteral("Remove from favorites"));
+    }
+
+    // The star sends the whole entry with its flag: it is set on the entry
+    // as the service holds it when the change goes out, so that a change of
+    // another field made on the service after the page read the vault (on
+    // another device, say), and never read here, is kept.
+    void starKeepsAChangeNotRead_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("a value") << QStringLiteral("lstValues");
+        QTest::newRow("the members it is shared with") << QStringLiteral("sharedKeyUsers");
+    }
+    void starKeepsAChangeNotRead()
+    {
+        QFETCH(QString, field);
+        storeKey();
+        const PwdModel e = entry("wifi", {{"SSID", "Home"}});
+        PwdView2Page *page = open(e);
+        const bool values = field == QLatin1String("lstValues");
+        const auto held = [&] {
+            return backend.withData([&](standin::FamilyData &d) {
+                for (const Json &p : d.pwds)
+                    if (QString::fromStdString(p.value("keyPwd", std::string())) == e.keyPwd)
+                        return p;
+                return Json();
+            });
+        };
+        backend.withData([&](standin::FamilyData &d) {
+            for (Json &p : d.pwds)
+                if (QString::fromStdString(p.value("keyPwd", std::string())) == e.keyPwd) {
+                    if (values)
+                        p["lstValues"][0]["value"] = "Office";
+                    else
+                        p["sharedKeyUsers"] = Json::array({"usr-ben"});
+                }
+        });
+        QVERIFY(hbtest::clickButton(page->findChild<QAbstractButton *>("favorite")));
+        QTRY_VERIFY(!page->isBusy());
+        QVERIFY(notice().isEmpty());
+        QVERIFY(page->entry().isFavorite);
+        const Json now = held();
+        QCOMPARE(now.value("isFavorite", false), true);
+        if (values)
+            QCOMPARE(QString::fromStdString(now["lstValues"][0].value("value", std::string())), QStringLiteral("Office"));
+        else
+            QVERIFY(now["sharedKeyUsers"] == Json::array({"usr-ben"}));
     }
 
     void editRoundTrip()

@@ -170,29 +170,29 @@ QCoro::Task<PwdStarEnd> PwdFavoriteChanges::run(change::Change &change, PwdModel
         out.fate = end.fate;
         co_return out;
     }
-    // The whole entry goes with its flag: after an earlier change of it (an
-    // editor's save, the other screen's star) or one whose result stayed
-    // not known, the flag is set on the entry the service holds, read first.
-    if (waited || change.readFirst()) {
-        const QString keyPwd = entry.keyPwd;
-        const api::Lookup<PwdModel> lookup = co_await api::lookFor(
-            change.app().getPwdsChecked(), [keyPwd](const PwdModel &p) { return p.keyPwd == keyPwd; });
-        if (change.stopped() || !lookup.found) {
-            // Nothing was sent: its screen went during the read, the vault
-            // could not be read, or the entry is no longer in it.
-            const change::Fate fate = change.stopped() ? change::Fate::NotSent
-                                      : lookup.read    ? change::Fate::Refused
-                                                       : change::Fate::Unreached;
-            const change::Settled end =
-                co_await change::settle(change, fate, lookup.read ? QString() : lookup.message, std::nullopt);
-            out.told = end.told;
-            out.fate = end.fate;
-            co_return out;
-        }
-        entry = lookup.found->deepCopy();
-        out.change.isFavorite = entry.isFavorite;
-        heardFromService(keyPwd);
+    // The whole entry goes with its flag, so the flag is set on the entry as
+    // the service holds it now, read first: the screen's copy may be behind
+    // it (another member's change of a shared entry, an earlier change whose
+    // answer did not bring the entry), and sending it would write that
+    // change away.
+    const QString keyPwd = entry.keyPwd;
+    const api::Lookup<PwdModel> lookup = co_await api::lookFor(
+        change.app().getPwdsChecked(), [keyPwd](const PwdModel &p) { return p.keyPwd == keyPwd; });
+    if (change.stopped() || !lookup.found) {
+        // Nothing was sent: its screen went during the read, the vault could
+        // not be read, or the entry is no longer in it.
+        const change::Fate fate = change.stopped() ? change::Fate::NotSent
+                                  : lookup.read    ? change::Fate::Refused
+                                                   : change::Fate::Unreached;
+        const change::Settled end =
+            co_await change::settle(change, fate, lookup.read ? QString() : lookup.message, std::nullopt);
+        out.told = end.told;
+        out.fate = end.fate;
+        co_return out;
     }
+    entry = lookup.found->deepCopy();
+    out.change.isFavorite = entry.isFavorite;
+    heardFromService(keyPwd);
     out.change = co_await pwdSaveFavorite(std::move(entry), favorite, change.app(), change.session());
     const change::Fate fate = change.note(out.change.sent, out.change.save == FavoriteSave::Saved);
     // A lost reply is decided by the vault read again: the flag the service

@@ -89,10 +89,11 @@ public:
 
     // Runs `change` (made at the press, record "vault:" + the entry's key):
     // sets `entry`'s flag to `favorite` through pwdSaveFavorite on the
-    // change's service, once its turn came (the screen says when it waits;
-    // after an earlier change of the entry, or one whose result stayed not
-    // known, the entry is read again first and the flag set on what the
-    // service holds), and settles it (the vault read after a lost reply
+    // change's service, once its turn came (the screen says when it waits),
+    // on the entry as the service then holds it, read first from the vault
+    // (`entry` names it and gives the flag it had when the vault cannot be
+    // read or no longer lists it: nothing is sent then), and settles it
+    // (the vault read after a lost reply
     // decides it). Nothing when a change of the entry's star is already
     // under way: nothing is sent then. started() is emitted before anything
     // is sent and ended() once the change is over, with the flag it ended
