@@ -179,8 +179,8 @@ public:
     // waited (nothing of it was sent).
     QCoro::Task<bool> turn(std::function<void(const QString &)> say = {});
     // Whether the change before it on the record ended with its result not
-    // known: a change that sends only a part of the record (a star, a list
-    // entry) is then built on the record read again. A save that sends the
+    // known: a change that sends only a part of the record (a document's
+    // star, a list entry) is then built on the record read again. A save that sends the
     // whole record is always built on it (`heldRecord` below).
     bool readFirst() const;
     // Whether it is waiting for an earlier change of its record (the screen
