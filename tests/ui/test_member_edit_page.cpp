@@ -21,6 +21,7 @@
 #include "app/admin/member_edit_page.h"
 #include "app/doc/edit_list2_page.h"
 #include "app/login/login2_page.h"
+#include "app/shell/app_shell.h"
 #include "app/shell/app_sign_out.h"
 #include "services/api_calls.h"
 #include "ui_base/change.h"
@@ -1200,6 +1201,9 @@ private slots:
         QVERIFY2(told.contains(QStringLiteral("\u201C%1\u201D: only partly done. ").arg(name)
                                + MemberEditPage::translate(QStringLiteral("links_partly_record_not"))),
                  qPrintable(told));
+        // What of it was done is said once: not also among the changes that
+        // may not have been made.
+        QVERIFY2(!told.contains(shellT(QStringLiteral("refused_cut"))), qPrintable(told));
         server.waitUntilQuiet(300, 3000);
         QTRY_COMPARE(change::Outbox::instance().pending().size(), 0);
         QCOMPARE(hbtest::requestsStartingWith(*backend, "/api/app/deleteUserKeyPerson/"), 2);
