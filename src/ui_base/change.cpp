@@ -254,6 +254,13 @@ HeldDocs &heldDocs()
     return held;
 }
 
+// What a list read again found.
+template <typename T>
+Held<T> heldOf(api::Lookup<T> lookup)
+{
+    return Held<T>{lookup.read, std::move(lookup.message), std::move(lookup.found)};
+}
+
 QCoro::Task<Held<DocModel>> readHeldDoc(QString keyDoc, AppService service)
 {
     const api::SessionMark session;
@@ -296,10 +303,7 @@ QCoro::Task<Held<DocModel>> readHeldDoc(QString keyDoc, AppService service)
     const api::Lookup<DocModel> archived = co_await api::lookFor(service.getDocsArchivedChecked(), isTheDocument);
     if (!session.current())
         co_return Held<DocModel>{};
-    out.read = archived.read;
-    out.message = archived.message;
-    out.record = archived.found;
-    co_return out;
+    co_return heldOf(archived);
 }
 
 QCoro::Task<Held<TaskModel>> readHeldTask(QString keyTask, AppService service)
@@ -307,12 +311,9 @@ QCoro::Task<Held<TaskModel>> readHeldTask(QString keyTask, AppService service)
     const api::SessionMark session;
     const api::Lookup<TaskModel> lookup =
         co_await api::lookFor(service.getTasksChecked(), [keyTask](const TaskModel &t) { return t.keyTask == keyTask; });
-    Held<TaskModel> out;
     if (!session.current())
-        co_return out;
-    out.read = lookup.read;
-    out.message = lookup.message;
-    out.record = lookup.found;
+        co_return Held<TaskModel>{};
+    Held<TaskModel> out = heldOf(lookup);
     if (out.record)
         MemoryDataProvider::instance().updateTask(*out.record);
     co_return out;
@@ -323,12 +324,40 @@ QCoro::Task<Held<PwdModel>> readHeldPwd(QString keyPwd, AppService service)
     const api::SessionMark session;
     const api::Lookup<PwdModel> lookup =
         co_await api::lookFor(service.getPwdsChecked(), [keyPwd](const PwdModel &p) { return p.keyPwd == keyPwd; });
-    Held<PwdModel> out;
+    if (!session.current())
+        co_return Held<PwdModel>{};
+    co_return heldOf(lookup);
+}
+
+QCoro::Task<Held<HeldMember>> readHeldMember(QString keyUser, AppService service)
+{
+    const api::SessionMark session;
+    Held<HeldMember> out;
+    const api::Checked<FamilyModel> family = co_await service.getFamilyChecked();
     if (!session.current())
         co_return out;
-    out.read = lookup.read;
-    out.message = lookup.message;
-    out.record = lookup.found;
+    if (!family.ok()) {
+        out.message = family.message;
+        co_return out;
+    }
+    if (!family.value.keyFamily.isEmpty())
+        MemoryDataProvider::instance().setCurrentFamily(family.value);
+    const api::ListResult<UserModel> users = co_await service.refreshUsers();
+    if (!session.current())
+        co_return out;
+    if (!users.ok) {
+        out.message = users.message;
+        co_return out;
+    }
+    out.read = true;
+    for (const UserModel &u : users.items)
+        if (u.keyUser == keyUser) {
+            HeldMember held{u.deepCopy(), std::nullopt};
+            for (const FamilyMemberModel &m : family.value.members)
+                if (m.keyUser == keyUser)
+                    held.flags = m;
+            out.record = std::move(held);
+        }
     co_return out;
 }
 } // namespace
@@ -346,6 +375,11 @@ Reader<TaskModel> taskReader(QString keyTask)
 Reader<PwdModel> pwdReader(QString keyPwd)
 {
     return [keyPwd](AppService service) { return readHeldPwd(keyPwd, std::move(service)); };
+}
+
+Reader<HeldMember> memberReader(QString keyUser)
+{
+    return [keyUser](AppService service) { return readHeldMember(keyUser, std::move(service)); };
 }
 
 bool wentOut(Fate fate)

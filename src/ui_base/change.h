@@ -27,6 +27,7 @@
 //         co_return;
 
 #include "models/doc_model.h"
+#include "models/family_models.h"
 #include "models/label_model.h"
 #include "models/pwd_model.h"
 #include "models/task_models.h"
@@ -309,6 +310,15 @@ Reader<DocModel> docReader(QString keyDoc);
 Reader<TaskModel> taskReader(QString keyTask);
 // A vault entry, from the vault read again (the store keeps no vault).
 Reader<PwdModel> pwdReader(QString keyPwd);
+// A member as the service holds it: the record and its flags.
+struct HeldMember {
+    UserModel user;
+    // The administrator and active flags (none when the family does not
+    // list the member).
+    std::optional<FamilyMemberModel> flags;
+};
+// A member, from the family and the members read again.
+Reader<HeldMember> memberReader(QString keyUser);
 
 // The record a whole-record save is built on: read by `read` once the
 // change's turn has come. When it cannot be read, nothing more is sent and

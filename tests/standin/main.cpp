@@ -61,19 +61,24 @@ std::string keyNameOf(const QString &kind)
     return kind == QLatin1String("doc") ? "keyDoc" : kind == QLatin1String("task") ? "keyTask" : "keyPwd";
 }
 
-std::optional<PlannedChange> plannedChange(const QString &arg)
+// KIND:KEY[:FIELD=JSON]@SECONDS: a change of one field (`withValue`), or
+// only the record named (--show).
+std::optional<PlannedChange> plannedChange(const QString &arg, bool withValue = true)
 {
     const qsizetype at = arg.lastIndexOf(QLatin1Char('@'));
-    const qsizetype eq = arg.indexOf(QLatin1Char('='));
+    const qsizetype eq = withValue ? arg.indexOf(QLatin1Char('=')) : at;
     if (at < 0 || eq < 0 || eq > at)
         return std::nullopt;
     const QStringList head = arg.left(eq).split(QLatin1Char(':'));
-    if (head.size() != 3 || !QStringList{"doc", "task", "pwd"}.contains(head[0]) || head[1].isEmpty() || head[2].isEmpty())
+    if (head.size() != (withValue ? 3 : 2) || !QStringList{"doc", "task", "pwd"}.contains(head[0]) || head[1].isEmpty()
+        || (withValue && head[2].isEmpty()))
         return std::nullopt;
     bool ok = false;
     const double seconds = arg.mid(at + 1).toDouble(&ok);
     if (!ok || seconds < 0 || seconds > 3600)
         return std::nullopt;
+    if (!withValue)
+        return PlannedChange{head[0], head[1], std::string(), Json(nullptr), int(seconds * 1000)};
     const Json value = Json::parse(arg.mid(eq + 1, at - eq - 1).toStdString(), nullptr, false);
     if (value.is_discarded())
         return std::nullopt;
@@ -231,10 +236,8 @@ int main(int argc, char *argv[])
             changes.append(*change);
             ++i;
         } else if (a == QLatin1String("--show")) {
-            // KIND:KEY@SECONDS, read as a change of no field.
             const std::optional<PlannedChange> show =
-                i + 1 < args.size() ? plannedChange(QString(args[i + 1]).replace(QLatin1Char('@'), QStringLiteral(":-=null@")))
-                                    : std::nullopt;
+                i + 1 < args.size() ? plannedChange(args[i + 1], false) : std::nullopt;
             if (!show) {
                 std::fprintf(stderr, "hearthbox-standin: --show needs KIND:KEY@SECONDS\n%s", usage);
                 return 2;

@@ -519,54 +519,6 @@ QCoro::Task<LinksEnd> savePersonLinks(change::Change &run, QList<UserKeyPersonMo
     co_return out;
 }
 
-// A member as the service holds it: the record and its flags.
-struct HeldMember {
-    UserModel user;
-    // The administrator and active flags (none when the family does not
-    // list the member).
-    std::optional<FamilyMemberModel> flags;
-};
-
-// Reads the family and the members as the service holds them through `app`
-// (a change's service), into the store while the session of the read lasts;
-// the member `keyUser` from them.
-QCoro::Task<change::Held<HeldMember>> readHeldMember(QString keyUser, AppService app)
-{
-    const api::SessionMark session;
-    change::Held<HeldMember> out;
-    const api::Checked<FamilyModel> family = co_await app.getFamilyChecked();
-    if (!session.current())
-        co_return out;
-    if (!family.ok()) {
-        out.message = family.message;
-        co_return out;
-    }
-    if (!family.value.keyFamily.isEmpty())
-        editStore().setCurrentFamily(family.value);
-    const api::ListResult<UserModel> users = co_await app.refreshUsers();
-    if (!session.current())
-        co_return out;
-    if (!users.ok) {
-        out.message = users.message;
-        co_return out;
-    }
-    out.read = true;
-    for (const UserModel &u : users.items)
-        if (u.keyUser == keyUser) {
-            HeldMember held{u.deepCopy(), std::nullopt};
-            for (const FamilyMemberModel &m : family.value.members)
-                if (m.keyUser == keyUser)
-                    held.flags = m;
-            out.record = std::move(held);
-        }
-    co_return out;
-}
-
-change::Reader<HeldMember> memberReader(QString keyUser)
-{
-    return [keyUser](AppService app) { return readHeldMember(keyUser, std::move(app)); };
-}
-
 // After a save: the family and the members read again (no owner, a short
 // bound), then the signed-in member's own record taken from them when the
 // save was theirs. Gives the reason of a read that failed, or nothing.
@@ -687,7 +639,8 @@ QCoro::Task<void> MemberEditPage::runSubmit()
         // service holds. When they cannot be read nothing is sent, the reason
         // shows and the edit stays.
         if (!user.keyUser.isEmpty()) {
-            const change::Held<HeldMember> held = co_await change::heldRecord(run, memberReader(user.keyUser));
+            const change::Held<change::HeldMember> held =
+                co_await change::heldRecord(run, change::memberReader(user.keyUser));
             // Left meanwhile: nothing was sent, nor is.
             if (!self)
                 co_return;

@@ -408,19 +408,14 @@ QCoro::Task<void> DocsNew2Page::submit()
         const change::Held<DocModel> read =
             co_await change::heldRecord(change, change::docReader(m_working.keyDoc),
                                         stored > 0 ? change::t(QStringLiteral("doc_files_only")) : QString());
-        if (!read.read) {
+        if (!read.read || !read.record) {
+            // Nothing was sent: the change piece ended the change (told by
+            // name as not done when the document is no longer held).
             if (left())
                 co_return;
             setBusy(false);
-            m_errors = QStringList{read.message};
-            scheduleRebuild();
-            co_return;
-        }
-        if (!read.record) {
-            // No longer held: nothing was sent, and the change piece told it.
-            if (left())
-                co_return;
-            setBusy(false);
+            if (!read.read)
+                m_errors = QStringList{read.message};
             scheduleRebuild();
             co_return;
         }

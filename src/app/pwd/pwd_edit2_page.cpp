@@ -399,17 +399,11 @@ QCoro::Task<void> PwdEdit2Page::save()
             if (!self) {
                 co_return;
             }
-            if (!held.read) {
-                // Nothing was sent (the change has ended as such); the edit
-                // stays for the next save, which reads the entry again.
-                stop(held.message);
-                co_return;
-            }
             if (!held.record) {
-                // The entry is no longer held (deleted meanwhile): nothing
-                // was sent, and the change piece told it by name; the edit
-                // stays.
-                stop(QString());
+                // Nothing was sent: the vault could not be read (the reason
+                // shows), or the entry is no longer held (told by name as
+                // not done); the change piece ended it so. The edit stays.
+                stop(held.read ? QString() : held.message);
                 co_return;
             }
             m_entry = held.record->deepCopy();

@@ -5,7 +5,6 @@
 #include "guest/guest_ui/guest_labels.h"
 #include "guest/guest_ui/guest_palette.h"
 #include "guest/guest_ui/guest_style.h"
-#include "services/list_lookup.h"
 #include "services/signal_wait.h"
 #include "ui_base/change.h"
 #include "ui_base/ui_helpers.h"
@@ -175,22 +174,23 @@ QCoro::Task<PwdStarEnd> PwdFavoriteChanges::run(change::Change &change, PwdModel
     // it (another member's change of a shared entry, an earlier change whose
     // answer did not bring the entry), and sending it would write that
     // change away.
+    // The change piece's reader, not `heldRecord`: the star tells its own
+    // ends (its fates are read by the screens that showed it).
     const QString keyPwd = entry.keyPwd;
-    const api::Lookup<PwdModel> lookup = co_await api::lookFor(
-        change.app().getPwdsChecked(), [keyPwd](const PwdModel &p) { return p.keyPwd == keyPwd; });
-    if (change.stopped() || !lookup.found) {
+    const change::Held<PwdModel> onService = co_await change::pwdReader(keyPwd)(change.app());
+    if (change.stopped() || !onService.record) {
         // Nothing was sent: its screen went during the read, the vault could
         // not be read, or the entry is no longer in it.
         const change::Fate fate = change.stopped() ? change::Fate::NotSent
-                                  : lookup.read    ? change::Fate::Refused
+                                  : onService.read ? change::Fate::Refused
                                                    : change::Fate::Unreached;
         const change::Settled end =
-            co_await change::settle(change, fate, lookup.read ? QString() : lookup.message, std::nullopt);
+            co_await change::settle(change, fate, onService.read ? QString() : onService.message, std::nullopt);
         out.told = end.told;
         out.fate = end.fate;
         co_return out;
     }
-    entry = lookup.found->deepCopy();
+    entry = onService.record->deepCopy();
     out.change.isFavorite = entry.isFavorite;
     heardFromService(keyPwd);
     out.change = co_await pwdSaveFavorite(std::move(entry), favorite, change.app(), change.session());

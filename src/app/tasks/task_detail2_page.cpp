@@ -820,15 +820,10 @@ QCoro::Task<void> TaskDetail2Page::submitStatus()
             if (!why.isEmpty())
                 snack(why, true);
         };
-        if (!onService.read) {
-            stop(onService.message);
-            co_return;
-        }
         if (!onService.record) {
-            // The task is no longer held (deleted meanwhile): nothing was
-            // sent, and the change piece told it by name.
-            if (self)
-                stop(QString());
+            // Nothing was sent: the task could not be read (the reason
+            // shows), or it is no longer held (told by name as not done).
+            stop(onService.read ? QString() : onService.message);
             co_return;
         }
         // The screen shows the task as held when it differs from what it

@@ -440,16 +440,11 @@ QCoro::Task<void> TaskEditPage::save()
             co_await change::heldRecord(change, change::taskReader(m_task.keyTask));
         if (!self)
             co_return;
-        if (!onService.read) {
-            // Nothing was sent (the change piece ended it so); what was
-            // typed stays for another try.
-            stop(onService.message);
-            co_return;
-        }
         if (!onService.record) {
-            // The task is no longer held (deleted meanwhile): nothing was
-            // sent, and the change piece told it by name.
-            stop(QString());
+            // Nothing was sent: the task could not be read (the reason
+            // shows), or it is no longer held (told by name as not done);
+            // the change piece ended it so. What was typed stays.
+            stop(onService.read ? QString() : onService.message);
             co_return;
         }
         // Only what the member set since the editor opened goes onto the
