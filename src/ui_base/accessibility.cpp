@@ -21,6 +21,7 @@
 namespace {
 
 constexpr const char *kRoleProperty = "hbAccessibleRole";
+constexpr const char *kAwayProperty = "hbAccessibleAway";
 constexpr const char *kCheckedProperty = "hbAccessibleChecked";
 constexpr const char *kActionsName = "hbAccessibleActions";
 
@@ -431,12 +432,48 @@ private:
     }
 };
 
+// What a client gets for an object taken away (setAccessibleAway): nothing
+// to read and nothing to do, no parent and no children.
+class AwayAccessible : public QAccessibleInterface {
+public:
+    explicit AwayAccessible(QObject *object) : m_object(object) {}
+
+    bool isValid() const override { return !m_object.isNull(); }
+    QObject *object() const override { return m_object; }
+    QWindow *window() const override { return nullptr; }
+    QAccessibleInterface *focusChild() const override { return nullptr; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface *parent() const override { return nullptr; }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QString text(QAccessible::Text) const override { return {}; }
+    void setText(QAccessible::Text, const QString &) override {}
+    QRect rect() const override { return {}; }
+    QAccessible::Role role() const override { return QAccessible::NoRole; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State st;
+        st.invisible = true;
+        st.offscreen = true;
+        st.disabled = true;
+        return st;
+    }
+
+private:
+    QPointer<QObject> m_object;
+};
+
 QAccessibleInterface *accessibleRulesFactory(const QString &className, QObject *object)
 {
-    auto *w = qobject_cast<QWidget *>(object);
     // Only the most derived class decides; the factory is asked again for
     // every base class, whose answer belongs to Qt.
-    if (!w || className != QLatin1StringView(object->metaObject()->className()))
+    if (!object || className != QLatin1StringView(object->metaObject()->className()))
+        return nullptr;
+    if (isAccessibleAway(object))
+        return new AwayAccessible(object);
+    auto *w = qobject_cast<QWidget *>(object);
+    if (!w)
         return nullptr;
     if (w->isWindow())
         if (auto *menu = dynamic_cast<AccessibleMenu *>(w))
@@ -735,6 +772,31 @@ void installAccessibleRules()
     if (!keyboard && qApp) {
         keyboard = new KeyboardRules(qApp);
         qApp->installEventFilter(keyboard);
+    }
+}
+
+bool isAccessibleAway(const QObject *object)
+{
+    for (const QObject *o = object; o; o = o->parent()) {
+        if (o->property(kAwayProperty).toBool())
+            return true;
+    }
+    return false;
+}
+
+void setAccessibleAway(QWidget *root, bool away)
+{
+    installAccessibleRules();
+    if (!root || root->property(kAwayProperty).toBool() == away)
+        return;
+    root->setProperty(kAwayProperty, away);
+    // Every interface of the subtree goes (one made by this query goes too):
+    // the next query asks the factory again, which knows the root's state.
+    QList<QObject *> objects{root};
+    objects += root->findChildren<QObject *>();
+    for (QObject *o : std::as_const(objects)) {
+        if (QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(o))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
     }
 }
 

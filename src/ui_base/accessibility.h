@@ -105,3 +105,15 @@ void menuEntryFocused(QWidget *menu, int entry);
 // Tells screen readers that `widget` (an alert) has just appeared, so its
 // name and description are read at once.
 void announceAlert(QWidget *widget);
+
+// Takes `root` and everything in it out of reach of every accessibility
+// client (screen readers and any other assistive tool) while it holds what
+// must be neither read nor operated: the views beneath the lock screen. The
+// interfaces made for them before are dropped, so that a client's reference
+// from before reaches nothing, and every interface made for them meanwhile
+// (an event of theirs, a query) is inert: no name, text, value, children or
+// action. `false` gives them back: the inert interfaces go, and the next
+// query makes the usual ones.
+void setAccessibleAway(QWidget *root, bool away);
+// Whether `object` lies in a root taken away.
+bool isAccessibleAway(const QObject *object);

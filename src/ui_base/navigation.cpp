@@ -5,11 +5,13 @@
 #include "ui_base/motion.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -85,6 +87,7 @@ struct Navigator::Route {
     QPointer<QWidget> frame;     // what the navigator holds: the page, or the overlay
     std::shared_ptr<nav_detail::RouteState> state = std::make_shared<nav_detail::RouteState>();
     QPointer<QWidget> lastFocus;
+    bool lock = false; // the lock screen's route
     int transitionMs = 0;
     QList<QMetaObject::Connection> connections;
 };
@@ -471,6 +474,9 @@ public:
     }
 
     bool showing() const { return m_showing; }
+    const Notice &notice() const { return m_notice; }
+    // Runs when a notice's time is up.
+    std::function<void()> onTimeUp;
 
     void present(const Notice &notice)
     {
@@ -489,9 +495,22 @@ public:
             announceAlert(this);
         slideTo(1.0);
         Delay::after(notice.durationMs, this, [this, generation] {
-            if (generation == m_generation)
-                dismiss();
+            if (generation != m_generation)
+                return;
+            dismiss();
+            if (onTimeUp)
+                onTimeUp();
         });
+    }
+    // Goes at once, and its texts with it.
+    void clear()
+    {
+        m_showing = false;
+        ++m_generation;
+        m_anim.stop();
+        m_progress = 0.0;
+        hide();
+        forget();
     }
     void dismiss()
     {
@@ -628,8 +647,18 @@ private:
     }
     void settle()
     {
-        if (!m_showing && m_progress <= 0.0)
+        if (!m_showing && m_progress <= 0.0) {
             hide();
+            forget();
+        }
+    }
+    // A hidden notice keeps no text: the bar stays in the window's
+    // accessibility tree.
+    void forget()
+    {
+        m_notice = Notice{};
+        setAccessibleName(QString());
+        setAccessibleDescription(QString());
     }
 
     Notice m_notice;
@@ -637,6 +666,55 @@ private:
     quint64 m_generation = 0;
     double m_progress = 0.0;
     QVariantAnimation m_anim;
+};
+
+// ---------------------------------------------------------------- lock
+
+namespace {
+// Closes a window of the application: a dialog as its Cancel does, anything
+// else as its close button does, and hidden if it refused.
+void closeWindow(QWidget *w)
+{
+    if (!w || !w->isVisible())
+        return;
+    if (auto *dialog = qobject_cast<QDialog *>(w))
+        dialog->reject();
+    else
+        w->close();
+    if (w && w->isVisible())
+        w->hide();
+}
+} // namespace
+
+// While locked: any other window of the application that opens (a file
+// dialog or a menu asked for beneath the lock, a tool tip) closes at once.
+class Navigator::LockGuard : public QObject {
+public:
+    explicit LockGuard(Navigator *nav) : QObject(nav), m_nav(nav) { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto *w = static_cast<QWidget *>(watched);
+            if (w->isWindow() && w != m_nav->window() && w != m_nav->m_held) {
+                setAccessibleAway(w, true);
+                QPointer<QWidget> window(w);
+                QPointer<Navigator> nav(m_nav);
+                QMetaObject::invokeMethod(
+                    this,
+                    [nav, window] {
+                        if (nav)
+                            nav->hideAway(window);
+                    },
+                    Qt::QueuedConnection);
+            }
+        }
+        return false;
+    }
+
+private:
+    Navigator *m_nav;
 };
 
 // ---------------------------------------------------------------- navigator
@@ -647,6 +725,10 @@ Navigator::Navigator(QWidget *parent) : QWidget(parent)
     navigators().append(QPointer<Navigator>(this));
     m_cover = new Cover(this);
     m_notice = new NoticeBar(this);
+    m_notice->onTimeUp = [this] {
+        if (m_showingWaited)
+            showNextWaitingNotice();
+    };
     watchWindow();
 }
 
@@ -722,7 +804,7 @@ int Navigator::indexOf(const QWidget *widget) const
 }
 
 std::shared_ptr<nav_detail::RouteState> Navigator::addRoute(QWidget *widget, Kind kind, Transition transition,
-                                                            const void *options)
+                                                            const void *options, bool lock)
 {
     auto route = std::make_unique<Route>();
     std::shared_ptr<nav_detail::RouteState> state = route->state;
@@ -730,15 +812,23 @@ std::shared_ptr<nav_detail::RouteState> Navigator::addRoute(QWidget *widget, Kin
         state->complete(std::nullopt);
         return state;
     }
-    rememberFocus();
+    // While locked, what is opened goes beneath the lock, unseen, but the
+    // session's end's own wait.
+    const int lockAt = lockIndex();
+    const bool overLock = kind == Kind::Dialog && options && static_cast<const DialogOptions *>(options)->overLock;
+    const bool beneath = lockAt >= 0 && !overLock;
     const int requested = kind == Kind::Page ? transition.ms : kind == Kind::Dialog ? kDialogFadeMs : kSheetInMs;
-    m_lastTransitionMs = requested;
-    if (kind != Kind::Sheet)
-        beginFade(requested);
-    if (kind == Kind::Page)
-        dropLeaving();
+    if (!beneath) {
+        rememberFocus();
+        m_lastTransitionMs = requested;
+        if (kind != Kind::Sheet)
+            beginFade(requested);
+        if (kind == Kind::Page)
+            dropLeaving();
+    }
 
     route->kind = kind;
+    route->lock = lock;
     route->widget = widget;
     route->transitionMs = requested;
     if (kind == Kind::Page) {
@@ -753,20 +843,175 @@ std::shared_ptr<nav_detail::RouteState> Navigator::addRoute(QWidget *widget, Kin
     if (route->widget != route->frame)
         route->connections.append(
             connect(route->widget, &QObject::destroyed, this, [this, raw] { routeDestroyed(raw, false); }));
-    m_routes.push_back(std::move(route));
+    if (beneath)
+        m_routes.insert(m_routes.begin() + lockAt, std::move(route));
+    else
+        m_routes.push_back(std::move(route));
 
     arrange();
-    restoreFocus();
+    if (!beneath)
+        restoreFocus();
     if (kind == Kind::Sheet)
         static_cast<Overlay *>(raw)->slideIn();
     emit routesChanged();
     return state;
 }
 
-void Navigator::replaceAll(QWidget *page, Transition transition)
+int Navigator::lockIndex() const
+{
+    for (int i = 0; i < int(m_routes.size()); ++i) {
+        if (m_routes[i]->lock)
+            return i;
+    }
+    return -1;
+}
+
+QWidget *Navigator::lockPage() const
+{
+    const int i = lockIndex();
+    return i < 0 ? nullptr : m_routes[i]->widget.data();
+}
+
+void Navigator::lock(QWidget *page, Transition transition)
 {
     if (!page)
         return;
+    if (isLocked()) {
+        page->deleteLater();
+        return;
+    }
+    // The notice showing goes at once, to show again after the lock.
+    if (m_notice->showing())
+        m_waitingNotices.prepend(m_notice->notice());
+    m_showingWaited = false;
+    m_notice->clear();
+    closeOtherWindows();
+    if (!m_lockGuard)
+        m_lockGuard = new LockGuard(this);
+    addRoute(page, Kind::Page, transition, nullptr, true);
+}
+
+void Navigator::unlock()
+{
+    const int lockAt = lockIndex();
+    if (lockAt < 0)
+        return;
+    endLockGuards();
+    removeRoute(lockAt, std::nullopt);
+    showNextWaitingNotice();
+}
+
+void Navigator::holdAway(QWidget *frame)
+{
+    if (frame->parentWidget() == m_held && m_held)
+        return;
+    if (!m_held) {
+        // A window that is never shown: it has no window of the platform,
+        // so no accessibility client finds it, and nothing in it is painted
+        // or takes a key or a click.
+        m_held = new QWidget(this, Qt::Window);
+        m_held->setObjectName(QStringLiteral("heldBeneathLock"));
+        setAccessibleAway(m_held, true);
+    }
+    setAccessibleAway(frame, true);
+    frame->setParent(m_held);
+}
+
+void Navigator::bringBack(QWidget *frame)
+{
+    if (frame->parentWidget() == this)
+        return;
+    frame->setParent(this);
+    setAccessibleAway(frame, false);
+}
+
+void Navigator::closeOtherWindows()
+{
+    QToolTip::hideText();
+    QList<QPointer<QWidget>> windows;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w != window() && w != m_held && w->isVisible())
+            windows.append(w);
+    }
+    for (const QPointer<QWidget> &w : std::as_const(windows))
+        hideAway(w);
+}
+
+// A window closed for the lock may be kept hidden by its owner, texts and
+// all: it stays out of reach of accessibility clients until the unlock.
+void Navigator::hideAway(QWidget *w)
+{
+    if (!w)
+        return;
+    setAccessibleAway(w, true);
+    m_awayWindows.append(w);
+    closeWindow(w);
+    // The keys come back to the lock screen, not to nowhere (the window
+    // system tells of the closed window's end later).
+    auto activate = [nav = QPointer<Navigator>(this)] {
+        if (nav && nav->isLocked() && nav->window()->isVisible() && !nav->window()->isMinimized()
+            && (!QApplication::activeWindow() || !QApplication::activeWindow()->isVisible()))
+            nav->window()->activateWindow();
+    };
+    activate();
+    QMetaObject::invokeMethod(this, activate, Qt::QueuedConnection);
+}
+
+void Navigator::endLockGuards()
+{
+    delete std::exchange(m_lockGuard, nullptr);
+    for (const QPointer<QWidget> &w : std::exchange(m_awayWindows, {})) {
+        if (w)
+            setAccessibleAway(w, false);
+    }
+}
+
+void Navigator::showNextWaitingNotice()
+{
+    if (isLocked() || m_waitingNotices.isEmpty()) {
+        m_showingWaited = false;
+        return;
+    }
+    m_showingWaited = true;
+    m_notice->present(m_waitingNotices.takeFirst());
+    m_notice->raise();
+}
+
+void Navigator::replaceAll(QWidget *page, Transition transition, Lock lock)
+{
+    if (!page)
+        return;
+    const int lockAt = lockIndex();
+    if (lockAt >= 0 && lock == Lock::keep) {
+        // Beneath the lock: the routes there are replaced, unseen.
+        std::vector<std::unique_ptr<Route>> old;
+        for (int i = 0; i < lockAt; ++i)
+            old.push_back(std::move(m_routes[i]));
+        m_routes.erase(m_routes.begin(), m_routes.begin() + lockAt);
+        for (auto it = old.rbegin(); it != old.rend(); ++it)
+            retire(**it, false);
+        auto route = std::make_unique<Route>();
+        route->kind = Kind::Page;
+        route->widget = page;
+        route->frame = page;
+        route->rawFrame = page;
+        route->transitionMs = transition.ms;
+        holdAway(page);
+        route->connections.append(
+            connect(page, &QObject::destroyed, this, [this, page] { routeDestroyed(page, true); }));
+        m_routes.insert(m_routes.begin(), std::move(route));
+        arrange();
+        for (auto it = old.rbegin(); it != old.rend(); ++it)
+            (*it)->state->complete(std::nullopt);
+        emit routesChanged();
+        return;
+    }
+    if (lockAt >= 0 || lock == Lock::end) {
+        // The session's end: what waited for the lock's end belongs to it.
+        endLockGuards();
+        m_waitingNotices.clear();
+        m_showingWaited = false;
+    }
     m_lastTransitionMs = transition.ms;
     beginFade(transition.ms);
     dropLeaving();
@@ -796,6 +1041,16 @@ void Navigator::popWith(std::optional<QVariant> result)
 {
     if (m_routes.empty())
         return;
+    if (const int lockAt = lockIndex(); lockAt >= 0) {
+        // Asked beneath the lock (a reply that ends a page): the top route
+        // beneath it goes; the lock stays.
+        if (lockAt == 0 || (lockAt == 1 && m_routes.front()->kind == Kind::Page)) {
+            qWarning("Navigator: the first page cannot be popped");
+            return;
+        }
+        removeRoute(lockAt - 1, std::move(result));
+        return;
+    }
     if (m_routes.size() == 1 && m_routes.back()->kind == Kind::Page) {
         qWarning("Navigator: the first page cannot be popped");
         return;
@@ -812,7 +1067,7 @@ bool Navigator::back()
     if (m_routes.empty())
         return false;
     const Route &r = *m_routes.back();
-    if (r.kind == Kind::Page && m_routes.size() == 1)
+    if (r.lock || (r.kind == Kind::Page && m_routes.size() == 1))
         return false;
     if (auto *page = qobject_cast<Page *>(r.widget.data()); page && !page->canPop()) {
         page->backRefused();
@@ -825,7 +1080,7 @@ bool Navigator::back()
 bool Navigator::closeRoute(const QWidget *widget)
 {
     const int index = widget ? indexOf(widget) : -1;
-    if (index < 0 || (index == 0 && m_routes.front()->kind == Kind::Page))
+    if (index < 0 || (index == 0 && m_routes.front()->kind == Kind::Page) || m_routes[index]->lock)
         return false;
     removeRoute(index, std::nullopt);
     return true;
@@ -906,6 +1161,8 @@ void Navigator::routeDestroyed(QWidget *raw, bool frameGoing)
             // accessible interface is already dropped (and make another that
             // is never dropped). A frame that outlives the widget it held
             // goes from the event loop, once that widget is gone.
+            if (route->lock)
+                endLockGuards();
             if (frameGoing) {
                 route->frame = nullptr;
                 retire(*route, true); // its connections only
@@ -915,6 +1172,8 @@ void Navigator::routeDestroyed(QWidget *raw, bool frameGoing)
             arrange();
             if (wasTop)
                 restoreFocus();
+            if (route->lock)
+                showNextWaitingNotice();
             route->state->complete(std::nullopt);
             emit routesChanged();
             return;
@@ -959,10 +1218,18 @@ void Navigator::arrange()
             break;
         }
     }
+    // The routes beneath the lock are out of the window.
+    const int lockAt = lockIndex();
     for (int i = 0; i < int(m_routes.size()); ++i) {
         QWidget *frame = m_routes[i]->frame;
         if (!frame)
             continue;
+        if (i < lockAt) {
+            holdAway(frame);
+            frame->setGeometry(rect());
+            continue;
+        }
+        bringBack(frame);
         frame->setGeometry(rect());
         frame->setVisible(i >= firstShown);
         frame->raise();
@@ -1013,6 +1280,12 @@ void Navigator::restoreFocus()
 
 void Navigator::showNotice(const Notice &notice)
 {
+    // Under the lock nothing of the family's is shown; after it, the
+    // notices that waited come first, each for its time.
+    if (isLocked() || m_showingWaited) {
+        m_waitingNotices.append(notice);
+        return;
+    }
     m_notice->present(notice);
     m_notice->raise();
 }
@@ -1020,6 +1293,8 @@ void Navigator::showNotice(const Notice &notice)
 void Navigator::hideNotice()
 {
     m_notice->dismiss();
+    if (m_showingWaited)
+        showNextWaitingNotice();
 }
 
 bool Navigator::isNoticeShown() const

@@ -30,9 +30,24 @@
 //
 // The back action (Escape, Alt+Left, the Back key, or back()) first closes a
 // showing notice; otherwise it closes the top route when that route allows it
-// (see Page::canPop). Full-screen dialog pages, such as the lock screen, are
-// pushed like any page: they cover the whole window, open dialogs and sheets
-// included, until they are popped.
+// (see Page::canPop). Full-screen dialog pages are pushed like any page: they
+// cover the whole window, open dialogs and sheets included, until they are
+// popped.
+//
+// The lock screen is no cover: lock() puts its page over every route and
+// takes the routes beneath it out of the window while it shows. They are
+// held, as they were, in a window that is never shown: out of the window's
+// accessibility tree and out of reach of every accessibility client (see
+// setAccessibleAway), of keys, clicks and painting; the other windows of
+// the application (a file dialog, a popup, a tool tip) close, and one that
+// would open meanwhile closes at once. What runs beneath meanwhile (a reply
+// that ends a save) acts on the routes beneath: a push, dialog or sheet goes
+// beneath the lock, pop() closes the top route beneath it, replaceAll()
+// replaces the routes beneath it, and notices wait until the lock ends.
+// Only unlock(), or a replaceAll() that ends the lock (the session's end),
+// takes the lock page away; back(), pop() and closeRoute() never do. Above
+// the lock go only dialogs shown with DialogOptions::overLock (the session's
+// end's wait).
 //
 // Transitions are fades of the given length over what was shown before; they
 // finish at once while animations are instant (tests) or the platform asks to
@@ -87,6 +102,9 @@ struct DialogOptions {
     // The dialog's card; an invalid colour leaves the background to the content.
     QColor background = QColor();
     int radius = 16;
+    // Shown over the lock screen while it shows (the session's end's own
+    // wait); any other dialog opened while locked goes beneath the lock.
+    bool overLock = false;
 };
 
 struct SheetOptions {
@@ -184,8 +202,23 @@ public:
     {
         return RouteResult<R>(addRoute(page, Kind::Page, transition, nullptr));
     }
-    // Removes every route and shows `page` alone.
-    void replaceAll(QWidget *page, Transition transition = {});
+    // What replaceAll() does with the lock screen.
+    enum class Lock {
+        keep, // the routes beneath it are replaced; it stays on top
+        end,  // it goes with the rest (the session's end)
+    };
+    // Removes every route and shows `page` alone (while locked, see Lock).
+    void replaceAll(QWidget *page, Transition transition = {}, Lock lock = Lock::keep);
+
+    // Shows `page` (the lock screen) over every route, which leave the
+    // window until the lock ends; the navigator takes the page over. A lock
+    // already showing stays, and `page` is deleted.
+    void lock(QWidget *page, Transition transition = {});
+    // Ends the lock: its page goes, the routes beneath come back as they
+    // were, the focus where it was, and the notices that waited show.
+    void unlock();
+    bool isLocked() const { return lockIndex() >= 0; }
+    QWidget *lockPage() const;
 
     // Closes the top route (page, dialog or sheet), giving `result` to whoever awaits it.
     void pop() { popWith(std::nullopt); }
@@ -200,7 +233,7 @@ public:
     // The back action; true when it closed something.
     bool back();
     // Closes the route that shows `widget` wherever it lies in the stack,
-    // without a result; false when no route shows it.
+    // without a result; false when no route shows it (or it is the lock's).
     bool closeRoute(const QWidget *widget);
 
     // A modal dialog centred over the window.
@@ -224,10 +257,15 @@ public:
     // Whether `widget` is in the top route: no page, dialog or sheet lies above it.
     bool isOnTop(const QWidget *widget) const;
 
-    // Shows a notice in place of the one showing.
+    // Shows a notice in place of the one showing. While locked it waits
+    // until the lock ends, and the notices that waited then show one after
+    // another, each for its time; a lock ended by the session's end drops
+    // them (they belong to the session that ended).
     void showNotice(const Notice &notice);
     void hideNotice();
     bool isNoticeShown() const;
+    // Notices that wait for the lock's end, or for their turn after it.
+    int waitingNotices() const { return int(m_waitingNotices.size()); }
     // The message of the notice showing (empty when none shows).
     QString noticeMessage() const;
     // The notice bar while a notice shows (for screenshots and tests).
@@ -257,8 +295,16 @@ private:
     class NoticeBar;
 
     std::shared_ptr<nav_detail::RouteState> addRoute(QWidget *widget, Kind kind, Transition transition,
-                                                     const void *options);
+                                                     const void *options, bool lock = false);
     void popWith(std::optional<QVariant> result);
+    int lockIndex() const;
+    // Moves a route beneath the lock out of the window, or back into it.
+    void holdAway(QWidget *frame);
+    void bringBack(QWidget *frame);
+    void closeOtherWindows();
+    void hideAway(QWidget *window);
+    void endLockGuards();
+    void showNextWaitingNotice();
     void removeRoute(int index, std::optional<QVariant> result);
     bool closeOverlay(QWidget *overlay);
     void retire(Route &route, bool slide);
@@ -279,5 +325,12 @@ private:
     QPointer<QWidget> m_watchedWindow;
     Cover *m_cover = nullptr;
     NoticeBar *m_notice = nullptr;
+    // The window that holds the routes beneath the lock (never shown).
+    QWidget *m_held = nullptr;
+    class LockGuard;
+    LockGuard *m_lockGuard = nullptr;
+    QList<QPointer<QWidget>> m_awayWindows; // closed for the lock
+    QList<Notice> m_waitingNotices;
+    bool m_showingWaited = false;
     int m_lastTransitionMs = 0;
 };

@@ -39,6 +39,41 @@ inline void walkAccessible(QWidget *root, const std::function<bool(QAccessibleIn
     }
 }
 
+// Everything an accessibility client can read from the whole application,
+// shown or not, as a reader walking every node finds it: each node's name,
+// description, value, help, text and action names, one line per node.
+inline QStringList everyAccessibleText(int limit = 50000)
+{
+    QStringList out;
+    QList<QAccessibleInterface *> pending{QAccessible::queryAccessibleInterface(qApp)};
+    while (!pending.isEmpty() && limit-- > 0) {
+        QAccessibleInterface *iface = pending.takeLast();
+        if (!iface || !iface->isValid())
+            continue;
+        QStringList line{iface->text(QAccessible::Name), iface->text(QAccessible::Description),
+                         iface->text(QAccessible::Value), iface->text(QAccessible::Help)};
+        if (QAccessibleTextInterface *text = iface->textInterface())
+            line << text->text(0, text->characterCount());
+        if (QAccessibleActionInterface *actions = iface->actionInterface())
+            line << actions->actionNames();
+        out << line.join(u'|');
+        for (int i = iface->childCount() - 1; i >= 0; --i)
+            pending.append(iface->child(i));
+    }
+    return out;
+}
+
+// The lines of everyAccessibleText() that hold `text`.
+inline QStringList accessibleLinesWith(const QString &text)
+{
+    QStringList found;
+    for (const QString &line : everyAccessibleText()) {
+        if (line.contains(text))
+            found << line;
+    }
+    return found;
+}
+
 inline bool isNamedControl(QAccessible::Role role)
 {
     switch (role) {

@@ -1,9 +1,13 @@
 // The lock screen and the offer dialog with a scripted device authenticator;
 // the main window's lifecycle reports; the lock pushed over the current page
 // on return from the background; sign-out from the lock screen.
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "app/lock/lock_page.h"
 #include "app/login/login2_page.h"
@@ -13,11 +17,13 @@
 #include "providers/memory_data_provider.h"
 #include "services/app_lock_service.h"
 #include "services/secure_store.h"
+#include "support/accessible_walk.h"
 #include "support/memory_secure_store.h"
 #include "support/scripted_device_authenticator.h"
 #include "support/test_paths.h"
 #include "ui_base/delay.h"
 #include "ui_base/motion.h"
+#include "ui_base/ui_helpers.h"
 #include "widgets/window_lifecycle.h"
 
 namespace {
@@ -50,6 +56,30 @@ class TestLockPage : public QObject {
         return nav.get();
     }
     QString shownNotice() const { return nav->noticeWidget() ? nav->noticeWidget()->accessibleDescription() : QString(); }
+
+    // The lock on (no delay) and an absence past it: the lock comes as on
+    // the window's return, its prompt held open.
+    void lockNow()
+    {
+        secure->entries[AppLockService::enabledPrefix + kUser] = QStringLiteral("1");
+        secure->entries[AppLockService::delayPrefix + kUser] = QStringLiteral("0");
+        auth->holdPrompts = true;
+        QCoro::Task<void> check = lock().checkOnResume(20 * 1000);
+        QTRY_VERIFY(check.isReady());
+        QVERIFY(nav->isLocked());
+        QVERIFY(qobject_cast<LockPage *>(nav->top()));
+        QVERIFY(lock().isLockVisible());
+        QTRY_COMPARE(auth->openPrompts, 1);
+    }
+    // Every line an accessibility client reads anywhere in the application
+    // that holds one of `texts`.
+    static QStringList readable(const QStringList &texts)
+    {
+        QStringList found;
+        for (const QString &text : texts)
+            found += hbtest::accessibleLinesWith(text);
+        return found;
+    }
 
 private slots:
     void initTestCase()
@@ -298,8 +328,7 @@ private slots:
         QTRY_VERIFY(nav->findChild<QWidget *>(QStringLiteral("signOutWait")));
         // The lock comes over the wait.
         auto *page = new LockPage(nullptr);
-        lock().setLockVisible(true);
-        nav->push(page, Transition::none());
+        nav->lock(page, Transition::none());
         QVERIFY(nav->isOnTop(page));
 
         QTest::mouseClick(page->findChild<QWidget *>("sign_out"), Qt::LeftButton);
@@ -326,6 +355,257 @@ private slots:
             QVERIFY2(nav->noticeMessage().contains(what), qPrintable(nav->noticeMessage()));
             outbox.remove(id, std::nullopt);
         }
+        auth->finishPrompt();
+    }
+
+    // The family's data beneath the lock, wherever it lies: on the page, in
+    // a dialog, a sheet or a page over it, in another window (a file
+    // dialog). Locked, a walk of the whole accessibility tree (shown or not)
+    // reads none of it, a reference a client took before reaches nothing,
+    // a fresh one has no action and no text, and keys and clicks reach
+    // nothing; the other window is closed, as its Cancel closes it, and one
+    // asked for beneath the lock closes at once. Unlocked, it is all back
+    // as it was, typed text and focus included.
+    void lockedHoldsNoViewOfTheFamily_data()
+    {
+        QTest::addColumn<QString>("over");
+        for (const char *row : {"nothing", "dialog", "sheet", "page", "file dialog"})
+            QTest::newRow(row) << QString::fromLatin1(row);
+    }
+    void lockedHoldsNoViewOfTheFamily()
+    {
+        QFETCH(QString, over);
+        const QString title = QStringLiteral("Renew the car insurance");
+        const QString secret = QStringLiteral("linden-street-2024");
+        const QString mail = QStringLiteral("ana.family@example.org");
+        auto *home = new Page;
+        auto *col = new QVBoxLayout(home);
+        auto *label = new QLabel(title);
+        col->addWidget(label);
+        auto *field = new QLineEdit;
+        field->setAccessibleName(QStringLiteral("Password"));
+        col->addWidget(field);
+        auto *done = new QPushButton(QStringLiteral("Completed"));
+        col->addWidget(done);
+        int presses = 0;
+        connect(done, &QPushButton::clicked, this, [&] { ++presses; });
+        window(home);
+        nav->activateWindow();
+        QTRY_VERIFY(nav->isActiveWindow());
+        field->setFocus();
+        QTest::keyClicks(field, secret);
+        QPointer<QFileDialog> files;
+        if (over == QLatin1String("dialog")) {
+            nav->showDialog(new QLabel(mail));
+        } else if (over == QLatin1String("sheet")) {
+            nav->showBottomSheet(new QLabel(mail));
+        } else if (over == QLatin1String("page")) {
+            auto *page = new Page;
+            (new QVBoxLayout(page))->addWidget(new QLabel(mail));
+            nav->push(page, Transition::none());
+        } else if (over == QLatin1String("file dialog")) {
+            files = new QFileDialog(nav.get(), mail);
+            files->setOption(QFileDialog::DontUseNativeDialog);
+            // As the file picker keeps it: until it is answered.
+            connect(files, &QDialog::finished, files, &QObject::deleteLater);
+            files->setWindowModality(Qt::WindowModal);
+            files->open();
+            QTRY_VERIFY(files->isVisible());
+        }
+        QCoreApplication::processEvents();
+        // Unlocked, the walk reads it all (shown or not).
+        QVERIFY(!readable({title}).isEmpty());
+        QVERIFY(!readable({secret}).isEmpty());
+        if (over != QLatin1String("nothing"))
+            QVERIFY(!readable({mail}).isEmpty());
+        const QAccessible::Id doneId = QAccessible::uniqueId(QAccessible::queryAccessibleInterface(done));
+        const QAccessible::Id fieldId = QAccessible::uniqueId(QAccessible::queryAccessibleInterface(field));
+        QList<int> filesFinished;
+        if (files)
+            connect(files, &QDialog::finished, this, [&](int result) { filesFinished << result; });
+
+        lockNow();
+        QVERIFY2(readable({title, secret, mail}).isEmpty(), qPrintable(readable({title, secret, mail}).join(u'\n')));
+        QVERIFY(!QAccessible::accessibleInterface(doneId));
+        QVERIFY(!QAccessible::accessibleInterface(fieldId));
+        QAccessibleInterface *doneNow = QAccessible::queryAccessibleInterface(done);
+        QVERIFY(!hbtest::doAccessibleAction(doneNow, QAccessibleActionInterface::pressAction()));
+        QAccessibleInterface *fieldNow = QAccessible::queryAccessibleInterface(field);
+        QCOMPARE(fieldNow->text(QAccessible::Value), QString());
+        QVERIFY(!fieldNow->editableTextInterface() && !fieldNow->textInterface());
+        fieldNow->setText(QAccessible::Value, QStringLiteral("typed"));
+        QTest::keyClicks(nav.get(), QStringLiteral("zz"));
+        QTest::keyClick(nav.get(), Qt::Key_Space);
+        QCOMPARE(field->text(), secret);
+        QCOMPARE(presses, 0);
+        QVERIFY(!label->isVisible() && !field->isVisible() && !done->isVisible());
+        QVERIFY(done->window() != nav->window());
+        if (files) {
+            QTRY_VERIFY(!files);
+            QCOMPARE(filesFinished, QList<int>{int(QDialog::Rejected)});
+        }
+        // A window asked for beneath the lock closes at once.
+        auto *asked = new QFileDialog(done, mail);
+        asked->setOption(QFileDialog::DontUseNativeDialog);
+        asked->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<QFileDialog> askedAlive(asked);
+        asked->open();
+        QTRY_VERIFY(!askedAlive || !askedAlive->isVisible());
+        // The keys come back to the lock screen.
+        QTRY_COMPARE(QApplication::activeWindow(), nav.get());
+        QVERIFY(nav->lockPage()->isAncestorOf(QApplication::focusWidget())
+                || nav->lockPage() == QApplication::focusWidget());
+        QVERIFY(readable({title, secret, mail}).isEmpty());
+        nav->grab().save(hbtest::screenshotPath("lock_over_family", "dark", "en", 900));
+
+        auth->finishPrompt();
+        QTRY_VERIFY(!nav->isLocked());
+        QVERIFY(!lock().isLockVisible());
+        QCOMPARE(field->text(), secret);
+        QCOMPARE(done->window(), nav->window());
+        if (over == QLatin1String("nothing")) {
+            QVERIFY(field->isVisible());
+            QTRY_COMPARE(QApplication::focusWidget(), field);
+        } else if (over == QLatin1String("file dialog")) {
+            QVERIFY(field->isVisible());
+            QTRY_VERIFY(home == QApplication::focusWidget() || home->isAncestorOf(QApplication::focusWidget()));
+        } else {
+            QVERIFY(!readable({mail}).isEmpty());
+            nav->pop();
+            QTRY_VERIFY(field->isVisible());
+        }
+        QCOMPARE(QAccessible::queryAccessibleInterface(field)->text(QAccessible::Value), secret);
+        QVERIFY(hbtest::doAccessibleAction(QAccessible::queryAccessibleInterface(done),
+                                           QAccessibleActionInterface::pressAction()));
+        QCOMPARE(presses, 1);
+    }
+
+    // What runs beneath the lock meanwhile (a reply that ends a page, the
+    // side menu's replaceAll, a page, dialog or sheet opened, the back key)
+    // acts beneath it: the lock stays on top, the lock service knows it
+    // shows, and what came is out of reach; after the unlock it shows, and
+    // the next absence locks again. A lock page that goes otherwise tells
+    // the lock service too.
+    void onlyTheUnlockEndsTheLock_data()
+    {
+        QTest::addColumn<QString>("act");
+        QTest::addColumn<int>("depthAfter");
+        QTest::addColumn<bool>("addedOnTop");
+        QTest::newRow("replace all") << "replace all" << 1 << true;
+        QTest::newRow("pop") << "pop" << 1 << false;
+        QTest::newRow("close route") << "close route" << 2 << false;
+        QTest::newRow("back") << "back" << 2 << false;
+        QTest::newRow("push") << "push" << 3 << true;
+        QTest::newRow("dialog") << "dialog" << 3 << true;
+        QTest::newRow("sheet") << "sheet" << 3 << true;
+        QTest::newRow("lock page deleted") << "delete" << 2 << false;
+    }
+    void onlyTheUnlockEndsTheLock()
+    {
+        QFETCH(QString, act);
+        QFETCH(int, depthAfter);
+        QFETCH(bool, addedOnTop);
+        auto *home = new Page;
+        window(home);
+        auto *editor = new Page;
+        nav->push(editor, Transition::none());
+        lockNow();
+        QWidget *lockPage = nav->lockPage();
+        const QString secret = QStringLiteral("Tax notice 2026");
+        QPointer<QLabel> added = new QLabel(secret);
+        if (act == QLatin1String("replace all"))
+            nav->replaceAll(added, Transition::fade(250));
+        else if (act == QLatin1String("pop"))
+            nav->pop();
+        else if (act == QLatin1String("close route"))
+            QVERIFY(!nav->closeRoute(lockPage));
+        else if (act == QLatin1String("back"))
+            QTest::keyClick(nav.get(), Qt::Key_Escape);
+        else if (act == QLatin1String("push"))
+            nav->push(added, Transition::fade(300));
+        else if (act == QLatin1String("dialog"))
+            nav->showDialog(added);
+        else if (act == QLatin1String("sheet"))
+            nav->showBottomSheet(added);
+        if (!addedOnTop)
+            delete added;
+        QCoreApplication::processEvents();
+        if (act == QLatin1String("delete")) {
+            delete lockPage;
+            QVERIFY(!nav->isLocked());
+            QVERIFY(!lock().isLockVisible());
+            QVERIFY(editor->isVisible());
+        } else {
+            QVERIFY(nav->isLocked());
+            QCOMPARE(nav->top(), lockPage);
+            QVERIFY(lock().isLockVisible());
+            QVERIFY(readable({secret}).isEmpty());
+            QVERIFY(!added || !added->isVisible());
+            auth->finishPrompt();
+            QTRY_VERIFY(!nav->isLocked());
+            QVERIFY(!lock().isLockVisible());
+        }
+        QCOMPARE(nav->depth(), depthAfter);
+        if (addedOnTop) {
+            QVERIFY(added);
+            QCOMPARE(nav->top(), added.data());
+            QVERIFY(added->isVisible());
+        }
+        // The next absence locks again.
+        auth->finishPrompt();
+        QTRY_COMPARE(auth->openPrompts, 0);
+        lockNow();
+        auth->finishPrompt();
+        QTRY_VERIFY(!nav->isLocked());
+    }
+
+    // A notice of a change that ends while the lock shows (or one showing
+    // when it comes) is not readable over the lock: it waits, and shows once
+    // unlocked, one after another, each for its time; a hidden notice keeps
+    // no text. A sign-out from the lock drops them: they belong to the
+    // session that ended.
+    void noticesWaitForTheUnlock()
+    {
+        window(new Page);
+        const QString first = QStringLiteral("The comment on the task \u201CRenew the car insurance\u201D: done.");
+        const QString second = QStringLiteral("The note \u201Clost words\u201D: done.");
+        displaySuccessMessage(first, 5);
+        QVERIFY(nav->isNoticeShown());
+        lockNow();
+        QVERIFY(!nav->isNoticeShown());
+        QVERIFY(!nav->noticeWidget());
+        displaySuccessMessage(second, 5);
+        QVERIFY(!nav->isNoticeShown());
+        QVERIFY2(readable({first, second}).isEmpty(), qPrintable(readable({first, second}).join(u'\n')));
+        Delay::advanceForTests(10000);
+        auth->finishPrompt();
+        QTRY_VERIFY(!nav->isLocked());
+        QVERIFY(nav->isNoticeShown());
+        QCOMPARE(nav->noticeMessage(), first);
+        // One that comes meanwhile waits for its turn too.
+        displayErrorMessage(QStringLiteral("third"));
+        QCOMPARE(nav->noticeMessage(), first);
+        Delay::advanceForTests(5000);
+        QCOMPARE(nav->noticeMessage(), second);
+        Delay::advanceForTests(5000);
+        QCOMPARE(nav->noticeMessage(), QStringLiteral("third"));
+        Delay::advanceForTests(5000);
+        QTRY_VERIFY(!nav->isNoticeShown());
+        QVERIFY(readable({second, QStringLiteral("third")}).isEmpty());
+    }
+    void aSignOutDropsTheNoticesThatWaited()
+    {
+        window(new Page);
+        lockNow();
+        const QString waited = QStringLiteral("The comment on the task \u201CRenew the car insurance\u201D: done.");
+        displaySuccessMessage(waited, 5);
+        QCOMPARE(nav->waitingNotices(), 1);
+        static_cast<LockPage *>(nav->lockPage())->signOut();
+        QTRY_VERIFY(qobject_cast<Login2Page *>(nav->top()));
+        QVERIFY(!nav->isLocked());
+        QCOMPARE(nav->waitingNotices(), 0);
+        QVERIFY(nav->noticeMessage() != waited);
+        QVERIFY(readable({waited}).isEmpty());
         auth->finishPrompt();
     }
 

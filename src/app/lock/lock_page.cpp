@@ -147,6 +147,15 @@ LockPage::LockPage(std::function<void()> onUnlocked, QWidget *parent) : Page(par
     col->addWidget(out, 0, Qt::AlignHCenter);
 }
 
+LockPage::~LockPage()
+{
+    // However the page goes (unlocked, the session's end, its window's
+    // end), the lock service knows it no longer shows, so the next absence
+    // locks again.
+    if (AppLockService::instance().isLockVisible())
+        AppLockService::instance().setLockVisible(false);
+}
+
 void LockPage::showEvent(QShowEvent *event)
 {
     Page::showEvent(event);
@@ -243,11 +252,12 @@ void installAppLockScreens()
         QPointer<Navigator> navigator(nav);
         auto *page = new LockPage(nullptr);
         QPointer<LockPage> lockPage(page);
-        // Unlocking pops the page again.
-        nav->push(page, Transition::fade(kLockFadeMs));
+        // The screens beneath leave the window until the unlock, which
+        // brings them back as they were.
+        nav->lock(page, Transition::fade(kLockFadeMs));
         page->setOnUnlocked([navigator, lockPage] {
-            if (navigator && lockPage && navigator->top() == lockPage)
-                navigator->pop();
+            if (navigator && lockPage && navigator->lockPage() == lockPage)
+                navigator->unlock();
         });
     };
     lock.presentOffer = [] { return showAppLockOffer(); };

@@ -17,6 +17,7 @@ class LockPage : public Page {
 public:
     // `onUnlocked` runs after a successful unlock.
     explicit LockPage(std::function<void()> onUnlocked, QWidget *parent = nullptr);
+    ~LockPage() override;
 
     void setOnUnlocked(std::function<void()> onUnlocked) { m_onUnlocked = std::move(onUnlocked); }
     bool canPop() const override { return false; }
@@ -43,6 +44,7 @@ private:
 // The offer dialog; none when it closed without an answer.
 QCoro::Task<std::optional<AppLockOfferChoice>> showAppLockOffer();
 
-// Gives the shared app lock its screens: the lock screen pushed over the
-// current page with a fade (popped on unlock) and the offer dialog.
+// Gives the shared app lock its screens: the lock screen over the current
+// page with a fade (Navigator::lock: the screens beneath leave the window
+// until the unlock) and the offer dialog.
 void installAppLockScreens();

@@ -350,7 +350,7 @@ QCoro::Task<void> signOutNow(QPointer<Round> round)
     api::setSignOutAsked(session, false);
 
     if (Navigator *nav = Navigator::current())
-        nav->replaceAll(new Login2Page(true), Transition::fade(transitionMs));
+        nav->replaceAll(new Login2Page(true), Transition::fade(transitionMs), Navigator::Lock::end);
     const QString names = cut.join(QStringLiteral("; "));
     QString told;
     if (refusal) {
@@ -391,6 +391,9 @@ QCoro::Task<bool> waitForChanges(QPointer<Round> round)
         DialogOptions options;
         options.maxWidth = 480;
         options.background = guestPalette().card;
+        // The session's end's own wait: over the lock screen too (its Sign
+        // out, the window's close).
+        options.overLock = true;
         nav->showDialog<bool>(wait, options);
         wait->watch(nav);
         co_await nextEmission(waker, &QObject::destroyed);
