@@ -45,6 +45,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <type_traits>
 
 class AuthService;
 
@@ -278,14 +279,19 @@ QString endText(Fate fate, const QString &notKnown, const QString &notDone);
 // sends that is older than what the service holds writes over a change the
 // service kept (another member's, or one of the member's own that the
 // client has not read back). So the record is read as the service holds it
-// when the save is sent, and only what the member set is applied onto it:
+// when the save is sent, and only what the member set is applied onto it,
+// by the one function the editor hands the piece:
 //
-//     const change::Held<TaskModel> held = co_await change::heldRecord(change, change::taskReader(key));
-//     if (!held.read) { ...show held.message, keep the form; the change ended as not sent... }
-//     if (!held.record) { ...no longer held: tell it not done... }
-//     TaskModel sent = *held.record;
-//     m_edits.take(sent, m_opened, edited, &TaskModel::title, "title");
-//     ...send `sent`, settle...
+//     const change::Edits edits = m_edits; // the member's acts until the press
+//     const change::Built<TaskModel> built = co_await change::buildOnHeld(
+//         change, change::taskReader(key), [edits, edited](TaskModel &task) {
+//             edits.take(task, edited, &TaskModel::title, "title");
+//         });
+//     if (!self)
+//         co_return;
+//     if (!built.record) { ...nothing was sent: show built.message (may be
+//                          empty), keep the form... }
+//     ...send *built.record, settle...
 
 // The record read as the service holds it. `read` false: it could not be
 // read (`message` says why). No record: the service no longer holds it.
@@ -331,29 +337,49 @@ Reader<HeldMember> memberReader(QString keyUser);
 template <typename T>
 QCoro::Task<Held<T>> heldRecord(Change &change, Reader<T> read, QString partlyDone = {});
 
+// The record a whole-record save sends, or why nothing is sent.
+template <typename T>
+struct Built {
+    // The record as the service holds it with the member's fields applied;
+    // none: nothing is to be sent, and the change has ended (or ends with
+    // its screen, gone meanwhile, as not sent).
+    std::optional<T> record;
+    // What the screen shows when nothing is sent: why the record could not
+    // be read. Empty when the member was told by name (no longer held) or
+    // the screen went.
+    QString message;
+};
+
+// What follows the read, in one place: the record read by `read` once the
+// change's turn has come (heldRecord: not read, no longer held, read); when
+// it was read and the change's screen is still there, `apply` puts the
+// member's fields onto it (`void(T &)`, or a `QCoro::Task<void>(T &)` for an
+// editor that seals what it applies). Nothing more is sent when it returns
+// no record.
+template <typename T, typename Apply>
+QCoro::Task<Built<T>> buildOnHeld(Change &change, Reader<T> read, Apply apply, QString partlyDone = {});
+
 // What the member has set in an editor since it opened: a field belongs to
-// the edit from the first save at which its value differed from the one the
-// editor opened with (or once the editor marks it set), whatever its value
-// at a later save. So a field set back after a save whose result stayed
-// unknown is still sent, and one never touched keeps what the service holds.
+// the edit from the member's own act on it (typing, picking, switching, a
+// file added), which the editor marks (`set`) from the signals that only
+// the member's acts emit, never from comparing the widget's value with the
+// opened one: a widget or a normaliser may have rewritten a value the
+// member never touched (a CR LF line break, a no-break space, a letter's
+// case, a trailing space). A field marked stays part of every later save,
+// whatever its value: one set back after a save whose result stayed unknown
+// is still sent, and one never touched goes back exactly as the service
+// holds it.
 class Edits {
 public:
     // Marks a field the member set.
     void set(const char *name) { m_set.insert(name); }
-    // Whether the field `name` is part of the edit, now that its value is
-    // `now` against `opened`.
-    template <typename V>
-    bool has(const char *name, const V &opened, const V &now)
-    {
-        if (!(now == opened))
-            m_set.insert(name);
-        return m_set.count(name) > 0;
-    }
+    // Whether the field `name` is part of the edit.
+    bool has(const char *name) const { return m_set.count(name) > 0; }
     // Copies `member` of `edited` onto `held` when it is part of the edit.
     template <typename R, typename V>
-    void take(R &held, const R &opened, const R &edited, V R::*member, const char *name)
+    void take(R &held, const R &edited, V R::*member, const char *name) const
     {
-        if (has(name, opened.*member, edited.*member))
+        if (has(name))
             held.*member = edited.*member;
     }
     bool any() const { return !m_set.empty(); }
@@ -391,6 +417,28 @@ QCoro::Task<Held<T>> heldRecord(Change &change, Reader<T> read, QString partlyDo
             tell(Fate::Refused, what);
     }
     co_return held;
+}
+
+template <typename T, typename Apply>
+QCoro::Task<Built<T>> buildOnHeld(Change &change, Reader<T> read, Apply apply, QString partlyDone)
+{
+    Held<T> held = co_await heldRecord(change, std::move(read), std::move(partlyDone));
+    Built<T> built;
+    if (!held.read) {
+        built.message = std::move(held.message);
+        co_return built;
+    }
+    // No longer held (told by name), or the screen went during the read:
+    // nothing is sent (a change never settled ends as not sent with it).
+    if (!held.record || (change.owned() && change.stopped()))
+        co_return built;
+    T record = std::move(*held.record);
+    if constexpr (std::is_void_v<std::invoke_result_t<Apply &, T &>>)
+        apply(record);
+    else
+        co_await apply(record);
+    built.record = std::move(record);
+    co_return built;
 }
 
 const QList<LabelModel> &labelsEN();

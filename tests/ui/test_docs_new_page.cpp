@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QThreadPool>
 #include <QTimer>
@@ -887,7 +888,8 @@ private slots:
         QCOMPARE(picker->chipColor(), guestDesign().categoriesColor);
         QCOMPARE(picker->chipTextColor(), guestDesign().chipTextColor);
         const QString key = store().filterItems().first().keyFilter;
-        nav->pop(QStringList{key});
+        picker->select(key);
+        picker->done();
         QTRY_COMPARE(page->working().categoriesKey, QStringList{key});
         QVERIFY(page->isDirty());
         settle();
@@ -898,23 +900,29 @@ private slots:
         settle();
         QCOMPARE(page->working().categoriesKey, QStringList{key});
 
-        // The text editor's validate routine sets the full text.
+        // The text editor's validate routine sets the full text the member
+        // edited there.
         page->openFullText();
         QTRY_VERIFY(qobject_cast<TextEditor2Page *>(nav->top()));
         auto *editor = qobject_cast<TextEditor2Page *>(nav->top());
         QCOMPARE(editor->title(), QStringLiteral("Full text"));
-        editor->validate()(QStringLiteral("Line one\nLine two"));
-        nav->pop(QStringLiteral("Line one\nLine two"));
+        editor->editor()->setPlainText(QStringLiteral("Line one\nLine two"));
+        editor->submit();
         QTRY_COMPARE(page->working().fulltext, QStringLiteral("Line one\nLine two"));
 
-        // The sensitive-data screen hands back its copy.
+        // The sensitive-data screen hands back its copy, once the member
+        // edited the text there.
         page->openSensitive();
         QTRY_VERIFY(qobject_cast<SensibleData2Page *>(nav->top()));
         auto *sensitive = qobject_cast<SensibleData2Page *>(nav->top());
+        QTRY_VERIFY(sensitive->isEditable());
+        QTest::keyClicks(sensitive->editor(), QStringLiteral("PIN"));
         DocModel copy = sensitive->doc();
         copy.description = QStringLiteral("cipher");
         copy.isDescriptionEncrypted = true;
         sensitive->save()(copy);
+        // The box as it opened, so that it closes without the question.
+        sensitive->editor()->clear();
         nav->pop();
         QTRY_COMPARE(page->working().description, QStringLiteral("cipher"));
         QVERIFY(page->working().isDescriptionEncrypted);
@@ -1184,8 +1192,8 @@ private slots:
         QVERIFY(to("/api/app/postDocNew2/").isEmpty());
         page->openFullText();
         QTRY_VERIFY(qobject_cast<TextEditor2Page *>(nav->top()));
-        qobject_cast<TextEditor2Page *>(nav->top())->validate()(QStringLiteral(" "));
-        nav->pop();
+        qobject_cast<TextEditor2Page *>(nav->top())->editor()->setPlainText(QStringLiteral(" "));
+        qobject_cast<TextEditor2Page *>(nav->top())->submit();
         QTRY_COMPARE(page->working().fulltext, QStringLiteral(" ")); // a blank counts as content
         awaitTask(page->submit());
         QCOMPARE(to("/api/app/postImage/").size(), 0);

@@ -802,8 +802,8 @@ private slots:
         // The personal information comes back from its editor.
         hbtest::clickCentre(shown(QStringLiteral("editPersonalInfo")));
         QTRY_VERIFY(qobject_cast<TextEditor2Page *>(nav->top()));
-        static_cast<TextEditor2Page *>(nav->top())->validate()(QStringLiteral("Two children"));
-        nav->pop();
+        static_cast<TextEditor2Page *>(nav->top())->editor()->setPlainText(QStringLiteral("Two children"));
+        static_cast<TextEditor2Page *>(nav->top())->submit();
         QTRY_COMPARE(nav->top(), page);
         hbtest::settleReplaced();
         QCOMPARE(shown<GuestText>(QStringLiteral("personalInfoText"))->text(), QStringLiteral("Info: Two children"));
@@ -1408,6 +1408,52 @@ private slots:
         QCOMPARE(lea.personalinfo, QStringLiteral("Likes tea"));
         if (picture)
             QCOMPARE(QString::fromStdString(lea.avatar.value("keyImage", std::string())), picked);
+    }
+
+    // Léa's personal information is held with a CR LF line break (as a web
+    // form writes it), which the text editor's box shows as LF. The
+    // administrator opens it, validates it untouched and makes Léa an
+    // administrator: the text is not the administrator's, so it goes back
+    // byte for byte as held, and another administrator's change of it made
+    // while the editor was open stays.
+    void anUntouchedPersonalInfoGoesBackAsHeld_data()
+    {
+        QTest::addColumn<bool>("changedMeanwhile");
+        QTest::newRow("as held") << false;
+        QTest::newRow("another administrator's change meanwhile") << true;
+    }
+    void anUntouchedPersonalInfoGoesBackAsHeld()
+    {
+        QFETCH(bool, changedMeanwhile);
+        const QString held = QStringLiteral("Likes tea\r\nAllergic to cats");
+        backend->withData([&](standin::FamilyData &d) { d.accounts[QStringLiteral("usr-lea")].personalinfo = held; });
+        hbtest::signInMember(*backend, standin::Backend::demoAdminEmail);
+        MemberEditPage *page = open(QStringLiteral("usr-lea"));
+        QVERIFY(page);
+        QCOMPARE(page->user().personalinfo, held);
+        if (changedMeanwhile)
+            backend->withData([](standin::FamilyData &d) {
+                d.accounts[QStringLiteral("usr-lea")].personalinfo = QStringLiteral("Likes coffee");
+            });
+        page->editPersonalInfo();
+        QTRY_VERIFY(qobject_cast<TextEditor2Page *>(nav->top()));
+        static_cast<TextEditor2Page *>(nav->top())->submit();
+        QTRY_COMPARE(nav->top(), page);
+        hbtest::settleReplaced();
+        hbtest::clickCentre(shown(QStringLiteral("adminSwitch")));
+        hbtest::settleReplaced();
+        submit();
+        QTRY_VERIFY(qobject_cast<AdminPage *>(nav->top()));
+        const standin::Account lea =
+            backend->withData([](standin::FamilyData &d) { return d.accounts[QStringLiteral("usr-lea")]; });
+        QCOMPARE(lea.personalinfo, changedMeanwhile ? QStringLiteral("Likes coffee") : held);
+        const auto admin = [] {
+            for (const FamilyMemberModel &m : hbtest::awaitTask(AppService().getFamilyChecked()).value.members)
+                if (m.keyUser == u"usr-lea")
+                    return m.admin;
+            return false;
+        };
+        QVERIFY(admin());
     }
 
     // Ben made an administrator, his record's reply lost: the save is

@@ -1119,6 +1119,53 @@ private slots:
         QCOMPARE(held(), opened.value(key));
     }
 
+    // An entry whose note the service holds in a form the editor's box
+    // shows rewritten (a CR LF line break, a no-break space), sealed: the
+    // member changes only the location. The note is not the member's: it
+    // goes back as held, not opened and sealed again, and another member's
+    // note, saved while the editor was open, stays.
+    void anUntouchedNoteGoesBackAsHeld_data()
+    {
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<bool>("changedMeanwhile");
+        const QString crlf = QStringLiteral("Under the mat\r\nLeft side");
+        const QString nbsp = QStringLiteral("Under the\u00A0mat");
+        QTest::newRow("CR LF") << crlf << false;
+        QTest::newRow("CR LF, another member's note meanwhile") << crlf << true;
+        QTest::newRow("no-break space") << nbsp << false;
+        QTest::newRow("no-break space, another member's note meanwhile") << nbsp << true;
+    }
+    void anUntouchedNoteGoesBackAsHeld()
+    {
+        QFETCH(QString, note);
+        QFETCH(bool, changedMeanwhile);
+        storeKey();
+        auto &server = backend.server();
+        const QString sealed = sealedText(note);
+        const PwdModel e =
+            storedEntry(QStringLiteral("wifi"), {{"SSID", "Home"}, {"LOCATION", "Attic"}, {"NOTES", sealed}});
+        PwdEdit2Page *page = open(e);
+        QString held = sealed;
+        if (changedMeanwhile) {
+            held = sealedText(QStringLiteral("At the neighbour's"));
+            std::optional<PwdModel> now = heldEntry(e.keyPwd);
+            QVERIFY(now);
+            for (LabelModel &v : now->lstValues)
+                if (v.code == QLatin1String("NOTES"))
+                    v.value = held;
+            QVERIFY(!awaitTask(AppService().postPwd(*now)).key.isEmpty());
+            server.clearRequests();
+        }
+        clear(page, QStringLiteral("LOCATION"));
+        type(page, QStringLiteral("LOCATION"), QStringLiteral("Cellar"));
+        click(page->saveButton());
+        QTRY_VERIFY(closed());
+        QCOMPARE(server.requestsTo(kPost).size(), 1);
+        const QMap<QString, QString> sent = valuesOf(lastPost());
+        QCOMPARE(sent.value(QStringLiteral("LOCATION")), QStringLiteral("Cellar"));
+        QCOMPARE(sent.value(QStringLiteral("NOTES")), held);
+    }
+
     void backupCodesAreEncrypted()
     {
         storeKey();

@@ -398,7 +398,7 @@ private slots:
             TaskEditPage *editor = openEditor(store().tasks().first());
             screen = editor;
             QVERIFY(occupy());
-            shown<GuestField>(editor, "titleField")->setText(QStringLiteral("New title"));
+            shown<GuestField>(editor, "titleField")->lineEdit()->setText(QStringLiteral("New title"));
             editor->save();
             waiting = [editor] { return editor->isBusy(); };
         } else {
@@ -462,7 +462,7 @@ private slots:
         QVERIFY(!stored.keyTask.isEmpty());
         backend.server().setBehaviour("/api/app/postTask/", standin::Behaviour::holdRoute());
         QPointer<TaskEditPage> editor = openEditor(stored);
-        shown<GuestField>(editor.data(), "titleField")->setText(QStringLiteral("New title"));
+        shown<GuestField>(editor.data(), "titleField")->lineEdit()->setText(QStringLiteral("New title"));
         editor->save();
         QTRY_COMPARE(backend.server().requestsTo("/api/app/postTask/").size(), 1);
         hbtest::leaveByTheWayOut(nav.get(), editor, shown<QAbstractButton>(editor.data(), "back"));
@@ -508,7 +508,7 @@ private slots:
         if (action == QLatin1String("editor")) {
             TaskEditPage *editor = openEditor(stored);
             screen = editor;
-            shown<GuestField>(editor, "titleField")->setText(QStringLiteral("New title"));
+            shown<GuestField>(editor, "titleField")->lineEdit()->setText(QStringLiteral("New title"));
             editor->save();
         } else {
             TaskDetail2Page *page = open(stored);
@@ -664,7 +664,7 @@ private slots:
             TaskEditPage *editor = openEditor(stored);
             screen = editor;
             save = [editor](const QString &title) {
-                shown<GuestField>(editor, "titleField")->setText(title);
+                shown<GuestField>(editor, "titleField")->lineEdit()->setText(title);
                 editor->save();
             };
             busy = [editor] { return editor->isBusy(); };
@@ -745,7 +745,7 @@ private slots:
             nav->push(editor, Transition::none());
             settle();
             screen = editor;
-            shown<GuestField>(editor, "titleField")->setText(QStringLiteral("New title"));
+            shown<GuestField>(editor, "titleField")->lineEdit()->setText(QStringLiteral("New title"));
             editor->save();
             QTRY_VERIFY(nav->isNoticeShown());
             QCOMPARE(nav->noticeWidget()->accessibleDescription(), waiting);
@@ -978,8 +978,8 @@ private slots:
         nav->grab().save(hbtest::screenshotPath("task_edit", "dark", "en", 1000));
         auto *title = shown<GuestField>(editor, "titleField");
         auto *description = shown<GuestField>(editor, "descriptionField");
-        title->setText(QStringLiteral("  Pay the March rent  "));
-        description->setText(QStringLiteral("\n  keep the receipt  \n"));
+        title->lineEdit()->setText(QStringLiteral("  Pay the March rent  "));
+        description->textEdit()->setPlainText(QStringLiteral("\n  keep the receipt  \n"));
         QTest::mouseClick(shown<QAbstractButton>(editor, "importantSwitch"), Qt::LeftButton);
         editor->save();
         QTRY_COMPARE(nav->depth(), 2);
@@ -1011,7 +1011,7 @@ private slots:
         nav->show();
         nav->push(editor, Transition::none());
         settle();
-        shown<GuestField>(editor, "titleField")->setText(QStringLiteral("   "));
+        shown<GuestField>(editor, "titleField")->lineEdit()->setText(QStringLiteral("   "));
         editor->save();
         settle();
         QCOMPARE(editor->titleError(), std::optional<QString>(QStringLiteral("Title is required.")));
@@ -1090,7 +1090,7 @@ private slots:
         nav->show();
         nav->push(editor, Transition::none());
         settle();
-        shown<GuestField>(editor, "titleField")->setText(QStringLiteral("New title"));
+        shown<GuestField>(editor, "titleField")->lineEdit()->setText(QStringLiteral("New title"));
         editor->save();
         if (!online) {
             QTRY_VERIFY(nav->isNoticeShown());

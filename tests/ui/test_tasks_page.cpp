@@ -939,7 +939,7 @@ private slots:
                 QTRY_VERIFY(qobject_cast<TaskEditPage *>(nav->top()));
                 auto *editor = qobject_cast<TaskEditPage *>(nav->top());
                 settle();
-                shown<GuestField>(editor, "titleField")->setText(QStringLiteral("Renamed late"));
+                shown<GuestField>(editor, "titleField")->lineEdit()->setText(QStringLiteral("Renamed late"));
                 editor->save();
                 QTRY_VERIFY(editor->isBusy());
                 // While it saves, the back arrow is off and the back action waits.

@@ -10,6 +10,7 @@
 // applies only what the member changed onto the record as the service holds
 // it.
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -227,7 +228,7 @@ class TestWholeRecordSaves : public QObject {
             path = "/api/app/postTask/";
             backend->server().setBehaviour(path, Behaviour::holdRoute());
             auto *editor = push(new TaskEditPage(heldTask()));
-            shown<GuestField>(editor, QStringLiteral("descriptionField"))->setText(QStringLiteral("Changed first"));
+            shown<GuestField>(editor, QStringLiteral("descriptionField"))->textEdit()->setPlainText(QStringLiteral("Changed first"));
             editor->save();
         } else if (screen == QLatin1String("picture order")) {
             // The document editor makes it private.
@@ -323,7 +324,7 @@ class TestWholeRecordSaves : public QObject {
             detail->submitStatus();
         } else if (screen == QLatin1String("task editor")) {
             auto *editor = qobject_cast<TaskEditPage *>(page);
-            shown<GuestField>(editor, QStringLiteral("titleField"))->setText(QStringLiteral("Pay the rent in April"));
+            shown<GuestField>(editor, QStringLiteral("titleField"))->lineEdit()->setText(QStringLiteral("Pay the rent in April"));
             editor->save();
         } else if (screen == QLatin1String("picture order")) {
             auto *order = qobject_cast<ImageReorderPage *>(page);
@@ -339,8 +340,8 @@ class TestWholeRecordSaves : public QObject {
             if (afterAnEarlierChange) {
                 editor->editPersonalInfo();
                 QTRY_VERIFY(qobject_cast<TextEditor2Page *>(nav->top()));
-                static_cast<TextEditor2Page *>(nav->top())->validate()(QStringLiteral("Likes coffee"));
-                nav->pop();
+                static_cast<TextEditor2Page *>(nav->top())->editor()->setPlainText(QStringLiteral("Likes coffee"));
+                static_cast<TextEditor2Page *>(nav->top())->submit();
                 QTRY_COMPARE(nav->top(), editor);
             } else {
                 typeInto(shown<GuestField>(editor, QStringLiteral("nameField"))->lineEdit(),
@@ -408,6 +409,17 @@ class TestWholeRecordSaves : public QObject {
             for (Json &t : d.tasks)
                 if (t["keyTask"] == keyTask.toStdString())
                     t[field] = value;
+        });
+    }
+    // Another member changes a field of the document on the service, which
+    // stamps the documents' last change; nothing of it is read here.
+    void docChangedOnTheServiceOnly(const char *field, const Json &value)
+    {
+        backend->withData([&](standin::FamilyData &d) {
+            for (Json &x : d.docs)
+                if (x["keyDoc"] == kDoc)
+                    x[field] = value;
+            d.lastDocUpdated += QLatin1Char('1');
         });
     }
     void taskDeletedOnTheService()
@@ -804,6 +816,7 @@ private slots:
         const auto setChanged = [&](bool changed) {
             if (title)
                 shown<GuestField>(editor.data(), QStringLiteral("titleField"))
+                    ->lineEdit()
                     ->setText(changed ? QStringLiteral("Pay the rent in April") : QStringLiteral("Pay the rent"));
             else
                 editor->setImportant(changed);
@@ -890,6 +903,95 @@ private slots:
                      QStringLiteral("Pay the rent in April"));
         else
             QCOMPARE(detail->commentField()->toPlainText(), QStringLiteral("On it"));
+    }
+
+    // ---- fields the member never touched ----
+
+    // A task whose description the service holds in a form the editor's box
+    // shows rewritten (a CR LF line break, as a web form writes it; a
+    // no-break space): Ana changes only the title. The description is not
+    // hers: it goes back byte for byte as held, and another administrator's
+    // change of it, made while her editor was open, stays.
+    void anUntouchedTaskDescriptionGoesBackAsHeld_data()
+    {
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<bool>("changedMeanwhile");
+        const QString crlf = QStringLiteral("Pay by transfer\r\nKeep the receipt");
+        const QString nbsp = QStringLiteral("Due\u00A0on the 5th");
+        QTest::newRow("CR LF") << crlf << false;
+        QTest::newRow("CR LF, another administrator's change meanwhile") << crlf << true;
+        QTest::newRow("no-break space") << nbsp << false;
+        QTest::newRow("no-break space, another administrator's change meanwhile") << nbsp << true;
+    }
+    void anUntouchedTaskDescriptionGoesBackAsHeld()
+    {
+        QFETCH(QString, held);
+        QFETCH(bool, changedMeanwhile);
+        taskChangedOnTheServiceOnly("description", Json(held.toStdString()));
+        reloadTasks();
+        QCOMPARE(heldTask().description, held);
+        freshWindow();
+        auto *editor = push(new TaskEditPage(heldTask()));
+        if (changedMeanwhile)
+            taskChangedOnTheServiceOnly("description", "Changed by Ben");
+        typeInto(shown<GuestField>(editor, QStringLiteral("titleField"))->lineEdit(),
+                 QStringLiteral("Pay the rent in April"));
+        editor->save();
+        QTRY_VERIFY_WITH_TIMEOUT(membersChangeHeld(QStringLiteral("task editor"), false), 10000);
+        QCOMPARE(QString::fromStdString(serviceTask().value("description", std::string())),
+                 changedMeanwhile ? QStringLiteral("Changed by Ben") : held);
+    }
+
+    // A document whose type the service holds as "lease" or "Lease " (not
+    // in the written form the editor gives a type the member sets): Ana
+    // changes only "Private", or opens the full text (held with a CR LF) and
+    // validates it untouched as well. Neither the type nor the text is hers:
+    // each goes back as held, and Ben's change of them, made while her
+    // editor was open, stays.
+    void anUntouchedDocumentTypeGoesBackAsHeld_data()
+    {
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<bool>("changedMeanwhile");
+        QTest::addColumn<bool>("textOpened");
+        for (const char *type : {"lease", "Lease "}) {
+            for (const bool textOpened : {false, true}) {
+                const char *text = textOpened ? ", the full text opened" : "";
+                QTest::addRow("\"%s\"%s", type, text) << QString::fromLatin1(type) << false << textOpened;
+                QTest::addRow("\"%s\"%s, Ben's change meanwhile", type, text)
+                    << QString::fromLatin1(type) << true << textOpened;
+            }
+        }
+    }
+    void anUntouchedDocumentTypeGoesBackAsHeld()
+    {
+        QFETCH(QString, held);
+        QFETCH(bool, changedMeanwhile);
+        QFETCH(bool, textOpened);
+        const std::string heldText = "Electricity\r\nJanuary";
+        docChangedOnTheServiceOnly("userTypeDocument", Json(held.toStdString()));
+        docChangedOnTheServiceOnly("fulltext", Json(heldText));
+        reloadDocs();
+        QCOMPARE(store().getDoc(QString::fromLatin1(kDoc)).userTypeDocument, held);
+        freshWindow();
+        auto *editor = push(new DocsNew2Page(store().getDoc(QString::fromLatin1(kDoc))));
+        if (changedMeanwhile) {
+            docChangedOnTheServiceOnly("userTypeDocument", "Contract");
+            docChangedOnTheServiceOnly("fulltext", "Electricity, January and February");
+        }
+        if (textOpened) {
+            editor->openFullText();
+            QTRY_VERIFY(qobject_cast<TextEditor2Page *>(nav->top()));
+            static_cast<TextEditor2Page *>(nav->top())->submit();
+            QTRY_COMPARE(nav->top(), editor);
+        }
+        editor->setPrivate(true);
+        editor->submit();
+        QTRY_VERIFY_WITH_TIMEOUT(serviceDoc().value("isPrivate", false), 10000);
+        const Json doc = serviceDoc();
+        QCOMPARE(QString::fromStdString(doc.value("userTypeDocument", std::string())),
+                 changedMeanwhile ? QStringLiteral("Contract") : held);
+        QCOMPARE(doc.value("fulltext", std::string()),
+                 changedMeanwhile ? std::string("Electricity, January and February") : heldText);
     }
 };
 

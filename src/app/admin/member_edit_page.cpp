@@ -1,6 +1,7 @@
 #include "app/admin/member_edit_page.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "app/admin/admin_family.h"
 #include "app/admin/admin_page.h"
@@ -144,8 +145,7 @@ QLabel *bodyText(const QString &text, const QColor &colour, qreal px = 14)
 // ------------------------------------------------------------------ page
 
 MemberEditPage::MemberEditPage(const UserModel &user, const FamilyMemberModel &member, QWidget *parent)
-    : Page(parent), m_user(user.deepCopy()), m_member(member.deepCopy()), m_opened(user.deepCopy()),
-      m_openedMember(member.deepCopy())
+    : Page(parent), m_user(user.deepCopy()), m_member(member.deepCopy())
 {
     setObjectName(QStringLiteral("MemberEditPage"));
     const GuestPalette pal = guestPalette();
@@ -247,6 +247,7 @@ void MemberEditPage::setFlag(bool admin, bool on)
         if (m.keyUser == m_user.keyUser)
             (admin ? m.admin : m.isActive) = on;
     (admin ? m_member.admin : m_member.isActive) = on;
+    m_edits.set(admin ? "admin" : "isActive");
     redraw();
 }
 
@@ -264,6 +265,7 @@ void MemberEditPage::clearAvatar()
 {
     m_user.avatar.keyImage.clear();
     m_user.avatar.keyImageThumbnail.clear();
+    m_edits.set("avatar");
     redraw();
 }
 
@@ -303,6 +305,7 @@ QCoro::Task<void> MemberEditPage::runUpload(QByteArray bytes, QString fileName)
                 if (self) {
                     m_user.avatar.keyImage = sent.value.keyImage;
                     m_user.avatar.keyImageThumbnail = sent.value.keyImageThumbnail;
+                    m_edits.set("avatar");
                 }
             } else if (!end.told) {
                 displayErrorMessage(sent.value.message);
@@ -325,13 +328,18 @@ void MemberEditPage::editPersonalInfo()
     if (!nav)
         return;
     QPointer<MemberEditPage> self(this);
+    // The text is the member's once the member edited it there: one
+    // validated untouched may have been rewritten by the editor's box.
+    auto touched = std::make_shared<bool>(false);
     auto *editor = new TextEditor2Page(translate(QStringLiteral("edit_personal_info")), m_user.personalinfo,
-                                       [self](const QString &text) {
-                                           if (!self)
+                                       [self, touched](const QString &text) {
+                                           if (!self || !*touched)
                                                return;
                                            self->m_user.personalinfo = text;
+                                           self->m_edits.set("personalinfo");
                                            self->redraw();
                                        });
+    connect(editor, &TextEditor2Page::edited, this, [touched] { *touched = true; });
     nav->push(editor);
 }
 
@@ -639,35 +647,33 @@ QCoro::Task<void> MemberEditPage::runSubmit()
         // service holds. When they cannot be read nothing is sent, the reason
         // shows and the edit stays.
         if (!user.keyUser.isEmpty()) {
-            const change::Held<change::HeldMember> held =
-                co_await change::heldRecord(run, change::memberReader(user.keyUser));
+            const change::Built<change::HeldMember> built = co_await change::buildOnHeld(
+                run, change::memberReader(user.keyUser),
+                [edits = m_edits, edited, editedMember](change::HeldMember &held) {
+                    edits.take(held.user, edited, &UserModel::name, "name");
+                    edits.take(held.user, edited, &UserModel::email, "email");
+                    edits.take(held.user, edited, &UserModel::personalinfo, "personalinfo");
+                    edits.take(held.user, edited, &UserModel::avatar, "avatar");
+                    held.user.dateLastUpdate = edited.dateLastUpdate;
+                    if (held.flags) {
+                        edits.take(*held.flags, editedMember, &FamilyMemberModel::admin, "admin");
+                        edits.take(*held.flags, editedMember, &FamilyMemberModel::isActive, "isActive");
+                    }
+                });
             // Left meanwhile: nothing was sent, nor is.
             if (!self)
                 co_return;
-            if (!held.read || !held.record) {
-                if (!held.read) {
-                    displayErrorMessage(held.message);
-                }
-                // Else the member is no longer held (deleted meanwhile):
-                // nothing was sent, and the change piece told it by name.
-                if (self)
-                    endSaving();
+            if (!built.record) {
+                // Nothing was sent: the members could not be read (the
+                // reason shows), or the member is no longer held (deleted
+                // meanwhile; the change piece told it by name).
+                displayErrorMessage(built.message);
+                endSaving();
                 co_return;
             }
-            user = held.record->user;
-            m_edits.take(user, m_opened, edited, &UserModel::name, "name");
-            m_edits.take(user, m_opened, edited, &UserModel::email, "email");
-            m_edits.take(user, m_opened, edited, &UserModel::personalinfo, "personalinfo");
-            if (m_edits.has("avatar",
-                            std::pair(m_opened.avatar.keyImage, m_opened.avatar.keyImageThumbnail),
-                            std::pair(edited.avatar.keyImage, edited.avatar.keyImageThumbnail)))
-                user.avatar = edited.avatar;
-            user.dateLastUpdate = edited.dateLastUpdate;
-            if (held.record->flags) {
-                member = *held.record->flags;
-                m_edits.take(member, m_openedMember, editedMember, &FamilyMemberModel::admin, "admin");
-                m_edits.take(member, m_openedMember, editedMember, &FamilyMemberModel::isActive, "isActive");
-            }
+            user = built.record->user;
+            if (built.record->flags)
+                member = *built.record->flags;
         }
         LinksEnd linksEnd;
         if (linksAsked)
@@ -777,8 +783,6 @@ QCoro::Task<void> MemberEditPage::runSubmit()
             // The editor is still under another page: it now edits the saved
             // member, so that a second save updates rather than creates again
             // and sends only what is changed after this save.
-            m_opened = edited;
-            m_openedMember = editedMember;
             m_edits = change::Edits();
             if (m_user.keyUser.isEmpty())
                 for (const UserModel &u : store.users())
@@ -1012,8 +1016,11 @@ QWidget *MemberEditPage::profileCard()
     name->setObjectName(QStringLiteral("nameField"));
     name->setText(m_nameText);
     QPointer<GuestField> nameGuard(name);
+    // The fields' callbacks come from the member's acts only (typed, pasted,
+    // set by a screen reader): each marks its field as part of the edit.
     name->setOnChanged([this, nameGuard](const QString &text) {
         m_nameText = text;
+        m_edits.set("name");
         if (m_nameError) {
             m_nameError.reset();
             if (nameGuard)
@@ -1063,6 +1070,7 @@ QWidget *MemberEditPage::profileCard()
         QPointer<GuestField> emailGuard(email);
         email->setOnChanged([this, emailGuard](const QString &text) {
             m_emailText = text;
+            m_edits.set("email");
             if (m_emailError) {
                 m_emailError.reset();
                 if (emailGuard)

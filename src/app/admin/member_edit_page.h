@@ -120,11 +120,9 @@ private:
     QString m_linksFailure;
     UserModel m_user;
     FamilyMemberModel m_member;
-    // The member as the page opened it (or as its last save left it), and
-    // the fields set since: a save applies each of them onto the member as
-    // the service holds it, whatever its value.
-    UserModel m_opened;
-    FamilyMemberModel m_openedMember;
+    // The fields the member set since the page opened (or since its last
+    // save, done while the page stayed under another): a save applies each
+    // of them onto the member as the service holds it, whatever its value.
     change::Edits m_edits;
     QList<FamilyMemberModel> m_members;
     QList<UserKeyPersonModel> m_personLinks;

@@ -1238,35 +1238,25 @@ QCoro::Task<void> DocDetail2Page::reorder()
     // change; left meanwhile, it tells the order where the member is as not
     // sent) and the reason shows; when the service no longer holds it,
     // nothing is sent and the member is told by name that it was not done.
-    const change::Held<DocModel> held = co_await change::heldRecord(change, change::docReader(keyDoc));
-    if (!held.read) {
+    const change::Built<DocModel> built =
+        co_await change::buildOnHeld(change, change::docReader(keyDoc), [&picked](DocModel &doc) {
+            doc.pictures = heldPicturesInOrder(doc.pictures, picked.pictures);
+            doc.publishedDate = picked.publishedDate;
+        });
+    if (!built.record) {
+        // Nothing was sent: the document could not be read (the reason
+        // shows), it is no longer held (the change piece told it), or the
+        // page was left during the read (told where the member is as not
+        // sent).
         if (change.current())
             store().setInProgress(marker);
         if (!self)
             co_return;
         setBusy(false);
-        displayErrorMessage(held.message);
+        displayErrorMessage(built.message);
         co_return;
     }
-    if (!held.record) {
-        // No longer held: nothing was sent, and the change piece told it.
-        if (change.current())
-            store().setInProgress(marker);
-        if (self)
-            setBusy(false);
-        co_return;
-    }
-    if (!self) {
-        // Left while the document was read: nothing was sent (the change
-        // piece tells it where the member is).
-        if (change.current())
-            store().setInProgress(marker);
-        co_return;
-    }
-    const DocModel &base = *held.record;
-    DocModel sent = base;
-    sent.pictures = heldPicturesInOrder(base.pictures, picked.pictures);
-    sent.publishedDate = picked.publishedDate;
+    const DocModel sent = *built.record;
     const api::Checked<ApiKeyMessageModel> posted = co_await change.app().postDocEdit2Checked(sent);
     const bool accepted = !posted.value.error;
     const change::Fate fate = change.note(posted, accepted);

@@ -369,6 +369,7 @@ QStringList DocsNew2Page::typeSuggestions() const
 void DocsNew2Page::setUserType(const QString &text, bool fromChip)
 {
     m_working.userTypeDocument = text;
+    m_edits.set("userTypeDocument");
     m_dirty = true;
     if (fromChip || text.isEmpty()) {
         GuestField *field = typeField();

@@ -29,6 +29,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace {
 constexpr int kMaxWideWidth = 1280;
 constexpr int kDetailsWidth = 440;
@@ -376,6 +378,7 @@ void DocsNew2Page::clearErrors()
 void DocsNew2Page::setPrivate(bool isPrivate)
 {
     m_working.isPrivate = isPrivate;
+    m_edits.set("isPrivate");
     markDirty();
 }
 
@@ -405,15 +408,23 @@ QCoro::Task<void> DocsNew2Page::editList(QString type)
     }
     QPointer<DocsNew2Page> self(this);
     auto *const next = new EditList2Page(title, keys, type, fill, design.chipTextColor);
+    // The list is the member's edit once the member picked or removed an
+    // item in the picker and closed it with Done.
+    auto picked = std::make_shared<bool>(false);
+    connect(next, &EditList2Page::picked, this, [picked] { *picked = true; });
     const std::optional<QStringList> chosen = co_await nav->push<QStringList>(next, Transition::fade(300));
-    if (!self || !self->isOpen() || !chosen)
+    if (!self || !self->isOpen() || !chosen || !*picked)
         co_return;
-    if (type == QLatin1String("persons"))
+    if (type == QLatin1String("persons")) {
         self->m_working.personsKey = *chosen;
-    else if (type == QLatin1String("categories"))
+        self->m_edits.set("personsKey");
+    } else if (type == QLatin1String("categories")) {
         self->m_working.categoriesKey = *chosen;
-    else
+        self->m_edits.set("categoriesKey");
+    } else {
         self->m_working.locationsKey = *chosen;
+        self->m_edits.set("locationsKey");
+    }
     self->markDirty();
 }
 
@@ -423,15 +434,18 @@ QCoro::Task<void> DocsNew2Page::openFullText()
     if (!nav)
         co_return;
     QPointer<DocsNew2Page> self(this);
-    auto validate = [self](const QString &edited) {
-        if (!self)
+    // The text is the member's once the member edited it there.
+    auto touched = std::make_shared<bool>(false);
+    auto validate = [self, touched](const QString &edited) {
+        if (!self || !*touched)
             return;
-        if (edited != self->m_working.fulltext)
-            self->m_dirty = true;
+        self->m_dirty = true;
         self->m_working.fulltext = edited;
+        self->m_edits.set("fulltext");
         self->scheduleRebuild();
     };
     auto *const next = new TextEditor2Page(t(QStringLiteral("full_text_title")), m_working.fulltext, validate);
+    connect(next, &TextEditor2Page::edited, this, [touched] { *touched = true; });
     co_await nav->push(next, Transition::fade(300));
     if (self && self->isOpen())
         self->scheduleRebuild();
@@ -443,14 +457,19 @@ QCoro::Task<void> DocsNew2Page::openSensitive()
     if (!nav)
         co_return;
     QPointer<DocsNew2Page> self(this);
-    auto save = [self](const DocModel &copy) {
-        if (!self)
+    // The text and its encryption are the member's once the member edited
+    // or switched them there.
+    auto touched = std::make_shared<bool>(false);
+    auto save = [self, touched](const DocModel &copy) {
+        if (!self || !*touched)
             return;
         self->m_working.description = copy.description;
         self->m_working.isDescriptionEncrypted = copy.isDescriptionEncrypted;
+        self->m_edits.set("description");
         self->markDirty();
     };
     auto *const next = new SensibleData2Page(m_working, save);
+    connect(next, &SensibleData2Page::edited, this, [touched] { *touched = true; });
     co_await nav->push(next, Transition::fade(300));
     if (self && self->isOpen())
         self->scheduleRebuild();

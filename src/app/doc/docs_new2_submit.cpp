@@ -92,24 +92,23 @@ QList<File> filesAfterEdit(const QList<File> &held, const QList<File> &opened, c
     return out;
 }
 
-// The edit of a stored document as sent: `held`, the document as the
-// service holds it now, with the member's edit applied: the fields the
-// member set since the editor opened (`edits`, whatever their value now),
-// the files removed or added against `opened` (the document the editor
-// opened), and the date and family of the send. What the member left alone
-// stays as held (a note, the archive, a field or a picture order another
-// change made).
-DocModel editOnHeld(DocModel held, const DocModel &opened, const DocModel &edited, change::Edits &edits)
+// The edit of a stored document applied onto `held`, the document as the
+// service holds it now: the fields the member set since the editor opened
+// (`edits`, marked by the member's acts, whatever their value now), the
+// files removed or added against `opened` (the document the editor opened),
+// and the date and family of the send. What the member left alone stays as
+// held, byte for byte (a note, the archive, a field or a picture order
+// another change made).
+void editOnHeld(DocModel &held, const DocModel &opened, const DocModel &edited, const change::Edits &edits)
 {
-    edits.take(held, opened, edited, &DocModel::isPrivate, "isPrivate");
-    edits.take(held, opened, edited, &DocModel::categoriesKey, "categoriesKey");
-    edits.take(held, opened, edited, &DocModel::personsKey, "personsKey");
-    edits.take(held, opened, edited, &DocModel::locationsKey, "locationsKey");
-    edits.take(held, opened, edited, &DocModel::fulltext, "fulltext");
-    edits.take(held, opened, edited, &DocModel::userTypeDocument, "userTypeDocument");
+    edits.take(held, edited, &DocModel::isPrivate, "isPrivate");
+    edits.take(held, edited, &DocModel::categoriesKey, "categoriesKey");
+    edits.take(held, edited, &DocModel::personsKey, "personsKey");
+    edits.take(held, edited, &DocModel::locationsKey, "locationsKey");
+    edits.take(held, edited, &DocModel::fulltext, "fulltext");
+    edits.take(held, edited, &DocModel::userTypeDocument, "userTypeDocument");
     // The description and whether it is encrypted go together.
-    if (edits.has("description", std::pair(opened.description, opened.isDescriptionEncrypted),
-                  std::pair(edited.description, edited.isDescriptionEncrypted))) {
+    if (edits.has("description")) {
         held.description = edited.description;
         held.isDescriptionEncrypted = edited.isDescriptionEncrypted;
     }
@@ -118,7 +117,6 @@ DocModel editOnHeld(DocModel held, const DocModel &opened, const DocModel &edite
     held.pdfs = filesAfterEdit(held.pdfs, opened.pdfs, edited.pdfs, [](const DocPdfModel &p) { return p.keyPdf; });
     held.keyFamily = edited.keyFamily;
     held.publishedDate = edited.publishedDate;
-    return held;
 }
 
 QStringList fileKeys(const DocModel &doc)
@@ -395,6 +393,22 @@ QCoro::Task<void> DocsNew2Page::submit()
     m_status = t(QStringLiteral("saving_doc"));
     scheduleRebuild();
 
+    MemoryDataProvider &store = MemoryDataProvider::instance();
+    // The member's document as sent. Files sent after a retry keep the
+    // order they have on screen (the first picture is the document's default
+    // one); the type is put in its written form only when the member set it
+    // (a type never touched goes back as the service holds it).
+    const auto edited = [this, creating, &store] {
+        DocModel &doc = m_working;
+        doc.pictures = picturesInOrder(doc.pictures, m_images);
+        doc.pdfs = pdfsInOrder(doc.pdfs, m_pdfs);
+        doc.keyFamily = store.currentFamily().keyFamily;
+        doc.publishedDate = DateTime::nowLocal();
+        if (creating || m_edits.has("userTypeDocument"))
+            doc.userTypeDocument = normalizeUserType(doc.userTypeDocument, knownTypes(store.docs()));
+        return doc.deepCopy();
+    };
+
     // The edit of a stored document sends the whole record: it is built on
     // the document as the service holds it now, read once the files are
     // stored, just before the post, so that a change another member made
@@ -403,19 +417,20 @@ QCoro::Task<void> DocsNew2Page::submit()
     // ended the change), the reason shows and the form stays as the member
     // left it; when the service no longer holds it, nothing is sent and the
     // member is told by name that it was not done.
-    std::optional<DocModel> held;
+    DocModel sent;
     if (!creating) {
-        const change::Held<DocModel> read =
-            co_await change::heldRecord(change, change::docReader(m_working.keyDoc),
-                                        stored > 0 ? change::t(QStringLiteral("doc_files_only")) : QString());
-        if (!read.read || !read.record) {
+        const change::Built<DocModel> built = co_await change::buildOnHeld(
+            change, change::docReader(m_working.keyDoc),
+            [this, &edited](DocModel &held) { editOnHeld(held, *m_doc, edited(), m_edits); },
+            stored > 0 ? change::t(QStringLiteral("doc_files_only")) : QString());
+        if (!built.record) {
             // Nothing was sent: the change piece ended the change (told by
             // name as not done when the document is no longer held).
             if (left())
                 co_return;
             setBusy(false);
-            if (!read.read)
-                m_errors = QStringList{read.message};
+            if (!built.message.isEmpty())
+                m_errors = QStringList{built.message};
             scheduleRebuild();
             co_return;
         }
@@ -423,29 +438,20 @@ QCoro::Task<void> DocsNew2Page::submit()
             co_await leftBeforeThePost(change, stored > 0);
             co_return;
         }
-        held = *read.record;
+        sent = *built.record;
+    } else {
+        sent = edited();
+        if (sent.keyDoc.isEmpty()) {
+            sent.keyDoc = m_working.keyDoc = generateKey();
+            sent.keyAuthor = m_working.keyAuthor = store.currentUser().keyUser;
+        }
     }
 
-    MemoryDataProvider &store = MemoryDataProvider::instance();
     const QString marker = store.inProgress();
     store.setInProgress(MemoryDataProvider::kInProgress);
-
-    DocModel &doc = m_working;
-    // Files sent after a retry keep the order they have on screen (the first
-    // picture is the document's default one).
-    doc.pictures = picturesInOrder(doc.pictures, m_images);
-    doc.pdfs = pdfsInOrder(doc.pdfs, m_pdfs);
-    doc.keyFamily = store.currentFamily().keyFamily;
-    doc.publishedDate = DateTime::nowLocal();
-    doc.userTypeDocument = normalizeUserType(doc.userTypeDocument, knownTypes(store.docs()));
-    if (creating && doc.keyDoc.isEmpty()) {
-        doc.keyDoc = generateKey();
-        doc.keyAuthor = store.currentUser().keyUser;
-    }
     QSet<QString> known;
     for (const DocModel &d : store.docs())
         known.insert(d.keyDoc);
-    const DocModel sent = held ? editOnHeld(*held, *m_doc, doc, m_edits) : doc.deepCopy();
 
     // The activity entry goes once the post went out, also when the screen
     // has gone meanwhile.

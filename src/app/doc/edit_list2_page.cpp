@@ -634,6 +634,7 @@ void EditList2Page::select(const QString &key)
 {
     if (!m_selected.contains(key))
         m_selected.append(key);
+    emit picked();
     // Emptying the text clears the notice and redraws.
     if (m_search->text().isEmpty())
         refresh();
@@ -645,12 +646,14 @@ void EditList2Page::select(const QString &key)
 void EditList2Page::unselect(const QString &key)
 {
     m_selected.removeOne(key);
+    emit picked();
     refresh();
 }
 
 void EditList2Page::clearAll()
 {
     m_selected.clear();
+    emit picked();
     refresh();
 }
 

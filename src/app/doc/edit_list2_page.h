@@ -83,6 +83,12 @@ public:
     void done();
     void cancel();
 
+signals:
+    // The member picked or removed an item (a click, a key, an accessible
+    // action, a new item made): never emitted for the keys the page opened
+    // with, so that an opener can tell the member's act on the list.
+    void picked();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *) override;

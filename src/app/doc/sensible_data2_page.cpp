@@ -409,7 +409,12 @@ SensibleData2Page::SensibleData2Page(DocModel doc, std::function<void(const DocM
     m_snack = new EditorSnack(this);
 
     m_bar->bindTextTools(m_editor, [this] { paste(); }, [this] { clear(); });
-    connect(m_editor, &QPlainTextEdit::textChanged, this, [this] { updateChrome(); });
+    // The load fills the box with its signals blocked: every change heard
+    // here is the member's.
+    connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
+        emit edited();
+        updateChrome();
+    });
     addEditorShortcuts(this, [this] { submit(); }, [this] { cancel(); });
     m_leave = new EditorLeave(this, &t);
     // Until the lock is decided nothing can take the keyboard but the top bar.
@@ -640,6 +645,7 @@ void SensibleData2Page::setEncrypted(bool on)
     if (!isEditable() || !canToggle() || !m_hasKey)
         return;
     m_current.isDescriptionEncrypted = on;
+    emit edited();
     updateChrome();
 }
 

@@ -74,6 +74,12 @@ public:
     bool canPop() const override { return !hasChanges(); }
     void backRefused() override;
 
+signals:
+    // The member edited the text or switched its encryption (never for the
+    // text loaded): a copy handed back without it is not the member's edit,
+    // and its box may have rewritten the text (a CR LF shown as LF).
+    void edited();
+
 protected:
     void resizeEvent(QResizeEvent *) override;
 

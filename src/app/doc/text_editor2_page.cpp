@@ -137,6 +137,7 @@ TextEditor2Page::TextEditor2Page(QString title, QString text, std::function<void
                                 .arg(palette.surface.name(QColor::HexArgb), palette.text.name(QColor::HexArgb),
                                      palette.line.name(QColor::HexArgb), palette.focus.name(QColor::HexArgb)));
     m_editor->setPlainText(m_text);
+    m_shown = m_editor->toPlainText();
     m_editor->moveCursor(QTextCursor::End);
     area->addWidget(m_editor, 1);
     m_editor->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -191,7 +192,9 @@ QString TextEditor2Page::currentText() const
 
 void TextEditor2Page::textChanged()
 {
-    m_dirty = m_editor->toPlainText() != m_text;
+    m_dirty = m_editor->toPlainText() != m_shown;
+    // Every change of the box after it opened is the member's.
+    emit edited();
     updateChrome();
 }
 

@@ -15,9 +15,13 @@ class QPlainTextEdit;
 
 // The full-screen editor of one long plain text; validating calls the routine
 // with the edited text and closes with it, cancelling closes without a call.
+// `edited` tells an opener that the member edited the text there (typed,
+// pasted, cleared, undone): a text validated untouched is not the member's,
+// and its box may have rewritten it (a CR LF line break shown as LF, a
+// no-break space as a space).
 //
-// The top bar shows whether the text differs from the one given, with undo,
-// redo, paste, clear and Done; the status bar counts words and characters.
+// The top bar shows whether the text differs from the one it first showed,
+// with undo, redo, paste, clear and Done; the status bar counts words and characters.
 // Ctrl+S (or Cmd+S) validates and Esc leaves while the focus is inside the
 // screen; leaving with changes asks first.
 class TextEditor2Page : public Page {
@@ -56,6 +60,10 @@ public:
     bool canPop() const override { return !m_dirty; }
     void backRefused() override;
 
+signals:
+    // The member changed the text in the box (never for the text given).
+    void edited();
+
 protected:
     void resizeEvent(QResizeEvent *) override;
     void showEvent(QShowEvent *) override;
@@ -67,6 +75,8 @@ private:
     QString m_title;
     QString m_text;
     std::function<void(const QString &)> m_validate;
+    // The text as the box first showed it.
+    QString m_shown;
 
     bool m_dirty = false;
     bool m_narrow = false;

@@ -78,6 +78,55 @@ QCoro::Task<QString> openedOrAsHeld(QString held)
     co_return held;
 }
 
+// The member's form applied onto `record` (the entry as the service holds
+// it, or a new one): a field of the edit with the member's value, sealed
+// when its flag asks for it; the others as the service holds them, in the
+// form their flag asks for. Raises EncryptFailure when a value cannot be
+// sealed.
+QCoro::Task<void> applyForm(PwdModel &record, QList<FormValue> &form, QString typeCode)
+{
+    QList<LabelModel> values;
+    for (FormValue &v : form) {
+        QString stored;
+        if (v.value) {
+            if (v.value->isEmpty())
+                continue;
+            if (v.encrypted)
+                stored = co_await sealed(*v.value);
+            else
+                stored = *v.value;
+            wipeBuffer(*v.value);
+        } else {
+            // Kept as the service holds it (the last value of the key),
+            // in the form the field's flag asks for.
+            QString held;
+            for (const LabelModel &h : std::as_const(record.lstValues))
+                if (h.code == v.key)
+                    held = h.value;
+            if (held.isEmpty())
+                continue;
+            const bool isSealed = held.startsWith(kPwdEncryptedPrefix);
+            if (isSealed == v.encrypted)
+                stored = held;
+            else if (v.encrypted)
+                stored = co_await sealed(held);
+            else
+                stored = co_await openedOrAsHeld(held);
+        }
+        values.append(LabelModel{v.key, stored});
+    }
+    const DateTime now = DateTime::nowLocal();
+    if (record.keyPwd.isEmpty()) {
+        const MemoryDataProvider &data = MemoryDataProvider::instance();
+        record.keyUser = data.currentUser().keyUser;
+        record.keyFamily = data.currentFamily().keyFamily;
+        record.createdAt = now;
+    }
+    record.keyPwdType = typeCode;
+    record.lstValues = values;
+    record.updatedAt = now;
+}
+
 // Whether `stored` is the new entry `sent`: the same member, type, values
 // (sealed values differ at each save) and creation time.
 bool isSavedEntry(const PwdModel &stored, const PwdModel &sent)
@@ -351,14 +400,15 @@ QCoro::Task<void> PwdEdit2Page::save()
     // the others keep the value the service holds.
     QList<FormValue> form;
     for (const PwdField &field : std::as_const(m_fields)) {
-        const bool edited = m_openedNew
-            || m_edits.has(field.key.toUtf8().constData(), m_initial.value(field.key), m_texts.value(field.key));
+        const bool edited = m_openedNew || m_edits.has(field.key.toUtf8().constData());
         form.append(FormValue{field.key, edited ? std::optional<QString>(valueOf(field)) : std::nullopt,
                               field.encrypted});
     }
     const bool editing = isEdit();
     PwdModel record = editing ? m_entry->deepCopy() : newPwdModel();
     const QString typeCode = m_type->code;
+    // Whether the member's form is applied onto `record` yet.
+    bool filled = false;
 
     try {
         // One change of an entry at a time (its star, another editor): a
@@ -395,62 +445,29 @@ QCoro::Task<void> PwdEdit2Page::save()
             // now: the store keeps no vault, and the copy the editor opened
             // with may be older than the service's (another change of it, or
             // one of this editor's saves whose result stayed unknown).
-            const change::Held<PwdModel> held = co_await change::heldRecord(change, change::pwdReader(record.keyPwd));
+            PwdModel held;
+            const change::Built<PwdModel> built = co_await change::buildOnHeld(
+                change, change::pwdReader(record.keyPwd), [&held, &form, typeCode](PwdModel &entry) {
+                    held = entry.deepCopy();
+                    return applyForm(entry, form, typeCode);
+                });
             if (!self) {
                 co_return;
             }
-            if (!held.record) {
+            if (!built.record) {
                 // Nothing was sent: the vault could not be read (the reason
                 // shows), or the entry is no longer held (told by name as
                 // not done); the change piece ended it so. The edit stays.
-                stop(held.read ? QString() : held.message);
+                stop(built.message);
                 co_return;
             }
-            m_entry = held.record->deepCopy();
-            record = m_entry->deepCopy();
+            m_entry = held;
+            record = built.record->deepCopy();
+            filled = true;
         }
+        if (!filled)
+            co_await applyForm(record, form, typeCode);
         const bool made = !record.keyPwd.isEmpty();
-
-        QList<LabelModel> values;
-        for (FormValue &v : form) {
-            QString stored;
-            if (v.value) {
-                if (v.value->isEmpty())
-                    continue;
-                if (v.encrypted)
-                    stored = co_await sealed(*v.value);
-                else
-                    stored = *v.value;
-                wipeBuffer(*v.value);
-            } else {
-                // Kept as the service holds it (the last value of the key),
-                // in the form the field's flag asks for.
-                QString held;
-                for (const LabelModel &h : std::as_const(record.lstValues))
-                    if (h.code == v.key)
-                        held = h.value;
-                if (held.isEmpty())
-                    continue;
-                const bool isSealed = held.startsWith(kPwdEncryptedPrefix);
-                if (isSealed == v.encrypted)
-                    stored = held;
-                else if (v.encrypted)
-                    stored = co_await sealed(held);
-                else
-                    stored = co_await openedOrAsHeld(held);
-            }
-            values.append(LabelModel{v.key, stored});
-        }
-        const DateTime now = DateTime::nowLocal();
-        if (!made) {
-            const MemoryDataProvider &data = MemoryDataProvider::instance();
-            record.keyUser = data.currentUser().keyUser;
-            record.keyFamily = data.currentFamily().keyFamily;
-            record.createdAt = now;
-        }
-        record.keyPwdType = typeCode;
-        record.lstValues = values;
-        record.updatedAt = now;
         // An editor closed while the values were sealed sends nothing.
         if (!self) {
             co_return;
@@ -642,6 +659,7 @@ void PwdEdit2Page::generateFor(const QString &key)
     QString &text = m_texts[key];
     wipeBuffer(text);
     text = generatePassword(field->generatedPasswordLength());
+    m_edits.set(key.toUtf8().constData());
     m_errors.remove(key);
     m_revealed.insert(key);
     refreshRow(key);
@@ -671,6 +689,7 @@ void PwdEdit2Page::toggleReveal(const QString &key)
 void PwdEdit2Page::textEdited(const QString &key, const QString &text)
 {
     m_texts[key] = text;
+    m_edits.set(key.toUtf8().constData());
     const bool hadError = m_errors.remove(key) > 0;
     GuestField *field = fieldWidget(key);
     if (hadError && field)
@@ -687,6 +706,7 @@ void PwdEdit2Page::setChoice(const QString &key, const QString &option)
     if (!fieldOf(key))
         return;
     m_texts[key] = option;
+    m_edits.set(key.toUtf8().constData());
     m_errors.remove(key);
     refreshRow(key);
 }

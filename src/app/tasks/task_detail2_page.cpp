@@ -809,8 +809,19 @@ QCoro::Task<void> TaskDetail2Page::submitStatus()
         // onto the store's copy, which may be behind (another member's
         // change not read yet, an earlier change not read back). While it
         // cannot be read nothing is sent (the change piece ended it so).
-        const change::Held<TaskModel> onService =
-            co_await change::heldRecord(change, change::taskReader(m_current.keyTask));
+        TaskWorkflowModel entry = newTaskWorkflowModel();
+        entry.keyPerson = store().currentUser().keyUser;
+        entry.dateCreated = DateTime::nowLocal();
+        entry.newStatus = m_newStatus;
+        entry.comment = comment;
+        TaskModel onService;
+        const change::Built<TaskModel> built = co_await change::buildOnHeld(
+            change, change::taskReader(m_current.keyTask), [&onService, entry](TaskModel &task) {
+                onService = task.deepCopy();
+                task.status = entry.newStatus;
+                task.dateLatUpdated = DateTime::nowLocal();
+                task.workflow.append(entry);
+            });
         if (!self)
             co_return;
         const auto stop = [this](const QString &why) {
@@ -820,16 +831,16 @@ QCoro::Task<void> TaskDetail2Page::submitStatus()
             if (!why.isEmpty())
                 snack(why, true);
         };
-        if (!onService.record) {
+        if (!built.record) {
             // Nothing was sent: the task could not be read (the reason
             // shows), or it is no longer held (told by name as not done).
-            stop(onService.read ? QString() : onService.message);
+            stop(built.message);
             co_return;
         }
         // The screen shows the task as held when it differs from what it
         // showed.
-        const bool moved = onService.record->toJson() != m_current.toJson();
-        m_current = onService.record->deepCopy();
+        const bool moved = onService.toJson() != m_current.toJson();
+        m_current = onService.deepCopy();
         if (moved)
             rebuildTask();
         // The same comment pressed again after one whose result stayed
@@ -851,15 +862,7 @@ QCoro::Task<void> TaskDetail2Page::submitStatus()
             snack(t("task_update_success"));
             co_return;
         }
-        TaskModel copy = m_current.deepCopy();
-        TaskWorkflowModel entry = newTaskWorkflowModel();
-        entry.keyPerson = store().currentUser().keyUser;
-        entry.dateCreated = DateTime::nowLocal();
-        entry.newStatus = m_newStatus;
-        entry.comment = comment;
-        copy.status = m_newStatus;
-        copy.dateLatUpdated = DateTime::nowLocal();
-        copy.workflow.append(entry);
+        const TaskModel copy = built.record->deepCopy();
         const api::Checked<TaskModel> posted = co_await change.app().postTaskChecked(copy);
         // The store takes an accepted change even when the screen closed
         // meanwhile, but nothing of a session that has ended.

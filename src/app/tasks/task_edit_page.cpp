@@ -115,7 +115,7 @@ QString TaskEditPage::translate(const QString &key)
 }
 
 TaskEditPage::TaskEditPage(TaskModel task, QWidget *parent)
-    : Page(parent), m_opened(task.deepCopy()), m_task(task.deepCopy())
+    : Page(parent), m_task(task.deepCopy())
 {
     setObjectName(QStringLiteral("TaskEditPage"));
     const GuestPalette palette = guestPalette();
@@ -160,7 +160,10 @@ TaskEditPage::TaskEditPage(TaskModel task, QWidget *parent)
     titleOptions.icon = taskIcon(QStringLiteral("task"));
     titleOptions.textCapitalization = GuestCapitalization::sentences;
     titleOptions.textInputAction = GuestInputAction::next;
+    // A field is part of the edit from the member's act on it (typed,
+    // pasted, set by a screen reader): the field calls back for those only.
     titleOptions.onChanged = [this](const QString &) {
+        m_edits.set("title");
         if (m_titleError) {
             m_titleError.reset();
             refresh();
@@ -180,6 +183,7 @@ TaskEditPage::TaskEditPage(TaskModel task, QWidget *parent)
     descriptionOptions.minLines = 4;
     descriptionOptions.keyboardType = GuestKeyboard::multiline;
     descriptionOptions.textCapitalization = GuestCapitalization::sentences;
+    descriptionOptions.onChanged = [this](const QString &) { m_edits.set("description"); };
     m_description = new GuestField(palette, translate("label_description"), descriptionOptions);
     m_description->setObjectName(QStringLiteral("descriptionField"));
     m_description->setText(task.description);
@@ -350,12 +354,14 @@ void TaskEditPage::setImportant(bool on)
     if (m_busy)
         return;
     m_task.isImportant = on;
+    m_edits.set("isImportant");
     refresh();
 }
 
 void TaskEditPage::clearDate()
 {
     m_task.dateNeedToBeDone.reset();
+    m_edits.set("dateNeedToBeDone");
     refresh();
 }
 
@@ -378,6 +384,7 @@ QCoro::Task<void> TaskEditPage::pickDateTime()
     if (!self || !picked)
         co_return;
     m_task.dateNeedToBeDone = picked;
+    m_edits.set("dateNeedToBeDone");
     m_dateMissing = false;
     refresh();
 }
@@ -435,32 +442,33 @@ QCoro::Task<void> TaskEditPage::save()
         }
         // Built on the task as the service holds it now, never on the
         // store's copy, which may be behind (another member's change not
-        // read yet, an earlier change of this member not read back).
-        const change::Held<TaskModel> onService =
-            co_await change::heldRecord(change, change::taskReader(m_task.keyTask));
+        // read yet, an earlier change of this member not read back). Only
+        // what the member set since the editor opened goes onto it: a field
+        // left alone keeps what the service holds, byte for byte (another
+        // member's change, an earlier change of this member), and a field
+        // set goes with its value, even set back to the opened one after a
+        // save whose result stayed unknown.
+        TaskModel edited = m_task.deepCopy();
+        edited.title = title;
+        edited.description = m_description->text();
+        const change::Built<TaskModel> built = co_await change::buildOnHeld(
+            change, change::taskReader(m_task.keyTask), [edits = m_edits, edited](TaskModel &task) {
+                edits.take(task, edited, &TaskModel::title, "title");
+                edits.take(task, edited, &TaskModel::description, "description");
+                edits.take(task, edited, &TaskModel::dateNeedToBeDone, "dateNeedToBeDone");
+                edits.take(task, edited, &TaskModel::isImportant, "isImportant");
+                task.dateLatUpdated = DateTime::nowLocal();
+            });
         if (!self)
             co_return;
-        if (!onService.record) {
+        if (!built.record) {
             // Nothing was sent: the task could not be read (the reason
             // shows), or it is no longer held (told by name as not done);
             // the change piece ended it so. What was typed stays.
-            stop(onService.read ? QString() : onService.message);
+            stop(built.message);
             co_return;
         }
-        // Only what the member set since the editor opened goes onto the
-        // task as held: a field left alone keeps what the service holds
-        // (another member's change, an earlier change of this member), and a
-        // field set goes with its value, even set back to the opened one
-        // after a save whose result stayed unknown.
-        TaskModel toSend = onService.record->deepCopy();
-        if (m_edits.has("title", m_opened.title, m_title->text()))
-            toSend.title = title;
-        TaskModel edited = m_task.deepCopy();
-        edited.description = m_description->text();
-        m_edits.take(toSend, m_opened, edited, &TaskModel::description, "description");
-        m_edits.take(toSend, m_opened, edited, &TaskModel::dateNeedToBeDone, "dateNeedToBeDone");
-        m_edits.take(toSend, m_opened, edited, &TaskModel::isImportant, "isImportant");
-        toSend.dateLatUpdated = DateTime::nowLocal();
+        const TaskModel toSend = built.record->deepCopy();
         const api::Checked<TaskModel> posted = co_await change.app().postTaskChecked(toSend);
         TaskModel saved = posted.value;
         // The store takes an accepted change even when the screen closed

@@ -57,10 +57,8 @@ public:
 private:
     void refresh();
 
-    // The task as the screen opened it: a field the member set is one that
-    // differed from it at a save.
-    TaskModel m_opened;
-    // What the member has set since the editor opened, across its saves.
+    // What the member has set since the editor opened, across its saves:
+    // marked by the member's acts on the fields.
     change::Edits m_edits;
     TaskModel m_task;
     bool m_busy = false;
