@@ -4,7 +4,8 @@
 // times, as the member does it. Printed per save: the requests the client
 // sent (the documents read and the update stamp read counted apart) and the
 // bytes of their replies, from the press until the stand-in is quiet, and
-// the time. Nothing is asserted.
+// the time (the documents read again behind the save included). Nothing is
+// asserted.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
@@ -24,6 +25,7 @@
 #include "standin/standin_json.h"
 #include "standin_sign_in.h"
 #include "support/await_task.h"
+#include "support/busy_connections.h"
 #include "support/memory_secure_store.h"
 #include "ui_base/delay.h"
 #include "ui_base/motion.h"
@@ -62,6 +64,20 @@ QString grow(standin::Backend &backend)
     return target;
 }
 
+// Until the client has no request of the service under way (their replies
+// read and kept) and the stand-in has had none for a while.
+void settle(standin::Backend &backend)
+{
+    for (int round = 0; round < 3; ++round) {
+        QElapsedTimer wait;
+        wait.start();
+        while (hbtest::requestsUnderWay("/api/") > 0 && wait.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        backend.server().waitUntilQuiet(300, 5000);
+        QCoreApplication::processEvents();
+    }
+}
+
 bool waitFor(const std::function<bool()> &done, int ms = 20000)
 {
     QElapsedTimer wait;
@@ -81,6 +97,9 @@ int main(int argc, char **argv)
     standin::Backend backend;
     if (!benchsetup::signInDemoAdmin(backend))
         return 1;
+    // The stand-in's analysis of a saved document ends with its post, so
+    // that nothing changes on the service between one save and the next.
+    backend.setJobStepMs(0);
     const QString target = grow(backend);
     if (target.isEmpty()) {
         std::fprintf(stderr, "no document with two pictures\n");
@@ -100,7 +119,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the documents were not read\n");
         return 1;
     }
-    backend.server().waitUntilQuiet(300, 5000);
+    settle(backend);
     std::printf("doc save in a family of %lld documents (%d saves, picture order from the document's page)\n",
                 static_cast<long long>(home.items.size()), kSaves);
     std::printf("%6s %9s %10s %11s %12s %9s\n", "save", "requests", "docs reads", "stamp reads", "bytes read",
@@ -114,8 +133,7 @@ int main(int argc, char **argv)
     for (int i = 0; i < kSaves; ++i) {
         auto *page = new DocDetail2Page(target, false, std::nullopt);
         nav.push(page, Transition::none());
-        QCoreApplication::processEvents();
-        backend.server().waitUntilQuiet(300, 5000);
+        settle(backend);
         backend.server().clearRequests();
         counts = Counts{};
         QElapsedTimer time;
@@ -135,8 +153,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "the save did not end\n");
             return 1;
         }
-        backend.server().waitUntilQuiet(500, 20000);
-        QCoreApplication::processEvents();
+        settle(backend);
         const double ms = double(time.nsecsElapsed()) / 1e6;
         for (const standin::RecordedRequest &r : backend.server().requests()) {
             if (r.path().startsWith("/media/"))
