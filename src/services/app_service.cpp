@@ -72,6 +72,48 @@ QCoro::Task<QString> AppService::offlineText() const
     co_return ctx.failureText(api::Failure::NoInternet);
 }
 
+namespace {
+// The last update stamp the service answered, and the documents read after
+// it came back, of one session.
+struct StampSeen {
+    quint64 session = 0;
+    QString stamp;
+};
+StampSeen &stampSeen()
+{
+    static StampSeen seen;
+    return seen;
+}
+struct DocsKept {
+    quint64 session = 0;
+    AppService::DocsAtStamp kept;
+};
+DocsKept &docsKept()
+{
+    static DocsKept kept;
+    return kept;
+}
+} // namespace
+
+std::optional<AppService::DocsAtStamp> AppService::docsAtStamp()
+{
+    DocsKept &kept = docsKept();
+    if (kept.session != api::sessionEpoch() || kept.kept.stamp.isEmpty()) {
+        kept = DocsKept{};
+        return std::nullopt;
+    }
+    return kept.kept;
+}
+
+QCoro::Task<AppService::StampedDocs> AppService::getStampThenDocs() const
+{
+    const AppService service = *this;
+    StampedDocs out;
+    out.stamp = co_await service.getLastDocUpdated();
+    out.docs = co_await service.getDocsChecked();
+    co_return out;
+}
+
 QCoro::Task<api::ListResult<DocModel>> AppService::refreshDocs() const
 {
     // The reads are calls of this service: an owner or a bound it has holds
@@ -79,14 +121,14 @@ QCoro::Task<api::ListResult<DocModel>> AppService::refreshDocs() const
     const AppService service = *this;
     // What a member who has signed out meanwhile asked for is not kept.
     const api::SessionMark session;
-    api::ListResult<DocModel> docs = co_await service.getDocsChecked();
+    // The stamp first: the documents read after it are at least as new.
+    StampedDocs read = co_await service.getStampThenDocs();
+    const QString stamp = read.stamp;
+    api::ListResult<DocModel> docs = std::move(read.docs);
     if (!session.current())
         co_return docs;
     if (docs.ok)
         MemoryDataProvider::instance().setDocs(docs.items);
-    const QString stamp = co_await service.getLastDocUpdated();
-    if (!session.current())
-        co_return docs;
     MemoryDataProvider &store = MemoryDataProvider::instance();
     if (!stamp.isEmpty()) {
         store.setLastDocUpdated(stamp);
@@ -106,12 +148,27 @@ QCoro::Task<QList<DocModel>> AppService::getDocs() const
 
 QCoro::Task<api::ListResult<DocModel>> AppService::getDocsChecked() const
 {
-    return api::checkedList<DocModel>(m_ctx, api::get(QStringLiteral("/api/app/getDocs/"), JsonHeaders));
+    const api::ServiceContext ctx = m_ctx;
+    const api::SessionMark session;
+    // The stamp that had come back before this read went out: the list is
+    // at least as new as it.
+    const StampSeen before = stampSeen();
+    api::ListResult<DocModel> docs =
+        co_await api::checkedList<DocModel>(ctx, api::get(QStringLiteral("/api/app/getDocs/"), JsonHeaders));
+    if (docs.ok && session.current() && before.session == session.epoch() && !before.stamp.isEmpty())
+        docsKept() = DocsKept{session.epoch(), DocsAtStamp{before.stamp, docs.items}};
+    co_return docs;
 }
 
 QCoro::Task<QString> AppService::getLastDocUpdated() const
 {
-    return api::text(m_ctx, api::get(QStringLiteral("/api/app/getLastDocUpdated"), OriginHeaders));
+    const api::ServiceContext ctx = m_ctx;
+    const api::SessionMark session;
+    const QString stamp =
+        co_await api::text(ctx, api::get(QStringLiteral("/api/app/getLastDocUpdated"), OriginHeaders));
+    if (!stamp.isEmpty() && session.current())
+        stampSeen() = StampSeen{session.epoch(), stamp};
+    co_return stamp;
 }
 
 namespace {

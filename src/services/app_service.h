@@ -64,6 +64,24 @@ public:
     // would show an empty vault as true) and the result says why.
     QCoro::Task<api::ListResult<DocModel>> refreshDocs() const;
 
+    // The documents as the service held them at a known update stamp: every
+    // documents read of the session (`getDocsChecked`) made once an update
+    // stamp had come back is kept with that stamp, since the list it read is
+    // at least as new as the stamp. While the service's stamp is still that
+    // one, no document changed there since, and the list is what it holds.
+    // Nothing before such a read, or from another session.
+    struct DocsAtStamp {
+        QString stamp;
+        QList<DocModel> docs;
+    };
+    static std::optional<DocsAtStamp> docsAtStamp();
+    // The update stamp, then the documents (so that they are kept with it).
+    struct StampedDocs {
+        QString stamp;
+        api::ListResult<DocModel> docs;
+    };
+    QCoro::Task<StampedDocs> getStampThenDocs() const;
+
     // Documents.
     QCoro::Task<QList<DocModel>> getDocs() const;
     // The same list, telling a failure from an empty list.

@@ -77,7 +77,14 @@ Outbox::Cut Outbox::takeCut(quint64 session)
 bool Outbox::unsure(const QString &record) const
 {
     const auto it = m_unsure.constFind(record);
-    return it != m_unsure.cend() && *it == api::sessionEpoch();
+    return it != m_unsure.cend() && it->session == api::sessionEpoch();
+}
+
+void Outbox::known(const QString &record, quint64 since)
+{
+    const auto it = m_unsure.constFind(record);
+    if (it != m_unsure.cend() && it->tick <= since)
+        m_unsure.erase(it);
 }
 
 quint64 Outbox::add(quint64 session, QString record, QString what, bool activity)
@@ -96,14 +103,14 @@ void Outbox::remove(quint64 id, std::optional<bool> unsure)
         const Entry gone = m_entries.takeAt(i);
         if (unsure) {
             if (*unsure)
-                m_unsure.insert(gone.record, gone.session);
+                m_unsure.insert(gone.record, Mark{gone.session, ++m_tick});
             else
                 m_unsure.remove(gone.record);
         }
         // Records left unsure by sessions that have ended mean nothing now.
         const quint64 session = api::sessionEpoch();
         for (auto it = m_unsure.begin(); it != m_unsure.end();)
-            it = *it == session ? std::next(it) : m_unsure.erase(it);
+            it = it->session == session ? std::next(it) : m_unsure.erase(it);
         emit changed();
         return;
     }
@@ -226,12 +233,15 @@ void Change::end(Fate fate)
     if (m_ended)
         return;
     m_ended = true;
-    // A result decided (or a change that never went out) leaves its record
-    // known; one still not known makes the next change read it first.
+    // One still not known makes the next change read the record first. A
+    // result decided clears that only when the change read the record (or
+    // its answer brought it): a note's or a star's answer says nothing of
+    // what an earlier archiving did. One that ended with its session leaves
+    // it as it was.
     std::optional<bool> unsure;
     if (fate == Fate::Unknown)
         unsure = true;
-    else if (fate != Fate::Ended && fate != Fate::NotSent && fate != Fate::Unreached)
+    else if (m_known && fate != Fate::Ended)
         unsure = false;
     Outbox::instance().remove(m_id, unsure);
 }
@@ -239,21 +249,6 @@ void Change::end(Fate fate)
 // ---- the record a whole-record save is built on ----
 
 namespace {
-// The documents this piece last read for a save, with the update stamp read
-// just before them: while the service's stamp is still that one, no
-// document changed on the service since, and the copy read then is what it
-// holds. Of one session only.
-struct HeldDocs {
-    quint64 session = 0;
-    QString stamp;
-    QList<DocModel> docs;
-};
-HeldDocs &heldDocs()
-{
-    static HeldDocs held;
-    return held;
-}
-
 // What a list read again found.
 template <typename T>
 Held<T> heldOf(api::Lookup<T> lookup)
@@ -265,41 +260,47 @@ QCoro::Task<Held<DocModel>> readHeldDoc(QString keyDoc, AppService service)
 {
     const api::SessionMark session;
     Held<DocModel> out;
+    const auto isTheDocument = [keyDoc](const DocModel &d) { return d.keyDoc == keyDoc; };
     const QString stamp = co_await service.getLastDocUpdated();
     if (!session.current())
         co_return out;
-    HeldDocs &cache = heldDocs();
-    if (!stamp.isEmpty() && cache.session == session.epoch() && cache.stamp == stamp) {
-        for (const DocModel &d : cache.docs) {
-            if (d.keyDoc == keyDoc) {
+    // The documents of the client's last read made after a stamp came back
+    // (home's, a refresh, this piece's own): while the service's stamp is
+    // still theirs, no document changed there since. A document they do not
+    // list is not among the service's documents either: the archive tells.
+    bool listed = false;
+    if (const std::optional<AppService::DocsAtStamp> kept = AppService::docsAtStamp();
+        !stamp.isEmpty() && kept && kept->stamp == stamp) {
+        listed = true;
+        for (const DocModel &d : kept->docs) {
+            if (isTheDocument(d)) {
                 out.read = true;
                 out.record = d.deepCopy();
                 co_return out;
             }
         }
     }
-    const auto isTheDocument = [keyDoc](const DocModel &d) { return d.keyDoc == keyDoc; };
-    api::ListResult<DocModel> docs = co_await service.getDocsChecked();
-    if (!session.current())
-        co_return out;
-    if (!docs.ok) {
-        out.message = docs.message;
-        co_return out;
-    }
-    MemoryDataProvider &store = MemoryDataProvider::instance();
-    out.read = true;
-    for (const DocModel &d : docs.items) {
-        if (isTheDocument(d)) {
-            out.record = d.deepCopy();
-            store.updateDoc(d);
-            break;
+    if (!listed) {
+        // Read after the stamp: kept with it for the next save.
+        api::ListResult<DocModel> docs = co_await service.getDocsChecked();
+        if (!session.current())
+            co_return out;
+        if (!docs.ok) {
+            out.message = docs.message;
+            co_return out;
         }
+        MemoryDataProvider &store = MemoryDataProvider::instance();
+        out.read = true;
+        for (const DocModel &d : docs.items) {
+            if (isTheDocument(d)) {
+                out.record = d.deepCopy();
+                store.updateDoc(d);
+                break;
+            }
+        }
+        if (out.record)
+            co_return out;
     }
-    // The stamp was read before the documents: they are at least as new as
-    // it says. One not read (an empty answer) keeps nothing.
-    cache = HeldDocs{session.epoch(), stamp, stamp.isEmpty() ? QList<DocModel>() : docs.items};
-    if (out.record)
-        co_return out;
     const api::Lookup<DocModel> archived = co_await api::lookFor(service.getDocsArchivedChecked(), isTheDocument);
     if (!session.current())
         co_return Held<DocModel>{};
@@ -437,6 +438,7 @@ QCoro::Task<Settled> settleChange(Fate fate, QPointer<QObject> screen, bool owne
             if (held) {
                 out.fate = *held ? Fate::Done : Fate::Refused;
                 readBack = true;
+                out.readBack = true;
                 // Decided: the lost reply's text no longer applies.
                 reason.clear();
             }
@@ -480,6 +482,8 @@ QCoro::Task<Settled> settle(Change &change, Fate fate, QString reason, std::opti
     const Settled out = co_await settleChange(fate, change.screen(), change.owned(), change.what(),
                                               std::move(reason), std::move(log), std::move(readAgain),
                                               change.session(), change.record());
+    if (out.readBack)
+        change.known();
     // The service refused the session, in the change's own reply or in the
     // read that decided it: the sign-out that follows names the changes it
     // cut, with what of each was done.

@@ -104,12 +104,20 @@ public:
     QList<Entry> pending() const;
     // The same without the activity entries: the member's own changes.
     QList<Entry> pendingChanges() const;
-    // Whether the last change of `record` in the session now current ended
-    // with its result not known (the record could not be read again): the
-    // next change of it is built on the record read again first. Only the
-    // end of a change of the record sets or clears it: a result not known
-    // sets it, one decided clears it, one that sent nothing leaves it.
+    // Whether a change of `record` in the session now current ended with
+    // its result not known (the record could not be read again) and nothing
+    // has brought the record since: the next change of it is built on the
+    // record read again first. A result not known sets it; only a read of
+    // the record, or an answer that brings it, clears it (a change decided
+    // by its answer alone, a note or a star, knows nothing of what the
+    // earlier one did); one that sent nothing leaves it.
     bool unsure(const QString &record) const;
+    // For a read of a record made outside a change of it (the lists read
+    // again after a change): `since()` taken before the read is sent, then
+    // `known(record, since)` once it brought the record, which clears a mark
+    // set before the read went out (one set while it was under way stays).
+    quint64 since() const { return m_tick; }
+    void known(const QString &record, quint64 since);
 
     // For the change piece: an entry made (its id) and gone (`unsure`:
     // whether its record is left unsure; nothing: unchanged).
@@ -139,7 +147,13 @@ private:
     bool first(quint64 id) const;
 
     QList<Entry> m_entries;
-    QHash<QString, quint64> m_unsure; // record -> the session it was left unsure in
+    // A record left unsure: in which session, and when (`m_tick` then).
+    struct Mark {
+        quint64 session = 0;
+        quint64 tick = 0;
+    };
+    QHash<QString, Mark> m_unsure;
+    quint64 m_tick = 0;
     quint64 m_cutSession = 0;          // the session the cut changes belong to
     Cut m_cut;
     quint64 m_next = 1;
@@ -185,6 +199,10 @@ public:
     // star, a list entry) is then built on the record read again. A save that sends the
     // whole record is always built on it (`heldRecord` below).
     bool readFirst() const;
+    // The change read its record as the service holds it (or an answer of
+    // the service brought it): ended with its result known, it clears the
+    // record's mark. Without it, an end leaves the mark as it was.
+    void known() { m_known = true; }
     // Whether it is waiting for an earlier change of its record (the screen
     // says so).
     bool waiting() const;
@@ -212,7 +230,8 @@ public:
     }
 
     // Its end (settle calls it): it leaves the outbox; a result still not
-    // known leaves its record unsure for the next change of it.
+    // known leaves its record unsure for the next change of it, and one
+    // known clears that mark only when the change read the record (known()).
     void end(Fate fate);
 
 private:
@@ -225,6 +244,7 @@ private:
     bool m_wentOut = false;
     bool m_ended = false;
     bool m_readFirst = false;
+    bool m_known = false;
 };
 
 // The service for a read of what a change left (the read that decides a
@@ -250,6 +270,7 @@ using ReadAgain = std::function<QCoro::Task<std::optional<bool>>()>;
 struct Settled {
     Fate fate = Fate::Unknown;
     bool told = false; // told on the screen now showing: its own screen had gone
+    bool readBack = false; // decided by the record read again
 };
 
 // The rule: the entry logged once the change went out, the record read
@@ -402,6 +423,8 @@ template <typename T>
 QCoro::Task<Held<T>> heldRecord(Change &change, Reader<T> read, QString partlyDone)
 {
     Held<T> held = co_await read(change.app());
+    if (held.read)
+        change.known();
     if (!held.read) {
         // Nothing of the save itself went out: the change ends as not sent
         // or only partly done (a refusal met by the read names it on the

@@ -85,6 +85,63 @@ private slots:
         QCoro::Task<void> t = waitTurn(next, turn);
         QCOMPARE(turn, std::optional<bool>(true));
         QCOMPARE(next.readFirst(), readFirst);
+        // It read the record: it leaves it known for the next row.
+        next.known();
+        next.end(Fate::Done);
+    }
+
+    // A record left unsure stays so until something brings it: a change in
+    // between decided by its answer alone (a note, a star) leaves the mark,
+    // one that read the record (or whose answer brought it) clears it, and
+    // so does a read of the record made outside a change, when it went out
+    // after the mark was set.
+    void onlyAReadClearsAnUnsureRecord_data()
+    {
+        QTest::addColumn<QString>("between");
+        QTest::addColumn<int>("fate");
+        QTest::addColumn<bool>("readFirst");
+        QTest::newRow("a note done") << "change" << int(Fate::Done) << true;
+        QTest::newRow("a star refused") << "change" << int(Fate::Refused) << true;
+        QTest::newRow("a note sent nowhere") << "change" << int(Fate::Unreached) << true;
+        QTest::newRow("a change that read it, done") << "reading change" << int(Fate::Done) << false;
+        QTest::newRow("a change that read it, refused") << "reading change" << int(Fate::Refused) << false;
+        QTest::newRow("a change that read it, not known") << "reading change" << int(Fate::Unknown) << true;
+        QTest::newRow("a read sent after the mark") << "read after" << 0 << false;
+        QTest::newRow("a read sent before the mark") << "read before" << 0 << true;
+    }
+    void onlyAReadClearsAnUnsureRecord()
+    {
+        QFETCH(QString, between);
+        QFETCH(int, fate);
+        QFETCH(bool, readFirst);
+        Outbox &outbox = Outbox::instance();
+        const QString record = QStringLiteral("doc:1");
+        const quint64 before = outbox.since();
+        {
+            Change archiving(record, QStringLiteral("archiving"), nullptr);
+            archiving.end(Fate::Unknown);
+        }
+        QVERIFY(outbox.unsure(record));
+        if (between == QLatin1String("read after")) {
+            outbox.known(record, outbox.since());
+        } else if (between == QLatin1String("read before")) {
+            outbox.known(record, before);
+        } else {
+            Change change(record, QStringLiteral("note"), nullptr);
+            std::optional<bool> turn;
+            QCoro::Task<void> t = waitTurn(change, turn);
+            QCOMPARE(turn, std::optional<bool>(true));
+            QVERIFY(change.readFirst());
+            if (between == QLatin1String("reading change"))
+                change.known();
+            change.end(Fate(fate));
+        }
+        Change next(record, QStringLiteral("archiving again"), nullptr);
+        std::optional<bool> turn;
+        QCoro::Task<void> t = waitTurn(next, turn);
+        QCOMPARE(turn, std::optional<bool>(true));
+        QCOMPARE(next.readFirst(), readFirst);
+        next.known();
         next.end(Fate::Done);
     }
 
@@ -198,6 +255,7 @@ private slots:
         QCoro::Task<void> t = waitTurn(next, turn);
         QCOMPARE(turn, std::optional<bool>(true));
         QVERIFY(next.readFirst());
+        next.known();
         next.end(Fate::Done);
     }
 

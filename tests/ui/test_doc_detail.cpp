@@ -727,6 +727,70 @@ private slots:
         QVERIFY(store().getDoc(kFixture).keyDoc.isEmpty());
     }
 
+    // The service flips the archive, so every archiving reads the document
+    // first. Archived meanwhile by another member while Ana's page is open,
+    // or by an archiving of hers whose reply was lost and whose read failed
+    // (then a note on the document, done, and its page opened again): it
+    // stays archived, nothing is sent, Ana is told it already was, and home
+    // no longer lists it.
+    void anArchivedDocumentStaysArchived_data()
+    {
+        QTest::addColumn<bool>("byAnother");
+        QTest::newRow("archived by another member while the page is open") << true;
+        QTest::newRow("an archiving not known, a note, then Archive again") << false;
+    }
+    void anArchivedDocumentStaysArchived()
+    {
+        QFETCH(bool, byAnother);
+        addFixture();
+        const QByteArray path = QByteArray("/api/app/setDocArchive/") + kFixture;
+        const auto archivedThere = [&] {
+            bool archived = false;
+            backend.withData([&](standin::FamilyData &d) {
+                for (const Json &x : d.docs)
+                    if (x["keyDoc"] == kFixture)
+                        archived = x["archive"] == "Y";
+            });
+            return archived;
+        };
+        DocDetail2Page *page = open(kFixture);
+        if (byAnother) {
+            // Ben's archiving, stamped as the service stamps a change.
+            backend.withData([](standin::FamilyData &d) {
+                for (Json &x : d.docs)
+                    if (x["keyDoc"] == kFixture)
+                        x["archive"] = "Y";
+                d.lastDocUpdated = QStringLiteral("2030-01-01T00:00:00.000Z");
+            });
+        } else {
+            backend.server().setBehaviour(path, standin::Behaviour::routeThenClose());
+            backend.server().setBehaviour("/api/app/getDocsArchived/", standin::Behaviour::answer(500, "{}"));
+            startArchive(page);
+            QTRY_COMPARE(requestsTo(path).size(), 1);
+            QTRY_VERIFY(nav->top() == page && !page->isBusy() && nav->isNoticeShown());
+            QVERIFY(archivedThere());
+            backend.server().clearBehaviours();
+            DocModel copy = store().getDoc(kFixture);
+            const DocMessageModel added = DocNotes::instance().add(copy, QStringLiteral("Paid on the 3rd."));
+            QTRY_VERIFY(!DocNotes::instance().isSending(kFixture, added));
+            QVERIFY(!DocNotes::instance().isUnconfirmed(kFixture, added));
+            nav->hideNotice();
+            page = open(kFixture);
+        }
+        const qsizetype sent = requestsTo(path).size();
+        const int entries = changeEntries();
+        QPointer<DocDetail2Page> guard(page);
+        startArchive(page);
+        QTRY_VERIFY(!guard || nav->top() != page);
+        QTRY_VERIFY(nav->isNoticeShown());
+        QCOMPARE(noticeText(), QStringLiteral("The document \u201CInvoice\u201D was already archived: nothing was sent."));
+        backend.server().waitUntilQuiet(300, 2000);
+        QCOMPARE(requestsTo(path).size(), sent);
+        QVERIFY(archivedThere());
+        QVERIFY(store().getDoc(kFixture).keyDoc.isEmpty());
+        QCOMPARE(changeEntries(), entries);
+    }
+
     // A change of a page that goes while it waits (the stack replaced: a
     // lock): one still waiting for a connection is never sent, and the store
     // keeps what the service holds; one that went out and whose reply
@@ -752,7 +816,10 @@ private slots:
         const QByteArray path = change == QLatin1String("favourite") ? QByteArray("/api/app/postDocFavorite/")
                                 : change == QLatin1String("archive") ? QByteArray("/api/app/setDocArchive/") + kFixture
                                                                      : QByteArray("/api/app/deleteDoc/") + kFixture;
-        const auto underWay = [&] { return hbtest::requestsUnderWay(path); };
+        // An archiving reads the document first: that read is what waits.
+        const QByteArray waiting =
+            change == QLatin1String("archive") && queued ? QByteArray("/api/app/getLastDocUpdated") : path;
+        const auto underWay = [&] { return hbtest::requestsUnderWay(waiting); };
         const bool favouriteBefore = store().isDocFavorite(kFixture);
         DocDetail2Page *page = open(kFixture);
         QPointer<DocDetail2Page> guard(page);
@@ -1986,7 +2053,7 @@ private slots:
             return out;
         };
         for (const auto &[en, fr, es, size] :
-             {std::tuple{&DocDetail2Page::labelsEN(), &DocDetail2Page::labelsFR(), &DocDetail2Page::labelsES(), 55},
+             {std::tuple{&DocDetail2Page::labelsEN(), &DocDetail2Page::labelsFR(), &DocDetail2Page::labelsES(), 56},
               std::tuple{&DocMessages2Page::labelsEN(), &DocMessages2Page::labelsFR(), &DocMessages2Page::labelsES(), 12},
               std::tuple{&DisplayFullTextPage::labelsEN(), &DisplayFullTextPage::labelsFR(),
                          &DisplayFullTextPage::labelsES(), 1}}) {

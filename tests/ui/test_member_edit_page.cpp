@@ -1396,7 +1396,9 @@ private slots:
             QTRY_COMPARE(invited.size(), 1);
         }
         nav->hideNotice();
-        QVERIFY(!change::Outbox::instance().unsure(QStringLiteral("member:usr-lea")));
+        // Neither answer brings Léa's record: what the lost save did is no
+        // better known than before.
+        QCOMPARE(change::Outbox::instance().unsure(QStringLiteral("member:usr-lea")), afterAnUnknownSave);
         hbtest::settleReplaced();
         const QString picked = page->user().avatar.keyImage;
         type(QStringLiteral("nameField"), QStringLiteral("Léa Roy"));

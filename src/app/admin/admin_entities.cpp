@@ -207,9 +207,14 @@ QCoro::Task<bool> reloadFilterItems(QObject *page = nullptr, api::SessionMark se
 {
     const QPointer<QObject> watched(page);
     const AppService app = (page ? AppService(page) : AppService::unattended()).inSession(session);
+    // The lists read as the service holds them: a change of them whose
+    // result stayed unknown before this read went out is known now.
+    const quint64 since = change::Outbox::instance().since();
     const api::ListResult<FilterItemModel> result = co_await app.refreshFilterItems();
     if (!result.ok && (!page || watched) && session.current())
         displayErrorMessage(result.message);
+    if (result.ok && session.current())
+        change::Outbox::instance().known(QStringLiteral("lists"), since);
     co_return result.ok;
 }
 
@@ -833,6 +838,7 @@ QCoro::Task<std::optional<QString>> AdminEntities::saveItem(FilterItemModel item
             co_await change::settle(change, change::Fate::Unknown, {}, std::nullopt);
             co_return store().filterItemsFailure();
         }
+        change.known();
         readLists();
         rebuild();
         if (listHolds(item.type, value, item.keyFilter)) {

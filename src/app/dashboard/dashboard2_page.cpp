@@ -813,8 +813,12 @@ QCoro::Task<void> Dashboard2Page::init()
     if (!self || !read)
         co_return;
     delete owner;
-    detachedHome(self->m_stampChecks->readNow(), "stamp check");
-    detachedHome(loadFavorites(this), "favourites");
+    // Home opened with its documents read again (the way back from a job
+    // screen) has the stamp and the favourites read by that reload.
+    if (!m_readsByReload) {
+        detachedHome(self->m_stampChecks->readNow(), "stamp check");
+        detachedHome(loadFavorites(this), "favourites");
+    }
     m_ready = true;
     build();
 }
@@ -841,6 +845,7 @@ QCoro::Task<void> Dashboard2Page::loadFavorites(QObject *owner)
 Dashboard2Page *Dashboard2Page::withDocumentsRefresh()
 {
     auto *page = new Dashboard2Page(QStringList());
+    page->m_readsByReload = true;
     detachedHome(page->refreshDocumentsAfterChange(), "documents refresh");
     return page;
 }
@@ -892,14 +897,16 @@ QCoro::Task<void> Dashboard2Page::reload(bool quiet)
         if (!read)
             co_return;
         QString failure;
-        api::ListResult<DocModel> docs = co_await service.getDocsChecked();
+        // The stamp first: the documents read after it are at least as new,
+        // and a document's save finds them kept with it.
+        AppService::StampedDocs stamped = co_await service.getStampThenDocs();
+        api::ListResult<DocModel> docs = std::move(stamped.docs);
         // A read dropped with the screen (it closed meanwhile) or given up is
         // no failure of the service: nothing is recorded for it.
         if (docs.ok) {
             store().setDocs(std::move(docs.items));
-            const QString stamp = co_await service.getLastDocUpdated();
             if (read)
-                store().takeDocStamp(stamp);
+                store().takeDocStamp(stamped.stamp);
         } else if (read) {
             failure = docs.message;
             store().setDocsFailed(docs.message);

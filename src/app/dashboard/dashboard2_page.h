@@ -277,6 +277,8 @@ private:
     bool m_reloading = false;
     // A reload runs, with its loader or quiet.
     bool m_reloadUnderWay = false;
+    // The stamp and the favourites are read by the reload it opened with.
+    bool m_readsByReload = false;
     QLineEdit *m_docSearch = nullptr;
     QString m_docQuery;
     DocFilter m_filter;

@@ -26,6 +26,7 @@ const QList<LabelModel> &DocDetail2Page::labelsEN()
          "Do you want to archive this document?\n\nThe document will be archived and removed from the main view, but "
          "will still be accessible in the archive section."},
         {"archive_this_document", "Archive this document"},
+        {"already_archived", "The document \u201C{name}\u201D was already archived: nothing was sent."},
         {"delete_this_document", "Delete this document"},
         {"create_event", "Create event"},
         {"full_text_title", "Text"},
@@ -93,6 +94,7 @@ const QList<LabelModel> &DocDetail2Page::labelsFR()
          "Voulez-vous archiver ce document\u00A0?\n\nLe document sera archivé et retiré de la vue principale, mais restera "
          "accessible dans la section des archives."},
         {"archive_this_document", "Archiver ce document"},
+        {"already_archived", "Le document «\u00A0{name}\u00A0» était déjà archivé\u00A0: rien n'a été envoyé."},
         {"delete_this_document", "Supprimer ce document"},
         {"create_event", "Créer un événement"},
         {"full_text_title", "Texte"},
@@ -160,6 +162,7 @@ const QList<LabelModel> &DocDetail2Page::labelsES()
          "¿Quieres archivar este documento?\n\nEl documento se archivará y se quitará de la vista principal, pero "
          "seguirá accesible en la sección de archivo."},
         {"archive_this_document", "Archivar este documento"},
+        {"already_archived", "El documento «{name}» ya estaba archivado: no se envió nada."},
         {"delete_this_document", "Eliminar este documento"},
         {"create_event", "Crear evento"},
         {"full_text_title", "Texto"},

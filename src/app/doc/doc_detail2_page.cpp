@@ -1357,25 +1357,35 @@ QCoro::Task<void> DocDetail2Page::archiveOrDelete(bool del)
             setBusy(false);
         co_return;
     }
-    // An earlier archiving of the document whose result stayed unknown: the
-    // archive is read first, so that this one never takes the document out
-    // of it.
-    if (!del && change.readFirst()) {
-        const api::Lookup<DocModel> lookup = co_await archivedOnService(keyDoc, change.app());
-        if (!lookup.read || lookup.found) {
-            // Nothing was sent: the record stays as unsure as it was, or is
-            // known to be archived.
-            co_await change::settle(change, lookup.found ? change::Fate::Done : change::Fate::Unknown, {},
-                                    std::nullopt);
-            if (lookup.found && change.current())
-                removeFromMemory(keyDoc);
+    // The service flips the archive (the request names no state): before
+    // every archiving the document is read as the service holds it, so that
+    // one archived meanwhile (by another member, or by an earlier archiving
+    // of the member's whose result stayed unknown) is never taken out of
+    // the archive. Not read: nothing is sent, the reason shows. No longer
+    // held: nothing is sent, told not done. Already archived: nothing is
+    // sent, the member is told so and home follows.
+    if (!del) {
+        const QString title = titleOf(m_document);
+        const change::Held<DocModel> held = co_await change::heldRecord(change, change::docReader(keyDoc));
+        if (held.record && held.record->archive == QLatin1String("Y")) {
+            const bool current = change.current() && !api::sessionRefused(change.session().epoch());
+            change.end(change::Fate::Done);
+            if (!current)
+                co_return;
+            removeFromMemory(keyDoc);
+            displaySuccessMessage(change::named(t(QStringLiteral("already_archived")), title));
             if (!self)
                 co_return;
             setBusy(false);
-            if (lookup.found)
-                removed(keyDoc);
-            else
-                displayErrorMessage(lookup.message);
+            removed(keyDoc);
+            co_return;
+        }
+        if (!held.record) {
+            if (!self)
+                co_return;
+            setBusy(false);
+            if (!held.read)
+                displayErrorMessage(held.message);
             co_return;
         }
     }

@@ -44,17 +44,17 @@ QCoro::Task<QString> Login2Page::loadDataForThisSession(QObject *owner)
     co_await app.refreshFilterItems();
     if (gone())
         co_return QString();
-    api::ListResult<DocModel> docs = co_await app.getDocsChecked();
+    // The stamp first: the documents read after it are at least as new, and
+    // a document's save finds them kept with it.
+    AppService::StampedDocs stamped = co_await app.getStampThenDocs();
     if (gone())
         co_return QString();
+    api::ListResult<DocModel> docs = std::move(stamped.docs);
     if (docs.ok) {
         store.setDocs(std::move(docs.items));
         // The session's first stamp is taken over (a sign-out drops the one
         // before); one already held is compared.
-        const QString stamp = co_await app.getLastDocUpdated();
-        if (gone())
-            co_return QString();
-        store.checkDocStamp(stamp);
+        store.checkDocStamp(stamped.stamp);
     } else {
         store.setDocsFailed(docs.message);
     }

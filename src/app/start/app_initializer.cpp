@@ -280,13 +280,15 @@ QCoro::Task<void> AppInitializer::road(QPointer<AppInitializer> self, StartupSer
                 // them say it, and a later load fills them.
                 const QCoro::Task<api::ListResult<UserModel>> usersRead = app.refreshUsers();
                 const QCoro::Task<api::ListResult<FilterItemModel>> listsRead = app.refreshFilterItems();
-                const QCoro::Task<api::ListResult<DocModel>> docsRead = app.getDocsChecked();
-                const QCoro::Task<QString> stampRead = app.getLastDocUpdated();
+                // The documents after the stamp (so that they are at least as
+                // new, and a document's save finds them kept with it).
+                const QCoro::Task<AppService::StampedDocs> docsRead = app.getStampThenDocs();
                 const QCoro::Task<api::ListResult<TaskModel>> tasksRead = app.getTasksChecked();
                 const api::ListResult<UserModel> users = co_await usersRead;
                 const api::ListResult<FilterItemModel> lists = co_await listsRead;
-                api::ListResult<DocModel> docs = co_await docsRead;
-                const QString stamp = co_await stampRead;
+                AppService::StampedDocs stamped = co_await docsRead;
+                api::ListResult<DocModel> docs = std::move(stamped.docs);
+                const QString stamp = stamped.stamp;
                 api::ListResult<TaskModel> tasks = co_await tasksRead;
                 if (!alive())
                     co_return;
