@@ -4,8 +4,10 @@
 // "Clear filters", the reload that never empties the list, a list that could
 // not be read told as such, the filter sheet, the cards, the layouts at
 // 849/850 and 1,199/1,200 px, Ctrl+K, the cards built only in view and kept
-// by key, and the detail screen's return.
+// by key, the detail screen's return, and a scrolled list whose tasks go or
+// shrink (a sign-out among them).
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -18,6 +20,8 @@
 #include <algorithm>
 
 #include "app/events/analyze_doc_event2_page.h"
+#include "app/login/login2_page.h"
+#include "app/shell/app_sign_out.h"
 #include "app/shell/app_shell.h"
 #include "app/tasks/task_card2.h"
 #include "app/tasks/task_detail2_page.h"
@@ -36,6 +40,7 @@
 #include "support/accessible_walk.h"
 #include "support/await_task.h"
 #include "support/busy_connections.h"
+#include "support/memory_secure_store.h"
 #include "support/test_paths.h"
 #include "ui_base/delay.h"
 #include "ui_base/motion.h"
@@ -179,6 +184,8 @@ private slots:
         QStandardPaths::setTestModeEnabled(true);
         Motion::setInstantForTests(true);
         Delay::setManualForTests(true);
+        // A sign-out deletes the stored session from here.
+        SecureStore::setShared(std::make_shared<MemorySecureStore>());
         QVERIFY(backend.start());
         backend.seedDemo();
         AppSettings s = AppSettings::defaults();
@@ -202,6 +209,7 @@ private slots:
     {
         Tasks2Page::setClockForTests(nullptr);
         setConnectivity(nullptr);
+        SecureStore::setShared(nullptr);
     }
 
     // ---- panels, chips, results ----
@@ -977,6 +985,105 @@ private slots:
         else
             QTRY_COMPARE(list->listed().size(), 11);
         QCOMPARE(getTasksRequests(), reads);
+    }
+
+    // The list scrolled down, then its tasks go or shrink while a change is
+    // under way or after it, the list shown or covered by a task's page: the
+    // list lays its rows out again before it builds a card from them (rows
+    // of the tasks it listed before, read for the tasks it lists now, named
+    // tasks past the end), and a sign-out waiting for the change ends on the
+    // sign-in.
+    void aScrolledListLosingItsTasks_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<bool>("covered");
+        QTest::newRow("fewer tasks") << "fewer" << false;
+        QTest::newRow("fewer tasks, covered") << "fewer" << true;
+        QTest::newRow("session cleared") << "cleared" << false;
+        QTest::newRow("session cleared, covered") << "cleared" << true;
+        QTest::newRow("cleared and replaced") << "replaced" << true;
+        QTest::newRow("sign-out after a held status change") << "sign-out" << true;
+    }
+    void aScrolledListLosingItsTasks()
+    {
+        QFETCH(QString, road);
+        QFETCH(bool, covered);
+        // The first task is on the stand-in too, so that its status can change.
+        QList<TaskModel> tasks;
+        for (int i = 0; i < 40; ++i)
+            tasks.append(task(QStringLiteral("m%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Task %1").arg(i),
+                              QStringLiteral("TODO"), at(2025, 4, 1 + i % 20), false, {me}));
+        tasks[0].keyTask.clear();
+        const auto stored = awaitTask(AppService().postTaskChecked(tasks[0]));
+        QVERIFY2(stored.ok(), qPrintable(stored.message));
+        tasks[0] = stored.value;
+        store().setTaks(tasks);
+        Tasks2Page *page = open(1000, 700);
+        auto *scroll = shown<QScrollArea>(page, "tasksScroll");
+        QVERIFY(scroll);
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        settle();
+        QVERIFY(scroll->verticalScrollBar()->value() > 0);
+        QPointer<Tasks2Page> list(page);
+        TaskDetail2Page *detail = nullptr;
+        if (covered) {
+            page->openTask(store().tasks().first());
+            QTRY_VERIFY(qobject_cast<TaskDetail2Page *>(nav->top()));
+            detail = qobject_cast<TaskDetail2Page *>(nav->top());
+            settle();
+        }
+        if (road == QLatin1String("fewer")) {
+            store().setTaks(tasks.mid(0, 3));
+        } else if (road == QLatin1String("cleared")) {
+            store().clearSession();
+        } else if (road == QLatin1String("replaced")) {
+            // As the sign-out ends a session: the store cleared, then every
+            // page replaced by the sign-in (the old ones go from the event loop).
+            store().clearSession();
+            nav->replaceAll(new Login2Page(true), Transition::none());
+        } else {
+            backend.server().clearRequests();
+            backend.server().setBehaviour("/api/app/postTask/", standin::Behaviour::holdRoute());
+            detail->pickStatus(QStringLiteral("COMPLETED"));
+            detail->commentField()->setPlainText(QStringLiteral("Paid"));
+            detail->submitStatus();
+            QTRY_COMPARE(backend.server().requestsTo("/api/app/postTask/").size(), 1);
+            QCoro::Task<void> out = appSignOutToLogin(0, QString());
+            QTRY_VERIFY(nav->findChild<QWidget *>(QStringLiteral("signOutWait")));
+            QCOMPARE(backend.server().release("/api/app/postTask/"), 1);
+            // The events in the main loop's order: QTest::qWait would also
+            // delete what is due for deletion between two of them, so that
+            // the old pages could go before the redraws they had queued.
+            QDeadlineTimer deadline(20000);
+            while (!out.isReady() && !deadline.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            QVERIFY(out.isReady());
+        }
+        settle();
+        if (road == QLatin1String("replaced") || road == QLatin1String("sign-out")) {
+            QVERIFY(qobject_cast<Login2Page *>(nav->top()));
+            QTRY_VERIFY(!list);
+            return;
+        }
+        if (covered) {
+            nav->pop();
+            QTRY_COMPARE(nav->top(), page);
+            settle();
+        }
+        QStringList keys;
+        for (const TaskModel &t : store().tasks())
+            keys.append(t.keyTask);
+        keys.sort();
+        QStringList listed = page->listView()->taskKeys();
+        listed.sort();
+        QCOMPARE(listed, keys);
+        QStringList built;
+        for (TaskCard2 *card : page->listView()->cards())
+            built.append(card->task().keyTask);
+        built.sort();
+        QCOMPARE(built, keys);
+        if (keys.isEmpty())
+            QVERIFY(shown(page, "emptyPanel") || shown(page, "tasksLoadError"));
     }
 
     void layoutsByWidth_data()

@@ -100,6 +100,10 @@ void TaskListView::setScrollArea(QScrollArea *scroll)
 void TaskListView::setTasks(std::shared_ptr<const TaskListIndex> index, QList<int> order,
                             QList<QPair<QString, int>> sections, bool headings, int columns)
 {
+    // From here until the rows are laid out again, a call to show what is in
+    // view (the scroll bar's value changing as the page swaps its content,
+    // the viewport's resize heard before) finds the rows of the old tasks.
+    m_rowsStale = true;
     m_headings = headings;
     m_columns = qMax(1, columns);
     const GuestPalette palette = guestPalette();
@@ -272,12 +276,18 @@ void TaskListView::relayout()
             y += 8;
     }
     m_laidOutWidth = w;
+    m_rowsStale = false;
     setFixedHeight(qMax(0, y - (m_rows.isEmpty() ? 0 : cardGap)));
     updateVisible();
 }
 
 void TaskListView::updateVisible()
 {
+    // Rows of the tasks listed before would read the tasks listed now by
+    // their old positions: the relayout that setTasks asked for comes, and
+    // builds the cards then.
+    if (m_rowsStale)
+        return;
     // The part of the list that the viewport shows, with one screen of margin.
     QRect view(0, 0, width(), 800);
     if (m_scroll && m_scroll->viewport() && m_scroll->viewport()->isAncestorOf(this)) {

@@ -57,7 +57,8 @@ public:
     QList<TaskSectionHeading *> headings() const { return m_headingWidgets; }
     // The listed tasks' keys in order.
     QStringList taskKeys() const;
-    // Builds the cards that the viewport shows now.
+    // Builds the cards that the viewport shows now; nothing while the rows
+    // wait to be laid out for new tasks (their layout builds them).
     void updateVisible();
 
     bool hasHeightForWidth() const override { return false; }
@@ -101,6 +102,10 @@ private:
     bool m_headings = false;
     int m_columns = 1;
     QList<Row> m_rows;
+    // The rows were laid out for the tasks listed before (setTasks until its
+    // relayout): they name tasks by their old positions, past the end of a
+    // shorter list, and nothing is built from them.
+    bool m_rowsStale = false;
     int m_laidOutWidth = -1;
     QueuedCall m_relayout;
     QHash<QString, TaskCard2 *> m_cards;
