@@ -382,6 +382,28 @@ private slots:
         slot.copy(QStringLiteral("plain2"), false);
         QVERIFY(!slot.isArmed());
         QCOMPARE(timers->pending(), 0);
+
+        // Taken back at once (the lock, a sign-out, the close): what the
+        // clearing would take, when it would take it.
+        slot.copy(QStringLiteral("now"), true);
+        slot.clearNow();
+        QCOMPARE(board->value, QString());
+        QVERIFY(!slot.isArmed());
+        QCOMPARE(timers->pending(), 0);
+        slot.copy(QStringLiteral("hidden"), true);
+        slot.copy(QStringLiteral("plain"), false);
+        slot.clearNow();
+        QCOMPARE(board->value, QStringLiteral("plain"));
+        QCOMPARE(timers->pending(), 0);
+        // Once the clearing has run, the same text copied again by the
+        // member is no longer the slot's: nothing is written.
+        slot.copy(QStringLiteral("again"), true);
+        timers->advance(30000);
+        board->setText(QStringLiteral("again"));
+        const int writes = board->writes;
+        slot.clearNow();
+        QCOMPARE(board->value, QStringLiteral("again"));
+        QCOMPARE(board->writes, writes);
     }
 };
 
