@@ -529,8 +529,9 @@ private slots:
     // at the service's refusal: the pictures of the family's documents that
     // home kept (on disk and in memory) and a secret copied to the
     // clipboard. At the window's close the secret goes too, while the
-    // pictures stay for the member, still signed in. Text the member copied
-    // after the secret stays in the clipboard. The real clipboard.
+    // pictures stay for the member, still signed in. Minimising the window
+    // ends nothing: the secret waits for its clearing. Text the member
+    // copied after the secret stays in the clipboard. The real clipboard.
     void theSessionsEndTakesBackWhatItLeft_data()
     {
         QTest::addColumn<QString>("road");
@@ -539,6 +540,8 @@ private slots:
             QTest::newRow(road) << QString::fromLatin1(road) << false;
             QTest::addRow("%s, other text copied since", road) << QString::fromLatin1(road) << true;
         }
+        // Not an end: the secret waits for its clearing.
+        QTest::newRow("minimised") << QStringLiteral("minimised") << false;
     }
     void theSessionsEndTakesBackWhatItLeft()
     {
@@ -565,12 +568,18 @@ private slots:
         } else if (road == QLatin1String("refusal")) {
             appSessionRefused(QStringLiteral("Your session is invalid. Please sign in again."));
             QTRY_VERIFY(qobject_cast<Login2Page *>(window->top()));
-        } else {
+        } else if (road == QLatin1String("close")) {
             QVERIFY(window->close());
+        } else {
+            window->setWindowState(Qt::WindowMinimized);
+            QCoreApplication::processEvents();
+            QCOMPARE(board->text(), QStringLiteral("linden-street-2024"));
+            QCOMPARE(timers->pending(), 1);
+            timers->advance(SecretClipboardSlot::clearAfterMs);
         }
         QCOMPARE(board->text(), copiedSince ? QStringLiteral("shopping list") : QString());
         QCOMPARE(timers->pending(), 0);
-        if (road == QLatin1String("close")) {
+        if (road == QLatin1String("close") || road == QLatin1String("minimised")) {
             QVERIFY(!QDir(cache.folder()).isEmpty(QDir::Files));
         } else {
             QVERIFY(qobject_cast<Login2Page *>(window->top()));
