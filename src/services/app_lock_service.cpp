@@ -1,6 +1,7 @@
 #include "services/app_lock_service.h"
 
 #include "providers/memory_data_provider.h"
+#include "services/secret_clipboard.h"
 #include "services/secure_store.h"
 
 #include <QDebug>
@@ -201,6 +202,7 @@ QCoro::Task<void> AppLockService::checkOnResume(qint64 elapsedMs)
     // Checks may overlap: the test and the set of lockVisible are one step.
     if (elapsedMs >= thresholdMs(delay) && !m_lockVisible) {
         m_lockVisible = true;
+        lockShows();
         if (presentLock)
             presentLock();
     }
@@ -278,6 +280,14 @@ void AppLockService::setLockVisible(bool visible)
 {
     m_lockVisible = visible;
     m_pausedAt.reset();
+    if (visible)
+        lockShows();
+}
+
+void AppLockService::lockShows()
+{
+    // A secret copied before the lock does not wait for its clearing.
+    SecretClipboardSlot::clearShared();
 }
 
 QCoro::Task<bool> AppLockService::isSupported()

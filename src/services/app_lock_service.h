@@ -100,6 +100,8 @@ private:
     AppLockService();
     std::shared_ptr<SecureStore> store() const;
     QCoro::Task<void> runResumeCheck(qint64 elapsedMs);
+    // What goes when the lock shows: the secret put in the clipboard.
+    void lockShows();
 
     std::shared_ptr<DeviceAuthenticator> m_authenticator;
     std::shared_ptr<LocalClock> m_clock;

@@ -1,6 +1,8 @@
 #include "services/device_forget.h"
 
 #include "services/app_lock_service.h"
+#include "services/image_cache.h"
+#include "services/secret_clipboard.h"
 #include "services/share_service.h"
 #include "services/storage_service.h"
 
@@ -19,6 +21,9 @@ QCoro::Task<bool> forgetMemberOnDevice(QString keyUser, QString screen, bool dis
             qWarning("%s: %s could not be removed from this device: %s", qPrintable(screen), what, e.what());
         }
     };
+    // What the session left in the picture cache and the clipboard goes first.
+    ImageCache::instance().clear();
+    SecretClipboardSlot::clearShared();
     StorageService storage;
     co_await attempt("the app lock settings", AppLockService::instance().clearForUser(keyUser));
     co_await attempt("the personal key", storage.delSecret());

@@ -18,7 +18,50 @@
 #include <QStandardPaths>
 #include <QtDebug>
 
+#include <utility>
+
 namespace {
+constexpr QFileDevice::Permissions kFolderModes =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner; // 0700
+constexpr QFileDevice::Permissions kFileModes = QFileDevice::ReadOwner | QFileDevice::WriteOwner; // 0600
+
+// Sets the modes of a path, or of a file being written, whatever the umask.
+// On Windows modes are only a read-only flag: the per-user local folder
+// keeps the files the account's own, and nothing is set.
+bool setModes(const QString &path, QFileDevice::Permissions modes)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(path);
+    Q_UNUSED(modes);
+    return true;
+#else
+    return QFile::setPermissions(path, modes);
+#endif
+}
+
+bool setModes(QFileDevice &file, QFileDevice::Permissions modes)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(file);
+    Q_UNUSED(modes);
+    return true;
+#else
+    return file.setPermissions(modes);
+#endif
+}
+
+// Makes the cache's folder, private from the start (its parents as the
+// system makes folders); true when it is there.
+bool makeFolder(const QString &folder)
+{
+#ifdef Q_OS_WIN
+    return QDir().mkpath(folder);
+#else
+    return QDir().mkpath(QFileInfo(folder).absolutePath())
+        && (QDir().mkdir(folder, kFolderModes) || QFileInfo(folder).isDir());
+#endif
+}
+
 // Whether the bytes decode as a picture. Decoded small (a JPEG is then
 // read at a fraction of its size) on the thread pool: a large file of
 // another kind costs the interface nothing.
@@ -62,11 +105,58 @@ void ImageCache::setFolder(const QString &folder)
 {
     m_folder = folder;
     m_diskUsed.reset();
+    m_folderReady = false;
 }
 
 void ImageCache::clearMemory()
 {
     m_memory.clear();
+}
+
+void ImageCache::clear()
+{
+    ++m_generation;
+    m_memory.clear();
+    // The reads under way are the ended session's: dropped (a later load
+    // reads its link again).
+    const QHash<QString, std::shared_ptr<Flight>> flights = std::exchange(m_flights, {});
+    for (const std::shared_ptr<Flight> &flight : flights)
+        delete flight->reading.data();
+    m_diskUsed.reset();
+    m_folderReady = false;
+    if (m_folder.isEmpty())
+        return;
+    QDir dir(m_folder);
+    if (dir.exists() && !dir.removeRecursively())
+        qWarning("IMG: the picture cache could not be emptied");
+}
+
+bool ImageCache::prepareFolder(bool create)
+{
+    if (m_folder.isEmpty())
+        return false;
+    if (m_folderReady)
+        return true;
+    if (!QFileInfo(m_folder).isDir()) {
+        if (!create)
+            return false;
+        if (!makeFolder(m_folder)) {
+            qWarning("IMG: the picture cache folder cannot be made");
+            return false;
+        }
+    }
+    // The umask may have taken bits from a new folder, and an older version
+    // left its folder and files readable by every account.
+    if (!setModes(m_folder, kFolderModes)) {
+        qWarning("IMG: the picture cache folder cannot be made private");
+        return false;
+    }
+    const QFileInfoList files = QDir(m_folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &info : files)
+        if (!setModes(info.filePath(), kFileModes) && !QFile::remove(info.filePath()))
+            qWarning("IMG: a picture of the disk cache cannot be made private");
+    m_folderReady = true;
+    return true;
 }
 
 void ImageCache::setLimits(qint64 memoryBytes, qint64 diskBytes)
@@ -92,7 +182,7 @@ std::optional<QByteArray> ImageCache::cached(const QString &cacheKey)
     if (const QByteArray *bytes = m_memory.object(cacheKey))
         return *bytes;
     const QString path = diskPath(cacheKey);
-    if (path.isEmpty())
+    if (path.isEmpty() || !prepareFolder(false))
         return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -120,12 +210,12 @@ void ImageCache::keep(const QString &cacheKey, const QByteArray &bytes)
     const QString path = diskPath(cacheKey);
     if (path.isEmpty() || bytes.size() > m_diskBytes)
         return;
-    if (!QDir().mkpath(m_folder)) {
-        qWarning("IMG: the picture cache folder cannot be made");
+    if (!prepareFolder(true))
         return;
-    }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    // The file is the member's alone before it holds a byte.
+    if (!file.open(QIODevice::WriteOnly) || !setModes(file, kFileModes) || file.write(bytes) != bytes.size()
+        || !file.commit()) {
         qWarning("IMG: a picture could not be written to the disk cache");
         return;
     }
@@ -213,6 +303,7 @@ QCoro::Task<std::optional<QByteArray>> ImageCache::load(QString cacheKey, QUrl u
         // hear of it.
         ++m_fetches;
         ++m_reads;
+        const quint64 generation = m_generation;
         const auto endRead = qScopeGuard([self, flight, cacheKey] {
             if (!self || flight->ended)
                 return;
@@ -224,13 +315,14 @@ QCoro::Task<std::optional<QByteArray>> ImageCache::load(QString cacheKey, QUrl u
             emit self->settled(cacheKey);
         });
         media::Fetched fetched = co_await media::fetch(url, media::Ending::Deadline, flight->reading);
-        if (!self)
+        // Emptied meanwhile: the picture was read for a session that has ended.
+        if (!self || self->m_generation != generation)
             co_return std::nullopt;
         if (fetched.ok() && !fetched.bytes.isEmpty()) {
             // What is not a picture (a large file of another kind behind
             // the link) is neither kept nor given.
             const bool picture = co_await isPicture(fetched.bytes);
-            if (!self)
+            if (!self || self->m_generation != generation)
                 co_return std::nullopt;
             if (picture) {
                 flight->result = std::move(fetched.bytes);

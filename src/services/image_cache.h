@@ -8,6 +8,12 @@
 // Only pictures are kept (bytes that decode as an image), and both the
 // memory and the disk cache are bounded by bytes: past its bound, the memory
 // cache drops what was used least recently, the disk cache its oldest files.
+//
+// The disk cache is the member's alone: its folder is made with mode 0700
+// (one left wider by an older version is tightened at first use) and every
+// file is written with mode 0600, whatever the umask; on Windows the
+// per-user local cache folder keeps it the account's own. The whole cache
+// is emptied at the session's end (clear()).
 
 #include <QByteArray>
 #include <QCache>
@@ -50,6 +56,11 @@ public:
     QString folder() const { return m_folder; }
     // Empties the memory cache (the disk cache stays).
     void clearMemory();
+    // Empties the whole cache: the memory, and the disk folder with all it
+    // holds. The reads under way are dropped, and one that lands all the
+    // same neither keeps nor gives its picture: it was read for a session
+    // that has ended.
+    void clear();
     // Sets the bounds (tests set small ones); what is kept beyond them goes.
     void setLimits(qint64 memoryBytes, qint64 diskBytes);
     // Bytes kept in memory now.
@@ -73,6 +84,10 @@ private:
 
     explicit ImageCache(QObject *parent);
     QString diskPath(const QString &cacheKey) const;
+    // Makes the folder private to the member's account, once for each
+    // folder (and again after clear()): made when `create` and missing,
+    // its modes and its files' tightened. False: the disk is not to be used.
+    bool prepareFolder(bool create);
     void keep(const QString &cacheKey, const QByteArray &bytes);
     // Removes the oldest files of the disk cache until it holds at most its
     // bound, and notes what it holds then.
@@ -86,6 +101,9 @@ private:
     // none until it is first listed.
     std::optional<qint64> m_diskUsed;
     QString m_folder;
+    bool m_folderReady = false;
+    // Counts the clear()s: a read started before one keeps nothing.
+    quint64 m_generation = 0;
     QHash<QString, std::shared_ptr<Flight>> m_flights; // keys whose link is being read
     int m_fetches = 0;
     int m_reads = 0;

@@ -3,6 +3,8 @@
 #include "helpers/secret_key.h"
 #include "services/clipboard.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QHash>
 #include <QPointer>
 #include <QTimer>
@@ -118,6 +120,15 @@ void SecretClipboardSlot::copy(const QString &value, bool hidden)
     m_timer = timers().start(clearAfterMs, [this] { fire(); });
 }
 
+void SecretClipboardSlot::clearNow()
+{
+    if (m_timer == 0)
+        return;
+    if (m_usedTimers)
+        m_usedTimers->cancel(m_timer);
+    fire();
+}
+
 void SecretClipboardSlot::disarm()
 {
     if (m_timer != 0 && m_usedTimers)
@@ -151,6 +162,44 @@ SecretClipboardSlot &SecretClipboardSlot::editor()
 {
     static SecretClipboardSlot slot;
     return slot;
+}
+
+void SecretClipboardSlot::clearShared()
+{
+    vault().clearNow();
+    editor().clearNow();
+}
+
+namespace {
+
+// Clears the shared slots when the window it watches is hidden by the
+// application (its close); a minimised window is hidden spontaneously.
+class ClearAtClose : public QObject {
+public:
+    explicit ClearAtClose(QObject *window) : QObject(window) { window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parent() && event->type() == QEvent::Hide && !event->spontaneous())
+            SecretClipboardSlot::clearShared();
+        return false;
+    }
+};
+
+} // namespace
+
+void SecretClipboardSlot::clearSharedAtClose(QObject *window)
+{
+    if (window)
+        new ClearAtClose(window);
+    // Once for each application object of the run.
+    static QPointer<QCoreApplication> watched;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || watched == app)
+        return;
+    watched = app;
+    QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { clearShared(); });
 }
 
 void SecretClipboardSlot::setSharedTimers(std::shared_ptr<OneShotTimers> timers)

@@ -5,8 +5,14 @@
 // clearing with a new one; when it falls due, the clipboard is emptied only if
 // it still holds exactly the copied text, so whatever the member copied since
 // is left alone. A plain copy leaves the pending clearing as it is.
+//
+// The shared slots are also cleared at once, by the same rule, when the lock
+// screen shows, at every sign-out and when the application closes or quits
+// (clearShared, clearSharedAtClose), so that a secret never outlives them.
 
 #include <QString>
+
+class QObject;
 
 #include <functional>
 #include <memory>
@@ -69,11 +75,21 @@ public:
     // clearing in place of the pending one. An empty value does nothing.
     void copy(const QString &value, bool hidden);
     bool isArmed() const { return m_timer != 0; }
+    // Does now what the pending clearing would do when it falls due (the
+    // clipboard emptied only if it still holds exactly the copied text) and
+    // drops it. Nothing pending: nothing happens.
+    void clearNow();
 
     // The vault helpers' slot and the entry editor's slot: one each for the
     // whole run; they do not end with the screen that armed them.
     static SecretClipboardSlot &vault();
     static SecretClipboardSlot &editor();
+    // Clears both shared slots now (clearNow): the lock showing, a sign-out.
+    static void clearShared();
+    // Clears both shared slots when `window` closes (hidden by the
+    // application; a minimised window stays) and when the application is
+    // about to quit, so that no clipboard manager keeps a secret.
+    static void clearSharedAtClose(QObject *window);
 
     // The timers that slots made without their own use from now on (tests;
     // null puts the real ones back). Pending clearings of the two shared

@@ -1,10 +1,13 @@
 // The lock screen and the offer dialog with a scripted device authenticator;
 // the main window's lifecycle reports; the lock pushed over the current page
 // on return from the background; sign-out from the lock screen.
+#include <QClipboard>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 #include <QVBoxLayout>
@@ -16,6 +19,7 @@
 #include "ui_base/change.h"
 #include "providers/memory_data_provider.h"
 #include "services/app_lock_service.h"
+#include "services/secret_clipboard.h"
 #include "services/secure_store.h"
 #include "support/accessible_walk.h"
 #include "support/memory_secure_store.h"
@@ -262,6 +266,52 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(nav->depth(), 1);
         QVERIFY(!lock().isLockVisible());
+    }
+
+    // A secret the application put in the clipboard goes the moment the
+    // lock shows, whichever way it comes (back from the background past the
+    // delay, or the lock page telling the service), not at its clearing
+    // 30 s on; text the member copied since stays. The real clipboard.
+    void aCopiedSecretGoesWhenTheLockShows_data()
+    {
+        QTest::addColumn<bool>("fromTheBackground"); // else the lock page tells the service
+        QTest::addColumn<bool>("copiedSince");
+        QTest::newRow("back from the background") << true << false;
+        QTest::newRow("back from the background, other text copied since") << true << true;
+        QTest::newRow("the lock page shown") << false << false;
+        QTest::newRow("the lock page shown, other text copied since") << false << true;
+    }
+    void aCopiedSecretGoesWhenTheLockShows()
+    {
+        QFETCH(bool, fromTheBackground);
+        QFETCH(bool, copiedSince);
+        auto timers = std::make_shared<ManualOneShotTimers>();
+        SecretClipboardSlot::setSharedTimers(timers);
+        const auto restore = qScopeGuard([] { SecretClipboardSlot::setSharedTimers(nullptr); });
+        secure->entries[AppLockService::enabledPrefix + kUser] = QStringLiteral("1");
+        secure->entries[AppLockService::delayPrefix + kUser] = QStringLiteral("0");
+        // The service takes the secret back itself, before any screen shows.
+        int presented = 0;
+        lock().presentLock = [&presented] { ++presented; };
+        QClipboard *board = QGuiApplication::clipboard();
+        SecretClipboardSlot::editor().copy(QStringLiteral("key-0451"), true);
+        SecretClipboardSlot::vault().copy(QStringLiteral("linden-street-2024"), true);
+        QCOMPARE(board->text(), QStringLiteral("linden-street-2024"));
+        if (copiedSince)
+            board->setText(QStringLiteral("shopping list"));
+        if (fromTheBackground) {
+            lock().didChangeAppLifecycleState(AppLifecycleState::paused);
+            clock->advance(15 * 1000);
+            lock().didChangeAppLifecycleState(AppLifecycleState::resumed);
+            QTRY_VERIFY(lock().isLockVisible());
+            QCOMPARE(presented, 1);
+        } else {
+            lock().setLockVisible(true);
+        }
+        QCOMPARE(board->text(), copiedSince ? QStringLiteral("shopping list") : QString());
+        QCOMPARE(timers->pending(), 0);
+        QVERIFY(!SecretClipboardSlot::vault().isArmed() && !SecretClipboardSlot::editor().isArmed());
+        board->clear();
     }
 
     void signOutKeepsLanguageAndDesign()

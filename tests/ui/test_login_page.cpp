@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "app/dashboard/dashboard2_page.h"
@@ -37,10 +38,12 @@
 #include "services/app_settings.h"
 #include "services/clipboard.h"
 #include "services/connectivity.h"
+#include "services/image_cache.h"
 #include "services/secure_store.h"
 #include "services/share_service.h"
 #include "standin/standin_backend.h"
 #include "support/memory_secure_store.h"
+#include "support/picture_cache.h"
 #include "support/scripted_device_authenticator.h"
 #include "support/accessible_walk.h"
 #include "support/await_task.h"
@@ -1014,6 +1017,26 @@ private slots:
         QCOMPARE(backend.server().requestCount(), 0);
         settle();
         nav->grab().save(hbtest::screenshotPath("login_cleared_intro", "dark", "en", 1280));
+    }
+
+    // "Clear All Settings" empties the picture cache too: what a session
+    // left in it (a process killed during a sign-out's wait, an older
+    // version) goes, on disk and in memory.
+    void clearAllSettingsEmptiesThePictureCache()
+    {
+        QTemporaryDir pictures;
+        QVERIFY(pictures.isValid());
+        ImageCache &cache = ImageCache::instance();
+        const QString before = cache.folder();
+        const auto restore = qScopeGuard([&cache, before] { cache.setFolder(before); });
+        cache.setFolder(pictures.filePath(QStringLiteral("images")));
+        QVERIFY(hbtest::keepAPicture(backend.server(), QStringLiteral("doc-001-page")));
+        QVERIFY(QDir().mkpath(cache.folder() + QStringLiteral("/left-by-an-older-version")));
+        Login2Page *page = open(false);
+        click(page, QStringLiteral("clearAllSettings"));
+        QTRY_VERIFY(qobject_cast<Onboarding2Page *>(nav->top()));
+        QVERIFY(hbtest::pictureCacheIsEmpty());
+        QVERIFY(!cache.cached(QStringLiteral("doc-001-page")));
     }
 
     // ---- inheritance keys ----

@@ -14,6 +14,8 @@
 #include "services/api_request.h"
 #include "services/app_service.h"
 #include "services/doc_helpers.h"
+#include "services/image_cache.h"
+#include "services/secret_clipboard.h"
 #include "services/secure_store.h"
 #include "standin/standin_backend.h"
 #include "support/await_task.h"
@@ -27,8 +29,13 @@
 #include "ui_base/navigation.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
 #include <QCoroTask>
+#include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 
 using hbtest::awaitTask;
 
@@ -95,10 +102,11 @@ class TestSessionEnd : public QObject {
     standin::Backend backend;
     std::shared_ptr<MemorySecureStore> secure = std::make_shared<MemorySecureStore>();
     std::unique_ptr<Navigator> nav;
+    QTemporaryDir pictures; // the picture cache's
 
     // Ana's session kept as the application keeps it, her window open on
-    // the application's own navigator, and a note of hers held on the wire.
-    std::unique_ptr<MyApp> appWithANoteUnderWay(const QString &note)
+    // the application's own navigator.
+    std::unique_ptr<MyApp> signedInApp()
     {
         nav.reset();
         hbtest::signInHome(backend, 0);
@@ -109,6 +117,15 @@ class TestSessionEnd : public QObject {
         auto app = std::make_unique<MyApp>(services);
         app->showWindow();
         if (!QTest::qWaitFor([&] { return app->window()->isVisible(); }, 5000))
+            return nullptr;
+        return app;
+    }
+
+    // The same, and a note of hers held on the wire.
+    std::unique_ptr<MyApp> appWithANoteUnderWay(const QString &note)
+    {
+        auto app = signedInApp();
+        if (!app)
             return nullptr;
         auto &server = backend.server();
         server.setBehaviour("/api/app/postNewMessage/", standin::Behaviour::holdRoute());
@@ -125,6 +142,8 @@ private slots:
         Motion::setInstantForTests(true);
         SecureStore::setShared(secure);
         QVERIFY(hbtest::startDemoStandin(backend));
+        QVERIFY(pictures.isValid());
+        ImageCache::instance().setFolder(pictures.filePath(QStringLiteral("images")));
     }
     void init()
     {
@@ -504,6 +523,71 @@ private slots:
         // The note went out once, with the session held in memory.
         QCOMPARE(server.requestsTo("/api/app/postNewMessage/").size(), 1);
         server.clearBehaviours();
+    }
+
+    // What the session left on this machine goes at its end. At Log out and
+    // at the service's refusal: the pictures of the family's documents that
+    // home kept (on disk and in memory) and a secret copied to the
+    // clipboard. At the window's close the secret goes too, while the
+    // pictures stay for the member, still signed in. Minimising the window
+    // ends nothing: the secret waits for its clearing. Text the member
+    // copied after the secret stays in the clipboard. The real clipboard.
+    void theSessionsEndTakesBackWhatItLeft_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<bool>("copiedSince");
+        for (const char *road : {"log out", "refusal", "close"}) {
+            QTest::newRow(road) << QString::fromLatin1(road) << false;
+            QTest::addRow("%s, other text copied since", road) << QString::fromLatin1(road) << true;
+        }
+        // Not an end: the secret waits for its clearing.
+        QTest::newRow("minimised") << QStringLiteral("minimised") << false;
+    }
+    void theSessionsEndTakesBackWhatItLeft()
+    {
+        QFETCH(QString, road);
+        QFETCH(bool, copiedSince);
+        auto timers = std::make_shared<ManualOneShotTimers>();
+        SecretClipboardSlot::setSharedTimers(timers);
+        const auto restore = qScopeGuard([] { SecretClipboardSlot::setSharedTimers(nullptr); });
+        ImageCache &cache = ImageCache::instance();
+        const std::unique_ptr<MyApp> app = signedInApp();
+        QVERIFY(app);
+        Navigator *window = app->window();
+        // Home has kept its pictures.
+        QTRY_VERIFY(!QDir(cache.folder()).isEmpty(QDir::Files));
+        QVERIFY(cache.memoryBytes() > 0);
+        QClipboard *board = QGuiApplication::clipboard();
+        SecretClipboardSlot::vault().copy(QStringLiteral("linden-street-2024"), true);
+        QCOMPARE(board->text(), QStringLiteral("linden-street-2024"));
+        if (copiedSince)
+            board->setText(QStringLiteral("shopping list"));
+
+        if (road == QLatin1String("log out")) {
+            QVERIFY(awaitTask(appSignOut(0, QString())));
+        } else if (road == QLatin1String("refusal")) {
+            appSessionRefused(QStringLiteral("Your session is invalid. Please sign in again."));
+            QTRY_VERIFY(qobject_cast<Login2Page *>(window->top()));
+        } else if (road == QLatin1String("close")) {
+            QVERIFY(window->close());
+        } else {
+            window->setWindowState(Qt::WindowMinimized);
+            QCoreApplication::processEvents();
+            QCOMPARE(board->text(), QStringLiteral("linden-street-2024"));
+            QCOMPARE(timers->pending(), 1);
+            timers->advance(SecretClipboardSlot::clearAfterMs);
+        }
+        QCOMPARE(board->text(), copiedSince ? QStringLiteral("shopping list") : QString());
+        QCOMPARE(timers->pending(), 0);
+        if (road == QLatin1String("close") || road == QLatin1String("minimised")) {
+            QVERIFY(!QDir(cache.folder()).isEmpty(QDir::Files));
+        } else {
+            QVERIFY(qobject_cast<Login2Page *>(window->top()));
+            QVERIFY(!QFileInfo::exists(cache.folder()));
+            QCOMPARE(cache.memoryBytes(), 0);
+        }
+        board->clear();
+        cache.clear();
     }
 
     // A sign-out whose wait was dismissed is not done by a later close.

@@ -9,6 +9,7 @@
 #include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "app/admin/admin_page.h"
@@ -20,12 +21,14 @@
 #include "guest/guest_ui/guest_primary_button.h"
 #include "providers/memory_data_provider.h"
 #include "services/app_lock_service.h"
+#include "services/image_cache.h"
 #include "services/local_clock.h"
 #include "services/secure_store.h"
 #include "services/share_service.h"
 #include "services/storage_service.h"
 #include "support/busy_connections.h"
 #include "support/memory_secure_store.h"
+#include "support/picture_cache.h"
 #include "support/scripted_device_authenticator.h"
 #include "support/signed_in_home.h"
 #include "support/test_paths.h"
@@ -477,6 +480,15 @@ private slots:
         store().setDateFormat(QStringLiteral("eu"));
         store().setDesignIndex(3);
         QSettings(QStringLiteral("Hearthbox"), QStringLiteral("Hearthbox")).setValue(ShareService::settingKey, "{}");
+        // A picture of the family kept by the session.
+        QTemporaryDir pictures;
+        QVERIFY(pictures.isValid());
+        ImageCache &cache = ImageCache::instance();
+        const QString cacheFolder = cache.folder();
+        const auto restoreCache = qScopeGuard([&cache, cacheFolder] { cache.setFolder(cacheFolder); });
+        cache.setFolder(pictures.filePath(QStringLiteral("images")));
+        QVERIFY(hbtest::keepAPicture(backend.server(), QStringLiteral("family-picture")));
+        backend.server().clearRequests();
 
         SettingsPage *page = openLoaded();
         DeletePasswordDialog *dialog = openPasswordDialog(page);
@@ -501,6 +513,7 @@ private slots:
         QCOMPARE(store().designIndex(), 0);
         QVERIFY(store().token().isEmpty());
         QVERIFY(!hasRecord());
+        QVERIFY(hbtest::pictureCacheIsEmpty());
         if (!storeFails) {
             QCOMPARE(secure->entries.keys(), QStringList{QStringLiteral("sf_applock_usr-ana")});
             // The family is gone: its sign-in fails.

@@ -33,6 +33,7 @@
 #include "services/signal_wait.h"
 #include "standin/standin_backend.h"
 #include "support/memory_secure_store.h"
+#include "support/picture_cache.h"
 #include "support/scripted_device_authenticator.h"
 #include "support/test_paths.h"
 #include "widgets/app_assets.h"
@@ -387,8 +388,13 @@ private slots:
         if (secret)
             secure->entries[QStringLiteral("sessionSecret")] = *secret;
         store().setSessionSecret(QStringLiteral("before"));
+        // Pictures an earlier session kept, its sign-out cut short by the
+        // process's end (the stored session went at its confirm).
+        QVERIFY(hbtest::keepAPicture(backend.server(), QStringLiteral("doc-001-thumb")));
+        backend.server().clearRequests();
         AppInitializer *init = launch();
         QVERIFY(settledOn(init, Status::loginPage));
+        QVERIFY(hbtest::pictureCacheIsEmpty());
         auto *login = qobject_cast<Login2Page *>(init->screen());
         QVERIFY(login);
         QCOMPARE(login->signIn(), false);

@@ -15,6 +15,8 @@
 
 #include <atomic>
 
+#include <sys/stat.h>
+
 #include "guest/guest_ui/guest_controls.h"
 #include "guest/guest_ui/guest_palette.h"
 #include "providers/memory_data_provider.h"
@@ -97,6 +99,15 @@ std::pair<qint64, int> folderUse(const QString &path)
         ++files;
     }
     return {bytes, files};
+}
+
+// The mode bits of a file or folder (Unix).
+int modeOf(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return -1;
+    return int(info.st_mode & 07777);
 }
 
 QColor centreColour(const PictureView *view)
@@ -414,6 +425,95 @@ private slots:
         cache.clearMemory();
         QVERIFY(!cache.cached(QStringLiteral("big-0")));
         QCOMPARE(cache.cached(QStringLiteral("big-2")), std::optional<QByteArray>(pictures[2]));
+    }
+
+    // The disk cache is the member's alone, whatever the umask: its folder
+    // 0700, its files 0600; a folder an older version left readable by every
+    // account is tightened, files and all, at the first picture read.
+    void theDiskCacheIsTheMembersAlone_data()
+    {
+        QTest::addColumn<bool>("older"); // a folder left by an older version
+        QTest::newRow("made now") << false;
+        QTest::newRow("left wide by an older version") << true;
+    }
+    void theDiskCacheIsTheMembersAlone()
+    {
+        QFETCH(bool, older);
+        const QString folder = ImageCache::instance().folder();
+        const QString left = folder + QStringLiteral("/left-by-an-older-version");
+        // Nothing in the way takes bits away: the modes are set, not left
+        // to the umask.
+        const mode_t mask = ::umask(0);
+        const auto restore = qScopeGuard([mask] { ::umask(mask); });
+        if (older) {
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(QFile::setPermissions(folder, QFileDevice::Permissions(0x7755))); // 0755
+            QFile file(left);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(png(QSize(8, 8), Qt::green));
+            file.close();
+            QVERIFY(QFile::setPermissions(left, QFileDevice::Permissions(0x6644))); // 0644
+            QCOMPARE(modeOf(left), 0644);
+        }
+        {
+            ImageWidget view(QStringLiteral("pic-red"), 40, 40);
+            view.show();
+            QTRY_COMPARE(view.state(), PictureView::State::Shown);
+        }
+        QCOMPARE(modeOf(folder), 0700);
+        const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden);
+        QCOMPARE(files.size(), older ? 2 : 1);
+        for (const QFileInfo &info : files)
+            QCOMPARE(modeOf(info.filePath()), 0600);
+    }
+
+    // Emptied, the cache holds nothing, in memory or on disk (the folder
+    // goes with all it holds), and a picture is read again.
+    void emptyingTheCacheLeavesNothing()
+    {
+        ImageCache &cache = ImageCache::instance();
+        for (const char *key : {"pic-red", "pic-blue"}) {
+            ImageWidget view(QString::fromLatin1(key), 40, 40);
+            view.show();
+            QTRY_COMPARE(view.state(), PictureView::State::Shown);
+        }
+        QVERIFY(QDir().mkpath(cache.folder() + QStringLiteral("/made-by-an-older-version")));
+        QCOMPARE(folderUse(cache.folder()).second, 2);
+        QVERIFY(cache.memoryBytes() > 0);
+        cache.clear();
+        QCOMPARE(cache.memoryBytes(), 0);
+        QVERIFY(!QFileInfo::exists(cache.folder()));
+        QVERIFY(!cache.cached(QStringLiteral("pic-red")));
+        ImageWidget again(QStringLiteral("pic-red"), 40, 40);
+        again.show();
+        QTRY_COMPARE(again.state(), PictureView::State::Shown);
+        QCOMPARE(mediaRequests(QStringLiteral("pic-red")), 2);
+        QCOMPARE(modeOf(cache.folder()), 0700);
+    }
+
+    // A picture still being read when the cache is emptied belongs to the
+    // session that ended: whenever its bytes come, nothing of it is kept,
+    // and a view of the next session reads it again.
+    void aReadUnderWayWhenTheCacheIsEmptiedKeepsNothing()
+    {
+        ImageCache &cache = ImageCache::instance();
+        server().setBehaviour("/media/pic-red", Behaviour::holdRoute());
+        {
+            ImageWidget view(QStringLiteral("pic-red"), 40, 40);
+            view.show();
+            QTRY_COMPARE(mediaRequests(QStringLiteral("pic-red")), 1);
+            cache.clear();
+            server().release("/media/pic-red");
+            QTRY_COMPARE(cache.readsUnderWay(), 0);
+        }
+        QVERIFY(!QFileInfo::exists(cache.folder()));
+        QCOMPARE(cache.memoryBytes(), 0);
+        QVERIFY(!cache.cached(QStringLiteral("pic-red")));
+        server().clearBehaviours();
+        ImageWidget next(QStringLiteral("pic-red"), 40, 40);
+        next.show();
+        QTRY_COMPARE(next.state(), PictureView::State::Shown);
+        QCOMPARE(mediaRequests(QStringLiteral("pic-red")), 2);
     }
 
     void downloadNames_data()

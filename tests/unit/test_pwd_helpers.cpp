@@ -5,6 +5,7 @@
 // copied secret back after 30 s.
 #include <QSet>
 #include <QTest>
+#include <QTimer>
 
 #include "helpers/pwd_helpers.h"
 #include "helpers/pwd_texts.h"
@@ -382,6 +383,57 @@ private slots:
         slot.copy(QStringLiteral("plain2"), false);
         QVERIFY(!slot.isArmed());
         QCOMPARE(timers->pending(), 0);
+
+        // Taken back at once (the lock, a sign-out, the close): what the
+        // clearing would take, when it would take it.
+        slot.copy(QStringLiteral("now"), true);
+        slot.clearNow();
+        QCOMPARE(board->value, QString());
+        QVERIFY(!slot.isArmed());
+        QCOMPARE(timers->pending(), 0);
+        slot.copy(QStringLiteral("hidden"), true);
+        slot.copy(QStringLiteral("plain"), false);
+        slot.clearNow();
+        QCOMPARE(board->value, QStringLiteral("plain"));
+        QCOMPARE(timers->pending(), 0);
+        // Once the clearing has run, the same text copied again by the
+        // member is no longer the slot's: nothing is written.
+        slot.copy(QStringLiteral("again"), true);
+        timers->advance(30000);
+        board->setText(QStringLiteral("again"));
+        const int writes = board->writes;
+        slot.clearNow();
+        QCOMPARE(board->value, QStringLiteral("again"));
+        QCOMPARE(board->writes, writes);
+    }
+
+    // The application's close takes the shared slots' secrets back: its
+    // window hidden by the application, and the application quitting
+    // normally (before a clipboard manager could take the clipboard over).
+    // Last: it runs and ends the application's event loop.
+    void theSharedSlotsGoAtTheClose()
+    {
+        auto clipboard = std::make_unique<MemoryClipboard>();
+        MemoryClipboard *board = clipboard.get();
+        Clipboard::setInstance(std::move(clipboard));
+        auto timers = std::make_shared<ManualOneShotTimers>();
+        SecretClipboardSlot::setSharedTimers(timers);
+        QObject window;
+        SecretClipboardSlot::clearSharedAtClose(&window);
+
+        SecretClipboardSlot::vault().copy(QStringLiteral("linden-street-2024"), true);
+        QEvent hidden(QEvent::Hide);
+        QCoreApplication::sendEvent(&window, &hidden);
+        QCOMPARE(board->value, QString());
+        QCOMPARE(timers->pending(), 0);
+
+        SecretClipboardSlot::editor().copy(QStringLiteral("key-0451"), true);
+        QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+        QCoreApplication::exec();
+        QCOMPARE(board->value, QString());
+        QCOMPARE(timers->pending(), 0);
+        SecretClipboardSlot::setSharedTimers(nullptr);
+        Clipboard::setInstance(nullptr);
     }
 };
 

@@ -15,6 +15,7 @@
 #include "helpers/validators.h"
 #include "providers/memory_data_provider.h"
 #include "services/auth_service.h"
+#include "services/image_cache.h"
 #include "services/share_service.h"
 #include "services/storage_service.h"
 #include "ui_base/ui_helpers.h"
@@ -324,8 +325,9 @@ QCoro::Task<void> Login2Page::runSubmitForgot()
 QCoro::Task<void> Login2Page::runClearAllSettings()
 {
     QPointer<Login2Page> self(this);
-    // Back to English and the first design, no session.
+    // Back to English and the first design, no session, no picture kept.
     MemoryDataProvider::instance().clearSession();
+    ImageCache::instance().clear();
     // Every deletion is attempted; a failure is said instead of the success,
     // since what failed to go would come back at the next start.
     std::optional<QString> failure;

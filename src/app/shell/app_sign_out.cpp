@@ -4,6 +4,8 @@
 #include "app/shell/app_shell.h"
 #include "providers/memory_data_provider.h"
 #include "services/api_request.h"
+#include "services/image_cache.h"
+#include "services/secret_clipboard.h"
 #include "services/signal_wait.h"
 #include "services/storage_service.h"
 #include "guest/guest_ui/guest_style.h"
@@ -339,6 +341,10 @@ QCoro::Task<void> signOutNow(QPointer<Round> round)
     store.setLanguage(language);
     store.setDesignIndex(designIndex);
     *round->signedOut = true;
+    // Nothing of the session stays on this machine: the pictures kept of
+    // its documents go, and so does a secret it put in the clipboard.
+    ImageCache::instance().clear();
+    SecretClipboardSlot::clearShared();
 
     // Both deletions were attempted at the confirm (a refusal's are made
     // now); a failed one must not keep the member on a signed-in screen, but

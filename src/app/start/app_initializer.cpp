@@ -11,6 +11,7 @@
 #include "services/app_lock_service.h"
 #include "services/app_service.h"
 #include "services/auth_service.h"
+#include "services/image_cache.h"
 #include "services/incoming_share_service.h"
 #include "services/internet_service.h"
 #include "services/secure_store.h"
@@ -233,6 +234,11 @@ QCoro::Task<void> AppInitializer::road(QPointer<AppInitializer> self, StartupSer
         const std::optional<QString> token = co_await storage.getAppToken();
         if (!alive())
             co_return;
+        // Signed out: the pictures a session kept go, should its sign-out
+        // have been cut short by the process's end (it holds from the
+        // confirm) or an older version have left them.
+        if (!token || token->isEmpty())
+            ImageCache::instance().clear();
         if (token && !token->isEmpty()) {
             data.setToken(*token);
             const Status guestScreen = self->status();

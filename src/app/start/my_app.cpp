@@ -7,6 +7,7 @@
 #include "constants.h"
 #include "services/api_calls.h"
 #include "services/app_lock_service.h"
+#include "services/secret_clipboard.h"
 #include "ui_base/navigation.h"
 #include "widgets/window_lifecycle.h"
 
@@ -75,6 +76,8 @@ MyApp::MyApp(StartupServices services)
     m_window->resize(1280, 720);
     m_window->setMinimumSize(minimumWindowSize);
     appWatchWindowClose(m_window.get());
+    // A secret copied to the clipboard does not outlive the window or the run.
+    SecretClipboardSlot::clearSharedAtClose(m_window.get());
 
     AppLockService &lock = AppLockService::instance();
     if (services.clock)
