@@ -982,41 +982,25 @@ void Navigator::replaceAll(QWidget *page, Transition transition, Lock lock)
     if (!page)
         return;
     const int lockAt = lockIndex();
-    if (lockAt >= 0 && lock == Lock::keep) {
-        // Beneath the lock: the routes there are replaced, unseen.
-        std::vector<std::unique_ptr<Route>> old;
-        for (int i = 0; i < lockAt; ++i)
-            old.push_back(std::move(m_routes[i]));
-        m_routes.erase(m_routes.begin(), m_routes.begin() + lockAt);
-        for (auto it = old.rbegin(); it != old.rend(); ++it)
-            retire(**it, false);
-        auto route = std::make_unique<Route>();
-        route->kind = Kind::Page;
-        route->widget = page;
-        route->frame = page;
-        route->rawFrame = page;
-        route->transitionMs = transition.ms;
-        holdAway(page);
-        route->connections.append(
-            connect(page, &QObject::destroyed, this, [this, page] { routeDestroyed(page, true); }));
-        m_routes.insert(m_routes.begin(), std::move(route));
-        arrange();
-        for (auto it = old.rbegin(); it != old.rend(); ++it)
-            (*it)->state->complete(std::nullopt);
-        emit routesChanged();
-        return;
+    // Beneath the lock the routes there are replaced, unseen; the lock and
+    // what lies over it stay.
+    const bool beneath = lockAt >= 0 && lock == Lock::keep;
+    const int replaced = beneath ? lockAt : int(m_routes.size());
+    if (!beneath) {
+        if (lockAt >= 0 || lock == Lock::end) {
+            // The session's end: what waited for the lock's end belongs to it.
+            endLockGuards();
+            m_waitingNotices.clear();
+            m_showingWaited = false;
+        }
+        m_lastTransitionMs = transition.ms;
+        beginFade(transition.ms);
+        dropLeaving();
     }
-    if (lockAt >= 0 || lock == Lock::end) {
-        // The session's end: what waited for the lock's end belongs to it.
-        endLockGuards();
-        m_waitingNotices.clear();
-        m_showingWaited = false;
-    }
-    m_lastTransitionMs = transition.ms;
-    beginFade(transition.ms);
-    dropLeaving();
-    auto old = std::move(m_routes);
-    m_routes.clear();
+    std::vector<std::unique_ptr<Route>> old;
+    for (int i = 0; i < replaced; ++i)
+        old.push_back(std::move(m_routes[i]));
+    m_routes.erase(m_routes.begin(), m_routes.begin() + replaced);
     for (auto it = old.rbegin(); it != old.rend(); ++it)
         retire(**it, false);
 
@@ -1026,12 +1010,16 @@ void Navigator::replaceAll(QWidget *page, Transition transition, Lock lock)
     route->frame = page;
     route->rawFrame = page;
     route->transitionMs = transition.ms;
-    page->setParent(this);
+    if (beneath)
+        holdAway(page);
+    else
+        page->setParent(this);
     route->connections.append(connect(page, &QObject::destroyed, this, [this, page] { routeDestroyed(page, true); }));
-    m_routes.push_back(std::move(route));
+    m_routes.insert(m_routes.begin(), std::move(route));
 
     arrange();
-    restoreFocus();
+    if (!beneath)
+        restoreFocus();
     for (auto it = old.rbegin(); it != old.rend(); ++it)
         (*it)->state->complete(std::nullopt);
     emit routesChanged();

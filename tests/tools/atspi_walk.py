@@ -178,11 +178,10 @@ def tell_alerts(nodes):
     ALERTS.update(shown)
 
 
-def close_window(title):
-    from Xlib import X, display, protocol
-    d = display.Display()
-    wm_protocols = d.intern_atom("WM_PROTOCOLS")
-    wm_delete = d.intern_atom("WM_DELETE_WINDOW")
+def find_window(d, title, viewable):
+    """The top-level window named `title` on display `d` (one that shows,
+    when `viewable`)."""
+    from Xlib import X
 
     def find(w):
         try:
@@ -191,7 +190,7 @@ def close_window(title):
             name = None
         if isinstance(name, bytes):
             name = name.decode("utf-8", "replace")
-        if name == title and w.get_attributes().map_state == X.IsViewable:
+        if name == title and (not viewable or w.get_attributes().map_state == X.IsViewable):
             return w
         for child in w.query_tree().children:
             found = find(child)
@@ -202,6 +201,15 @@ def close_window(title):
     w = find(d.screen().root)
     if w is None:
         raise RuntimeError("no window named %r" % title)
+    return w
+
+
+def close_window(title):
+    from Xlib import X, display, protocol
+    d = display.Display()
+    wm_protocols = d.intern_atom("WM_PROTOCOLS")
+    wm_delete = d.intern_atom("WM_DELETE_WINDOW")
+    w = find_window(d, title, True)
     event = protocol.event.ClientMessage(window=w, client_type=wm_protocols,
                                          data=(32, [wm_delete, X.CurrentTime, 0, 0, 0]))
     w.send_event(event, event_mask=X.NoEventMask)
@@ -209,7 +217,92 @@ def close_window(title):
     d.close()
 
 
+def set_wm_state(title, state):
+    """Sets the ICCCM WM_STATE of the window named `title` as a window
+    manager does when it iconifies (3) or restores (1) it; Qt takes the
+    window as minimised or shown again. For a virtual display without a
+    window manager."""
+    from Xlib import display
+    d = display.Display()
+    w = find_window(d, title, False)
+    atom = d.intern_atom("WM_STATE")
+    w.change_property(atom, atom, 32, [state, 0])
+    d.flush()
+    d.close()
+
+
+# Nodes kept by "keep:LABEL", as a screen reader keeps the nodes it met.
+KEPT = {}
+
+
+def every_text(root, limit=50000):
+    """What a reader reads of every node under root, shown or not: name,
+    description and text, one string per node."""
+    out = []
+    pending = [root]
+    while pending and len(out) < limit:
+        node = pending.pop()
+        try:
+            parts = [node.name or "", node.description or ""]
+            try:
+                text = node.queryText()
+                parts.append(text.getText(0, -1))
+            except NotImplementedError:
+                pass
+            count = node.childCount
+        except Exception:
+            continue
+        out.append("|".join(parts))
+        for i in range(count - 1, -1, -1):
+            try:
+                child = node.getChildAtIndex(i)
+            except Exception:
+                continue
+            if child is not None:
+                pending.append(child)
+    return out
+
+
 def act(node, what):
+    if what.startswith("keep:"):
+        KEPT[what[5:]] = node
+        return True
+    if what.startswith("presskept:"):
+        # The first action of a node kept from before, as a reader that
+        # kept it would do it; what came of it is told either way.
+        kept = KEPT[what[10:]]
+        try:
+            action = kept.queryAction()
+            done = action.doAction(0) if action.nActions else False
+            print("atspi_walk: kept %r: %d actions, done %r" % (what[10:], action.nActions, done), flush=True)
+        except Exception as e:
+            print("atspi_walk: kept %r: unreachable (%s)" % (what[10:], e.__class__.__name__), flush=True)
+        return True
+    if what.startswith("secret:"):
+        # An entry of the application's secure store, written as the
+        # application writes it (qtkeychain's Secret Service scheme).
+        key, value = what[7:].split("=", 1)
+        subprocess.run(["secret-tool", "store", "--label=" + key, "xdg:schema", "org.qt.keychain", "user", key,
+                        "server", "Hearthbox", "type", "plaintext"], input=value.encode(), check=True)
+        return True
+    if what.startswith("away:"):
+        # The window minimised for S seconds, then shown again.
+        set_wm_state("Hearthbox", 3)
+        time.sleep(float(what[5:]))
+        set_wm_state("Hearthbox", 1)
+        return True
+    if what.startswith("absent:"):
+        # None of these texts (|-separated) is read anywhere in the
+        # application's tree, shown or not.
+        texts = what[7:].split("|")
+        app = find_app("hearthbox")
+        found = [(t, line) for line in every_text(app) for t in texts if t in line]
+        if found:
+            for t, line in found:
+                print("atspi_walk: FOUND %r in %r" % (t, line[:200]), flush=True)
+        else:
+            print("atspi_walk: absent: none of %d texts in the tree" % len(texts), flush=True)
+        return True
     if what == "typetotp":
         # The code an authenticator app shows for the key last seen, in a
         # 30-second step after that of the last code typed.
@@ -326,7 +419,8 @@ def main():
                    help="listen to object, focus and window events, as a screen reader does (the application then sends them)")
     p.add_argument("--steps",
                    help="a file of TAB-separated lines: role, name, press | click | action:NAME | type:TEXT | wheel:N | sleep:S"
-                        " | typetotp | typerecovery | typemailcode | shot:FILE | closewindow")
+                        " | typetotp | typerecovery | typemailcode | shot:FILE | closewindow | keep:LABEL;"
+                        " role and name '-': secret:KEY=VALUE | away:S | absent:TEXT|TEXT | presskept:LABEL")
     p.add_argument("--alerts", action="store_true", help="print each alert (name | description) as it shows")
     args = p.parse_args()
 
@@ -402,6 +496,17 @@ def main():
                     print("   %s: %s" % (role, name))
         if steps and time.monotonic() >= RESUME_AT:
             role, name, what = steps[0]
+            if role == "-":
+                # A step on no control: the window, the store, the tree.
+                try:
+                    act(None, what)
+                    print("atspi_walk: %.2f s %s" % (time.monotonic() - STARTED, what.split(":")[0]), flush=True)
+                except Exception as e:
+                    print("atspi_walk: %s failed: %r" % (what, e), file=sys.stderr, flush=True)
+                steps.pop(0)
+                sys.stdout.flush()
+                time.sleep(args.interval)
+                continue
             # The last match in reading order: the form's own button comes after
             # the header's one of the same name. "NAME@K" takes the K-th
             # match in reading order instead (the second member's "Edit").
