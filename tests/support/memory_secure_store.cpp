@@ -1,5 +1,7 @@
 #include "support/memory_secure_store.h"
 
+#include "services/signal_wait.h"
+
 QCoro::Task<std::optional<QString>> MemorySecureStore::read(QString key)
 {
     if (failing)
@@ -16,14 +18,43 @@ QCoro::Task<void> MemorySecureStore::write(QString key, QString value)
         throw SecureStoreError(QStringLiteral("test store: writing failed"));
     if (maxValueBytes >= 0 && value.toUtf8().size() > maxValueBytes)
         throw SecureStoreError(QStringLiteral("test store: the value is too long"));
-    entries.insert(key, value);
-    co_return;
+    co_await change(std::move(key), std::move(value));
 }
 
 QCoro::Task<void> MemorySecureStore::remove(QString key)
 {
     if (failing)
         throw SecureStoreError(QStringLiteral("test store: removing failed"));
-    entries.remove(key);
-    co_return;
+    co_await change(std::move(key), std::nullopt);
+}
+
+QCoro::Task<void> MemorySecureStore::change(QString key, std::optional<QString> value)
+{
+    if (!holdingChanges) {
+        if (value)
+            entries.insert(key, *value);
+        else
+            entries.remove(key);
+        co_return;
+    }
+    auto *gate = new QObject;
+    held.append(Held{key, value, gate});
+    co_await nextEmission(gate, &QObject::destroyed);
+}
+
+void MemorySecureStore::land(qsizetype index)
+{
+    const Held h = held.takeAt(index);
+    if (h.value)
+        entries.insert(h.key, *h.value);
+    else
+        entries.remove(h.key);
+    delete h.gate.data();
+}
+
+void MemorySecureStore::landAll()
+{
+    holdingChanges = false;
+    while (!held.isEmpty())
+        land(0);
 }

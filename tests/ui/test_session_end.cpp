@@ -590,6 +590,146 @@ private slots:
         cache.clear();
     }
 
+    // An ask made as a dismissed wait ends, while the stored session is
+    // being put back (the secure store's writes take their time), is a
+    // round of its own, never dropped: a refusal ends the session and the
+    // sign-in names the change it cut; a Log out signs out, the stored
+    // session gone, or, its own wait dismissed too, leaves it back whole;
+    // a close closes, with the stored session back for the next start.
+    // Whichever of the put-back's writes it comes in, and whichever order
+    // the held writes land in.
+    void anAskAsADismissedWaitEndsIsARoundOfItsOwn_data()
+    {
+        QTest::addColumn<int>("ask");         // AskAfter
+        QTest::addColumn<int>("landedFirst"); // of the put-back's writes, before the ask
+        QTest::addColumn<bool>("newestFirst"); // the held writes land the newest first
+        const char *asks[] = {"a refusal", "a Log out", "a Log out taken back too", "a close"};
+        const char *steps[] = {"the token", "the session secret"};
+        for (int ask = 0; ask < 4; ++ask)
+            for (int landed = 0; landed < 2; ++landed)
+                for (bool newestFirst : {false, true})
+                    QTest::addRow("%s, %s being put back%s", asks[ask], steps[landed],
+                                  newestFirst ? ", the newest write first" : "")
+                        << ask << landed << newestFirst;
+    }
+    void anAskAsADismissedWaitEndsIsARoundOfItsOwn()
+    {
+        enum AskAfter { Refusal, LogOut, LogOutTakenBack, Close };
+        QFETCH(int, ask);
+        QFETCH(int, landedFirst);
+        QFETCH(bool, newestFirst);
+        auto &server = backend.server();
+        const std::unique_ptr<MyApp> app = appWithANoteUnderWay(QStringLiteral("Second thoughts"));
+        QVERIFY(app);
+        Navigator *window = app->window();
+        server.waitUntilQuiet(200, 3000);
+        QTRY_VERIFY(secure->entries.contains(QStringLiteral("token")));
+        const QString token = secure->entries.value(QStringLiteral("token"));
+        const QString secret = secure->entries.value(QStringLiteral("sessionSecret"));
+        const QString inMemory = store().token();
+        const auto shownWait = [window]() -> QWidget * {
+            for (QWidget *w : window->findChildren<QWidget *>(QStringLiteral("signOutWait")))
+                if (w->isVisible())
+                    return w;
+            return nullptr;
+        };
+
+        QCoro::Task<bool> first = appSignOut(0, QString());
+        QTRY_VERIFY(shownWait());
+        QTRY_VERIFY(!secure->entries.contains(QStringLiteral("token")));
+        QVERIFY(!secure->entries.contains(QStringLiteral("sessionSecret")));
+        // From now on the secure store's writes land when the test says.
+        secure->holdingChanges = true;
+        const auto landAll = qScopeGuard([this] { secure->landAll(); });
+        const auto landOne = [&] {
+            if (!secure->held.isEmpty())
+                secure->land(newestFirst ? secure->held.size() - 1 : 0);
+        };
+        QTest::keyClick(shownWait(), Qt::Key_Escape);
+        QTRY_COMPARE(secure->held.size(), 1);
+        QCOMPARE(secure->held.first().key, QStringLiteral("token"));
+        if (landedFirst == 1) {
+            secure->land();
+            QTRY_COMPARE(secure->held.size(), 1);
+            QCOMPARE(secure->held.first().key, QStringLiteral("sessionSecret"));
+        }
+
+        // Asked now, while the stored session is being put back.
+        std::optional<api::ListResult<TaskModel>> tasks;
+        const auto readTasks = [&tasks]() -> QCoro::Task<void> { tasks = co_await AppService().getTasksChecked(); };
+        std::optional<QCoro::Task<void>> reading;
+        std::optional<QCoro::Task<bool>> second;
+        switch (ask) {
+        case Refusal:
+            server.setBehaviour("/api/app/getTasks/",
+                                standin::Behaviour::answer(
+                                    standin::Reply::json(Json{{"error", true}, {"message", "[MSG013]"}})));
+            reading.emplace(readTasks());
+            // The refusal is heard (its handler posted with the reply)
+            // before any write lands.
+            QTRY_VERIFY(reading->isReady());
+            QCoreApplication::processEvents();
+            break;
+        case LogOut:
+        case LogOutTakenBack:
+            second.emplace(appSignOut(0, QString()));
+            break;
+        case Close:
+            QVERIFY(!window->close());
+            break;
+        }
+
+        if (ask == Refusal) {
+            QTRY_VERIFY((landOne(), qobject_cast<Login2Page *>(window->top())));
+            QTRY_VERIFY(window->isNoticeShown());
+            const QString told = window->noticeMessage();
+            QVERIFY2(told.startsWith(QStringLiteral("Your session is invalid.")), qPrintable(told));
+            QVERIFY2(told.contains(QStringLiteral("\u201CSecond thoughts\u201D")), qPrintable(told));
+            QCOMPARE(store().token(), QString());
+        } else {
+            // The wait shows again, for the new ask, once the stored session
+            // is as that ask wants it.
+            QTRY_VERIFY((landOne(), first.isReady() && shownWait()));
+            QVERIFY(!hbtest::awaitTask(std::move(first)));
+            if (ask == Close) {
+                QCOMPARE(window->findChild<QLabel *>(QStringLiteral("signOutWaitTitle"))->text(),
+                         QStringLiteral("Closing Hearthbox"));
+                shownWait()->findChild<QAbstractButton *>(QStringLiteral("signOutNow"))->click();
+                QTRY_VERIFY((landOne(), !window->isVisible()));
+            } else {
+                // A sign-out asked holds from its confirm.
+                QTRY_VERIFY((landOne(), secure->held.isEmpty()));
+                QVERIFY(!secure->entries.contains(QStringLiteral("token")));
+                QVERIFY(!secure->entries.contains(QStringLiteral("sessionSecret")));
+                if (ask == LogOut)
+                    shownWait()->findChild<QAbstractButton *>(QStringLiteral("signOutNow"))->click();
+                else
+                    QTest::keyClick(shownWait(), Qt::Key_Escape);
+                QTRY_VERIFY((landOne(), second->isReady()));
+                QCOMPARE(hbtest::awaitTask(std::move(*second)), ask == LogOut);
+                QCOMPARE(qobject_cast<Login2Page *>(window->top()) != nullptr, ask == LogOut);
+            }
+        }
+        QTRY_VERIFY((landOne(), secure->held.isEmpty() && first.isReady()));
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        QVERIFY(secure->held.isEmpty());
+        if (ask == Refusal || ask == LogOut) {
+            // Signed out, nothing of the session left for the next start.
+            QVERIFY(!secure->entries.contains(QStringLiteral("token")));
+            QVERIFY(!secure->entries.contains(QStringLiteral("sessionSecret")));
+            QCOMPARE(store().token(), QString());
+        } else {
+            // Signed in (or closed signed in): the stored session is back whole.
+            QCOMPARE(store().token(), inMemory);
+            QCOMPARE(secure->entries.value(QStringLiteral("token")), token);
+            QCOMPARE(secure->entries.value(QStringLiteral("sessionSecret")), secret);
+        }
+        server.release("/api/app/postNewMessage/");
+        QTRY_COMPARE(change::Outbox::instance().pending().size(), 0);
+        server.clearBehaviours();
+    }
+
     // A sign-out whose wait was dismissed is not done by a later close.
     void aDismissedSignOutIsNotDoneByTheClose()
     {

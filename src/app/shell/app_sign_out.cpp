@@ -145,7 +145,10 @@ public:
 // the service's refusal, the window's close) and takes in those that come
 // while it runs, so that each is done once, in one order: the wait for the
 // changes under way, the sign-out, the close. It lives while it runs; what
-// it was asked is its own, and goes with it.
+// it was asked is its own, and goes with it. Once its wait is dismissed it
+// has decided, and takes in nothing more: an ask made while it puts the
+// stored session back is a round of its own, which begins when this one
+// has ended.
 class Round : public QObject {
 public:
     Round() : QObject(QCoreApplication::instance()) {}
@@ -153,6 +156,9 @@ public:
     bool signOut = false;           // a sign-out was asked for
     bool close = false;             // the window's close was asked for
     std::optional<QString> refusal; // the service refused the session: its words
+    bool dismissed = false;         // the wait was dismissed: the round has decided
+    QPointer<Round> previous;       // the dismissed round this one follows, while it ends
+    QPointer<Round> next;           // the round asked once this one was dismissed
     int transitionMs = 600;
     QString failureText;
     // Whether the sign-out was done (shared with those who joined the round).
@@ -166,8 +172,25 @@ public:
     bool forgotten = false;
     QPointer<QObject> forgetting; // exists while the deletion runs
     bool forgetFailed = false;
+    bool storedRead = false; // what was stored is known (read, or handed over)
     std::optional<QString> storedToken;
     std::optional<QString> storedSecret;
+
+    // A round asked once this one was dismissed wants the stored session
+    // gone: putting it back stops at its next step.
+    bool superseded() const { return next && (next->signOut || next->refusal); }
+
+    // At its end, what was stored goes to the round that follows: that is
+    // what it puts back should it be dismissed too, whatever of it this one
+    // had put back when it stopped.
+    void handOver()
+    {
+        if (!next || !storedRead || next->storedRead)
+            return;
+        next->storedToken = storedToken;
+        next->storedSecret = storedSecret;
+        next->storedRead = true;
+    }
 
     // Ends the wait the round is in (the sheet stays until the round
     // closes it).
@@ -247,15 +270,24 @@ QCoro::Task<void> forgetStoredSession(QPointer<Round> round)
     round->forgetting = running;
     const auto done = qScopeGuard([running = QPointer<QObject>(running)] { delete running.data(); });
     api::setSignOutAsked(api::sessionEpoch(), true);
+    // A dismissed round before this one may still be putting the stored
+    // session back: it stops at its next step, and its end hands over what
+    // was stored; the deletions come after its last write.
+    if (Round *previous = round->previous.data())
+        co_await nextEmission(previous, &QObject::destroyed);
+    if (!round)
+        co_return;
     StorageService storage;
-    std::optional<QString> token;
-    std::optional<QString> secret;
+    std::optional<QString> token = round->storedToken;
+    std::optional<QString> secret = round->storedSecret;
     bool failed = false;
     // What was stored, only to be put back: one that cannot be read is not.
-    try {
-        token = co_await storage.getAppToken();
-        secret = co_await storage.getAppSessionSecret();
-    } catch (const std::exception &) {
+    if (!round->storedRead) {
+        try {
+            token = co_await storage.getAppToken();
+            secret = co_await storage.getAppSessionSecret();
+        } catch (const std::exception &) {
+        }
     }
     try {
         co_await storage.delAppToken();
@@ -273,18 +305,21 @@ QCoro::Task<void> forgetStoredSession(QPointer<Round> round)
         co_return;
     round->storedToken = std::move(token);
     round->storedSecret = std::move(secret);
+    round->storedRead = true;
     round->forgetFailed = failed;
 }
 
 // The member took the sign-out back (the wait dismissed): the stored
-// session is put back as it was, while the session is still the one it was.
+// session is put back as it was, while the session is still the one it was,
+// and unless a sign-out or a refusal asked meanwhile (a round of its own)
+// wants it gone again: then it stops at its next step.
 QCoro::Task<void> keepStoredSession(QPointer<Round> round, quint64 session)
 {
     if (!round || !round->forgotten)
         co_return;
     // A deletion still running ends first.
     co_await forgetStoredSession(round);
-    if (!round)
+    if (!round || round->superseded())
         co_return;
     const std::optional<QString> token = round->storedToken;
     const std::optional<QString> secret = round->storedSecret;
@@ -296,6 +331,8 @@ QCoro::Task<void> keepStoredSession(QPointer<Round> round, quint64 session)
     try {
         if (token)
             co_await storage.postAppToken(*token);
+        if (!round || round->superseded())
+            co_return;
         if (secret)
             co_await storage.postAppSessionSecret(*secret);
     } catch (const std::exception &e) {
@@ -388,9 +425,14 @@ QCoro::Task<bool> waitForChanges(QPointer<Round> round)
         QObject *waker = new QObject(round);
         round->waker = waker;
         round->resurface = false;
-        auto *wait = new SignOutWait(round->close, answer, [round] {
-            if (round)
-                round->wake();
+        auto *wait = new SignOutWait(round->close, answer, [round, answer] {
+            if (!round)
+                return;
+            // Dismissed: the round has decided from this press on (a
+            // refusal taken in before it goes on all the same).
+            if (*answer == false && !round->refusal)
+                round->dismissed = true;
+            round->wake();
         });
         round->sheet = wait;
         QObject::connect(wait, &QObject::destroyed, waker, [waker] { waker->deleteLater(); });
@@ -433,11 +475,21 @@ QCoro::Task<bool> waitForChanges(QPointer<Round> round)
 // what was asked.
 QCoro::Task<void> runRound(QPointer<Round> round)
 {
-    const auto done = qScopeGuard([round] { delete round.data(); });
+    const auto done = qScopeGuard([round] {
+        if (Round *r = round.data()) {
+            r->handOver();
+            delete r;
+        }
+    });
     const quint64 session = api::sessionEpoch();
     try {
         if (round->signOut || round->refusal)
             co_await forgetStoredSession(round);
+        // Following a dismissed round: it ends first (its stored session
+        // put back, or as much as a sign-out asked meanwhile let it).
+        if (round)
+            if (Round *previous = round->previous.data())
+                co_await nextEmission(previous, &QObject::destroyed);
         if (!round)
             co_return;
         bool go = true;
@@ -454,7 +506,9 @@ QCoro::Task<void> runRound(QPointer<Round> round)
             co_return;
         if (!go) {
             // Dismissed: the member stays, signed in, the window open, and
-            // the stored session is put back.
+            // the stored session is put back. What is asked from now on is
+            // a round of its own (`askRound`).
+            round->dismissed = true;
             co_await keepStoredSession(round, session);
             co_return;
         }
@@ -469,14 +523,21 @@ QCoro::Task<void> runRound(QPointer<Round> round)
     }
 }
 
-// Starts a round unless one runs (which then takes in what was just asked),
-// and waits for its end. Whether the session was signed out.
+// Starts a round unless one runs that has not decided (which then takes in
+// what was just asked), and waits for its end. Whether the session was
+// signed out. An ask made once the running round was dismissed is a round
+// of its own, which follows it: nothing asked is dropped.
 QCoro::Task<bool> askRound(std::function<void(Round &)> ask)
 {
     QPointer<Round> round = currentRound();
-    const bool joined = !round.isNull();
+    const bool joined = round && !round->dismissed;
     if (!joined) {
-        round = new Round;
+        auto *fresh = new Round;
+        if (round) {
+            fresh->previous = round;
+            round->next = fresh;
+        }
+        round = fresh;
         currentRound() = round;
     }
     ask(*round);

@@ -4,7 +4,9 @@
 // sheet, the lock screen, the second factor's way out), the service's
 // refusal of the session, and the window's close. What comes while one end
 // runs joins it, so that each is done once and in one order: the wait for
-// the member's changes under way, the sign-out, the close.
+// the member's changes under way, the sign-out, the close. What comes once
+// its wait was dismissed (while the stored session is put back) is an end
+// of its own, which follows: nothing asked is dropped.
 
 #include <QCoroTask>
 #include <QString>
