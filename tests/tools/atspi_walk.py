@@ -224,7 +224,7 @@ def set_wm_state(title, state):
     window manager."""
     from Xlib import display
     d = display.Display()
-    w = find_window(d, title, False)
+    w = find_window(d, title, True)
     atom = d.intern_atom("WM_STATE")
     w.change_property(atom, atom, 32, [state, 0])
     d.flush()
@@ -290,6 +290,11 @@ def act(node, what):
         set_wm_state("Hearthbox", 3)
         time.sleep(float(what[5:]))
         set_wm_state("Hearthbox", 1)
+        return True
+    if what == "clipboard":
+        # How much the clipboard holds now (not what: it may be a secret).
+        held = subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True).stdout
+        print("atspi_walk: clipboard: %d characters" % len(held), flush=True)
         return True
     if what.startswith("absent:"):
         # None of these texts (|-separated) is read anywhere in the
@@ -420,7 +425,7 @@ def main():
     p.add_argument("--steps",
                    help="a file of TAB-separated lines: role, name, press | click | action:NAME | type:TEXT | wheel:N | sleep:S"
                         " | typetotp | typerecovery | typemailcode | shot:FILE | closewindow | keep:LABEL;"
-                        " role and name '-': secret:KEY=VALUE | away:S | absent:TEXT|TEXT | presskept:LABEL")
+                        " role and name '-': secret:KEY=VALUE | away:S | absent:TEXT|TEXT | presskept:LABEL | clipboard")
     p.add_argument("--alerts", action="store_true", help="print each alert (name | description) as it shows")
     args = p.parse_args()
 
