@@ -294,6 +294,10 @@ struct Held {
     bool read = false;
     QString message;
     std::optional<T> record;
+    // Set by heldRecord when nothing is sent: the member was told of the
+    // change by name (the record gone, or its screen gone), so the screen
+    // says nothing more.
+    bool told = false;
 };
 
 // Reads a record as the service holds it through a change's service (the
@@ -380,15 +384,18 @@ QCoro::Task<Held<T>> heldRecord(Change &change, Reader<T> read, QString partlyDo
         // Nothing of the save itself went out: the change ends as not sent
         // or only partly done (a refusal met by the read names it on the
         // sign-in).
+        Settled end;
         if (partlyDone.isEmpty())
-            co_await settle(change, Fate::Unknown, {}, std::nullopt);
+            end = co_await settle(change, Fate::Unknown, {}, std::nullopt);
         else
-            co_await settle(change, Fate::Partly, partlyDone, std::nullopt);
+            end = co_await settle(change, Fate::Partly, partlyDone, std::nullopt);
+        held.told = end.told;
     } else if (!held.record) {
         const QString what = change.what();
         const Settled end = co_await settle(change, Fate::Refused, {}, std::nullopt);
         if (!end.told && end.fate == Fate::Refused)
             tell(Fate::Refused, what);
+        held.told = true;
     }
     co_return held;
 }
