@@ -168,6 +168,15 @@ public:
 
     const QString &record() const { return m_record; }
     const QString &what() const { return m_what; }
+    // Its name over the record as the screen opened it, when `what` names it
+    // by what the member typed since (a new title, a new type): a record the
+    // service no longer holds is named as the member knew it.
+    void setHeldName(QString what) { m_heldWhat = std::move(what); }
+    // The service no longer holds its record (the read a whole-record save is
+    // built on found it gone): the record leaves the session store at once,
+    // whatever its kind (home no longer lists it), and the change takes its
+    // name as held.
+    void recordGone();
     api::SessionMark session() const { return m_session; }
     bool current() const { return m_session.current(); }
     QPointer<QObject> screen() const { return m_screen; }
@@ -217,6 +226,7 @@ public:
 private:
     QString m_record;
     QString m_what;
+    QString m_heldWhat;
     QPointer<QObject> m_screen;
     bool m_owned = false;
     api::SessionMark m_session;
@@ -331,7 +341,8 @@ Reader<HeldMember> memberReader(QString keyUser);
 // told by name when its screen has gone, named on the sign-in when the read
 // met the service's refusal of the session. When the service no longer
 // holds the record (deleted meanwhile), the save would make it again:
-// nothing is sent, and the change ends here as not done, told by name.
+// nothing is sent, the record leaves the store (Change::recordGone), and the
+// change ends here as not done, told by the record's name as held.
 template <typename T>
 QCoro::Task<Held<T>> heldRecord(Change &change, Reader<T> read, QString partlyDone = {});
 
@@ -391,6 +402,7 @@ QCoro::Task<Held<T>> heldRecord(Change &change, Reader<T> read, QString partlyDo
             end = co_await settle(change, Fate::Partly, partlyDone, std::nullopt);
         held.told = end.told;
     } else if (!held.record) {
+        change.recordGone();
         const QString what = change.what();
         const Settled end = co_await settle(change, Fate::Refused, {}, std::nullopt);
         if (!end.told && end.fate == Fate::Refused)
