@@ -265,6 +265,22 @@ void MemoryDataProvider::removeTask(const TaskModel &task)
     emit tasksChanged();
 }
 
+void MemoryDataProvider::removeDoc(const QString &keyDoc)
+{
+    const QString key = keyDoc;
+    m_docs.removeIf([&](const DocModel &d) { return d.keyDoc == key; });
+    emit docsChanged();
+}
+
+void MemoryDataProvider::removeUser(const QString &keyUser)
+{
+    const QString key = keyUser;
+    m_users.removeIf([&](const UserModel &u) { return u.keyUser == key; });
+    if (m_currentFamily.members.removeIf([&](const FamilyMemberModel &m) { return m.keyUser == key; }) > 0)
+        emit currentFamilyChanged();
+    emit usersChanged();
+}
+
 void MemoryDataProvider::clearSession()
 {
     setUpgradeSkipped(false);

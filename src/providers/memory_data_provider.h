@@ -132,6 +132,11 @@ public:
     void updateTask(const TaskModel &task);
     // Removes every task with the given task's keyTask.
     void removeTask(const TaskModel &task);
+    // Removes every document with that key.
+    void removeDoc(const QString &keyDoc);
+    // Removes every member with that key, and the current family's
+    // memberships of that user.
+    void removeUser(const QString &keyUser);
 
     // Sign-out reset: display settings back to "en", "usa", 0 and 0, the
     // credentials, family, member, every list, the document-update stamp and

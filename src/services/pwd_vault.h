@@ -73,9 +73,13 @@ public:
     static PwdVaultChanges &instance();
     // The entry `keyPwd` (empty for a new one) may have changed on the service.
     void mayHaveChanged(const QString &keyPwd) { emit changed(keyPwd); }
+    // A read made for a change found the entry no longer in the vault: the
+    // lists drop it at once.
+    void goneFromService(const QString &keyPwd) { emit gone(keyPwd); }
 
 signals:
     void changed(const QString &keyPwd);
+    void gone(const QString &keyPwd);
 
 private:
     PwdVaultChanges() = default;

@@ -4,6 +4,7 @@
 #include "services/app_service.h"
 #include "services/auth_service.h"
 #include "services/list_lookup.h"
+#include "services/pwd_vault.h"
 #include "services/signal_wait.h"
 #include "ui_base/navigation.h"
 #include "ui_base/ui_helpers.h"
@@ -216,6 +217,33 @@ AuthService Change::auth() const
 {
     const AuthService service = (m_wentOut || !m_owned) ? AuthService::unattended() : AuthService(m_screen.data());
     return service.inSession(m_session);
+}
+
+void Change::recordGone()
+{
+    if (!m_heldWhat.isEmpty())
+        m_what = m_heldWhat;
+    // The store is the session's: nothing of an ended one is touched.
+    if (!current())
+        return;
+    const qsizetype colon = m_record.indexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return;
+    const QStringView kind = QStringView(m_record).left(colon);
+    const QString key = m_record.mid(colon + 1);
+    MemoryDataProvider &store = MemoryDataProvider::instance();
+    if (kind == u"doc") {
+        store.removeDoc(key);
+    } else if (kind == u"task") {
+        TaskModel task;
+        task.keyTask = key;
+        store.removeTask(task);
+    } else if (kind == u"member") {
+        store.removeUser(key);
+    } else if (kind == u"vault") {
+        // The store keeps no vault: its lists drop the entry themselves.
+        PwdVaultChanges::instance().goneFromService(key);
+    }
 }
 
 AppService readBack(const api::SessionMark &session)

@@ -183,6 +183,15 @@ public:
 
     const QString &record() const { return m_record; }
     const QString &what() const { return m_what; }
+    // Its name over the record as the screen opened it, when `what` names it
+    // by what the member typed since (a new title, a new type): a record the
+    // service no longer holds is named as the member knew it.
+    void setHeldName(QString what) { m_heldWhat = std::move(what); }
+    // The service no longer holds its record (the read a whole-record save is
+    // built on found it gone): the record leaves the session store at once,
+    // whatever its kind (home no longer lists it), and the change takes its
+    // name as held.
+    void recordGone();
     api::SessionMark session() const { return m_session; }
     bool current() const { return m_session.current(); }
     QPointer<QObject> screen() const { return m_screen; }
@@ -237,6 +246,7 @@ public:
 private:
     QString m_record;
     QString m_what;
+    QString m_heldWhat;
     QPointer<QObject> m_screen;
     bool m_owned = false;
     api::SessionMark m_session;
@@ -321,6 +331,10 @@ struct Held {
     bool read = false;
     QString message;
     std::optional<T> record;
+    // Set by heldRecord when nothing is sent: the member was told of the
+    // change by name (the record gone, or its screen gone), so the screen
+    // says nothing more.
+    bool told = false;
 };
 
 // Reads a record as the service holds it through a change's service (the
@@ -354,7 +368,8 @@ Reader<HeldMember> memberReader(QString keyUser);
 // told by name when its screen has gone, named on the sign-in when the read
 // met the service's refusal of the session. When the service no longer
 // holds the record (deleted meanwhile), the save would make it again:
-// nothing is sent, and the change ends here as not done, told by name.
+// nothing is sent, the record leaves the store (Change::recordGone), and the
+// change ends here as not done, told by the record's name as held.
 template <typename T>
 QCoro::Task<Held<T>> heldRecord(Change &change, Reader<T> read, QString partlyDone = {});
 
@@ -429,15 +444,19 @@ QCoro::Task<Held<T>> heldRecord(Change &change, Reader<T> read, QString partlyDo
         // Nothing of the save itself went out: the change ends as not sent
         // or only partly done (a refusal met by the read names it on the
         // sign-in).
+        Settled end;
         if (partlyDone.isEmpty())
-            co_await settle(change, Fate::Unknown, {}, std::nullopt);
+            end = co_await settle(change, Fate::Unknown, {}, std::nullopt);
         else
-            co_await settle(change, Fate::Partly, partlyDone, std::nullopt);
+            end = co_await settle(change, Fate::Partly, partlyDone, std::nullopt);
+        held.told = end.told;
     } else if (!held.record) {
+        change.recordGone();
         const QString what = change.what();
         const Settled end = co_await settle(change, Fate::Refused, {}, std::nullopt);
         if (!end.told && end.fate == Fate::Refused)
             tell(Fate::Refused, what);
+        held.told = true;
     }
     co_return held;
 }

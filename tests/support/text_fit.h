@@ -221,6 +221,25 @@ inline bool showsOnScreen(const QWidget *w, const QWidget *root)
     return !visiblePart(w, root).isEmpty();
 }
 
+// Whether the window shows `w` whole, scroll areas included: textCuts()
+// measures a text against its box and its parents up to the content of a
+// scroll area, so a text scrolled out of the area's view still counts as
+// whole there; this asks what the member sees.
+inline bool inView(const QWidget *w)
+{
+    if (!w || !w->isVisible() || w->width() <= 0 || w->height() <= 0)
+        return false;
+    const QWidget *window = w->window();
+    const QRect whole(w->mapTo(window, QPoint(0, 0)), w->size());
+    QRect seen = whole;
+    for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
+        seen &= QRect(p->mapTo(window, QPoint(0, 0)), p->size());
+        if (p == window)
+            break;
+    }
+    return seen == whole;
+}
+
 // The longest word of `text` that does not fit `width` in `fm`, else "".
 inline QString brokenWord(const QString &text, const QFontMetricsF &fm, qreal width)
 {

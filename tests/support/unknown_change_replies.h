@@ -109,8 +109,11 @@ inline void addVaultStarFailureRows()
         << standin::Behaviour::close() << false << false << false << false << false << unable << false << true;
     QTest::newRow("server error") << standin::Behaviour::answer(500, "{}") << false << false << false << false
                                   << false << unable << false << false;
+    // Without a connection the vault is not read and nothing is sent: the
+    // star ends as every whole-record save whose record cannot be read,
+    // with the read's reason.
     QTest::newRow("no connection") << standin::Behaviour::delayRoute(0) << true << false << false << true << false
-                                   << unable << false << false;
+                                   << QStringLiteral("No Internet connection.") << false << false;
     QTest::newRow("signed out at once, its reply lost after")
         << standin::Behaviour::holdRouteThenClose() << false << false << false << false << false
         << QStringLiteral("You signed out before these changes ended, and they may not have been made:") << true << false;

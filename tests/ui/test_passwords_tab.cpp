@@ -636,6 +636,29 @@ private slots:
             QVERIFY(now["sharedKeyUsers"] == Json::array({"usr-ben"}));
     }
 
+    // The star's read of the vault no longer lists the entry (deleted on
+    // another device meanwhile): nothing is sent, the change is told by name
+    // as not done, and the entry leaves the list at once, with no read of
+    // the list's own.
+    void starOfAnEntryGoneMeanwhile()
+    {
+        storeKey();
+        Dashboard2Page *page = open();
+        waitForList(page, 4);
+        auto &server = backend.server();
+        backend.withData([](standin::FamilyData &d) {
+            d.pwds.removeIf([](const Json &p) { return p.value("keyPwd", "") == "pwd-demo-2"; });
+        });
+        const qsizetype reads = server.requestsTo(kPwdsPath).size();
+        click(cardTitled(page, "Martin-Home")->star());
+        QTRY_VERIFY(!PwdFavoriteChanges::instance().isUnderWay(QStringLiteral("pwd-demo-2")));
+        QTRY_COMPARE(notice(), QStringLiteral("Adding \u201CMartin-Home\u201D to favorites: not done."));
+        QTRY_COMPARE(titles(page), (QStringList{"https://energy.example.test", "Gate", "Instructions for my family"}));
+        server.waitUntilQuiet(200);
+        QCOMPARE(server.requestsTo(kPostPath).size(), 0);
+        QCOMPARE(server.requestsTo(kPwdsPath).size(), reads + 1);
+    }
+
     void starPressedAgainDuringItsChange_data()
     {
         QTest::addColumn<bool>("duringReread"); // else while the change itself is out

@@ -12,6 +12,7 @@
 // QFontMetricsF::elidedText with versions that call Qt's own and note every
 // text they shorten (hbtest::elisionRecord()), so that texts cut while
 // painting are seen whatever widget paints them.
+#include <QAccessible>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QFontMetricsF>
@@ -502,6 +503,45 @@ private slots:
         look(QStringLiteral("tasks_load_error"));
         store().setTaks(held);
         verdict();
+    }
+
+    // A task marked done without the comment it requires: the error under
+    // the comment shows whole inside the window (the screen scrolls to it
+    // when it falls below the view), and a screen reader on the comment
+    // hears it as the field's error.
+    void taskCommentRequired_data() { rows(); }
+    void taskCommentRequired()
+    {
+        startRow();
+        QVERIFY(!store().tasks().isEmpty());
+        openPage(new Page);
+        auto *page = new TaskDetail2Page(store().tasks().first());
+        nav->push(page, Transition::none());
+        settle();
+        page->pickStatus(QStringLiteral("COMPLETED"));
+        QCOMPARE(page->newStatus(), QStringLiteral("COMPLETED"));
+        settle();
+        click(page->mainButton());
+        const QString required = TaskDetail2Page::t(QStringLiteral("comment_required"));
+        QCOMPARE(page->commentError(), std::optional<QString>(required));
+        look(QStringLiteral("task_detail_comment_required"));
+        auto *error = shownNamed<QLabel>(QStringLiteral("commentError"));
+        QVERIFY(error);
+        QCOMPARE(error->text(), required);
+        if (!hbtest::inView(error))
+            faults.append(QStringLiteral("task_detail_comment_required, %1, %2x%3: \"%4\" not in view")
+                              .arg(language)
+                              .arg(size.width())
+                              .arg(size.height())
+                              .arg(required));
+        verdict();
+        QAccessibleInterface *field = QAccessible::queryAccessibleInterface(page->commentField());
+        QVERIFY(field);
+        QCOMPARE(field->text(QAccessible::Description), required);
+        QAccessibleInterface *alert = QAccessible::queryAccessibleInterface(error);
+        QVERIFY(alert);
+        QCOMPARE(alert->role(), QAccessible::AlertMessage);
+        QCOMPARE(alert->text(QAccessible::Name), required);
     }
 
     // The line and the way out of a read that waits, under each loader that

@@ -9,12 +9,16 @@
 // one thing and saves. The service must end holding both changes: a save
 // applies only what the member changed onto the record as the service holds
 // it.
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QTest>
 
 #include "app/admin/member_edit_page.h"
+#include "app/dashboard/dashboard2_page.h"
+#include "app/dashboard/doc_card.h"
 #include "app/doc/doc_notes.h"
 #include "app/doc/doc_detail2_page.h"
 #include "app/doc/doc_editor_kit.h"
@@ -732,18 +736,42 @@ private slots:
 
     // Ben deleted the document on the service meanwhile: the save, built on
     // the document as the service holds it, sends nothing (it would make
-    // the document again) and tells by name that it was not done; the
-    // screen stays as the member left it.
+    // the document again) and tells by name that it was not done, naming
+    // the document as it was before the member's edit; the screen stays as
+    // the member left it, and the document leaves home at once (its card
+    // and its count), with no read of home's own.
     void aSaveOfADocumentDeletedMeanwhileSendsNothing_data()
     {
         QTest::addColumn<QString>("screen");
-        QTest::newRow("document editor") << QStringLiteral("document editor");
-        QTest::newRow("picture order") << QStringLiteral("picture order");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("document editor")
+            << QStringLiteral("document editor")
+            << QStringLiteral("The changes to the document \u201CInvoice\u201D: not done.");
+        QTest::newRow("picture order")
+            << QStringLiteral("picture order")
+            << QStringLiteral("The new picture order of the document \u201CInvoice\u201D: not done.");
     }
     void aSaveOfADocumentDeletedMeanwhileSendsNothing()
     {
         QFETCH(QString, screen);
+        QFETCH(QString, told);
+        auto &server = backend->server();
         freshWindow();
+        // Home under the screen, with the document among its cards.
+        QPointer<Dashboard2Page> home = new Dashboard2Page(QStringList());
+        nav->replaceAll(home, Transition::none());
+        server.waitUntilQuiet(200, 5000);
+        settle();
+        const int before = int(store().docs().size());
+        const auto heroCount = [&] { return shown<QLabel>(home.data(), QStringLiteral("heroCount"))->text(); };
+        const auto cardShown = [&] {
+            for (DocCard *card : home->findChildren<DocCard *>())
+                if (card->keyDoc() == QLatin1String(kDoc))
+                    return true;
+            return false;
+        };
+        QCOMPARE(heroCount(), QStringLiteral("%1 documents in your family vault").arg(before));
+        QVERIFY(cardShown());
         QWidget *page = open(screen);
         QVERIFY(page);
         backend->withData([](standin::FamilyData &d) {
@@ -753,11 +781,12 @@ private slots:
         auto *editor = qobject_cast<DocsNew2Page *>(page);
         if (editor)
             editor->setUserType(QStringLiteral("Lease"));
+        const qsizetype reads = server.requestsTo("/api/app/getDocs/").size();
         changeOneThingAndSave(screen, page, false);
         QTRY_VERIFY_WITH_TIMEOUT(nav->isNoticeShown(), 10000);
-        QVERIFY(nav->noticeWidget()->accessibleDescription().endsWith(QStringLiteral(": not done.")));
+        QCOMPARE(nav->noticeWidget()->accessibleDescription(), told);
         QVERIFY(!changeOfTheDocumentUnderWay());
-        QCOMPARE(backend->server().requestsTo("/api/app/postDocEdit2/false").size(), 0);
+        QCOMPARE(server.requestsTo("/api/app/postDocEdit2/false").size(), 0);
         QVERIFY(serviceDoc().is_null());
         if (editor) {
             QCOMPARE(nav->top(), editor);
@@ -769,6 +798,40 @@ private slots:
             QVERIFY(detail);
             QVERIFY(!detail->isBusy());
         }
+        // Gone from the store at once: home, shown again, neither lists nor
+        // counts it, with no read but the save's own.
+        QVERIFY(store().getDoc(QString::fromLatin1(kDoc)).keyDoc.isEmpty());
+        QCOMPARE(int(store().docs().size()), before - 1);
+        while (nav->top() != home.data())
+            nav->pop();
+        settle();
+        QTRY_COMPARE(heroCount(), QStringLiteral("%1 documents in your family vault").arg(before - 1));
+        QVERIFY(!cardShown());
+        QCOMPARE(server.requestsTo("/api/app/getDocs/").size(), reads + 1);
+    }
+
+    // Ben's account deleted on the service while his editor is open: the
+    // save sends nothing, tells by name that it was not done under the name
+    // the editor opened with, not the one typed, and Ben leaves the store's
+    // members and family at once.
+    void aMemberSaveOfAMemberDeletedMeanwhileSendsNothing()
+    {
+        auto &server = backend->server();
+        freshWindow();
+        const QString key = QString::fromLatin1(kBen);
+        const QString held = store().getUser(key).name;
+        QVERIFY(!held.isEmpty());
+        MemberEditPage *editor = openMemberEditor();
+        QVERIFY(editor);
+        backend->withData([](standin::FamilyData &d) { d.accounts.remove(QString::fromLatin1(kBen)); });
+        changeOneThingAndSave(QStringLiteral("member editor"), editor, false);
+        QTRY_VERIFY_WITH_TIMEOUT(nav->isNoticeShown(), 10000);
+        QCOMPARE(nav->noticeWidget()->accessibleDescription(),
+                 QStringLiteral("The member \u201C%1\u201D: not done.").arg(held));
+        QCOMPARE(server.requestsTo("/api/app/postUser/").size(), 0);
+        QCOMPARE(nav->top(), editor);
+        QCOMPARE(store().getUser(key).keyUser, QString());
+        QCOMPARE(store().getFamilyMember(key).keyUser, QString());
     }
 
     // A task changed on the service by another member after the screen
@@ -864,7 +927,7 @@ private slots:
             << QStringLiteral("The comment on the task \u201CPay the rent\u201D: not done.");
         QTest::newRow("task editor, task deleted")
             << QStringLiteral("task editor") << true
-            << QStringLiteral("The changes to the task \u201CPay the rent in April\u201D: not done.");
+            << QStringLiteral("The changes to the task \u201CPay the rent\u201D: not done.");
     }
     void aTaskSaveWhoseTaskIsNotReadSendsNothing()
     {
@@ -891,6 +954,8 @@ private slots:
         if (deleted) {
             QTRY_VERIFY(nav->isNoticeShown());
             QCOMPARE(nav->noticeWidget()->accessibleDescription(), told);
+            // Gone from the store at once: the task list no longer shows it.
+            QCOMPARE(heldTask().keyTask, QString());
         } else if (editor) {
             QCOMPARE(editor->saveError().value_or(QString()), told);
         } else {

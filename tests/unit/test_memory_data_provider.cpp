@@ -331,6 +331,28 @@ private slots:
         QCOMPARE(log.fired(), QStringList{"tasksChanged*4"});
     }
 
+    // A record the service no longer holds leaves with every entry of its
+    // key: a document from the documents, a member from the members and the
+    // family's memberships.
+    void removeDocsAndMembers()
+    {
+        MemoryDataProvider s;
+        s.setDocs({doc("a", "1"), doc("b", "1"), doc("a", "dup")});
+        s.setUsers({user("u1"), user("u2")});
+        FamilyModel family = newFamilyModel();
+        family.members = {member("u1", true, true), member("u2", false, true)};
+        s.setCurrentFamily(family);
+        SignalLog log(s);
+        s.removeDoc("a");
+        QCOMPARE(docKeys(s), QStringList({"b:1"}));
+        s.removeUser("u2");
+        QCOMPARE(s.users().size(), 1);
+        QCOMPARE(s.users().first().keyUser, QStringLiteral("u1"));
+        QCOMPARE(s.currentFamily().members.size(), 1);
+        QCOMPARE(s.getFamilyMember("u2").keyUser, QString());
+        QCOMPARE(log.fired(), QStringList({"currentFamilyChanged", "usersChanged", "docsChanged"}));
+    }
+
     void clearSession()
     {
         MemoryDataProvider s;

@@ -634,6 +634,7 @@ QCoro::Task<void> MemberEditPage::runSubmit()
         // press, after any earlier change of the member has ended.
         change::Change run(QStringLiteral("member:") + (user.keyUser.isEmpty() ? user.email : user.keyUser), what,
                            QPointer<QObject>(this));
+        run.setHeldName(change::what("member_save", m_opened.name));
         if (!co_await run.turn()) {
             if (self)
                 endSaving();

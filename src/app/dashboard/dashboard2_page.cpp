@@ -188,6 +188,12 @@ Dashboard2Page::Dashboard2Page(QStringList keyDocAI, QWidget *parent)
     // follows what the service holds.
     connect(&PwdVaultChanges::instance(), &PwdVaultChanges::changed, this,
             [this] { detachedHome(refreshPasswords(), "password refresh"); });
+    // An entry a change's read found no longer in the vault leaves the list
+    // at once.
+    connect(&PwdVaultChanges::instance(), &PwdVaultChanges::gone, this, [this](const QString &keyPwd) {
+        if (m_pwdItems && m_pwdItems->removeIf([&](const PwdListItem &i) { return i.entry.keyPwd == keyPwd; }) > 0)
+            scheduleTabRefresh();
+    });
 
     m_compact = computeCompact();
     build();

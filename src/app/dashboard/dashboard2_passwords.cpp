@@ -253,8 +253,9 @@ QCoro::Task<void> Dashboard2Page::togglePwdFavorite(QString keyPwd)
     if (!stillShown(self))
         co_return;
     // Told as the change ended: a lost reply the vault read again decided
-    // says nothing more than the star.
-    displayErrorMessage(change::endText(end->fate, ended.message, t(QStringLiteral("favorite_error"))));
+    // says nothing more than the star; a vault that could not be read, why.
+    displayErrorMessage(!end->unread.isEmpty() ? end->unread
+                                               : change::endText(end->fate, ended.message, t(QStringLiteral("favorite_error"))));
 }
 
 QCoro::Task<void> Dashboard2Page::openPassword(PwdModel entry)

@@ -243,6 +243,8 @@ QCoro::Task<void> DocsNew2Page::submit()
     change::Change change(QStringLiteral("doc:") + m_working.keyDoc,
                           change::what(creating ? "doc_new" : "doc_save", sendName(m_working, m_images, m_pdfs)),
                           QPointer<QObject>(this));
+    if (!creating && m_doc)
+        change.setHeldName(change::what("doc_save", sendName(*m_doc, {}, {})));
     const QString what = change.what();
     const auto left = [&self] { return !self || !self->isOpen(); };
     if (!co_await change.turn() || left()) {

@@ -173,19 +173,22 @@ QCoro::Task<PwdStarEnd> PwdFavoriteChanges::run(change::Change &change, PwdModel
     // the service holds it now, read first: the screen's copy may be behind
     // it (another member's change of a shared entry, an earlier change whose
     // answer did not bring the entry), and sending it would write that
-    // change away.
-    // The change piece's reader, not `heldRecord`: the star tells its own
-    // ends (its fates are read by the screens that showed it).
+    // change away. Read as every whole-record save reads its record: when
+    // the vault cannot be read, or no longer lists the entry, nothing is
+    // sent and the change piece ends the change (not sent; not done, told
+    // by name, the entry dropped from the lists).
     const QString keyPwd = entry.keyPwd;
-    const change::Held<PwdModel> onService = co_await change::pwdReader(keyPwd)(change.app());
-    if (change.stopped() || !onService.record) {
-        // Nothing was sent: its screen went during the read, the vault could
-        // not be read, or the entry is no longer in it.
-        const change::Fate fate = change.stopped() ? change::Fate::NotSent
-                                  : onService.read ? change::Fate::Refused
-                                                   : change::Fate::Unreached;
-        const change::Settled end =
-            co_await change::settle(change, fate, onService.read ? QString() : onService.message, std::nullopt);
+    const change::Held<PwdModel> onService = co_await change::heldRecord(change, change::pwdReader(keyPwd));
+    if (!onService.record) {
+        out.told = onService.told;
+        out.fate = onService.read ? change::Fate::Refused : change::Fate::NotSent;
+        if (!onService.read)
+            out.unread = onService.message;
+        co_return out;
+    }
+    if (change.stopped()) {
+        // Its screen went during the read: nothing was sent.
+        const change::Settled end = co_await change::settle(change, change::Fate::NotSent, {}, std::nullopt);
         out.told = end.told;
         out.fate = end.fate;
         co_return out;

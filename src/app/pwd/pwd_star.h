@@ -54,6 +54,9 @@ struct PwdStarEnd {
     // What became of it, as the change piece decided (a lost reply the
     // vault read again decided is done or not done, no longer not known).
     change::Fate fate = change::Fate::NotSent;
+    // Nothing was sent because the vault could not be read: why (the screen
+    // that asked shows it, as for any save whose record could not be read).
+    QString unread;
 };
 
 // The stars' changes under way on this device. A star's change is a

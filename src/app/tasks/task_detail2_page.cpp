@@ -20,11 +20,13 @@
 #include "services/task_list_rules.h"
 #include "widgets/app_spinner.h"
 #include "widgets/image_widget.h"
+#include "ui_base/accessibility.h"
 #include "ui_base/change.h"
 #include "ui_base/shared_icon.h"
 #include "widgets/flow_box.h"
 #include "guest/guest_ui/guest_scroll_bar.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -456,6 +458,9 @@ QWidget *TaskDetail2Page::buildStatusCard()
     er->setContentsMargins(0, 0, 0, 0);
     er->addWidget(taskIconLabel(editorIcon(QStringLiteral("info")), 16, palette.error));
     m_errorText = taskLabel(QString(), 13, 600, palette.error, QStringLiteral("commentError"));
+    // The comment's error is an alert, announced as it shows; the comment
+    // carries it as its description, so that a reader on the field hears it.
+    setAccessibleRole(m_errorText, QAccessible::AlertMessage);
     er->addWidget(m_errorText, 1);
     col->addWidget(m_errorRow);
 
@@ -530,8 +535,20 @@ void TaskDetail2Page::refreshCommentFrame()
     else if (focused)
         border = withOpacity(palette.focus, 0.55);
     styleTaskTextBox(m_comment, palette, border, focused ? 1.4 : 1);
+    const QString error = m_commentError.value_or(QString());
+    m_errorText->setText(error);
+    m_errorText->setAccessibleName(error);
+    m_comment->setAccessibleDescription(error);
     m_errorRow->setVisible(m_commentError.has_value());
-    m_errorText->setText(m_commentError.value_or(QString()));
+}
+
+void TaskDetail2Page::revealCommentError()
+{
+    // The row under the comment grows the card: once laid out, the column
+    // scrolls so that the comment's error shows whole (it lies at the
+    // window's bottom edge when the card fills the view).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    m_leftScroll->ensureWidgetVisible(m_errorRow, 0, 16);
 }
 
 void TaskDetail2Page::refreshBar()
@@ -770,9 +787,13 @@ QCoro::Task<void> TaskDetail2Page::submitStatus()
     QPointer<TaskDetail2Page> self(this);
     const QString comment = m_comment->toPlainText().trimmed();
     if (comment.isEmpty()) {
+        const bool shown = m_commentError.has_value();
         m_commentError = t("comment_required");
         m_comment->setFocus(Qt::OtherFocusReason);
         refreshCommentFrame();
+        revealCommentError();
+        if (shown)
+            announceAlert(m_errorText);
         co_return;
     }
     // Nothing is sent without a connection; the comment and the chosen

@@ -91,6 +91,7 @@ private:
     QWidget *buildHistory();
     QWidget *buildStatusCard();
     void refreshCommentFrame();
+    void revealCommentError();
 
     TaskModel m_given;
     TaskModel m_current;
