@@ -165,6 +165,7 @@ MemberEditPage::MemberEditPage(const UserModel &user, const FamilyMemberModel &m
     for (const FamilyMemberModel &m : editStore().currentFamily().members)
         m_members.append(FamilyMemberModel{m.keyUser, m.admin, m.isActive});
     m_nameText = m_user.name;
+    m_heldName = m_user.name;
     m_emailText = m_user.email;
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (now && m_view && m_view->isAncestorOf(now))
@@ -634,7 +635,7 @@ QCoro::Task<void> MemberEditPage::runSubmit()
         // press, after any earlier change of the member has ended.
         change::Change run(QStringLiteral("member:") + (user.keyUser.isEmpty() ? user.email : user.keyUser), what,
                            QPointer<QObject>(this));
-        run.setHeldName(change::what("member_save", m_opened.name));
+        run.setHeldName(change::what("member_save", m_heldName));
         if (!co_await run.turn()) {
             if (self)
                 endSaving();

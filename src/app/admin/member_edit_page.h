@@ -119,6 +119,9 @@ private:
     bool m_linksRead = true;
     QString m_linksFailure;
     UserModel m_user;
+    // The member's name as the page opened it: a save that finds the member
+    // gone names it so, not by what was typed.
+    QString m_heldName;
     FamilyMemberModel m_member;
     // The fields the member set since the page opened (or since its last
     // save, done while the page stayed under another): a save applies each

@@ -425,7 +425,7 @@ QCoro::Task<void> TaskEditPage::save()
         // that it never writes over what the service kept.
         change::Change change(QStringLiteral("task:") + m_task.keyTask, change::what("task_save", title),
                               QPointer<QObject>(this));
-        change.setHeldName(change::what("task_save", m_opened.title));
+        change.setHeldName(change::what("task_save", m_task.title));
         const auto stop = [this, &self](const QString &why) {
             if (!self)
                 return;
