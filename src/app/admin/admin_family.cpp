@@ -613,9 +613,10 @@ QCoro::Task<void> AdminFamily::runDeleteMember(UserModel user)
         // The family and the members are read again without holding anyone:
         // the menu opens again at once when the member still looks at this
         // page, and the family page opened there takes that read as its
-        // load and tells its end; a deletion that ends after they went elsewhere moves no one
-        // (its end is told there), and a page still alive under another
-        // one redraws its cards from the store when the reads end.
+        // load and tells its end; a deletion that ends after they went
+        // elsewhere moves no one (its end is told there), and a page still
+        // alive under another one redraws its cards from the store when the
+        // reads end.
         Navigator *nav = self ? Navigator::of(self) : nullptr;
         const bool leave = done && !end.told && nav && nav->isOnTop(self);
         if (change::mayBeDone(end.fate))

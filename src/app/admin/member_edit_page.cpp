@@ -736,10 +736,10 @@ QCoro::Task<void> MemberEditPage::runSubmit()
             // anyone. Only a save that ends while the editor is still what
             // the member sees opens the menu again, at once: the family page
             // opened there takes that read as its load (not read twice) and
-            // tells how it ended. One that ends after
-            // the member went elsewhere (back, another destination, the lock
-            // screen) moves no one: a notice tells it where the member is,
-            // and the family list redraws from the store in place.
+            // tells how it ended. One that ends after the member went
+            // elsewhere (back, another destination, the lock screen) moves
+            // no one: a notice tells it where the member is, and the family
+            // list redraws from the store in place.
             QCoro::Task<QString> reread = readAgainAfterSave(user);
             // An editor the member has left: the store holds the saved member
             // before the member hears of it.
