@@ -309,7 +309,8 @@ private slots:
     // A deletion that succeeded opens the menu at once, whatever the family
     // and members read again after it do: held, the menu is already there
     // and drops her card once they end; failing, it tells why as its own
-    // load does.
+    // load does. That read is the family page's load: the family and the
+    // members are read once each after the deletion.
     void deletionOpensTheMenuBeforeTheMembersAreReadAgain_data() { hbtest::addReadAgainHeldRows(); }
     void deletionOpensTheMenuBeforeTheMembersAreReadAgain()
     {
@@ -327,12 +328,18 @@ private slots:
         auto *admin = static_cast<AdminPage *>(nav->top());
         QPointer<AdminFamily> family = qobject_cast<AdminFamily *>(admin->sectionPage());
         QVERIFY(family);
-        // The read after the deletion and the family page's own load both wait.
-        QTRY_COMPARE(backend->server().requestsTo(heldPath).size(), 2);
+        // The read after the deletion waits, and the family page waits for
+        // it.
+        QTRY_COMPARE(backend->server().requestsTo(heldPath).size(), 1);
+        backend->server().waitUntilQuiet(200);
+        QVERIFY(family->isLoading());
         QCOMPARE(store().users().size(), 3);
-        QCOMPARE(backend->server().release(heldPath), 2);
+        QCOMPARE(backend->server().release(heldPath), 1);
         QTRY_VERIFY(!family->isLoading());
         hbtest::settleReplaced();
+        backend->server().waitUntilQuiet(200);
+        QCOMPARE(backend->server().requestsTo("/api/app/getFamily/").size(), 1);
+        QCOMPARE(backend->server().requestsTo("/api/app/getUsers/").size(), 1);
         if (status == 0) {
             QTRY_COMPARE(store().users().size(), 2);
             QCOMPARE(store().currentFamily().members.size(), 2);

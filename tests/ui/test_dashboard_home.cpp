@@ -458,6 +458,11 @@ private slots:
             // The reads of opening end first.
             backend.server().waitUntilQuiet(300, 3000);
         }
+        // Queued, what waits is the first read of the load: a reload reads
+        // the update stamp before the documents.
+        const QByteArray waiting =
+            queued && what == QLatin1String("reload") ? QByteArray("/api/app/getLastDocUpdated") : path;
+        const int sentBefore = countRequests(waiting);
         std::optional<hbtest::BusyConnections> busy = hbtest::holdUp(backend, queued, path);
         if (start)
             page = open(1280, 720, false);
@@ -466,7 +471,7 @@ private slots:
         else
             detachedReload(page);
         QVERIFY(!busy || busy->ok());
-        QTRY_COMPARE(hbtest::requestsUnderWay(path), 1);
+        QTRY_COMPARE(hbtest::requestsUnderWay(waiting), 1);
         QTRY_VERIFY(shown(page, loader));
         hbtest::expectSlowNoteAfterWayOut(page, nav.get());
         if (QTest::currentTestFailed())
@@ -482,7 +487,7 @@ private slots:
         // loader stays, and the wait starts again.
         QVERIFY(!hbtest::shownSlowNote(page));
         QVERIFY(shown(page, loader));
-        QTRY_COMPARE(hbtest::requestsUnderWay(path), 1);
+        QTRY_COMPARE(hbtest::requestsUnderWay(waiting), 1);
         QVERIFY(!nav->isNoticeShown());
         QVERIFY(!store().docsUnread());
         hbtest::expectSlowNoteAfterWayOut(page, nav.get());
@@ -504,7 +509,7 @@ private slots:
             QTRY_VERIFY(shown(page, "hero"));
         // Queued, the read given up never went out.
         if (queued)
-            QCOMPARE(countRequests(path), 1);
+            QCOMPARE(countRequests(waiting) - sentBefore, 1);
     }
 
     void reloadWithoutConnectionKeepsTheDocuments()

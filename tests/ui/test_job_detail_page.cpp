@@ -634,7 +634,8 @@ private slots:
     // while the documents read is still held: it shows the documents the
     // store had, reads them itself, and tells a failed read as its own
     // refresh does, keeping them shown; the processing marker goes once the
-    // read has ended.
+    // read has ended. The update stamp, the documents and the favourites
+    // are read once each on the way home: the reload's are the start's.
     void theWayHomeNeverWaitsForTheDocumentsRead_data()
     {
         QTest::addColumn<bool>("editor");
@@ -712,6 +713,10 @@ private slots:
             QVERIFY(!nav->noticeWidget() || nav->noticeWidget()->accessibleDescription() != serverError);
         }
         QCOMPARE(nav->top(), home);
+        backend.server().waitUntilQuiet(200);
+        QCOMPARE(requestsTo("/api/app/getLastDocUpdated"), 1);
+        QCOMPARE(requestsTo("/api/app/getDocs/"), 1);
+        QCOMPARE(requestsTo("/api/app/getDocFavoriteByUser/"), 1);
     }
 
     // ---- the buttons ----

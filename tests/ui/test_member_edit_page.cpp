@@ -431,7 +431,8 @@ private slots:
     // A save that succeeded opens the family menu at once, whatever the
     // family and members read again after it do: held, the menu is already
     // there and shows the save once they end; failing, it tells why as its
-    // own load does.
+    // own load does. That read is the family page's load: the family and
+    // the members are read once each after the save.
     void theMenuOpensBeforeTheMembersAreReadAgain_data() { hbtest::addReadAgainHeldRows(); }
     void theMenuOpensBeforeTheMembersAreReadAgain()
     {
@@ -452,12 +453,17 @@ private slots:
         auto *admin = static_cast<AdminPage *>(nav->top());
         QPointer<AdminFamily> family = qobject_cast<AdminFamily *>(admin->sectionPage());
         QVERIFY(family);
-        // The read after the save and the family page's own load both wait.
-        QTRY_COMPARE(backend->server().requestsTo(heldPath).size(), 2);
+        // The read after the save waits, and the family page waits for it.
+        QTRY_COMPARE(backend->server().requestsTo(heldPath).size(), 1);
+        backend->server().waitUntilQuiet(200);
+        QVERIFY(family->isLoading());
         QVERIFY(store().getUser(QStringLiteral("usr-lea")).name != QStringLiteral("Léa M."));
-        QCOMPARE(backend->server().release(heldPath), 2);
+        QCOMPARE(backend->server().release(heldPath), 1);
         QTRY_VERIFY(!family->isLoading());
         hbtest::settleReplaced();
+        backend->server().waitUntilQuiet(200);
+        QCOMPARE(backend->server().requestsTo("/api/app/getFamily/").size(), 1);
+        QCOMPARE(backend->server().requestsTo("/api/app/getUsers/").size(), 1);
         if (status == 0) {
             QTRY_COMPARE(store().getUser(QStringLiteral("usr-lea")).name, QStringLiteral("Léa M."));
             QWidget *card = hbtest::shownChild(nav.get(), QStringLiteral("card_usr-lea"), admin);

@@ -26,6 +26,7 @@
 #include "app/pwd/pwd_view2_page.h"
 #include "app/dashboard/docs_tab_widgets.h"
 #include "guest/guest_ui/guest_fields.h"
+#include "guest/guest_ui/guest_primary_button.h"
 #include "helpers/personal_key.h"
 #include "helpers/secret_key.h"
 #include "providers/memory_data_provider.h"
@@ -116,6 +117,17 @@ class TestPasswordsTab : public QObject {
         nav->show();
         [&] { QTRY_VERIFY(page->isReady()); }();
         page->setTab(1);
+        return page;
+    }
+    // Home on its documents tab, once its key check has counted the vault.
+    Dashboard2Page *openCounted()
+    {
+        nav = std::make_unique<Navigator>();
+        nav->resize(1280, 900);
+        auto *page = new Dashboard2Page(QStringList());
+        nav->replaceAll(page, Transition::none());
+        nav->show();
+        [&] { QTRY_VERIFY(page->isReady() && page->vaultCount() == std::optional<int>(4)); }();
         return page;
     }
     template <typename T = QWidget>
@@ -901,14 +913,15 @@ private slots:
                     before.push_back(p);
         });
         server.setBehaviour(kPwdsPath, standin::Behaviour::hold(standin::Reply::json(before)));
-        // Back to the tab: its count, then its load, read the vault.
+        const qsizetype reads = server.requestsTo(kPwdsPath).size();
+        // Back to the tab: it reads the vault once, for its count and its
+        // list. That read is held.
         page->setTab(0);
         page->setTab(1);
-        QTRY_VERIFY(page->isPwdLoading() || (server.release(kPwdsPath), false));
-        // The load's read is held.
+        QTRY_COMPARE(server.requestsTo(kPwdsPath).size(), reads + 1);
         server.waitUntilQuiet(200);
-        QVERIFY(page->isPwdLoading());
-        // The star's own read of the entry goes by the routes; the load's
+        QCOMPARE(server.requestsTo(kPwdsPath).size(), reads + 1);
+        // The star's own read of the entry goes by the routes; the tab's
         // stays held.
         server.clearBehaviour(kPwdsPath);
         QTRY_VERIFY(cardTitled(page, "Martin-Home"));
@@ -918,6 +931,7 @@ private slots:
         QCOMPARE(server.requestsTo(kPostPath).size(), 1);
         // The older list comes in.
         QCOMPARE(server.release(kPwdsPath), 1);
+        QTRY_COMPARE(hbtest::requestsUnderWay(kPwdsPath), 0);
         QTRY_VERIFY(!page->isPwdLoading());
         server.clearBehaviours();
         QTest::qWait(50);
@@ -931,7 +945,7 @@ private slots:
     {
         QTest::addColumn<QString>("failing");
         QTest::newRow("the count") << "count";
-        QTest::newRow("the load") << "load";
+        QTest::newRow("the tab's reads, after home's count") << "load";
         QTest::newRow("a reply that is not a list") << "not a list";
     }
     void failedReads()
@@ -944,18 +958,16 @@ private slots:
             server.setBehaviour(kPwdsPath, error);
         else if (failing == "not a list")
             server.setBehaviour(kPwdsPath, standin::Behaviour::answer(200, R"({"keyPwd":"pwd-demo-1"})"));
-        else
-            server.setBehaviour(kPwdsPath, standin::Behaviour::holdRoute());
-        Dashboard2Page *page = open();
+        Dashboard2Page *page = nullptr;
         if (failing == "load") {
-            // The count succeeds, the load that follows fails. Home's start check and
-            // the tab may both count, so one or two reads are held here.
-            QTRY_VERIFY(server.requestsTo(kPwdsPath).size() >= 1);
-            QTest::qWait(200);
-            const qsizetype counts = server.requestsTo(kPwdsPath).size();
-            QVERIFY(counts == 1 || counts == 2);
+            // Home's count succeeds; the tab's reads that follow (its
+            // refresh, the list's first load) fail: no count of before, and
+            // no empty vault, stands for them.
+            page = openCounted();
             server.setBehaviour(kPwdsPath, error);
-            QCOMPARE(server.release(kPwdsPath), int(counts));
+            page->setTab(1);
+        } else {
+            page = open();
         }
         QTRY_VERIFY_WITH_TIMEOUT(shown(page, "pwdLoadError"), 15000);
         QCOMPARE(shown<QLabel>(page, "pwdLoadErrorText")->text(), QStringLiteral("Unable to load your passwords."));
@@ -1014,12 +1026,13 @@ private slots:
     void firstLoadShowsTheLoader()
     {
         storeKey();
+        // Home's count is let through; the tab's reads (its refresh and the
+        // list's first load) are held.
+        Dashboard2Page *page = openCounted();
         backend.server().setBehaviour(kPwdsPath, standin::Behaviour::holdRoute());
-        Dashboard2Page *page = open();
-        // The counts (at opening and on the tab switch) are let through
-        // until the load starts; the load is held.
-        QTRY_VERIFY(page->isPwdLoading() || (backend.server().release(kPwdsPath), false));
-        QTRY_COMPARE(backend.server().requestsTo(kPwdsPath).size(), 3);
+        page->setTab(1);
+        QTRY_VERIFY(page->isPwdLoading());
+        QTRY_COMPARE(hbtest::requestsUnderWay(kPwdsPath), 2);
         QVERIFY(shown(page, "pwdLoader"));
         QVERIFY(cards(page).isEmpty());
         shoot("passwords_tab_loading");
@@ -1046,20 +1059,25 @@ private slots:
         QFETCH(bool, atLoad);
         storeKey();
         auto &server = backend.server();
-        server.setBehaviour(kPwdsPath, standin::Behaviour::holdRoute());
-        Dashboard2Page *page = open();
+        Dashboard2Page *page = nullptr;
         std::optional<QCoro::Task<void>> refresh;
         if (atLoad) {
-            // The counts are let through until the load starts; the load is
-            // held (on a slow machine with the tab switch's count beside it).
-            QTRY_VERIFY(page->isPwdLoading() || (server.release(kPwdsPath), false));
-            QTRY_COMPARE(server.requestsTo(kPwdsPath).size(), 3);
-            // A refresh's check waits beside the load: "Try again" drops
-            // both, and the refresh given up loads nothing after its check.
+            // Home's count is let through; the tab's reads (its refresh and
+            // the list's first load) are held.
+            page = openCounted();
+            server.setBehaviour(kPwdsPath, standin::Behaviour::holdRoute());
+            page->setTab(1);
+            QTRY_VERIFY(page->isPwdLoading());
+            QTRY_COMPARE(hbtest::requestsUnderWay(kPwdsPath), 2);
+            // Another refresh's check waits beside the load: "Try again"
+            // drops them all, and a refresh given up loads nothing after its
+            // check.
             const int before = hbtest::requestsUnderWay(kPwdsPath);
             refresh.emplace(page->refreshPasswords());
             QTRY_COMPARE(hbtest::requestsUnderWay(kPwdsPath), before + 1);
         } else {
+            server.setBehaviour(kPwdsPath, standin::Behaviour::holdRoute());
+            page = open();
             QTRY_VERIFY(hbtest::requestsUnderWay(kPwdsPath) >= 1);
             QCOMPARE(page->keyPresence(), KeyPresence::unchecked);
         }
@@ -1174,6 +1192,74 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(
             notice() == QStringLiteral("The deletion of the password \u201CMartin-Home\u201D: done."), 15000);
         QTRY_COMPARE(titles(page), (QStringList{"https://energy.example.test", "Gate", "Instructions for my family"}));
+    }
+
+    // What a vault save reads, from the press of Save until home lists
+    // what the service holds: the vault it is built on (an entry changed; a
+    // new one has nothing to read), then home's one read, which gives both
+    // its count and its list.
+    void aVaultSaveReadsTheVaultOnceAfter_data()
+    {
+        QTest::addColumn<bool>("edited");
+        QTest::addColumn<int>("reads");
+        QTest::newRow("an entry changed from its page") << true << 2;
+        QTest::newRow("a new entry") << false << 1;
+    }
+    void aVaultSaveReadsTheVaultOnceAfter()
+    {
+        QFETCH(bool, edited);
+        QFETCH(int, reads);
+        storeKey();
+        Dashboard2Page *page = open();
+        waitForList(page, 4);
+        QWidget *home = nav->top();
+        auto &server = backend.server();
+        PwdEdit2Page *editor = nullptr;
+        std::optional<QCoro::Task<void>> creating;
+        if (edited) {
+            click(cardTitled(page, "Martin-Home"));
+            PwdView2Page *viewer = nullptr;
+            QTRY_VERIFY((viewer = qobject_cast<PwdView2Page *>(nav->top())));
+            QTRY_COMPARE(viewer->lock(), PwdView2Page::Lock::none);
+            QVERIFY(hbtest::clickButton(viewer->findChild<QAbstractButton *>("edit")));
+            QTRY_VERIFY((editor = qobject_cast<PwdEdit2Page *>(nav->top())));
+            QTRY_COMPARE(editor->lock(), PwdEdit2Page::Lock::none);
+            GuestField *location = editor->fieldWidget(QStringLiteral("LOCATION"));
+            QVERIFY(location);
+            location->editor()->setFocus();
+            QTest::keyClick(location->editor(), Qt::Key_End);
+            QTest::keyClicks(location->editor(), QStringLiteral(" hall"));
+        } else {
+            creating.emplace(page->newPassword());
+            QTRY_VERIFY((editor = qobject_cast<PwdEdit2Page *>(nav->top())));
+            QTRY_COMPARE(editor->lock(), PwdEdit2Page::Lock::none);
+            click(editor->findChild<QWidget *>(QStringLiteral("type_website")));
+            for (const auto &[key, text] : {std::pair{"URL", "library.example.test"}, std::pair{"PASSWORD", "hunter2"}}) {
+                GuestField *field = editor->fieldWidget(QString::fromLatin1(key));
+                QVERIFY(field);
+                field->editor()->setFocus();
+                QTest::keyClicks(field->editor(), QString::fromLatin1(text));
+            }
+        }
+        server.waitUntilQuiet(100);
+        const qsizetype before = server.requestsTo(kPwdsPath).size();
+        click(editor->saveButton());
+        QTRY_COMPARE(nav->top(), home);
+        // Home lists what the service holds.
+        if (edited)
+            QTRY_VERIFY(std::any_of(page->pwdItems()->cbegin(), page->pwdItems()->cend(), [](const PwdListItem &i) {
+                return i.entry.keyPwd == QLatin1String("pwd-demo-2")
+                       && i.values.value(QStringLiteral("LOCATION")) == QLatin1String("Home hall");
+            }));
+        else
+            QTRY_COMPARE(cards(page).size(), 5);
+        server.waitUntilQuiet(300, 3000);
+        QTRY_VERIFY(!page->isPwdLoading());
+        QCOMPARE(page->vaultCount(), std::optional<int>(edited ? 4 : 5));
+        QCOMPARE(server.requestsTo(kPostPath).size(), 1);
+        QCOMPARE(server.requestsTo(kPwdsPath).size() - before, reads);
+        if (creating)
+            QTRY_VERIFY(creating->isReady());
     }
 
     void opensTheViewer()

@@ -168,8 +168,10 @@ private slots:
         QTest::addColumn<bool>("queued"); // behind busy connections, not gone out
         const auto refreshDocs = []() -> QCoro::Task<void> { co_await AppService::unattended().refreshDocs(); };
         QTest::newRow("documents read behind a change") << QByteArray("/api/app/getDocs/") << Work(refreshDocs) << false;
+        // Queued, what waits is its first read, the update stamp's (the
+        // documents are read after it).
         QTest::newRow("documents read behind a change, queued")
-            << QByteArray("/api/app/getDocs/") << Work(refreshDocs) << true;
+            << QByteArray("/api/app/getLastDocUpdated") << Work(refreshDocs) << true;
         QTest::newRow("members read again") << QByteArray("/api/app/getUsers/")
                                             << Work([]() -> QCoro::Task<void> { co_await AppService::unattended().refreshUsers(); })
                                             << false;

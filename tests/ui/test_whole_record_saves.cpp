@@ -574,6 +574,45 @@ private slots:
         QVERIFY(earlierHeld(screen));
     }
 
+    // A document's save on a service where no document changed since home
+    // read the documents reads the update stamp, finds it the one those
+    // documents were read at, and is built on the document as read then:
+    // one stamp read and no documents read before its post.
+    void aDocumentSaveAfterHomesReadReadsOnlyTheStamp_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("document editor") << QStringLiteral("document editor");
+        QTest::newRow("picture order") << QStringLiteral("picture order");
+    }
+    void aDocumentSaveAfterHomesReadReadsOnlyTheStamp()
+    {
+        QFETCH(QString, screen);
+        auto &server = backend->server();
+        const QByteArray post = "/api/app/postDocEdit2/false";
+        freshWindow();
+        auto *home = new Dashboard2Page(QStringList());
+        nav->replaceAll(home, Transition::none());
+        QTRY_VERIFY(home->isReady());
+        awaitTask(home->reload(true));
+        QWidget *page = open(screen);
+        QVERIFY(page);
+        server.waitUntilQuiet(200);
+        server.clearRequests();
+        changeOneThingAndSave(screen, page, false);
+        QTRY_VERIFY_WITH_TIMEOUT(membersChangeHeld(screen, false), 10000);
+        QCOMPARE(server.requestsTo(post).size(), 1);
+        int stamps = 0;
+        int docs = 0;
+        for (const standin::RecordedRequest &r : server.requests()) {
+            if (r.path() == post)
+                break;
+            stamps += r.path() == "/api/app/getLastDocUpdated";
+            docs += r.path() == "/api/app/getDocs/" || r.path() == "/api/app/getDocsArchived/";
+        }
+        QCOMPARE(stamps, 1);
+        QCOMPARE(docs, 0);
+    }
+
     // ---- a document changed by another member, with no documents read ----
 
 private:

@@ -243,9 +243,11 @@ private slots:
         QCOMPARE(store().newDocsAvailable(), false);
         QCOMPARE(store().inProgress(), QString());
         QCOMPARE(inProgress.count(), 1);
+        // The stamp first: the documents read after it are at least as new
+        // as it, so a document's save may take them while it holds.
         QCOMPARE(server().requestCount(), 2);
-        QCOMPARE(server().requests()[0].target, QByteArray("/api/app/getDocs/"));
-        QCOMPARE(server().requests()[1].target, QByteArray("/api/app/getLastDocUpdated"));
+        QCOMPARE(server().requests()[0].target, QByteArray("/api/app/getLastDocUpdated"));
+        QCOMPARE(server().requests()[1].target, QByteArray("/api/app/getDocs/"));
     }
 
     void refreshDocsOffline()

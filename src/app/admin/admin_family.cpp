@@ -18,6 +18,7 @@
 #include "services/app_service.h"
 #include "services/auth_service.h"
 #include "services/device_forget.h"
+#include "services/signal_wait.h"
 #include "services/storage_service.h"
 #include "ui_base/detached_task.h"
 #include "ui_base/change.h"
@@ -44,6 +45,37 @@ MemoryDataProvider &familyStore() { return MemoryDataProvider::instance(); }
 QString familyFailure(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 constexpr DetachedStarter detachedFamily{"AdminFamily"};
+
+// The family and the members read again after a change, while that read
+// runs: a family page that opens meanwhile (the menu that the change opened
+// again at once) takes its end rather than reading them a second time.
+struct FamilyReadAgain {
+    quint64 session = 0;
+    // Deleted as the read ends.
+    QPointer<QObject> underWay;
+    // The reason of a read that failed, or empty; none until it has ended.
+    std::shared_ptr<std::optional<QString>> failure;
+};
+FamilyReadAgain &familyReadAgain()
+{
+    static FamilyReadAgain read;
+    return read;
+}
+
+// The end of the family read again that runs in this session: the reason of
+// a failure, or empty; none when no such read runs (or it went without an
+// end, or the session ended meanwhile).
+QCoro::Task<std::optional<QString>> familyReadUnderWay()
+{
+    const FamilyReadAgain running = familyReadAgain();
+    const api::SessionMark session;
+    if (!running.underWay || running.session != session.epoch())
+        co_return std::nullopt;
+    co_await nextEmission(running.underWay.data(), &QObject::destroyed);
+    if (!session.current())
+        co_return std::nullopt;
+    co_return *running.failure;
+}
 
 // Pushes a confirmation page in the danger style; true once confirmed.
 QCoro::Task<bool> confirmedOn(Navigator *nav, QString title, QString message, QString confirmLabel, QString name)
@@ -370,23 +402,30 @@ QCoro::Task<void> AdminFamily::init()
     try {
         AppService app(this);
         MemoryDataProvider &store = familyStore();
-        // A family or members that could not be read leave the store's in
-        // place; the page says why instead of listing no one.
-        const api::Checked<FamilyModel> family = co_await app.getFamilyChecked();
-        if (family.ok() && !family.value.keyFamily.isEmpty())
-            store.setCurrentFamily(family.value);
-        // The reads are this page's: once it is gone they are dropped, and
-        // say nothing.
+        // Opened by a change that has the family and the members read again
+        // (a member's save or deletion, which opens the menu at once): that
+        // read is the page's, not made a second time.
+        std::optional<QString> shownFailure = co_await familyReadUnderWay();
         if (!self)
             co_return;
-        const api::ListResult<UserModel> users = co_await app.refreshUsers();
-        if (!self)
-            co_return;
-        QString shownFailure;
-        if (!family.ok() || !users.ok) {
+        if (!shownFailure) {
+            // A family or members that could not be read leave the store's
+            // in place; the page says why instead of listing no one.
+            const api::Checked<FamilyModel> family = co_await app.getFamilyChecked();
+            if (family.ok() && !family.value.keyFamily.isEmpty())
+                store.setCurrentFamily(family.value);
+            // The reads are this page's: once it is gone they are dropped,
+            // and say nothing.
+            if (!self)
+                co_return;
+            const api::ListResult<UserModel> users = co_await app.refreshUsers();
+            if (!self)
+                co_return;
             shownFailure = family.ok() ? users.message : family.message;
-            displayErrorMessage(shownFailure);
+            if (family.ok() && users.ok)
+                shownFailure = QString();
         }
+        displayErrorMessage(*shownFailure);
         takeMembers(store);
         // Every registration check is under way before the first is awaited.
         std::vector<QCoro::Task<std::optional<bool>>> checks;
@@ -418,7 +457,7 @@ QCoro::Task<void> AdminFamily::init()
         if (!self)
             co_return;
         m_otp = otp.value;
-        if (!otp.ok() && otp.message != shownFailure)
+        if (!otp.ok() && otp.message != *shownFailure)
             displayErrorMessage(otp.message);
     } catch (const std::exception &e) {
         qWarning("AdminFamily: the family could not be loaded");
@@ -573,10 +612,11 @@ QCoro::Task<void> AdminFamily::runDeleteMember(UserModel user)
         const bool done = end.fate == change::Fate::Done;
         // The family and the members are read again without holding anyone:
         // the menu opens again at once when the member still looks at this
-        // page, and the family page opened there reads and tells its own
-        // load; a deletion that ends after they went elsewhere moves no one
-        // (its end is told there), and a page still alive under another
-        // one redraws its cards from the store when the reads end.
+        // page, and the family page opened there takes that read as its
+        // load and tells its end; a deletion that ends after they went
+        // elsewhere moves no one (its end is told there), and a page still
+        // alive under another one redraws its cards from the store when the
+        // reads end.
         Navigator *nav = self ? Navigator::of(self) : nullptr;
         const bool leave = done && !end.told && nav && nav->isOnTop(self);
         if (change::mayBeDone(end.fate))
@@ -613,6 +653,18 @@ QCoro::Task<void> AdminFamily::runDeleteMember(UserModel user)
 }
 
 QCoro::Task<QString> AdminFamily::readFamilyAgain(api::SessionMark session)
+{
+    // Under way for a family page that opens meanwhile.
+    auto underWay = std::make_unique<QObject>();
+    const auto ended = std::make_shared<std::optional<QString>>();
+    familyReadAgain() = FamilyReadAgain{session.epoch(), underWay.get(), ended};
+    *ended = co_await readFamilyAndMembers(session);
+    const QString failure = **ended;
+    underWay.reset();
+    co_return failure;
+}
+
+QCoro::Task<QString> AdminFamily::readFamilyAndMembers(api::SessionMark session)
 {
     QString failure;
     try {

@@ -69,6 +69,9 @@ public:
     // Gives the reason of a read that failed, told as the family page tells
     // it, or nothing when both were read. Nothing is read or kept once
     // `session` (by default the one of the call) has ended.
+    // A family page that opens while such a read runs in the session (the
+    // menu a change opens again at once) takes that read's end as its own
+    // load of them.
     static QCoro::Task<QString> readFamilyAgain(api::SessionMark session = {});
 
 signals:
@@ -82,6 +85,7 @@ protected:
 
 private:
     QCoro::Task<void> init();
+    static QCoro::Task<QString> readFamilyAndMembers(api::SessionMark session);
     QCoro::Task<void> runEdit(UserModel user, FamilyMemberModel member);
     QCoro::Task<void> runDeleteMember(UserModel user);
     QCoro::Task<void> runDeleteMe(UserModel user);

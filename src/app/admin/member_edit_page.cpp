@@ -737,10 +737,11 @@ QCoro::Task<void> MemberEditPage::runSubmit()
             // The family and the members are read again without holding
             // anyone. Only a save that ends while the editor is still what
             // the member sees opens the menu again, at once: the family page
-            // opened there reads and tells its own load. One that ends after
-            // the member went elsewhere (back, another destination, the lock
-            // screen) moves no one: a notice tells it where the member is,
-            // and the family list redraws from the store in place.
+            // opened there takes that read as its load (not read twice) and
+            // tells how it ended. One that ends after the member went
+            // elsewhere (back, another destination, the lock screen) moves
+            // no one: a notice tells it where the member is, and the family
+            // list redraws from the store in place.
             QCoro::Task<QString> reread = readAgainAfterSave(user);
             // An editor the member has left: the store holds the saved member
             // before the member hears of it.
@@ -750,7 +751,8 @@ QCoro::Task<void> MemberEditPage::runSubmit()
             const change::Settled end = co_await change::settle(run, whole, detail, entry);
             const bool leave = !end.told && self && navigator && navigator->isOnTop(self);
             if (leave) {
-                // The family page opened now reads and tells its own load.
+                // The family page opened now takes the read under way as its
+                // load, and tells its end.
                 if (!readFailure)
                     detachedEdit([](QCoro::Task<QString> t) -> QCoro::Task<void> { co_await t; }(std::move(reread)),
                                  "family read after a save");

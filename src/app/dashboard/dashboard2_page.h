@@ -28,6 +28,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 class AppShell;
@@ -149,7 +150,10 @@ public:
     QCoro::Task<void> create();
     QCoro::Task<void> newDocument();
     QCoro::Task<void> newPassword();
+    // Whether the personal key is on this device, and the vault's count.
     QCoro::Task<void> checkKey();
+    // The key check, then the list loaded from the vault read it counted
+    // (one read of the vault).
     QCoro::Task<void> refreshPasswords();
 
     // ---- the passwords tab (dashboard2_passwords.cpp) ----
@@ -251,6 +255,14 @@ private:
     // The owner of the passwords tab's reads (the key check's count and the
     // list), dropped by "Try again".
     QObject *pwdReads();
+    // A read of the vault, with the entries whose star changed meanwhile.
+    struct VaultRead;
+    // The key check, and with the key the vault's count: the vault read it
+    // is counted from, or none (no key, or the check given up).
+    QCoro::Task<std::shared_ptr<VaultRead>> checkKeyAndCount();
+    // The load of the list from `vault` (a refresh's count), or from a read
+    // of its own when none is given.
+    QCoro::Task<void> loadPasswordsFrom(std::shared_ptr<VaultRead> vault);
 
     QStringList m_keyDocAI;
     // The stamp check every updateIntervalMs(), one at a time, while shown.

@@ -49,9 +49,49 @@ QCoro::Task<PwdListItem> listItem(PwdModel entry, SecretKey key)
     }
     co_return item;
 }
+
+// The entries whose star's change starts or ends while it lives: a vault
+// read made meanwhile may give them an older flag than the one the tab
+// shows, which the change sets when it ends.
+class StarsMeanwhile {
+public:
+    explicit StarsMeanwhile(QObject *context)
+    {
+        PwdFavoriteChanges &changes = PwdFavoriteChanges::instance();
+        const auto note = [keys = m_keys](const QString &keyPwd) { keys->insert(keyPwd); };
+        m_started = QObject::connect(&changes, &PwdFavoriteChanges::started, context, note);
+        m_ended = QObject::connect(&changes, &PwdFavoriteChanges::ended, context, note);
+    }
+    ~StarsMeanwhile()
+    {
+        QObject::disconnect(m_started);
+        QObject::disconnect(m_ended);
+    }
+    StarsMeanwhile(const StarsMeanwhile &) = delete;
+    StarsMeanwhile &operator=(const StarsMeanwhile &) = delete;
+    bool contains(const QString &keyPwd) const { return m_keys->contains(keyPwd); }
+
+private:
+    std::shared_ptr<QSet<QString>> m_keys = std::make_shared<QSet<QString>>();
+    QMetaObject::Connection m_started;
+    QMetaObject::Connection m_ended;
+};
 } // namespace
 
+// A read of the vault, with the stars watched from before it went out until
+// the list it gave is shown.
+struct Dashboard2Page::VaultRead {
+    explicit VaultRead(QObject *context) : stars(context) {}
+    StarsMeanwhile stars;
+    api::ListResult<PwdModel> list;
+};
+
 QCoro::Task<void> Dashboard2Page::checkKey()
+{
+    co_await checkKeyAndCount();
+}
+
+QCoro::Task<std::shared_ptr<Dashboard2Page::VaultRead>> Dashboard2Page::checkKeyAndCount()
 {
     QPointer<Dashboard2Page> self(this);
     // Given up ("Try again") or with the page gone, the check ends without
@@ -59,26 +99,29 @@ QCoro::Task<void> Dashboard2Page::checkKey()
     QPointer<QObject> read(pwdReads());
     const bool present = (co_await personalKey()).has_value();
     if (!read)
-        co_return;
+        co_return std::shared_ptr<VaultRead>();
     // The count is the number of entries the service lists; a failed read
     // is no count, told apart from an empty vault.
     std::optional<int> count;
     bool countFailed = false;
+    std::shared_ptr<VaultRead> vault;
     if (present) {
-        const api::ListResult<PwdModel> list = co_await AppService(read.data()).getPwdsChecked();
-        if (list.ok)
-            count = int(list.items.size());
+        vault = std::make_shared<VaultRead>(this);
+        vault->list = co_await AppService(read.data()).getPwdsChecked();
+        if (vault->list.ok)
+            count = int(vault->list.items.size());
         else
             countFailed = true;
     }
     if (!self || !read)
-        co_return;
+        co_return std::shared_ptr<VaultRead>();
     m_keyPresence = present ? KeyPresence::present : KeyPresence::absent;
     if (count)
         m_vaultCount = count;
     m_vaultCountFailed = countFailed;
     if (m_selectedTab == 1)
         scheduleRefresh();
+    co_return vault;
 }
 
 QObject *Dashboard2Page::pwdReads()
@@ -94,11 +137,13 @@ QCoro::Task<void> Dashboard2Page::refreshPasswords()
     // Given up ("Try again") while its check ran, the refresh made in its
     // place loads the list.
     QPointer<QObject> read(pwdReads());
-    co_await checkKey();
+    // The vault is read once: the list the count was read from is the one
+    // the tab shows.
+    std::shared_ptr<VaultRead> vault = co_await checkKeyAndCount();
     if (!stillShown(self) || !read)
         co_return;
-    if (m_keyPresence == KeyPresence::present && m_vaultCount.value_or(0) > 0 && !m_vaultCountFailed) {
-        co_await loadPasswords();
+    if (m_keyPresence == KeyPresence::present && m_vaultCount.value_or(0) > 0 && !m_vaultCountFailed && vault) {
+        co_await loadPasswordsFrom(std::move(vault));
     } else {
         m_pwdItems = QList<PwdListItem>();
         scheduleRefresh();
@@ -106,6 +151,11 @@ QCoro::Task<void> Dashboard2Page::refreshPasswords()
 }
 
 QCoro::Task<void> Dashboard2Page::loadPasswords()
+{
+    co_await loadPasswordsFrom(nullptr);
+}
+
+QCoro::Task<void> Dashboard2Page::loadPasswordsFrom(std::shared_ptr<VaultRead> vault)
 {
     if (m_pwdLoading)
         co_return;
@@ -130,23 +180,20 @@ QCoro::Task<void> Dashboard2Page::loadPasswords()
     }
     // The list read may predate a star's change that runs meanwhile (or
     // ended meanwhile): that entry keeps the flag the tab shows, which the
-    // change sets when it ends.
-    const auto changed = std::make_shared<QSet<QString>>();
+    // change sets when it ends. A list handed over (the key check's) was
+    // read with the stars watched from before it went out.
     PwdFavoriteChanges &changes = PwdFavoriteChanges::instance();
-    const auto note = [changed](const QString &keyPwd) { changed->insert(keyPwd); };
-    const QMetaObject::Connection starting = connect(&changes, &PwdFavoriteChanges::started, this, note);
-    const QMetaObject::Connection ending = connect(&changes, &PwdFavoriteChanges::ended, this, note);
-    const api::ListResult<PwdModel> list = co_await AppService(read.data()).getPwdsChecked();
+    if (!vault) {
+        vault = std::make_shared<VaultRead>(this);
+        vault->list = co_await AppService(read.data()).getPwdsChecked();
+    }
+    const api::ListResult<PwdModel> &list = vault->list;
     // One after another, in the service's order.
     QList<PwdListItem> items;
     if (list.ok)
         for (const PwdModel &entry : list.items)
             items.append(co_await listItem(entry, *key));
-    if (!self)
-        co_return;
-    disconnect(starting);
-    disconnect(ending);
-    if (!read)
+    if (!self || !read)
         co_return;
     m_pwdLoading = false;
     if (!stillShown(self))
@@ -155,7 +202,7 @@ QCoro::Task<void> Dashboard2Page::loadPasswords()
     if (list.ok) {
         for (PwdListItem &item : items) {
             const QString &keyPwd = item.entry.keyPwd;
-            if (!changed->contains(keyPwd) && !changes.isUnderWay(keyPwd)) {
+            if (!vault->stars.contains(keyPwd) && !changes.isUnderWay(keyPwd)) {
                 // Read after the entry's last change ended: its flag is the
                 // service's.
                 changes.heardFromService(keyPwd);
