@@ -235,31 +235,20 @@ def set_wm_state(title, state):
 KEPT = {}
 
 
-def every_text(root, limit=50000):
+def every_text(root):
     """What a reader reads of every node under root, shown or not: name,
     description and text, one string per node."""
     out = []
-    pending = [root]
-    while pending and len(out) < limit:
-        node = pending.pop()
+    for node, _, name, _ in walk(root):
         try:
-            parts = [node.name or "", node.description or ""]
+            parts = [name, node.description or ""]
             try:
-                text = node.queryText()
-                parts.append(text.getText(0, -1))
+                parts.append(node.queryText().getText(0, -1))
             except NotImplementedError:
                 pass
-            count = node.childCount
         except Exception:
-            continue
+            continue  # gone meanwhile
         out.append("|".join(parts))
-        for i in range(count - 1, -1, -1):
-            try:
-                child = node.getChildAtIndex(i)
-            except Exception:
-                continue
-            if child is not None:
-                pending.append(child)
     return out
 
 

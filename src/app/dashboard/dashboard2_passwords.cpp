@@ -301,8 +301,7 @@ QCoro::Task<void> Dashboard2Page::togglePwdFavorite(QString keyPwd)
         co_return;
     // Told as the change ended: a lost reply the vault read again decided
     // says nothing more than the star; a vault that could not be read, why.
-    displayErrorMessage(!end->unread.isEmpty() ? end->unread
-                                               : change::endText(end->fate, ended.message, t(QStringLiteral("favorite_error"))));
+    displayErrorMessage(end->toldText(t(QStringLiteral("favorite_error"))));
 }
 
 QCoro::Task<void> Dashboard2Page::openPassword(PwdModel entry)

@@ -57,6 +57,14 @@ struct PwdStarEnd {
     // Nothing was sent because the vault could not be read: why (the screen
     // that asked shows it, as for any save whose record could not be read).
     QString unread;
+
+    // What the screen that asked tells of the end ("" for nothing): why the
+    // vault could not be read, else the change's end as the piece words it,
+    // `notDone` for a change the service did not make.
+    QString toldText(const QString &notDone) const
+    {
+        return !unread.isEmpty() ? unread : change::endText(fate, change.message, notDone);
+    }
 };
 
 // The stars' changes under way on this device. A star's change is a

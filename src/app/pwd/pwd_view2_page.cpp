@@ -314,8 +314,7 @@ QCoro::Task<void> PwdView2Page::toggleFavorite()
         m_changed = true;
     // Told as the change ended: a lost reply the vault read again decided
     // says nothing more than the star; a vault that could not be read, why.
-    displayErrorMessage(!end->unread.isEmpty() ? end->unread
-                                               : change::endText(end->fate, ended.message, pwdViewT(QStringLiteral("favorite_error"))));
+    displayErrorMessage(end->toldText(pwdViewT(QStringLiteral("favorite_error"))));
     rebuild();
 }
 
