@@ -117,6 +117,7 @@ DocModel DocModel::fromJson(const Json &json)
     m.fulltext = r.text("fulltext");
     m.isDescriptionEncrypted = r.flag("isDescriptionEncrypted");
     m.userTypeDocument = r.text("userTypeDocument");
+    m.wire = json;
     return m;
 }
 
@@ -174,6 +175,7 @@ DocModel DocModel::deepCopy() const
     m.fulltext = fulltext;
     m.isDescriptionEncrypted = isDescriptionEncrypted;
     m.userTypeDocument = userTypeDocument;
+    m.wire = wire;
     return m;
 }
 

@@ -79,6 +79,10 @@ struct DocModel {
     QString fulltext;
     bool isDescriptionEncrypted = false;
     QString userTypeDocument;
+    // The document as the service sent it (every key, unknown ones too, each
+    // value in its own spelling); empty for one made here. A save of the
+    // whole record is built from it (RecordBody), never from the members.
+    Json wire;
 
     static DocModel fromJson(const Json &json);
     // Key order as declared, except that "grokSummary" precedes "publishedDate".

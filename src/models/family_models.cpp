@@ -11,6 +11,7 @@ UserModel UserModel::fromJson(const Json &json)
     m.personalinfo = r.text("personalinfo");
     m.dateCreated = r.strictDate("dateCreated");
     m.dateLastUpdate = r.strictDate("dateLastUpdate");
+    m.wire = json;
     return m;
 }
 

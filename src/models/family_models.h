@@ -12,6 +12,10 @@ struct UserModel {
     QString personalinfo;
     DateTime dateCreated = DateTime::nowLocal();
     DateTime dateLastUpdate = DateTime::nowLocal();
+    // The member as the service sent it (every key, unknown ones too, each
+    // value in its own spelling); empty for one made here. A save of the
+    // whole record is built from it (RecordBody), never from the members.
+    Json wire;
 
     static UserModel fromJson(const Json &json);
     Json toJson() const;

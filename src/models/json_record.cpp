@@ -1,5 +1,6 @@
 #include "models/json_record.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -266,4 +267,63 @@ Json jw::textList(const QStringList &l)
     for (const QString &s : l)
         a.push_back(qStringToStd(s));
     return a;
+}
+
+RecordBody::RecordBody(const Json &wire, const Json &declared)
+{
+    if (!wire.is_object()) {
+        m_json = declared;
+        return;
+    }
+    m_json = Json::object();
+    for (auto it = declared.begin(); it != declared.end(); ++it) {
+        const auto held = wire.find(it.key());
+        m_json[it.key()] = held != wire.end() ? *held : it.value();
+    }
+    for (auto it = wire.begin(); it != wire.end(); ++it)
+        if (!m_json.contains(it.key()))
+            m_json[it.key()] = it.value();
+}
+
+const Json &RecordBody::at(const char *key) const
+{
+    static const Json none;
+    const auto it = m_json.find(key);
+    return it != m_json.end() ? *it : none;
+}
+
+void RecordBody::set(const char *key, Json value)
+{
+    m_json[key] = std::move(value);
+}
+
+void RecordBody::pick(const char *key, const QStringList &added, const QStringList &removed)
+{
+    Json &list = m_json[key];
+    if (!list.is_array())
+        list = Json::array();
+    const auto isText = [](const Json &item, const QString &text) {
+        return item.is_string() && jsonToQString(item.get_ref<const std::string &>()) == text;
+    };
+    Json kept = Json::array();
+    for (const Json &item : list) {
+        const bool gone = std::any_of(removed.cbegin(), removed.cend(),
+                                      [&](const QString &r) { return isText(item, r); });
+        if (!gone)
+            kept.push_back(item);
+    }
+    for (const QString &a : added) {
+        const bool there = std::any_of(kept.cbegin(), kept.cend(), [&](const Json &item) { return isText(item, a); });
+        if (!there)
+            kept.push_back(qStringToStd(a));
+    }
+    list = std::move(kept);
+}
+
+void RecordBody::append(const char *key, Json item)
+{
+    Json &list = m_json[key];
+    if (!list.is_array())
+        list = Json::array();
+    list.push_back(std::move(item));
 }

@@ -194,3 +194,37 @@ inline QString enumText(const char *enumName, const char *valueName)
 {
     return QString::fromLatin1(enumName) + u'.' + QString::fromLatin1(valueName);
 }
+
+// The body of a save that sends a whole record: the record as the service
+// sent it (the model's `wire`: every key, unknown ones too, each value in
+// its own spelling) with only what the save sets written over it. Its keys
+// are the record's declared keys in the record's order (the typed writer's),
+// then the keys the client does not know, in their order as held. A declared
+// key the service did not send goes as the typed writer writes it. A record
+// made here (no `wire`) is its typed writer's output.
+class RecordBody {
+public:
+    template <typename T>
+    static RecordBody of(const T &held)
+    {
+        return RecordBody(held.wire, held.toJson());
+    }
+    RecordBody(const Json &wire, const Json &declared);
+
+    // The value of `key` as it goes now (null when there is none).
+    const Json &at(const char *key) const;
+    // `key` goes as `value` (a field the member acted on, a value set at
+    // the send).
+    void set(const char *key, Json value);
+    // A list the member picked in: the items `removed` taken out of it and
+    // the items `added` that it does not hold appended, in their order;
+    // every other item stays as held, where it was. A list held as null or
+    // as no list at all starts empty.
+    void pick(const char *key, const QStringList &added, const QStringList &removed);
+    // Appends `item` to the list `key` (a new history entry).
+    void append(const char *key, Json item);
+    const Json &json() const { return m_json; }
+
+private:
+    Json m_json;
+};

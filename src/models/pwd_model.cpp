@@ -14,6 +14,7 @@ PwdModel PwdModel::fromJson(const Json &json)
     m.isFavorite = r.flag("isFavorite");
     m.createdAt = r.lenientDate("createdAt");
     m.updatedAt = r.lenientDate("updatedAt");
+    m.wire = json;
     return m;
 }
 

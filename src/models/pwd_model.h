@@ -19,6 +19,10 @@ struct PwdModel {
     bool isFavorite = false;
     DateTime createdAt = DateTime::nowLocal();
     DateTime updatedAt = DateTime::nowLocal();
+    // The entry as the service sent it (every key, unknown ones too, each
+    // value in its own spelling); empty for one made here. A save of the
+    // whole entry is built from it (RecordBody), never from the members.
+    Json wire;
 
     static PwdModel fromJson(const Json &json);
     Json toJson() const;

@@ -40,6 +40,7 @@ TaskModel TaskModel::fromJson(const Json &json)
     m.keyAuthor = r.text("keyAuthor");
     m.dateCreated = r.strictDate("dateCreated");
     m.dateLatUpdated = r.strictDate("dateLatUpdated");
+    m.wire = json;
     return m;
 }
 

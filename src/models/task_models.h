@@ -43,6 +43,10 @@ struct TaskModel {
     DateTime dateCreated = DateTime::nowLocal();
     // Spelt this way on the wire.
     DateTime dateLatUpdated = DateTime::nowLocal();
+    // The record as the service sent it (every key, unknown ones too, each
+    // value in its own spelling); empty for a task made here. A save of the
+    // whole record is built from it (RecordBody), never from the members.
+    Json wire;
 
     static TaskModel fromJson(const Json &json);
     Json toJson() const;

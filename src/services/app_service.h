@@ -140,6 +140,10 @@ public:
     // The same, and how the call ended (a lost reply: it may have been saved).
     QCoro::Task<api::Checked<ApiMessageModel>> postUserChecked(bool isActive, bool administrator,
                                                                const UserModel &user) const;
+    // The same with the member's record as a save built it (RecordBody): its
+    // keys as they are, after the two dates of the moment of sending.
+    QCoro::Task<api::Checked<ApiMessageModel>> postUserChecked(bool isActive, bool administrator,
+                                                               const Json &user) const;
     // `transferDocs`: the member's documents pass to the administrator who
     // deletes the member, rather than being deleted with the member.
     QCoro::Task<ApiMessageModel> deleteUser(const QString &keyUser, bool transferDocs) const;
@@ -227,6 +231,8 @@ public:
     // The same, and how the call ended (Failure::Unknown: the change may
     // have been saved).
     QCoro::Task<api::Checked<ApiKeyMessageModel>> postDocEdit2Checked(const DocModel &doc) const;
+    // The same with the document as a save built it (RecordBody), sent as it is.
+    QCoro::Task<api::Checked<ApiKeyMessageModel>> postDocEdit2Checked(const Json &doc) const;
     // Switches the document between archived and not archived.
     QCoro::Task<ApiMessageModel> setDocArchive(const QString &keyDoc) const;
     QCoro::Task<api::Checked<ApiMessageModel>> setDocArchiveChecked(const QString &keyDoc) const;
@@ -267,6 +273,8 @@ public:
     QCoro::Task<TaskModel> postTask(const TaskModel &task) const;
     // The same, with the failure text when the call failed.
     QCoro::Task<api::Checked<TaskModel>> postTaskChecked(const TaskModel &task) const;
+    // The same with the task as a save built it (RecordBody), sent as it is.
+    QCoro::Task<api::Checked<TaskModel>> postTaskChecked(const Json &task) const;
     QCoro::Task<ApiMessageModel> deleteTask(const QString &keyTask) const;
     // The same, and how the call ended (Failure::Unknown: it may have been deleted).
     QCoro::Task<api::Checked<ApiMessageModel>> deleteTaskChecked(const QString &keyTask) const;
@@ -287,6 +295,8 @@ public:
     // Secret values already in their "enc1:" form. `key`: the stored entry's key.
     QCoro::Task<ApiKeyMessageModel> postPwd(const PwdModel &entry) const;
     QCoro::Task<api::Checked<ApiKeyMessageModel>> postPwdChecked(const PwdModel &entry) const;
+    // The same with the entry as a save built it (RecordBody), sent as it is.
+    QCoro::Task<api::Checked<ApiKeyMessageModel>> postPwdChecked(const Json &entry) const;
     QCoro::Task<ApiMessageModel> deletePwd(const QString &keyPwd) const;
     // The same, and how the call ended (Failure::Unknown: it may have been deleted).
     QCoro::Task<api::Checked<ApiMessageModel>> deletePwdChecked(const QString &keyPwd) const;

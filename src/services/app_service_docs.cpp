@@ -181,6 +181,12 @@ QCoro::Task<api::Checked<ApiKeyMessageModel>> AppService::postDocEdit2Checked(co
     return api::checkedAction<ApiKeyMessageModel>(m_ctx, docEditEndpoint(doc));
 }
 
+QCoro::Task<api::Checked<ApiKeyMessageModel>> AppService::postDocEdit2Checked(const Json &doc) const
+{
+    return api::checkedAction<ApiKeyMessageModel>(
+        m_ctx, api::post(QStringLiteral("/api/app/postDocEdit2/false"), OriginHeaders, doc));
+}
+
 QCoro::Task<ApiMessageModel> AppService::setDocArchive(const QString &keyDoc) const
 {
     return api::action<ApiMessageModel>(m_ctx, archiveEndpoint(keyDoc));
@@ -273,6 +279,12 @@ QCoro::Task<api::Checked<TaskModel>> AppService::postTaskChecked(const TaskModel
                                          newTaskModel());
 }
 
+QCoro::Task<api::Checked<TaskModel>> AppService::postTaskChecked(const Json &task) const
+{
+    return api::checkedRecord<TaskModel>(m_ctx, api::post(QStringLiteral("/api/app/postTask/"), OriginHeaders, task),
+                                         newTaskModel());
+}
+
 QCoro::Task<ApiMessageModel> AppService::deleteTask(const QString &keyTask) const
 {
     return api::action<ApiMessageModel>(m_ctx, api::getOnce(QStringLiteral("/api/app/deleteTask/"), OriginHeaders, {keyTask}));
@@ -331,6 +343,12 @@ QCoro::Task<ApiKeyMessageModel> AppService::postPwd(const PwdModel &entry) const
 QCoro::Task<api::Checked<ApiKeyMessageModel>> AppService::postPwdChecked(const PwdModel &entry) const
 {
     return api::checkedAction<ApiKeyMessageModel>(m_ctx, pwdEndpoint(entry));
+}
+
+QCoro::Task<api::Checked<ApiKeyMessageModel>> AppService::postPwdChecked(const Json &entry) const
+{
+    return api::checkedAction<ApiKeyMessageModel>(m_ctx,
+                                                  api::post(QStringLiteral("/api/app/postPwd/"), OriginHeaders, entry));
 }
 
 QCoro::Task<ApiMessageModel> AppService::deletePwd(const QString &keyPwd) const

@@ -260,6 +260,27 @@ QCoro::Task<api::Checked<ApiMessageModel>> AppService::postUserChecked(bool isAc
                                                api::post(QStringLiteral("/api/app/postUser/"), OriginHeaders, std::move(body)));
 }
 
+QCoro::Task<api::Checked<ApiMessageModel>> AppService::postUserChecked(bool isActive, bool administrator,
+                                                                     const Json &user) const
+{
+    // Both dates are the moment of sending, not the record's; every other
+    // key goes as the save built it.
+    const DateTime now = DateTime::nowLocal();
+    Json member = Json::object();
+    member["dateCreated"] = jw::date(now);
+    member["dateLastUpdate"] = jw::date(now);
+    if (user.is_object())
+        for (auto it = user.begin(); it != user.end(); ++it)
+            if (!member.contains(it.key()))
+                member[it.key()] = it.value();
+    Json body = Json::object();
+    body["administrator"] = administrator;
+    body["isActive"] = isActive;
+    body["user"] = std::move(member);
+    return api::checkedAction<ApiMessageModel>(m_ctx,
+                                               api::post(QStringLiteral("/api/app/postUser/"), OriginHeaders, std::move(body)));
+}
+
 QCoro::Task<ApiMessageModel> AppService::deleteUser(const QString &keyUser, bool transferDocs) const
 {
     return api::action<ApiMessageModel>(

@@ -603,6 +603,37 @@ QString named(QString pattern, const QString &name)
     return pattern.replace(QStringLiteral("{name}"), shown);
 }
 
+void Edits::pick(const char *name, const QString &item, bool chosen)
+{
+    auto &[added, removed] = m_picks[name];
+    QStringList &undo = chosen ? removed : added;
+    QStringList &mark = chosen ? added : removed;
+    if (undo.removeAll(item) == 0 && !mark.contains(item))
+        mark.append(item);
+}
+
+void Edits::picked(const char *name, const QStringList &before, const QStringList &after)
+{
+    for (const QString &item : before)
+        if (!after.contains(item))
+            pick(name, item, false);
+    for (const QString &item : after)
+        if (!before.contains(item))
+            pick(name, item, true);
+}
+
+QStringList Edits::added(const char *name) const
+{
+    const auto it = m_picks.find(name);
+    return it != m_picks.end() ? it->second.first : QStringList();
+}
+
+QStringList Edits::removed(const char *name) const
+{
+    const auto it = m_picks.find(name);
+    return it != m_picks.end() ? it->second.second : QStringList();
+}
+
 QString what(const char *kind, const QString &name)
 {
     return named(t(QString::fromLatin1(kind)), name);

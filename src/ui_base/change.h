@@ -42,6 +42,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -380,6 +381,10 @@ struct Built {
     // none: nothing is to be sent, and the change has ended (or ends with
     // its screen, gone meanwhile, as not sent).
     std::optional<T> record;
+    // What the save sends (buildBody): the record as the service sent it with
+    // only the member's acts and the values set at the send written over it.
+    // `record` is read from it.
+    Json body;
     // What the screen shows when nothing is sent: why the record could not
     // be read. Empty when the member was told by name (no longer held) or
     // the screen went.
@@ -394,6 +399,40 @@ struct Built {
 // no record.
 template <typename T, typename Apply>
 QCoro::Task<Built<T>> buildOnHeld(Change &change, Reader<T> read, Apply apply, QString partlyDone = {});
+
+// The same, built on the record as the service sent it: `apply` writes the
+// member's acts (and the values the save sets at the send) onto the body,
+// which starts as the held record's `wire` (`void(RecordBody &, const T &held)`,
+// or a `QCoro::Task<void>` of the same). Nothing else of the record is
+// written from a model or a screen: every key the member did not act on goes
+// back as the service holds it, in its own spelling, unknown keys too.
+template <typename T, typename Apply>
+QCoro::Task<Built<T>> buildBody(Change &change, Reader<T> read, Apply apply, QString partlyDone = {});
+
+// The typed record a body stands for: the record whose `wire` a save's body
+// starts from, and the held record with its body read back.
+template <typename T>
+const auto &bodyRecord(const T &held)
+{
+    if constexpr (std::is_same_v<T, HeldMember>)
+        return held.user;
+    else
+        return held;
+}
+template <typename T>
+T withBody(T held, const Json &body)
+{
+    try {
+        if constexpr (std::is_same_v<T, HeldMember>)
+            held.user = UserModel::fromJson(body);
+        else
+            held = T::fromJson(body);
+    } catch (const ReadError &) {
+        // A value the service holds that the client cannot read stays out of
+        // the typed copy; the body is what goes.
+    }
+    return held;
+}
 
 // What the member has set in an editor since it opened: a field belongs to
 // the edit from the member's own act on it (typing, picking, switching, a
@@ -420,8 +459,36 @@ public:
     }
     bool any() const { return !m_set.empty(); }
 
+    // Copies the member's field `name` of the edited record (`edited`: its
+    // typed writing, `toJson()`) onto the body when it is part of the edit.
+    void take(RecordBody &body, const Json &edited, const char *name) const
+    {
+        if (has(name) && edited.contains(name))
+            body.set(name, edited.at(name));
+    }
+
+    // A list the member picks in (people, categories, places): `item`
+    // chosen or left out by the member's own act. A pick undone by the
+    // next is no pick.
+    void pick(const char *name, const QString &item, bool chosen);
+    // The member's picks in a picker that opened on `before` and closed on
+    // `after`: what was added and what was removed.
+    void picked(const char *name, const QStringList &before, const QStringList &after);
+    // What the member added to / removed from the list `name` since the
+    // editor opened.
+    QStringList added(const char *name) const;
+    QStringList removed(const char *name) const;
+    bool picks(const char *name) const { return !added(name).isEmpty() || !removed(name).isEmpty(); }
+    // The member's additions and removals applied to the list as held.
+    void takePicks(RecordBody &body, const char *name) const
+    {
+        if (picks(name))
+            body.pick(name, added(name), removed(name));
+    }
+
 private:
     std::set<std::string> m_set;
+    std::map<std::string, std::pair<QStringList, QStringList>> m_picks; // added, removed
 };
 
 // The name of a change of this kind ("task_comment", "task_save",
@@ -480,6 +547,28 @@ QCoro::Task<Built<T>> buildOnHeld(Change &change, Reader<T> read, Apply apply, Q
     else
         co_await apply(record);
     built.record = std::move(record);
+    co_return built;
+}
+
+template <typename T, typename Apply>
+QCoro::Task<Built<T>> buildBody(Change &change, Reader<T> read, Apply apply, QString partlyDone)
+{
+    Held<T> held = co_await heldRecord(change, std::move(read), std::move(partlyDone));
+    Built<T> built;
+    if (!held.read) {
+        built.message = std::move(held.message);
+        co_return built;
+    }
+    if (!held.record || (change.owned() && change.stopped()))
+        co_return built;
+    const T record = std::move(*held.record);
+    RecordBody body = RecordBody::of(bodyRecord(record));
+    if constexpr (std::is_void_v<std::invoke_result_t<Apply &, RecordBody &, const T &>>)
+        apply(body, record);
+    else
+        co_await apply(body, record);
+    built.body = body.json();
+    built.record = withBody(record, built.body);
     co_return built;
 }
 

@@ -277,6 +277,61 @@ private Q_SLOTS:
         QCOMPARE(back.language, QStringLiteral("en"));
         QCOMPARE(enumText("Status", "loading"), QStringLiteral("Status.loading"));
     }
+
+    // A whole record's save body: the record as held, with only what is set
+    // written over it; declared keys in the record's order, unknown keys
+    // after them as held; a declared key the service did not send as the
+    // typed writer writes it.
+    void aBodyKeepsTheRecordAsHeld()
+    {
+        const Json wire = Json::parse(R"({"reminder":{"at":"2026-01-02"},"status":"inprogress",)"
+                                      R"("title":"Held\r\ntitle","people":["a","b","c"]})");
+        Json declared = Json::object();
+        declared["title"] = "typed title";
+        declared["status"] = "INPROGRESS";
+        declared["people"] = Json::array({"a", "b"});
+        declared["isImportant"] = false;
+        RecordBody body(wire, declared);
+        QCOMPARE(QString::fromStdString(body.json().dump()),
+                 QStringLiteral(R"({"title":"Held\r\ntitle","status":"inprogress","people":["a","b","c"],)"
+                                R"("isImportant":false,"reminder":{"at":"2026-01-02"}})"));
+        body.set("title", "Mine");
+        QCOMPARE(body.at("title"), Json("Mine"));
+        QCOMPARE(body.at("status"), Json("inprogress"));
+        // A record made here is its typed writing.
+        QCOMPARE(RecordBody(Json(), declared).json(), declared);
+    }
+
+    void aPickedListTakesOnlyTheMembersPicks_data()
+    {
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<QStringList>("added");
+        QTest::addColumn<QStringList>("removed");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("removal keeps another's addition") << R"(["ana","ben","lea"])" << QStringList{}
+                                                          << QStringList{"ben"} << R"(["ana","lea"])";
+        QTest::newRow("addition appended") << R"(["ana"])" << QStringList{"ben"} << QStringList{} << R"(["ana","ben"])";
+        QTest::newRow("addition already held") << R"(["ben","ana"])" << QStringList{"ben"} << QStringList{}
+                                               << R"(["ben","ana"])";
+        QTest::newRow("removal no longer held") << R"(["ana"])" << QStringList{} << QStringList{"ben"} << R"(["ana"])";
+        QTest::newRow("null list") << "null" << QStringList{"ben"} << QStringList{} << R"(["ben"])";
+        QTest::newRow("odd items kept") << R"([1,"ana",{"k":"v"}])" << QStringList{"lea"} << QStringList{"ana"}
+                                        << R"([1,{"k":"v"},"lea"])";
+    }
+    void aPickedListTakesOnlyTheMembersPicks()
+    {
+        QFETCH(QString, held);
+        QFETCH(QStringList, added);
+        QFETCH(QStringList, removed);
+        QFETCH(QString, sent);
+        Json wire = Json::object();
+        wire["people"] = Json::parse(held.toStdString());
+        Json declared = Json::object();
+        declared["people"] = Json::array();
+        RecordBody body(wire, declared);
+        body.pick("people", added, removed);
+        QCOMPARE(QString::fromStdString(body.at("people").dump()), sent);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestRecordConventions)
