@@ -296,10 +296,10 @@ private Q_SLOTS:
                  QStringLiteral(R"({"title":"Held\r\ntitle","status":"inprogress","people":["a","b","c"],)"
                                 R"("isImportant":false,"reminder":{"at":"2026-01-02"}})"));
         body.set("title", "Mine");
-        QCOMPARE(body.at("title"), Json("Mine"));
-        QCOMPARE(body.at("status"), Json("inprogress"));
+        QVERIFY(body.at("title") == Json("Mine"));
+        QVERIFY(body.at("status") == Json("inprogress"));
         // A record made here is its typed writing.
-        QCOMPARE(RecordBody(Json(), declared).json(), declared);
+        QVERIFY(RecordBody(Json(), declared).json() == declared);
     }
 
     void aPickedListTakesOnlyTheMembersPicks_data()
