@@ -77,6 +77,29 @@ QMap<QString, QString> valuesOf(const Json &body)
     return out;
 }
 
+// Where a request body differs from the one expected: the first key missing,
+// added, of another value or out of its place, with both values; empty when
+// they are the same, keys' order included.
+QString bodyDifference(const Json &sent, const Json &expected)
+{
+    if (sent == expected)
+        return QString();
+    const auto text = [](const Json &j) { return QString::fromStdString(j.dump()); };
+    if (!sent.is_object() || !expected.is_object())
+        return QStringLiteral("sent %1, expected %2").arg(text(sent), text(expected));
+    for (auto it = expected.begin(); it != expected.end(); ++it) {
+        const QString key = QString::fromStdString(it.key());
+        if (!sent.contains(it.key()))
+            return QStringLiteral("\"%1\" not sent").arg(key);
+        if (sent.at(it.key()) != it.value())
+            return QStringLiteral("\"%1\": sent %2, expected %3").arg(key, text(sent.at(it.key())), text(it.value()));
+    }
+    for (auto it = sent.begin(); it != sent.end(); ++it)
+        if (!expected.contains(it.key()))
+            return QStringLiteral("\"%1\" sent, not expected").arg(QString::fromStdString(it.key()));
+    return QStringLiteral("the keys' order: sent %1, expected %2").arg(text(sent), text(expected));
+}
+
 } // namespace
 
 class TestPwdEdit : public QObject {
@@ -1305,7 +1328,8 @@ private slots:
             QVERIFY2(updated.endsWith(u'Z') && DateTime::parse(updated), qPrintable(updated));
             expected["updatedAt"] = sent["updatedAt"];
         }
-        QCOMPARE(QString::fromStdString(sent.dump()), QString::fromStdString(expected.dump()));
+        const QString difference = bodyDifference(sent, expected);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 
     void backupCodesAreEncrypted()
