@@ -38,9 +38,11 @@ QCoro::Task<PwdFavoriteChange> pwdSaveFavorite(PwdModel entry, bool favorite, Ap
     PwdFavoriteChange out;
     out.isFavorite = entry.isFavorite;
     out.asked = favorite;
-    PwdModel copy = entry.deepCopy();
-    copy.isFavorite = favorite;
-    out.sent = co_await service.postPwdChecked(copy);
+    // The entry as the service sent it, with only its flag set: every other
+    // key and value goes back as held.
+    RecordBody body = RecordBody::of(entry);
+    body.set("isFavorite", favorite);
+    out.sent = co_await service.postPwdChecked(body.json());
     const api::Checked<ApiKeyMessageModel> &sent = out.sent;
     if (!sent.value.error && !sent.value.key.isEmpty()) {
         out.save = FavoriteSave::Saved;

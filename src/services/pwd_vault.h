@@ -50,7 +50,10 @@ struct PwdFavoriteChange {
 };
 
 // Asks the service to store the entry with its favourite flag set to
-// `favorite` (values sent exactly as stored), through `service` (a change's,
+// `favorite`: the entry as the service sent it (`entry.wire`; its typed
+// writing for one made here) with only "isFavorite" set, so that every other
+// key and value (unknown ones, sealed values, dates) goes back exactly as
+// held. Through `service` (a change's,
 // bound to its session and its screen: once the screen is gone, a change not
 // sent yet is never sent, and one sent is awaited no longer than the silence
 // time-out). Saved when the service stored it (error flag clear and a key in

@@ -17,6 +17,7 @@
 #include "app/login/login2_page.h"
 #include "app/pwd/pwd_edit2_labels.h"
 #include "app/pwd/pwd_edit2_page.h"
+#include "app/pwd/pwd_view2_page.h"
 #include "app/pwd/pwd_widgets.h"
 #include "app/shell/app_sign_out.h"
 #include "guest/guest_ui/guest_fields.h"
@@ -30,6 +31,7 @@
 #include "services/secret_clipboard.h"
 #include "services/storage_service.h"
 #include "standin/standin_backend.h"
+#include "support/accessible_walk.h"
 #include "support/await_task.h"
 #include "support/busy_connections.h"
 #include "support/memory_secure_store.h"
@@ -75,6 +77,29 @@ QMap<QString, QString> valuesOf(const Json &body)
     return out;
 }
 
+// Where a request body differs from the one expected: the first key missing,
+// added, of another value or out of its place, with both values; empty when
+// they are the same, keys' order included.
+QString bodyDifference(const Json &sent, const Json &expected)
+{
+    if (sent == expected)
+        return QString();
+    const auto text = [](const Json &j) { return QString::fromStdString(j.dump()); };
+    if (!sent.is_object() || !expected.is_object())
+        return QStringLiteral("sent %1, expected %2").arg(text(sent), text(expected));
+    for (auto it = expected.begin(); it != expected.end(); ++it) {
+        const QString key = QString::fromStdString(it.key());
+        if (!sent.contains(it.key()))
+            return QStringLiteral("\"%1\" not sent").arg(key);
+        if (sent.at(it.key()) != it.value())
+            return QStringLiteral("\"%1\": sent %2, expected %3").arg(key, text(sent.at(it.key())), text(it.value()));
+    }
+    for (auto it = sent.begin(); it != sent.end(); ++it)
+        if (!expected.contains(it.key()))
+            return QStringLiteral("\"%1\" sent, not expected").arg(QString::fromStdString(it.key()));
+    return QStringLiteral("the keys' order: sent %1, expected %2").arg(text(sent), text(expected));
+}
+
 } // namespace
 
 class TestPwdEdit : public QObject {
@@ -108,7 +133,7 @@ class TestPwdEdit : public QObject {
         secure->entries.insert(StorageService::dataKeyPrefix + user, dataKey);
     }
 
-    PwdEdit2Page *open(std::optional<PwdModel> entry = std::nullopt, QSize size = QSize(1000, 800))
+    void showNavigator(QSize size = QSize(1000, 800))
     {
         nav = std::make_unique<Navigator>();
         nav->resize(size);
@@ -116,7 +141,21 @@ class TestPwdEdit : public QObject {
         nav->show();
         nav->activateWindow();
         [&] { QVERIFY(QTest::qWaitForWindowActive(nav.get())); }();
+    }
+    PwdEdit2Page *open(std::optional<PwdModel> entry = std::nullopt, QSize size = QSize(1000, 800))
+    {
+        showNavigator(size);
         return push(std::move(entry));
+    }
+    // The entry's own page (its star).
+    PwdView2Page *openView(const PwdModel &entry)
+    {
+        showNavigator();
+        auto *page = new PwdView2Page(entry);
+        result.emplace(nav->push<bool>(page, Transition::none()));
+        [&] { QTRY_VERIFY(page->lock() != PwdView2Page::Lock::checking); }();
+        QCoreApplication::processEvents();
+        return page;
     }
     // An editor over the screen showing (its result replaces the last one's).
     PwdEdit2Page *push(std::optional<PwdModel> entry)
@@ -888,7 +927,7 @@ private slots:
                                                                    {"LOGIN", "ana@example.com"},
                                                                    {"PASSWORD", kHunter2},
                                                                    {"NOTES", "notes"},
-                                                                   {"STRAY", "gone"}});
+                                                                   {"STRAY", "kept"}});
         PwdEdit2Page *page = open(e);
         QCOMPARE(page->lock(), PwdEdit2Page::Lock::none);
         QVERIFY(page->isEdit());
@@ -915,9 +954,16 @@ private slots:
         const Json body = lastPost();
         QCOMPARE(str(body["keyPwd"]), e.keyPwd);
         const QMap<QString, QString> values = valuesOf(body);
-        QCOMPARE(values.keys(), QStringList({"LOGIN", "PASSWORD", "URL"}));
-        QCOMPARE(values["URL"], QStringLiteral("hunter2")); // saved by the field's flag: in clear
-        QCOMPARE(decrypt(values["PASSWORD"]), QStringLiteral("hunter2"));
+        QCOMPARE(values.keys(), QStringList({"LOGIN", "PASSWORD", "STRAY", "URL"}));
+        // Untouched: as held, whatever the field's flag and code.
+        QCOMPARE(values["URL"], kHunter2);
+        QCOMPARE(values["PASSWORD"], kHunter2);
+        QCOMPARE(values["STRAY"], QStringLiteral("kept"));
+        // The login typed back is the member's: it replaces the value the
+        // form showed (the last of its code); the earlier one stays.
+        QCOMPARE(body["lstValues"].size(), size_t(5));
+        QCOMPARE(str(body["lstValues"][1]["value"]), QStringLiteral("old@example.com"));
+        QCOMPARE(str(body["lstValues"][2]["value"]), QStringLiteral("ana@example.com"));
         QCOMPARE(str(body["createdAt"]), QString::fromStdString(e.toJson()["createdAt"].get<std::string>()));
         QCOMPARE(e.lstValues.size(), 6); // the given entry is unchanged
     }
@@ -1166,6 +1212,126 @@ private slots:
         QCOMPARE(sent.value(QStringLiteral("NOTES")), held);
     }
 
+    // An entry as another client of the family may hold it, with what the
+    // form does not show or would show rewritten. The member changes only
+    // Notes in the editor, or presses the star on the entry's page; while
+    // the screen was open another member changed a value the member does not
+    // touch. What is sent is the entry as the service holds it at the send
+    // with only the member's act applied (and the editor's "updatedAt", set
+    // at the send, in UTC): every other key and value goes back as held, in
+    // its own form and place. The star's rows are those of the entry's keys
+    // beside its values list, which the star leaves as held too.
+    void aSaveSendsTheHeldEntryWithOnlyTheMembersAct_data()
+    {
+        QTest::addColumn<QString>("quirk");
+        QTest::addColumn<bool>("star");
+        const QList<std::pair<const char *, const char *>> values{
+            {"a value under a code the form does not list", "unlisted"},
+            {"two values of one code", "twice"},
+            {"a sealed value in a field kept in clear", "sealedInClear"},
+            {"a clear value in a field kept sealed", "clearInSealed"},
+        };
+        const QList<std::pair<const char *, const char *>> keys{
+            {"a key the client does not know", "unknownKey"},
+            {"a value with a key of its own", "valueKey"},
+            {"a date in its own spelling", "dateSpelling"},
+            {"a list held as null", "nullList"},
+        };
+        for (const auto &[name, quirk] : values)
+            QTest::newRow(qPrintable(QStringLiteral("%1, Notes edited").arg(QLatin1String(name))))
+                << QString::fromLatin1(quirk) << false;
+        for (const auto &[name, quirk] : keys) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, Notes edited").arg(QLatin1String(name))))
+                << QString::fromLatin1(quirk) << false;
+            QTest::newRow(qPrintable(QStringLiteral("%1, the star").arg(QLatin1String(name))))
+                << QString::fromLatin1(quirk) << true;
+        }
+    }
+    void aSaveSendsTheHeldEntryWithOnlyTheMembersAct()
+    {
+        QFETCH(QString, quirk);
+        QFETCH(bool, star);
+        storeKey();
+        auto &server = backend.server();
+        const PwdModel stored = storedEntry(QStringLiteral("website"), {{"URL", "example.com"},
+                                                                        {"LOGIN", "ana@example.com"},
+                                                                        {"USERNAME", "ana"},
+                                                                        {"PASSWORD", kHunter2},
+                                                                        {"NOTES", "Old notes"}});
+        // The entry as the stand-in holds it, changed by `change` first.
+        const auto onService = [&](const std::function<void(Json &)> &change) {
+            return backend.withData([&](standin::FamilyData &d) {
+                for (Json &p : d.pwds)
+                    if (str(p["keyPwd"]) == stored.keyPwd) {
+                        change(p);
+                        return p;
+                    }
+                return Json();
+            });
+        };
+        const auto value = [](Json &p, const char *code) -> Json & {
+            for (Json &v : p["lstValues"])
+                if (v["code"] == code)
+                    return v;
+            return p["lstValues"][0];
+        };
+        const Json opened = onService([&](Json &p) {
+            Json &list = p["lstValues"];
+            if (quirk == QLatin1String("unlisted"))
+                list.push_back(Json{{"code", "SECURITY_QUESTION"}, {"value", sealedText(QStringLiteral("Rex")).toStdString()}});
+            else if (quirk == QLatin1String("twice"))
+                list.insert(list.begin() + 1, Json{{"code", "LOGIN"}, {"value", "old@example.com"}});
+            else if (quirk == QLatin1String("sealedInClear"))
+                value(p, "URL")["value"] = sealedText(QStringLiteral("example.com")).toStdString();
+            else if (quirk == QLatin1String("clearInSealed"))
+                list.push_back(Json{{"code", "BACKUP_CODES"}, {"value", "1111\n2222"}});
+            else if (quirk == QLatin1String("unknownKey"))
+                p["reminder"] = Json{{"every", "year"}, {"from", "2025-01-31"}};
+            else if (quirk == QLatin1String("valueKey"))
+                value(p, "LOGIN")["label"] = "Work";
+            else if (quirk == QLatin1String("dateSpelling"))
+                p["createdAt"] = "2024-03-01T10:00:00+01:00";
+            else if (quirk == QLatin1String("nullList"))
+                p["sharedKeyUsers"] = nullptr;
+        });
+        QVERIFY(opened.is_object());
+        const std::optional<PwdModel> entry = heldEntry(stored.keyPwd);
+        QVERIFY(entry);
+        QPointer<PwdView2Page> view;
+        QPointer<PwdEdit2Page> editor;
+        if (star)
+            view = openView(*entry);
+        else
+            editor = open(*entry);
+        // Another member's change meanwhile.
+        const Json held = onService([&](Json &p) { value(p, "USERNAME")["value"] = "ana.b"; });
+        server.clearRequests();
+        if (star) {
+            QVERIFY(hbtest::clickButton(view->findChild<QAbstractButton *>("favorite")));
+            QTRY_VERIFY(!view->isBusy());
+            QVERIFY(view->entry().isFavorite);
+        } else {
+            clear(editor, QStringLiteral("NOTES"));
+            type(editor, QStringLiteral("NOTES"), QStringLiteral("New notes"));
+            click(editor->saveButton());
+            QTRY_VERIFY(closed());
+            QCOMPARE(closedWith(), std::optional<bool>(true));
+        }
+        QCOMPARE(server.requestsTo(kPost).size(), 1);
+        const Json sent = lastPost();
+        Json expected = held;
+        if (star) {
+            expected["isFavorite"] = true;
+        } else {
+            value(expected, "NOTES")["value"] = "New notes";
+            const QString updated = str(sent["updatedAt"]);
+            QVERIFY2(updated.endsWith(u'Z') && DateTime::parse(updated), qPrintable(updated));
+            expected["updatedAt"] = sent["updatedAt"];
+        }
+        const QString difference = bodyDifference(sent, expected);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+
     void backupCodesAreEncrypted()
     {
         storeKey();
@@ -1179,9 +1345,12 @@ private slots:
         QVERIFY(codes->textEdit());
         QCOMPARE(codes->textEdit()->toPlainText(), QStringLiteral("1111\n2222"));
         QVERIFY(codes->minimumLines() == 3 && codes->maximumLines() == 6);
+        // The codes held in clear are the member's once typed in: sealed.
+        codes->textEdit()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(codes->textEdit(), QStringLiteral("3"));
         click(page->saveButton());
         QTRY_VERIFY(closed());
-        QCOMPARE(decrypt(valuesOf(lastPost())["BACKUP_CODES"]), QStringLiteral("1111\n2222"));
+        QCOMPARE(decrypt(valuesOf(lastPost())["BACKUP_CODES"]), QStringLiteral("1111\n22223"));
     }
 
     void deleteAsksFirst()

@@ -65,66 +65,69 @@ QCoro::Task<QString> sealed(QString text)
     co_return QString(kPwdEncryptedPrefix) + *out;
 }
 
-// A sealed value of a field stored in clear, opened with the personal key;
-// as it is held when the key here cannot open it.
-QCoro::Task<QString> openedOrAsHeld(QString held)
+// The member's form applied onto `body`: the entry as the service sent it
+// (an entry edited), or a new one's (`made`: the member's and the family's
+// keys, the type and the creation time are set). A field of the edit
+// replaces the value of its code, sealed when its flag asks for it (the
+// last of that code, which is the one the form shows; a field emptied takes
+// every value of its code out); a field of the edit that the entry does not
+// hold adds its value at the end. Every other value goes back as the service
+// holds it, whatever its code (one the form does not list too), its form
+// (sealed or not, whatever its field's flag) and its place: two values of one
+// code stay two. "updatedAt" is the moment of sending, in UTC. Raises
+// EncryptFailure when a value cannot be sealed.
+QCoro::Task<void> applyForm(RecordBody &body, QList<FormValue> &form, QString typeCode, bool made)
 {
-    try {
-        if (std::optional<QString> plain = co_await SecretService().decrypt(held.mid(kPwdEncryptedPrefix.size())))
-            co_return *plain;
-    } catch (const std::exception &e) {
-        qWarning("PwdEdit2Page: a stored value could not be decrypted: %s", e.what());
-    }
-    co_return held;
-}
-
-// The member's form applied onto `record` (the entry as the service holds
-// it, or a new one): a field of the edit with the member's value, sealed
-// when its flag asks for it; the others as the service holds them, in the
-// form their flag asks for. Raises EncryptFailure when a value cannot be
-// sealed.
-QCoro::Task<void> applyForm(PwdModel &record, QList<FormValue> &form, QString typeCode)
-{
-    QList<LabelModel> values;
+    Json values = body.at("lstValues");
+    if (!values.is_array())
+        values = Json::array();
+    const auto isCode = [](const Json &item, const QString &code) {
+        const Json *c = item.is_object() && item.contains("code") ? &item.at("code") : nullptr;
+        return c && c->is_string() && jsonToQString(c->get_ref<const std::string &>()) == code;
+    };
+    bool edited = false;
     for (FormValue &v : form) {
-        QString stored;
-        if (v.value) {
-            if (v.value->isEmpty())
-                continue;
-            if (v.encrypted)
-                stored = co_await sealed(*v.value);
-            else
-                stored = *v.value;
-            wipeBuffer(*v.value);
-        } else {
-            // Kept as the service holds it (the last value of the key),
-            // in the form the field's flag asks for.
-            QString held;
-            for (const LabelModel &h : std::as_const(record.lstValues))
-                if (h.code == v.key)
-                    held = h.value;
-            if (held.isEmpty())
-                continue;
-            const bool isSealed = held.startsWith(kPwdEncryptedPrefix);
-            if (isSealed == v.encrypted)
-                stored = held;
-            else if (v.encrypted)
-                stored = co_await sealed(held);
-            else
-                stored = co_await openedOrAsHeld(held);
+        if (!v.value)
+            continue;
+        edited = true;
+        if (v.value->isEmpty()) {
+            Json kept = Json::array();
+            for (Json &item : values)
+                if (!isCode(item, v.key))
+                    kept.push_back(std::move(item));
+            values = std::move(kept);
+            continue;
         }
-        values.append(LabelModel{v.key, stored});
+        QString stored;
+        if (v.encrypted)
+            stored = co_await sealed(*v.value);
+        else
+            stored = *v.value;
+        wipeBuffer(*v.value);
+        Json *last = nullptr;
+        for (Json &item : values)
+            if (isCode(item, v.key))
+                last = &item;
+        if (last) {
+            (*last)["value"] = jw::text(stored);
+        } else {
+            Json item = Json::object();
+            item["code"] = jw::text(v.key);
+            item["value"] = jw::text(stored);
+            values.push_back(std::move(item));
+        }
     }
     const DateTime now = DateTime::nowLocal();
-    if (record.keyPwd.isEmpty()) {
+    if (made) {
         const MemoryDataProvider &data = MemoryDataProvider::instance();
-        record.keyUser = data.currentUser().keyUser;
-        record.keyFamily = data.currentFamily().keyFamily;
-        record.createdAt = now;
+        body.set("keyUser", jw::text(data.currentUser().keyUser));
+        body.set("keyFamily", jw::text(data.currentFamily().keyFamily));
+        body.set("keyPwdType", jw::text(typeCode));
+        body.set("createdAt", jw::dateUtc(now));
     }
-    record.keyPwdType = typeCode;
-    record.lstValues = values;
-    record.updatedAt = now;
+    if (edited)
+        body.set("lstValues", std::move(values));
+    body.set("updatedAt", jw::dateUtc(now));
 }
 
 // Whether `stored` is the new entry `sent`: the same member, type, values
@@ -407,7 +410,10 @@ QCoro::Task<void> PwdEdit2Page::save()
     const bool editing = isEdit();
     PwdModel record = editing ? m_entry->deepCopy() : newPwdModel();
     const QString typeCode = m_type->code;
-    // Whether the member's form is applied onto `record` yet.
+    // What is sent: the entry as the service sent it with the member's form
+    // applied (applyForm); `record` is read back from it.
+    Json body;
+    // Whether the member's form is applied onto `body` yet.
     bool filled = false;
 
     try {
@@ -444,12 +450,15 @@ QCoro::Task<void> PwdEdit2Page::save()
             // An entry edited is built on the entry as the service holds it
             // now: the store keeps no vault, and the copy the editor opened
             // with may be older than the service's (another change of it, or
-            // one of this editor's saves whose result stayed unknown).
+            // one of this editor's saves whose result stayed unknown), and
+            // what it sends is that entry as the service sent it, with only
+            // the member's fields applied.
             PwdModel held;
-            const change::Built<PwdModel> built = co_await change::buildOnHeld(
-                change, change::pwdReader(record.keyPwd), [&held, &form, typeCode](PwdModel &entry) {
-                    held = entry.deepCopy();
-                    return applyForm(entry, form, typeCode);
+            const change::Built<PwdModel> built = co_await change::buildBody(
+                change, change::pwdReader(record.keyPwd),
+                [&held, &form, typeCode](RecordBody &entry, const PwdModel &onService) {
+                    held = onService.deepCopy();
+                    return applyForm(entry, form, typeCode, false);
                 });
             if (!self) {
                 co_return;
@@ -463,17 +472,24 @@ QCoro::Task<void> PwdEdit2Page::save()
             }
             m_entry = held;
             record = built.record->deepCopy();
+            body = built.body;
             filled = true;
         }
-        if (!filled)
-            co_await applyForm(record, form, typeCode);
+        if (!filled) {
+            // A new entry, or the one a lost reply made (found above): its
+            // body starts from what the service sent of it, if anything.
+            RecordBody onRecord = RecordBody::of(record);
+            co_await applyForm(onRecord, form, typeCode, record.keyPwd.isEmpty());
+            body = onRecord.json();
+            record = change::withBody(std::move(record), body);
+        }
         const bool made = !record.keyPwd.isEmpty();
         // An editor closed while the values were sealed sends nothing.
         if (!self) {
             co_return;
         }
 
-        const api::Checked<ApiKeyMessageModel> sent = co_await change.app().postPwdChecked(record);
+        const api::Checked<ApiKeyMessageModel> sent = co_await change.app().postPwdChecked(body);
         const ApiKeyMessageModel &reply = sent.value;
         const bool accepted = !reply.error && !reply.key.isEmpty();
         const change::Fate fate = change.note(sent, accepted);
