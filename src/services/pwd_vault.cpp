@@ -32,6 +32,15 @@ QCoro::Task<PwdValues> pwdDecryptValues(PwdModel entry, SecretKey key, bool only
     co_return out;
 }
 
+void pwdCreatedInUtc(RecordBody &body)
+{
+    const Json &held = body.at("createdAt");
+    if (!held.is_string())
+        return;
+    if (const std::optional<DateTime> created = DateTime::parse(jsonToQString(held.get_ref<const std::string &>())))
+        body.set("createdAt", jw::dateUtc(*created));
+}
+
 QCoro::Task<PwdFavoriteChange> pwdSaveFavorite(PwdModel entry, bool favorite, AppService service,
                                                api::SessionMark session)
 {
@@ -42,6 +51,7 @@ QCoro::Task<PwdFavoriteChange> pwdSaveFavorite(PwdModel entry, bool favorite, Ap
     // key and value goes back as held.
     RecordBody body = RecordBody::of(entry);
     body.set("isFavorite", favorite);
+    pwdCreatedInUtc(body);
     out.sent = co_await service.postPwdChecked(body.json());
     const api::Checked<ApiKeyMessageModel> &sent = out.sent;
     if (!sent.value.error && !sent.value.key.isEmpty()) {

@@ -64,6 +64,10 @@ struct PwdFavoriteChange {
 // `session`: it runs on when the screen goes, ends within the silence
 // time-out however its reply comes (a flag still not known then), and is
 // not made once that session has ended.
+// An entry's dates go in UTC in every save: the creation time as the
+// service holds it, the same moment written in UTC (one that does not read
+// as a date goes as held).
+void pwdCreatedInUtc(RecordBody &body);
 QCoro::Task<PwdFavoriteChange> pwdSaveFavorite(PwdModel entry, bool favorite, AppService service,
                                                api::SessionMark session);
 

@@ -1320,6 +1320,10 @@ private slots:
         QCOMPARE(server.requestsTo(kPost).size(), 1);
         const Json sent = lastPost();
         Json expected = held;
+        // Both dates of an entry go in UTC: the creation time as held, the
+        // same moment.
+        if (quirk == QLatin1String("dateSpelling"))
+            expected["createdAt"] = "2024-03-01T09:00:00.000Z";
         if (star) {
             expected["isFavorite"] = true;
         } else {

@@ -74,7 +74,8 @@ QCoro::Task<QString> sealed(QString text)
 // hold adds its value at the end. Every other value goes back as the service
 // holds it, whatever its code (one the form does not list too), its form
 // (sealed or not, whatever its field's flag) and its place: two values of one
-// code stay two. "updatedAt" is the moment of sending, in UTC. Raises
+// code stay two. "updatedAt" is the moment of sending, in UTC, and the
+// creation time goes in UTC too (pwdCreatedInUtc). Raises
 // EncryptFailure when a value cannot be sealed.
 QCoro::Task<void> applyForm(RecordBody &body, QList<FormValue> &form, QString typeCode, bool made)
 {
@@ -124,6 +125,8 @@ QCoro::Task<void> applyForm(RecordBody &body, QList<FormValue> &form, QString ty
         body.set("keyFamily", jw::text(data.currentFamily().keyFamily));
         body.set("keyPwdType", jw::text(typeCode));
         body.set("createdAt", jw::dateUtc(now));
+    } else {
+        pwdCreatedInUtc(body);
     }
     if (edited)
         body.set("lstValues", std::move(values));
