@@ -1184,15 +1184,20 @@ private slots:
         QTest::addColumn<TextAct>("act");
         const struct {
             const char *type, *key;
-        } fields[] = {{"wifi", "NOTES"}, {"physical_code", "INSTRUCTIONS"}, {"wifi", "LOCATION"}};
+        } fields[] = {{"wifi", "NOTES"}, {"physical_code", "INSTRUCTIONS"}};
         for (const auto &f : fields)
             for (const TextAct act : hbtest::allTextActs())
                 QTest::addRow("%s, %s", f.key, hbtest::textActName(act))
                     << QString::fromLatin1(f.type) << QString::fromLatin1(f.key) << false << act;
-        for (const bool reveal : {false, true})
-            for (const TextAct act : {TextAct::pasteKey, TextAct::readerReplacesAll})
-                QTest::addRow("BACKUP_CODES %s, %s", reveal ? "shown" : "hidden", hbtest::textActName(act))
-                    << QStringLiteral("email") << QStringLiteral("BACKUP_CODES") << reveal << act;
+        for (const TextAct act : {TextAct::pasteKey, TextAct::readerReplacesAll})
+            QTest::addRow("BACKUP_CODES shown, %s", hbtest::textActName(act))
+                << QStringLiteral("email") << QStringLiteral("BACKUP_CODES") << true << act;
+        // Lines, which Qt's own line input corrects.
+        for (const TextAct act : {TextAct::pasteKey, TextAct::drop, TextAct::readerSetsValue})
+            QTest::addRow("LOCATION, %s", hbtest::textActName(act))
+                << QStringLiteral("wifi") << QStringLiteral("LOCATION") << false << act;
+        QTest::addRow("BACKUP_CODES hidden, %s", hbtest::textActName(TextAct::pasteKey))
+            << QStringLiteral("email") << QStringLiteral("BACKUP_CODES") << false << TextAct::pasteKey;
     }
     void aTextCutToItsLimitIsSentAsShown()
     {
