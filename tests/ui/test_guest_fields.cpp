@@ -13,6 +13,7 @@
 #include "providers/memory_data_provider.h"
 #include "services/clipboard.h"
 #include "support/test_paths.h"
+#include "support/text_acts.h"
 #include "ui_base/delay.h"
 #include "ui_base/motion.h"
 #include "ui_base/navigation.h"
@@ -89,6 +90,8 @@ private slots:
     void caretBlinksOnlyWhileShown_data();
     void caretBlinksOnlyWhileShown();
     void multiLineAndInputBehaviour();
+    void aTextCutToTheLimitIsTheMembersEdit_data();
+    void aTextCutToTheLimitIsTheMembersEdit();
     void codeBoxSizes();
     void pastingACode();
     void typingAndActiveBox();
@@ -395,6 +398,73 @@ void TestGuestFields::multiLineAndInputBehaviour()
     QCOMPARE(pinField->text(), QStringLiteral("1234"));
     QTest::keyClick(pinField->lineEdit(), Qt::Key_Return);
     QCOMPARE(submitted, QStringList{QStringLiteral("1234")});
+}
+
+// A text that the field's length limit cuts, whatever the member's act
+// that brought it, is the member's edit as the field shows it: onChanged
+// hears the cut text, once, and never a longer one; an undo after it is
+// heard as well. A character of two UTF-16 units at the limit is kept
+// whole or not at all. The screen's own setText, over the limit too, is no
+// edit.
+void TestGuestFields::aTextCutToTheLimitIsTheMembersEdit_data()
+{
+    using hbtest::TextAct;
+    QTest::addColumn<bool>("multi");
+    QTest::addColumn<TextAct>("act");
+    QTest::addColumn<QString>("brought");
+    QTest::addColumn<QString>("shown");
+    // The field holds "ab" and keeps at most 10.
+    const QString longer = QStringLiteral("0123456789XY");
+    for (const bool multi : {true, false}) {
+        const char *kind = multi ? "several lines" : "one line";
+        for (const TextAct act : hbtest::allTextActs())
+            QTest::addRow("%s, %s", kind, hbtest::textActName(act))
+                << multi << act << longer
+                << (hbtest::replacesAll(act) ? longer.left(10) : QStringLiteral("ab") + longer.left(8));
+        QTest::addRow("%s, Ctrl+V, a pair of surrogates at the limit", kind)
+            << multi << TextAct::pasteKey << QStringLiteral("1234567\U0001F600") << QStringLiteral("ab1234567");
+    }
+}
+
+void TestGuestFields::aTextCutToTheLimitIsTheMembersEdit()
+{
+    QFETCH(bool, multi);
+    QFETCH(hbtest::TextAct, act);
+    QFETCH(QString, brought);
+    QFETCH(QString, shown);
+    QStringList heard;
+    GuestFieldOptions options;
+    options.maxLines = multi ? 4 : 1;
+    options.inputFormatters = {guestLengthLimit(10)};
+    options.onChanged = [&](const QString &text) { heard << text; };
+    auto *field = new GuestField(pal, "Notes", options);
+    Host host(field);
+    QVERIFY(QTest::qWaitForWindowActive(&host.nav));
+    QCOMPARE(field->isMultiLine(), multi);
+    field->setText(QStringLiteral("ab"));
+    QVERIFY(heard.isEmpty());
+
+    hbtest::caretToEnd(field->editor());
+    QVERIFY(hbtest::bringText(field->editor(), act, brought));
+    QCOMPARE(field->text(), shown);
+    QVERIFY2(!heard.isEmpty(), "the cut text was not heard");
+    QCOMPARE(heard.last(), shown);
+    QCOMPARE(heard.count(shown), 1);
+    for (const QString &text : std::as_const(heard))
+        QVERIFY2(text.size() <= 10, qPrintable(text));
+
+    // Undone: what the field then shows is heard. In a box of several
+    // lines one undo takes back the act with its cut (a screen reader's
+    // replacement removes, then inserts; a set value leaves no undo).
+    QTest::keyClick(field->editor(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(heard.last(), field->text());
+    if (multi && act != hbtest::TextAct::readerSetsValue)
+        QCOMPARE(field->text(), act == hbtest::TextAct::readerReplacesAll ? QString() : QStringLiteral("ab"));
+
+    // The screen's own text, over the limit too: no edit.
+    const qsizetype before = heard.size();
+    field->setText(QStringLiteral("abcdefghijklmnop"));
+    QCOMPARE(heard.size(), before);
 }
 
 void TestGuestFields::codeBoxSizes()

@@ -36,6 +36,7 @@
 #include "support/busy_connections.h"
 #include "support/memory_secure_store.h"
 #include "support/test_paths.h"
+#include "support/text_acts.h"
 #include "support/unknown_change_replies.h"
 #include "ui_base/delay.h"
 #include "ui_base/change.h"
@@ -1334,6 +1335,92 @@ private slots:
         }
         const QString difference = bodyDifference(sent, expected);
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+
+    // A text that a field's length limit cuts is the member's edit as the
+    // field shows it, whatever the act that brought it (a paste by the key
+    // or the menu, a drop, a screen reader's insertion, replacement or set
+    // value): the save sends what the field shows, sealed where the field
+    // asks, never the value the editor opened with nor an empty one. For
+    // the vault's Notes (4,000 characters), How to use (1,000), Backup codes
+    // (2,000; one line while hidden, several once shown) and a line with a
+    // limit (Location, 100).
+    void aTextCutToItsLimitIsSentAsShown_data()
+    {
+        using hbtest::TextAct;
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("reveal");
+        QTest::addColumn<TextAct>("act");
+        const struct {
+            const char *type, *key;
+        } fields[] = {{"wifi", "NOTES"}, {"physical_code", "INSTRUCTIONS"}};
+        for (const auto &f : fields)
+            for (const TextAct act : hbtest::allTextActs())
+                QTest::addRow("%s, %s", f.key, hbtest::textActName(act))
+                    << QString::fromLatin1(f.type) << QString::fromLatin1(f.key) << false << act;
+        for (const TextAct act : {TextAct::pasteKey, TextAct::readerReplacesAll})
+            QTest::addRow("BACKUP_CODES shown, %s", hbtest::textActName(act))
+                << QStringLiteral("email") << QStringLiteral("BACKUP_CODES") << true << act;
+        // Lines, which Qt's own line input corrects.
+        for (const TextAct act : {TextAct::pasteKey, TextAct::drop, TextAct::readerSetsValue})
+            QTest::addRow("LOCATION, %s", hbtest::textActName(act))
+                << QStringLiteral("wifi") << QStringLiteral("LOCATION") << false << act;
+        QTest::addRow("BACKUP_CODES hidden, %s", hbtest::textActName(TextAct::pasteKey))
+            << QStringLiteral("email") << QStringLiteral("BACKUP_CODES") << false << TextAct::pasteKey;
+    }
+    void aTextCutToItsLimitIsSentAsShown()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, key);
+        QFETCH(bool, reveal);
+        QFETCH(hbtest::TextAct, act);
+        storeKey();
+        const PwdField *field = nullptr;
+        for (const PwdType &t : pwdTypes())
+            if (t.code == type)
+                for (const PwdField &f : t.fields)
+                    if (f.key == key)
+                        field = &f;
+        QVERIFY(field && field->maxLength);
+        const int max = *field->maxLength;
+        const bool multi = field->kind == pwdkind::textArea && (!field->hidden || reveal);
+        const QString opened = QStringLiteral("Held before");
+        QList<std::pair<QString, QString>> values{{key, sealedText(opened)}};
+        if (type == QLatin1String("wifi"))
+            values.append({QStringLiteral("SSID"), QStringLiteral("Home")});
+        else if (type == QLatin1String("physical_code"))
+            values.append({{QStringLiteral("KIND"), QStringLiteral("Safe")},
+                           {QStringLiteral("CODE"), sealedText(QStringLiteral("1234"))}});
+        else
+            values.append({QStringLiteral("EMAIL"), QStringLiteral("ana@example.com")});
+        const PwdModel e = storedEntry(type, values);
+        // Longer than the limit: lines for a box of several lines, words for one.
+        QString longer;
+        for (int i = 1; longer.size() <= max + 50; ++i)
+            longer += multi ? QStringLiteral("Line %1 of the pasted text\n").arg(i)
+                            : QStringLiteral("word%1 ").arg(i);
+
+        PwdEdit2Page *page = open(e);
+        if (reveal)
+            click(page->findChild<QWidget *>(QStringLiteral("reveal_") + key));
+        GuestField *input = page->fieldWidget(key);
+        QVERIFY(input);
+        QCOMPARE(input->isMultiLine(), multi);
+        QCOMPARE(input->text(), opened);
+        hbtest::caretToEnd(input->editor());
+        QVERIFY(hbtest::bringText(input->editor(), act, longer));
+        const QString shown = input->text();
+        QCOMPARE(shown, hbtest::replacesAll(act) ? longer.left(max) : (opened + longer).left(max));
+
+        click(page->saveButton());
+        QTRY_VERIFY(closed());
+        QCOMPARE(closedWith(), std::optional<bool>(true));
+        // Sent as shown (a text value trimmed, as every one).
+        const QString sent = valuesOf(lastPost()).value(key);
+        QCOMPARE(field->encrypted ? decrypt(sent) : sent, shown.trimmed());
+        if (field->encrypted)
+            QVERIFY(sent.startsWith(QLatin1String("enc1:")));
     }
 
     void backupCodesAreEncrypted()

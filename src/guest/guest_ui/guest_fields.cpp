@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QProxyStyle>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <QValidator>
 #include <QVariantAnimation>
@@ -48,7 +50,11 @@ GuestInputFilter guestLengthLimit(int max)
             return newText;
         if (oldText.size() >= max)
             return oldText; // already full: the edit is refused
-        return newText.left(max);
+        QString kept = newText.left(max);
+        // A character of two UTF-16 units is kept whole or not at all.
+        if (!kept.isEmpty() && kept.back().isHighSurrogate())
+            kept.chop(1);
+        return kept;
     };
 }
 
@@ -259,6 +265,57 @@ QColor lerpColor(const QColor &a, const QColor &b, qreal t)
     return mix(a, b, t);
 }
 
+
+// Replaces, in the document of `ed` whose text is `from`, the part that
+// differs from `to` (between their common start and end), as one edit
+// block: the text cursors, the caret among them, stay where they were
+// wherever the text still allows.
+void replaceDifference(QPlainTextEdit *ed, const QString &from, const QString &to)
+{
+    const qsizetype shorter = qMin(from.size(), to.size());
+    qsizetype head = 0;
+    while (head < shorter && from.at(head) == to.at(head))
+        ++head;
+    qsizetype tail = 0;
+    while (tail < shorter - head && from.at(from.size() - 1 - tail) == to.at(to.size() - 1 - tail))
+        ++tail;
+    // A pair of surrogates is replaced whole.
+    if (head > 0 && from.at(head - 1).isHighSurrogate())
+        --head;
+    if (tail > 0 && from.at(from.size() - tail).isLowSurrogate())
+        --tail;
+    QTextCursor cursor(ed->document());
+    cursor.beginEditBlock();
+    cursor.setPosition(int(head));
+    cursor.setPosition(int(from.size() - tail), QTextCursor::KeepAnchor);
+    cursor.insertText(to.mid(head, to.size() - head - tail));
+    cursor.endEditBlock();
+}
+
+// Makes the document of `ed` hold `kept` in place of the text that an edit
+// made of `before`, so that the edit and its correction are one
+// undo step. An undo step of the correction alone would bring back the
+// text the filters refused, which they would correct again at once: the
+// member could undo nothing past it. So the edit is undone and made again
+// as corrected. Where the last undo step is more than the edit (typing
+// merges keys into one step) or there is none (a text set whole clears the
+// history), the correction clears the history instead.
+void keepCorrected(QPlainTextEdit *ed, const QString &before, const QString &kept)
+{
+    QTextDocument *doc = ed->document();
+    if (doc->isUndoAvailable()) {
+        doc->undo();
+        if (ed->toPlainText() == before) {
+            replaceDifference(ed, before, kept);
+            return;
+        }
+        doc->redo();
+    }
+    const bool undo = doc->isUndoRedoEnabled();
+    doc->setUndoRedoEnabled(false);
+    replaceDifference(ed, ed->toPlainText(), kept);
+    doc->setUndoRedoEnabled(undo);
+}
 
 constexpr qreal boxRadius = 14, iconPx = 20, iconLeft = 14, textGap = 12, padH = 16, singleBoxHeight = 54;
 constexpr qreal multiPadV = 14;
@@ -705,22 +762,32 @@ GuestField::GuestField(const GuestPalette &palette, const QString &label, GuestF
         };
         connect(ed->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, fit);
         fit();
+        // Every change but the screen's own `setText` is the member's: typed,
+        // pasted, dropped, undone, or inserted or set by a screen reader. A
+        // change the filters correct is the member's as corrected (one undo
+        // step with its correction), and `onChanged` hears the text the
+        // field then shows, once.
         connect(ed, &QPlainTextEdit::textChanged, this, [this, ed] {
-            const QString now = ed->toPlainText();
-            if (!m_options.inputFormatters.isEmpty() && !m_settingText) {
-                const QString kept = filtered(m_lastText, now);
-                if (kept != now) {
+            if (m_settingText) {
+                // The screen's own text, or the filters' correction under way.
+                m_lastText = ed->toPlainText();
+                m_box->update();
+                return;
+            }
+            const QString before = m_lastText;
+            QString text = ed->toPlainText();
+            if (!m_options.inputFormatters.isEmpty()) {
+                const QString kept = filtered(before, text);
+                if (kept != text) {
                     m_settingText = true;
-                    ed->setPlainText(kept);
-                    ed->moveCursor(QTextCursor::End);
+                    keepCorrected(ed, before, kept);
                     m_settingText = false;
+                    text = ed->toPlainText();
                 }
             }
-            const QString text = ed->toPlainText();
-            const bool changed = text != m_lastText;
             m_lastText = text;
             m_box->update();
-            if (!m_settingText && changed)
+            if (text != before)
                 editedByMember(text);
         });
     } else {

@@ -23,7 +23,8 @@ using GuestInputFilter = std::function<QString(const QString &oldText, const QSt
 // Drops every character that is not a digit 0 to 9.
 GuestInputFilter guestDigitsOnly();
 // Keeps at most `max` characters: an edit that would go past them is cut to
-// them, unless the text was already full, in which case the edit is refused.
+// them (a character of two UTF-16 units whole or not at all), unless the
+// text was already full, in which case the edit is refused.
 GuestInputFilter guestLengthLimit(int max);
 // Runs `filters` on every edit of `edit` (typed, pasted or set), in order.
 void guestInstallFilters(QLineEdit *edit, QList<GuestInputFilter> filters);
@@ -128,7 +129,10 @@ struct GuestFieldOptions {
     std::optional<GuestInputAction> textInputAction;
     GuestCapitalization textCapitalization = GuestCapitalization::none;
     QStringList autofillHints;
-    // Every edit made by the member.
+    // Every edit made by the member (typed, pasted, dropped, undone, or
+    // inserted or set by a screen reader), with the text the field shows
+    // after it: an edit the filters cut is heard once, cut. Not the
+    // screen's own setText.
     std::function<void(const QString &)> onChanged;
     // The action key.
     std::function<void(const QString &)> onSubmitted;
