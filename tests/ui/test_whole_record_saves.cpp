@@ -27,6 +27,7 @@
 #include "app/doc/text_editor2_page.h"
 #include "app/tasks/task_detail2_page.h"
 #include "app/tasks/task_edit_page.h"
+#include "app/tasks/task_form_kit.h"
 #include "app/tasks/task_new2_page.h"
 #include "guest/guest_ui/guest_fields.h"
 #include "providers/memory_data_provider.h"
@@ -1027,6 +1028,7 @@ private slots:
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QByteArray>("held");
         QTest::addColumn<QByteArray>("meanwhile");
+        QTest::addColumn<QString>("pick"); // the comment's status chip pressed, if any
         // Another member's change of every field the member leaves alone:
         // title (for the comment), description, people, due date,
         // importance, status and history. The comment's rows keep the dates
@@ -1060,25 +1062,31 @@ private slots:
         for (const char *screen : {"comment", "task editor"}) {
             const bool comment = screen == std::string_view("comment");
             QTest::addRow("%s, another member's change of every other field meanwhile", screen)
-                << QString::fromLatin1(screen) << QByteArray("{}") << others(comment);
+                << QString::fromLatin1(screen) << QByteArray("{}") << others(comment) << QString();
             QTest::addRow("%s, a key this client does not know", screen)
-                << QString::fromLatin1(screen) << unknown << QByteArray("{}");
+                << QString::fromLatin1(screen) << unknown << QByteArray("{}") << QString();
             QTest::addRow("%s, \"inprogress\", a CR LF description%s", screen, comment ? "" : ", a date in UTC")
-                << QString::fromLatin1(screen) << lowerCase(comment) << QByteArray("{}");
+                << QString::fromLatin1(screen) << lowerCase(comment) << QByteArray("{}") << QString();
             QTest::addRow("%s, \"Completed\", a no-break space%s", screen, comment ? "" : ", a date with no fraction")
-                << QString::fromLatin1(screen) << mixedCase(comment) << QByteArray("{}");
+                << QString::fromLatin1(screen) << mixedCase(comment) << QByteArray("{}") << QString();
         }
+        // A status the member picks is hers: it goes over another member's.
+        QTest::newRow("comment, Blocked picked over another member's In progress, a key this client does not know")
+            << QStringLiteral("comment") << unknown << QByteArray(R"({"status":"INPROGRESS"})")
+            << QStringLiteral("BLOCKED");
         QTest::newRow("new task found after a lost reply, Ben unpicked while another member adds Lea")
             << QStringLiteral("new task") << QByteArray("{}")
             << QByteArray(R"({"listKeyPerson":["usr-ana","usr-ben","usr-lea"],"isImportant":true,"status":"inprogress",
                 "workflow":[{"keyPerson":"usr-ben","dateCreated":"2026-03-20T10:15:00.000Z","newStatus":"inprogress",
-                             "comment":"Started"}],"reminder":{"at":"2026-03-31T09:00:00.000","by":"mail"}})");
+                             "comment":"Started"}],"reminder":{"at":"2026-03-31T09:00:00.000","by":"mail"}})")
+            << QString();
     }
     void aTaskSaveSendsTheHeldTaskWithTheMembersActAlone()
     {
         QFETCH(QString, screen);
         QFETCH(QByteArray, held);
         QFETCH(QByteArray, meanwhile);
+        QFETCH(QString, pick);
         auto &server = backend->server();
         const QByteArray post = "/api/app/postTask/";
         const auto changeOnService = [&](const QByteArray &changes) {
@@ -1131,6 +1139,10 @@ private slots:
             creator->create();
             expected["listKeyPerson"] = Json::array({"usr-ana", "usr-lea"});
         } else {
+            if (!pick.isEmpty()) {
+                shown<TaskStatusChip>(page.data(), QStringLiteral("status_") + pick)->click();
+                expected["status"] = pick.toStdString();
+            }
             changeOneThingAndSave(screen, page, false);
             if (screen == QLatin1String("task editor"))
                 expected["title"] = "Pay the rent in April";
@@ -1153,7 +1165,7 @@ private slots:
             Json entry = Json::object();
             entry["keyPerson"] = store().currentUser().keyUser.toStdString();
             entry["dateCreated"] = sentHistory.back().value("dateCreated", Json());
-            entry["newStatus"] = before["status"];
+            entry["newStatus"] = expected["status"];
             entry["comment"] = "On it";
             QVERIFY(entry["dateCreated"].is_string());
             expected["workflow"].push_back(entry);
