@@ -214,7 +214,9 @@ private slots:
         QVERIFY(!page->commentError());
         QCOMPARE(backend.server().requestCount(), 0);
 
-        // Ctrl+Enter sends the trimmed comment with the status kept.
+        // Ctrl+Enter sends the trimmed comment with the status kept as the
+        // service holds it, in its own spelling ("todo"); the entry carries
+        // it so.
         typeComment(page, QStringLiteral("  paid  "));
         QTest::keyClick(page->commentField(), Qt::Key_Return, Qt::ControlModifier);
         QTRY_VERIFY(!page->isSubmitting());
@@ -227,18 +229,18 @@ private slots:
         QCOMPARE(requests[2].path(), QByteArray("/api/app/postFamilyLog/"));
         QCOMPARE(requests[2].json().value("actionName", ""), std::string("[TASK_MSG02]"));
         const Json body = requests[1].json();
-        QCOMPARE(body["status"].get<std::string>(), std::string("TODO"));
+        QCOMPARE(body["status"].get<std::string>(), std::string("todo"));
         QVERIFY(body.contains("dateLatUpdated"));
         QCOMPARE(body["workflow"].size(), size_t(1));
         const Json entry = body["workflow"].back();
         QCOMPARE(entry["keyPerson"].get<std::string>(), me.toStdString());
-        QCOMPARE(entry["newStatus"].get<std::string>(), std::string("TODO"));
+        QCOMPARE(entry["newStatus"].get<std::string>(), std::string("todo"));
         QCOMPARE(entry["comment"].get<std::string>(), std::string("paid"));
 
         QCOMPARE(page->snack()->message(), QStringLiteral("Task updated"));
         QVERIFY(!page->snack()->isError());
         QCOMPARE(page->commentField()->toPlainText(), QString());
-        QCOMPARE(page->currentTask().status, QStringLiteral("TODO"));
+        QCOMPARE(page->currentTask().status, QStringLiteral("todo"));
         QCOMPARE(store().tasks().first().workflow.size(), 1);
         QCOMPARE(text(page, "historyCount"), QStringLiteral("1"));
         QCOMPARE(text(page, "entryComment"), QStringLiteral("paid"));

@@ -27,6 +27,8 @@
 #include "app/doc/text_editor2_page.h"
 #include "app/tasks/task_detail2_page.h"
 #include "app/tasks/task_edit_page.h"
+#include "app/tasks/task_form_kit.h"
+#include "app/tasks/task_new2_page.h"
 #include "guest/guest_ui/guest_fields.h"
 #include "providers/memory_data_provider.h"
 #include "services/app_service.h"
@@ -1007,6 +1009,181 @@ private slots:
                      QStringLiteral("Pay the rent in April"));
         else
             QCOMPARE(detail->commentField()->toPlainText(), QStringLiteral("On it"));
+    }
+
+    // ---- every task save: the held record with the member's act alone ----
+
+    // Each task save sends the task as the service holds it when it goes,
+    // with only the member's act and the values set at the send written over
+    // it: the comment (a new history entry, the moment of sending), the task
+    // editor (the title typed, the moment of sending) and a new task's second
+    // press after a lost reply, which changes the task made by the first (Ben
+    // unpicked, the moment of sending). The service holds, before the screen
+    // opens (`held`, read into the store) and after (`meanwhile`, not read),
+    // what another member changed, keys this client does not know and values
+    // in spellings it would not write. The body the service receives is
+    // compared whole, key order included.
+    void aTaskSaveSendsTheHeldTaskWithTheMembersActAlone_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QByteArray>("held");
+        QTest::addColumn<QByteArray>("meanwhile");
+        QTest::addColumn<QString>("pick"); // the comment's status chip pressed, if any
+        // Another member's change of every field the member leaves alone:
+        // title (for the comment), description, people, due date,
+        // importance, status and history. The comment's rows keep the dates
+        // in this client's spelling, so that the status shows its own fault;
+        // the editor's have them in other clients' spellings (no fraction,
+        // in UTC), which the typed writer rewrote.
+        const auto others = [](bool comment) {
+            Json j = Json::parse(R"({"description":"Changed by Ben","listKeyPerson":["usr-ana","usr-ben"],
+                "dateNeedToBeDone":"2026-03-21T09:00:00.000","isImportant":true,"status":"INPROGRESS",
+                "workflow":[{"keyPerson":"usr-ben","dateCreated":"2026-03-20T10:15:00.000Z","newStatus":"INPROGRESS",
+                             "comment":"Started"}]})");
+            if (comment)
+                j["title"] = "Pay the rent twice";
+            else
+                j["dateNeedToBeDone"] = "2026-03-21T09:00:00";
+            return QByteArray::fromStdString(j.dump());
+        };
+        const QByteArray unknown = R"({"reminder":{"at":"2026-03-13T09:00:00.000","by":"mail"}})";
+        const auto lowerCase = [](bool comment) {
+            Json j = Json::parse(R"({"status":"inprogress","description":"Pay by transfer\r\nKeep the receipt"})");
+            if (!comment)
+                j["dateNeedToBeDone"] = "2026-03-14T09:00:00Z";
+            return QByteArray::fromStdString(j.dump());
+        };
+        const auto mixedCase = [](bool comment) {
+            Json j = Json::parse(R"({"status":"Completed","description":"Due\u00A0on the 5th "})");
+            if (!comment)
+                j["dateCreated"] = "2026-03-01T08:00:00";
+            return QByteArray::fromStdString(j.dump());
+        };
+        for (const char *screen : {"comment", "task editor"}) {
+            const bool comment = screen == std::string_view("comment");
+            QTest::addRow("%s, another member's change of every other field meanwhile", screen)
+                << QString::fromLatin1(screen) << QByteArray("{}") << others(comment) << QString();
+            QTest::addRow("%s, a key this client does not know", screen)
+                << QString::fromLatin1(screen) << unknown << QByteArray("{}") << QString();
+            QTest::addRow("%s, \"inprogress\", a CR LF description%s", screen, comment ? "" : ", a date in UTC")
+                << QString::fromLatin1(screen) << lowerCase(comment) << QByteArray("{}") << QString();
+            QTest::addRow("%s, \"Completed\", a no-break space%s", screen, comment ? "" : ", a date with no fraction")
+                << QString::fromLatin1(screen) << mixedCase(comment) << QByteArray("{}") << QString();
+        }
+        // A status the member picks is hers: it goes over another member's.
+        QTest::newRow("comment, Blocked picked over another member's In progress, a key this client does not know")
+            << QStringLiteral("comment") << unknown << QByteArray(R"({"status":"INPROGRESS"})")
+            << QStringLiteral("BLOCKED");
+        QTest::newRow("new task found after a lost reply, Ben unpicked while another member adds Lea")
+            << QStringLiteral("new task") << QByteArray("{}")
+            << QByteArray(R"({"listKeyPerson":["usr-ana","usr-ben","usr-lea"],"isImportant":true,"status":"inprogress",
+                "workflow":[{"keyPerson":"usr-ben","dateCreated":"2026-03-20T10:15:00.000Z","newStatus":"inprogress",
+                             "comment":"Started"}],"reminder":{"at":"2026-03-31T09:00:00.000","by":"mail"}})")
+            << QString();
+    }
+    void aTaskSaveSendsTheHeldTaskWithTheMembersActAlone()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QByteArray, held);
+        QFETCH(QByteArray, meanwhile);
+        QFETCH(QString, pick);
+        auto &server = backend->server();
+        const QByteArray post = "/api/app/postTask/";
+        const auto changeOnService = [&](const QByteArray &changes) {
+            const Json parsed = Json::parse(changes.toStdString());
+            for (auto it = parsed.begin(); it != parsed.end(); ++it)
+                taskChangedOnTheServiceOnly(it.key().c_str(), it.value());
+        };
+        changeOnService(held);
+        reloadTasks();
+        freshWindow();
+        QPointer<QWidget> page;
+        if (screen == QLatin1String("new task")) {
+            // Ana makes a task for herself and Ben; its reply is lost after
+            // the service made it, and the tasks cannot be read after it.
+            TaskEventItemModel item = newTaskEventItemModel();
+            item.type = QStringLiteral("task");
+            item.title = QStringLiteral("Renew the lease");
+            item.due = QStringLiteral("2026-04-01T09:00:00");
+            auto *creator = push(new TaskNew2Page(item, DocModel()));
+            QVERIFY(creator->task().dateNeedToBeDone);
+            creator->toggleAssignee(QString::fromLatin1(kBen));
+            server.setBehaviour(post, Behaviour::holdRouteThenClose());
+            server.setBehaviour("/api/app/getTasks/", Behaviour::answer(500, "{}"));
+            creator->create();
+            QTRY_COMPARE(server.requestsTo(post).size(), 1);
+            QCOMPARE(server.release(post), 1);
+            QTRY_VERIFY(!creator->isBusy());
+            server.clearBehaviours();
+            keyTask = backend->withData([](standin::FamilyData &d) {
+                for (const Json &t : d.tasks)
+                    if (t.value("title", std::string()) == "Renew the lease")
+                        return QString::fromStdString(t["keyTask"].get<std::string>());
+                return QString();
+            });
+            QVERIFY(!keyTask.isEmpty());
+            page = creator;
+        } else {
+            page = open(screen);
+        }
+        QVERIFY(page);
+        changeOnService(meanwhile);
+        const Json before = serviceTask();
+        const qsizetype sentBefore = server.requestsTo(post).size();
+
+        // The member's one act, and the save.
+        Json expected = before;
+        if (screen == QLatin1String("new task")) {
+            auto *creator = qobject_cast<TaskNew2Page *>(page);
+            creator->toggleAssignee(QString::fromLatin1(kBen));
+            creator->create();
+            expected["listKeyPerson"] = Json::array({"usr-ana", "usr-lea"});
+        } else {
+            if (!pick.isEmpty()) {
+                shown<TaskStatusChip>(page.data(), QStringLiteral("status_") + pick)->click();
+                expected["status"] = pick.toStdString();
+            }
+            changeOneThingAndSave(screen, page, false);
+            if (screen == QLatin1String("task editor"))
+                expected["title"] = "Pay the rent in April";
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(server.requestsTo(post).size(), sentBefore + 1, 10000);
+        const Json body = server.requestsTo(post).last().json();
+        QTRY_VERIFY(!page || !(qobject_cast<TaskNew2Page *>(page) ? qobject_cast<TaskNew2Page *>(page)->isBusy()
+                                                                   : busy(page)));
+        server.waitUntilQuiet(300, 3000);
+        QCOMPARE(server.requestsTo(post).size(), sentBefore + 1);
+
+        // Set at the send: the moment of sending, and the comment's entry,
+        // which carries the status as held.
+        QVERIFY(body.value("dateLatUpdated", Json()).is_string());
+        QVERIFY(body["dateLatUpdated"] != before["dateLatUpdated"]);
+        expected["dateLatUpdated"] = body["dateLatUpdated"];
+        if (screen == QLatin1String("comment")) {
+            const Json sentHistory = body.value("workflow", Json::array());
+            QVERIFY(sentHistory.is_array() && !sentHistory.empty());
+            Json entry = Json::object();
+            entry["keyPerson"] = store().currentUser().keyUser.toStdString();
+            entry["dateCreated"] = sentHistory.back().value("dateCreated", Json());
+            entry["newStatus"] = expected["status"];
+            entry["comment"] = "On it";
+            QVERIFY(entry["dateCreated"].is_string());
+            expected["workflow"].push_back(entry);
+        }
+        // The body is the expected record: key by key (a failure names the
+        // key), and the same keys in the same order.
+        QStringList sentKeys, expectedKeys;
+        for (auto it = body.begin(); it != body.end(); ++it)
+            sentKeys.append(QString::fromStdString(it.key()));
+        for (auto it = expected.begin(); it != expected.end(); ++it) {
+            expectedKeys.append(QString::fromStdString(it.key()));
+            const Json sent = body.value(it.key(), Json());
+            QVERIFY2(sent == it.value(), qPrintable(QStringLiteral("\"%1\": sent %2, expected %3")
+                                                        .arg(QString::fromStdString(it.key()),
+                                                             QString::fromStdString(sent.dump()),
+                                                             QString::fromStdString(it.value().dump()))));
+        }
+        QCOMPARE(sentKeys, expectedKeys);
     }
 
     // ---- fields the member never touched ----

@@ -758,6 +758,7 @@ void TaskDetail2Page::pickStatus(const QString &code)
     if (m_submitting || m_deleting)
         return;
     m_newStatus = code;
+    m_statusPicked = true;
     refreshStatusCard();
 }
 
@@ -826,22 +827,30 @@ QCoro::Task<void> TaskDetail2Page::submitStatus()
         if (!self) {
             co_return;
         }
-        // The comment goes onto the task as the service holds it now, never
-        // onto the store's copy, which may be behind (another member's
-        // change not read yet, an earlier change not read back). While it
-        // cannot be read nothing is sent (the change piece ended it so).
+        // The comment goes onto the task as the service holds it now (its
+        // record as the service sent it), never onto the store's copy, which
+        // may be behind (another member's change not read yet, an earlier
+        // change not read back). Only the member's acts are written over it:
+        // the new history entry, appended to the history as held, the moment
+        // of sending, and the status only when the member picked one (a
+        // status chip); else the status goes back as held, in its own
+        // spelling, and the entry carries it so. While the task cannot be
+        // read nothing is sent (the change piece ended it so).
+        const std::optional<QString> picked = m_statusPicked ? std::optional<QString>(m_newStatus) : std::nullopt;
         TaskWorkflowModel entry = newTaskWorkflowModel();
         entry.keyPerson = store().currentUser().keyUser;
-        entry.dateCreated = DateTime::nowLocal();
-        entry.newStatus = m_newStatus;
         entry.comment = comment;
         TaskModel onService;
-        const change::Built<TaskModel> built = co_await change::buildOnHeld(
-            change, change::taskReader(m_current.keyTask), [&onService, entry](TaskModel &task) {
-                onService = task.deepCopy();
-                task.status = entry.newStatus;
-                task.dateLatUpdated = DateTime::nowLocal();
-                task.workflow.append(entry);
+        const change::Built<TaskModel> built = co_await change::buildBody(
+            change, change::taskReader(m_current.keyTask),
+            [&onService, &entry, picked](RecordBody &body, const TaskModel &held) {
+                onService = held.deepCopy();
+                entry.newStatus = picked ? *picked : held.status;
+                entry.dateCreated = DateTime::nowLocal();
+                if (picked)
+                    body.set("status", jw::text(*picked));
+                body.set("dateLatUpdated", jw::date(entry.dateCreated));
+                body.append("workflow", entry.toJson());
             });
         if (!self)
             co_return;
@@ -859,32 +868,35 @@ QCoro::Task<void> TaskDetail2Page::submitStatus()
             co_return;
         }
         // The screen shows the task as held when it differs from what it
-        // showed.
+        // showed; a status the member did not pick follows it.
         const bool moved = onService.toJson() != m_current.toJson();
         m_current = onService.deepCopy();
+        if (!m_statusPicked)
+            m_newStatus = m_current.status.toUpper();
         if (moved)
             rebuildTask();
         // The same comment pressed again after one whose result stayed
         // unknown, which the service holds: it was made, and is not sent
         // twice.
-        const std::optional<TaskWorkflowModel> lost = std::exchange(m_unsure, std::nullopt);
+        const std::optional<UnsureComment> lost = std::exchange(m_unsure, std::nullopt);
         const auto &history = m_current.workflow;
-        if (lost && comment == lost->comment && m_newStatus == lost->newStatus
+        if (lost && comment == lost->entry.comment && picked == lost->picked
             && std::any_of(history.cbegin(), history.cend(), [&lost](const TaskWorkflowModel &w) {
-                   return w.keyPerson == lost->keyPerson && w.comment == lost->comment
-                       && w.newStatus == lost->newStatus && w.dateCreated == lost->dateCreated;
+                   return w.keyPerson == lost->entry.keyPerson && w.comment == lost->entry.comment
+                       && w.newStatus == lost->entry.newStatus && w.dateCreated == lost->entry.dateCreated;
                })) {
             co_await change::settle(change, change::Fate::Done, {}, std::nullopt);
             if (!self)
                 co_return;
             m_newStatus = m_current.status.toUpper();
+            m_statusPicked = false;
             m_comment->clear();
             stop(QString());
             snack(t("task_update_success"));
             co_return;
         }
         const TaskModel copy = built.record->deepCopy();
-        const api::Checked<TaskModel> posted = co_await change.app().postTaskChecked(copy);
+        const api::Checked<TaskModel> posted = co_await change.app().postTaskChecked(built.body);
         // The store takes an accepted change even when the screen closed
         // meanwhile, but nothing of a session that has ended.
         if (!posted.value.keyTask.isEmpty() && change.current())
@@ -907,7 +919,7 @@ QCoro::Task<void> TaskDetail2Page::submitStatus()
         // Still not known: the same comment pressed again is not sent when
         // the service turns out to hold it.
         if (end.fate == change::Fate::Unknown)
-            m_unsure = entry;
+            m_unsure = UnsureComment{entry, picked};
         TaskModel saved = posted.value;
         // The task read again holds the comment: it was made.
         if (saved.keyTask.isEmpty() && end.fate == change::Fate::Done)
@@ -917,6 +929,7 @@ QCoro::Task<void> TaskDetail2Page::submitStatus()
         if (!saved.keyTask.isEmpty() && end.fate == change::Fate::Done) {
             m_current = saved.deepCopy();
             m_newStatus = m_current.status.toUpper();
+            m_statusPicked = false;
             m_comment->clear();
             m_submitting = false;
             rebuildTask();
@@ -1007,6 +1020,7 @@ QCoro::Task<void> TaskDetail2Page::edit()
         co_return;
     m_current = saved->deepCopy();
     m_newStatus = m_current.status.toUpper();
+    m_statusPicked = false;
     rebuildTask();
 }
 

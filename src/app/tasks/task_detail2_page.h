@@ -95,12 +95,21 @@ private:
 
     TaskModel m_given;
     TaskModel m_current;
+    // The status the chips show chosen; it goes with a comment only when
+    // the member picked it (a chip's act), else the task's status goes back
+    // as the service holds it.
     QString m_newStatus;
+    bool m_statusPicked = false;
     std::optional<QString> m_commentError;
     bool m_submitting = false;
     // The comment whose reply was lost and whose task could not be read
-    // again: pressed again, it is not sent when the service holds it.
-    std::optional<TaskWorkflowModel> m_unsure;
+    // again (its entry, and the status the member picked for it, if any):
+    // pressed again, it is not sent when the service holds it.
+    struct UnsureComment {
+        TaskWorkflowModel entry;
+        std::optional<QString> picked;
+    };
+    std::optional<UnsureComment> m_unsure;
     bool m_deleting = false;
     bool m_twoColumns = false;
     bool m_compact = false;

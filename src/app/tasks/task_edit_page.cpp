@@ -441,24 +441,25 @@ QCoro::Task<void> TaskEditPage::save()
             stop(QString());
             co_return;
         }
-        // Built on the task as the service holds it now, never on the
-        // store's copy, which may be behind (another member's change not
-        // read yet, an earlier change of this member not read back). Only
-        // what the member set since the editor opened goes onto it: a field
-        // left alone keeps what the service holds, byte for byte (another
-        // member's change, an earlier change of this member), and a field
-        // set goes with its value, even set back to the opened one after a
-        // save whose result stayed unknown.
+        // Built on the task as the service holds it now (its record as the
+        // service sent it), never on the store's copy, which may be behind
+        // (another member's change not read yet, an earlier change of this
+        // member not read back). Only what the member set since the editor
+        // opened goes onto it, and the moment of sending: every other key
+        // goes back as held, byte for byte and in its own spelling (another
+        // member's change, an earlier change of this member, a key this
+        // client does not know), and a field set goes with its value, even
+        // set back to the opened one after a save whose result stayed
+        // unknown. The editor picks no people: they go as held.
         TaskModel edited = m_task.deepCopy();
         edited.title = title;
         edited.description = m_description->text();
-        const change::Built<TaskModel> built = co_await change::buildOnHeld(
-            change, change::taskReader(m_task.keyTask), [edits = m_edits, edited](TaskModel &task) {
-                edits.take(task, edited, &TaskModel::title, "title");
-                edits.take(task, edited, &TaskModel::description, "description");
-                edits.take(task, edited, &TaskModel::dateNeedToBeDone, "dateNeedToBeDone");
-                edits.take(task, edited, &TaskModel::isImportant, "isImportant");
-                task.dateLatUpdated = DateTime::nowLocal();
+        const change::Built<TaskModel> built = co_await change::buildBody(
+            change, change::taskReader(m_task.keyTask),
+            [edits = m_edits, edited = edited.toJson()](RecordBody &body, const TaskModel &) {
+                for (const char *name : {"title", "description", "dateNeedToBeDone", "isImportant"})
+                    edits.take(body, edited, name);
+                body.set("dateLatUpdated", jw::date(DateTime::nowLocal()));
             });
         if (!self)
             co_return;
@@ -470,7 +471,7 @@ QCoro::Task<void> TaskEditPage::save()
             co_return;
         }
         const TaskModel toSend = built.record->deepCopy();
-        const api::Checked<TaskModel> posted = co_await change.app().postTaskChecked(toSend);
+        const api::Checked<TaskModel> posted = co_await change.app().postTaskChecked(built.body);
         TaskModel saved = posted.value;
         // The store takes an accepted change even when the screen closed
         // meanwhile, but nothing of a session that has ended.

@@ -290,7 +290,10 @@ TaskNew2Page::TaskNew2Page(TaskEventItemModel item, DocModel doc, QWidget *paren
     };
     connect(m_title->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, fitTitle);
     fitTitle();
+    // Set before it is connected: from here on the field changes by the
+    // member's acts only (typed, pasted, set by a screen reader).
     connect(m_title, &QPlainTextEdit::textChanged, this, [this] {
+        m_edits.set("title");
         const QString text = m_title->toPlainText();
         if (m_titleError && !text.trimmed().isEmpty()) {
             m_titleError.reset();
@@ -321,6 +324,7 @@ TaskNew2Page::TaskNew2Page(TaskEventItemModel item, DocModel doc, QWidget *paren
             m_caretSet = true;
     });
     connect(m_description, &QPlainTextEdit::textChanged, this, [this] {
+        m_edits.set("description");
         if (calendarShown() != m_calendarWasShown)
             rebuild();
     });
@@ -794,6 +798,7 @@ void TaskNew2Page::useCandidate(int index)
         return;
     }
     m_task.dateNeedToBeDone = date;
+    m_edits.set("dateNeedToBeDone");
     m_selected = index;
     m_errors.removeOne(t("date_required"));
     rebuild();
@@ -804,6 +809,7 @@ void TaskNew2Page::clearDue()
     if (m_busy)
         return;
     m_task.dateNeedToBeDone.reset();
+    m_edits.set("dateNeedToBeDone");
     m_selected.reset();
     rebuild();
 }
@@ -812,8 +818,10 @@ void TaskNew2Page::toggleAssignee(const QString &keyUser)
 {
     if (m_busy)
         return;
-    if (!m_task.listKeyPerson.removeOne(keyUser))
+    const bool chosen = !m_task.listKeyPerson.removeOne(keyUser);
+    if (chosen)
         m_task.listKeyPerson.append(keyUser);
+    m_edits.pick("listKeyPerson", keyUser, chosen);
     rebuild();
 }
 
@@ -822,6 +830,7 @@ void TaskNew2Page::setStatus(const QString &code)
     if (m_busy)
         return;
     m_task.status = code;
+    m_edits.set("status");
     rebuild();
 }
 
@@ -830,6 +839,7 @@ void TaskNew2Page::setImportant(bool on)
     if (m_busy)
         return;
     m_task.isImportant = on;
+    m_edits.set("isImportant");
     rebuild();
 }
 
@@ -868,6 +878,7 @@ QCoro::Task<void> TaskNew2Page::pickDateTime()
     if (!self || !picked)
         co_return;
     m_task.dateNeedToBeDone = picked;
+    m_edits.set("dateNeedToBeDone");
     m_selected.reset();
     m_errors.removeOne(t("date_required"));
     rebuild();
@@ -956,8 +967,8 @@ QCoro::Task<void> TaskNew2Page::create()
         }
         // A task sent whose result is not known is looked for first: when the
         // service holds it, this press changes that task instead of making a
-        // second one.
-        if (m_unsure) {
+        // second one (a press after one that found it changes it at once).
+        if (m_unsure && m_task.keyTask.isEmpty()) {
             const api::Lookup<TaskModel> lookup = co_await lookForCreatedTask(*m_unsure, change->app());
             if (!self) {
                 co_return;
@@ -970,8 +981,8 @@ QCoro::Task<void> TaskNew2Page::create()
             }
             if (lookup.found)
                 m_task.keyTask = lookup.found->keyTask;
-            m_unsure.reset();
         }
+        m_unsure.reset();
 
         TaskModel copy = m_task.deepCopy();
         copy.keyFamily = store().currentFamily().keyFamily;
@@ -980,9 +991,48 @@ QCoro::Task<void> TaskNew2Page::create()
         copy.keyAuthor = store().currentUser().keyUser;
         copy.dateCreated = DateTime::nowLocal();
         copy.dateLatUpdated = copy.dateCreated;
+        Json body = copy.toJson();
+        if (!copy.keyTask.isEmpty()) {
+            // The task is held by the service (made by an earlier press whose
+            // reply was lost): this press changes it like the task editor
+            // does, on the task as the service holds it now, with only the
+            // member's acts on the form written over it (the people by the
+            // member's additions and removals) and the moment of sending;
+            // everything else goes back as held (another member's change
+            // made meanwhile, its history, its author and creation date).
+            // A person an earlier press sent and the form no longer shows was
+            // taken out by the member since (a pick and its undo across a
+            // send are two acts).
+            change::Edits edits = m_edits;
+            for (const QString &keyUser : m_sentPeople)
+                if (!m_task.listKeyPerson.contains(keyUser))
+                    edits.pick("listKeyPerson", keyUser, false);
+            const Json edited = copy.toJson();
+            const change::Built<TaskModel> built = co_await change::buildBody(
+                *change, change::taskReader(copy.keyTask),
+                [edits, edited](RecordBody &held, const TaskModel &) {
+                    for (const char *name : {"title", "description", "dateNeedToBeDone", "isImportant", "status"})
+                        edits.take(held, edited, name);
+                    edits.takePicks(held, "listKeyPerson");
+                    held.set("dateLatUpdated", jw::date(DateTime::nowLocal()));
+                });
+            if (!self)
+                co_return;
+            if (!built.record) {
+                // Nothing was sent: the task could not be read (the reason
+                // shows), or it is no longer held (told by name as not done).
+                stop(built.message.isEmpty() ? QStringList() : QStringList{built.message});
+                co_return;
+            }
+            body = built.body;
+            copy = *built.record;
+        }
+        for (const QString &keyUser : m_task.listKeyPerson)
+            if (!m_sentPeople.contains(keyUser))
+                m_sentPeople.append(keyUser);
         // The task is sent on the screen's behalf: never sent once the screen
         // has gone, and awaited for a while only when it went out before.
-        const api::Checked<TaskModel> posted = co_await change->app().postTaskChecked(copy);
+        const api::Checked<TaskModel> posted = co_await change->app().postTaskChecked(body);
         TaskModel saved = posted.value;
         // The store takes a created task even when the screen closed
         // meanwhile, but nothing of a session that has ended.

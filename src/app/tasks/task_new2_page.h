@@ -3,6 +3,7 @@
 #include "models/doc_model.h"
 #include "models/label_model.h"
 #include "models/task_models.h"
+#include "ui_base/change.h"
 #include "ui_base/navigation.h"
 #include "ui_base/way_out.h"
 
@@ -101,6 +102,14 @@ private:
     TaskEventItemModel m_item;
     DocModel m_doc;
     TaskModel m_task;
+    // What the member set on the form since it opened (a title or
+    // description typed, a date, a status, the importance, the people picked
+    // in or out): what a press that changes a task made by an earlier press
+    // writes over the task as the service holds it.
+    change::Edits m_edits;
+    // The people the form showed at each press that sent the task: one the
+    // form no longer shows was taken out by the member after it went.
+    QStringList m_sentPeople;
     // A task sent whose result is not known, while the tasks have not been
     // read to say whether it was made.
     std::optional<TaskModel> m_unsure;
