@@ -246,6 +246,7 @@ private slots:
         static_cast<EditList2Page *>(nav->top())->unselect(QStringLiteral("flt-person-ben"));
         static_cast<EditList2Page *>(nav->top())->done();
         QTRY_COMPARE(nav->top(), page);
+        QTRY_COMPARE(page->personLinks().size(), 1);
         backend->server().setBehaviour("/api/app/getUserKeyPersons/", standin::Behaviour::answer(500, "{}"));
         submit();
         QTRY_VERIFY(qobject_cast<AdminPage *>(nav->top()));
@@ -837,7 +838,8 @@ private slots:
         QCOMPARE(body.value("isActive", false), true);
         QTRY_COMPARE(store().currentUser().name, QStringLiteral("Benjamin Martin"));
         QCOMPARE(store().currentUser().personalinfo, QStringLiteral("Two children"));
-        QVERIFY(saveCalls().first().startsWith(QStringLiteral("GET /api/app/getUserKeyPersons/")));
+        // Links never touched: no link request, nor their read.
+        QCOMPARE(saveCalls(), QStringList{"POST /api/app/postUser/"});
     }
 
     // At 1280 x 720 the access card is below the fold: a flip of a switch
@@ -1044,7 +1046,7 @@ private slots:
     }
 
     // A save whose editor is left while its person links are read (a
-    // member): nothing has gone out, so nothing more is sent and the window
+    // member given a person in the picker): nothing has gone out, so nothing more is sent and the window
     // now showing says it was not sent. One left while a link is deleted (a
     // member made an administrator) has gone out: it finishes without its
     // editor, is read back (the links read once more) and the notice says
@@ -1054,14 +1056,15 @@ private slots:
     {
         QTest::addColumn<QString>("keyUser");
         QTest::addColumn<bool>("makeAdministrator");
+        QTest::addColumn<QString>("person");
         QTest::addColumn<QByteArray>("trickling");
         QTest::addColumn<int>("saveCalls");
         QTest::addColumn<QString>("told");
         const QString member = QStringLiteral("The member \u201CNouveau Nom\u201D: ");
-        QTest::newRow("links read") << "usr-lea" << false << QByteArray("/api/app/getUserKeyPersons/") << 1
+        QTest::newRow("links read") << "usr-lea" << false << "flt-person-ana" << QByteArray("/api/app/getUserKeyPersons/") << 1
                                     << member + QStringLiteral("not sent, the screen was closed before it went out.");
         QTest::newRow("a link deleted")
-            << "usr-ben" << true << QByteArray("/api/app/deleteUserKeyPerson/*") << 4
+            << "usr-ben" << true << "" << QByteArray("/api/app/deleteUserKeyPerson/*") << 4
             << member + QStringLiteral("only partly done. ")
                    + MemberEditPage::translate(QStringLiteral("persons_not_saved"));
     }
@@ -1069,6 +1072,7 @@ private slots:
     {
         QFETCH(QString, keyUser);
         QFETCH(bool, makeAdministrator);
+        QFETCH(QString, person);
         QFETCH(QByteArray, trickling);
         QFETCH(int, saveCalls);
         QFETCH(QString, told);
@@ -1076,6 +1080,15 @@ private slots:
         QPointer<MemberEditPage> page = open(keyUser);
         QVERIFY(page);
         QVERIFY(!page->member().admin);
+        if (!person.isEmpty()) {
+            hbtest::clickCentre(shown(QStringLiteral("editPersons")));
+            QTRY_VERIFY(qobject_cast<EditList2Page *>(nav->top()));
+            static_cast<EditList2Page *>(nav->top())->select(person);
+            static_cast<EditList2Page *>(nav->top())->done();
+            QTRY_COMPARE(nav->top(), page.data());
+            QTRY_COMPARE(page->personLinks().size(), 1);
+            hbtest::settleReplaced();
+        }
         if (makeAdministrator) {
             hbtest::clickCentre(shown(QStringLiteral("adminSwitch")));
             hbtest::settleReplaced();

@@ -22,6 +22,7 @@
 #include "app/doc/doc_notes.h"
 #include "app/doc/doc_detail2_page.h"
 #include "app/doc/doc_editor_kit.h"
+#include "app/doc/edit_list2_page.h"
 #include "app/doc/docs_new2_page.h"
 #include "app/doc/image_reorder_page.h"
 #include "app/doc/text_editor2_page.h"
@@ -873,6 +874,180 @@ private slots:
         QCOMPARE(nav->top(), editor);
         QCOMPARE(store().getUser(key).keyUser, QString());
         QCOMPARE(store().getFamilyMember(key).keyUser, QString());
+    }
+
+    // ---- the member editor: Ben's record as held, and only Ana's acts ----
+
+private:
+    // Ben's record as the members' read gives it: the stand-in's, with two
+    // keys this client does not know (one among the declared ones, one
+    // after them) and his information in a web form's spelling.
+    static Json bensWireRecord(standin::FamilyData &d)
+    {
+        const Json plain = d.accounts[QString::fromLatin1(kBen)].toJson();
+        Json ben = Json::object();
+        for (auto it = plain.begin(); it != plain.end(); ++it) {
+            ben[it.key()] = it.value();
+            if (it.key() == "name")
+                ben["nickname"] = "Benny";
+        }
+        ben["reminder"] = Json{{"at", "2026-04-01T09:00:00.000"}, {"text", "Renew the passport"}};
+        return ben;
+    }
+    // The members' read answers with the family's accounts as they stand,
+    // Ben's as above (until the next call, another member's change is not
+    // seen by the read).
+    void serveMembersWithBensWireRecord()
+    {
+        const Json users = backend->withData([](standin::FamilyData &d) {
+            Json list = Json::array();
+            for (const QString &key : {QStringLiteral("usr-ana"), QString::fromLatin1(kBen), QStringLiteral("usr-lea")})
+                list.push_back(key == QLatin1String(kBen) ? bensWireRecord(d) : d.accounts[key].toJson());
+            return list;
+        });
+        backend->server().setBehaviour("/api/app/getUsers/", Behaviour::answer(standin::Reply::json(users)));
+    }
+    // The persons of Ben's links on the service, sorted.
+    QStringList bensLinkedPersons()
+    {
+        QStringList out = backend->withData([](standin::FamilyData &d) {
+            QStringList persons;
+            for (const Json &l : std::as_const(d.userKeyPersons))
+                if (l.value("keyUser", std::string()) == kBen)
+                    persons.append(QString::fromStdString(l.value("keyPerson", std::string())));
+            return persons;
+        });
+        out.sort();
+        return out;
+    }
+    // The same object whatever the order of its keys.
+    static nlohmann::json unordered(const Json &j) { return nlohmann::json::parse(j.dump()); }
+
+private slots:
+    // Ben's editor is open on his links [Ben, Léa]; another administrator
+    // then links Ana to him, and changes his information (or his rights);
+    // Ana acts on one thing and saves. Only her act goes: no link request
+    // for links she never touched, only her addition or removal applied to
+    // the links as the service holds them, the other administrator's link
+    // kept; and the record sent is Ben's as the service sent it at the send
+    // (keys this client does not know, the other administrator's change)
+    // with only her field written over it, its two dates apart.
+    void aMemberSaveSendsOnlyTheMembersActs_data()
+    {
+        QTest::addColumn<QString>("act");
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QStringList>("posted");
+        QTest::addColumn<QStringList>("deleted");
+        QTest::addColumn<QStringList>("linkedAfter");
+        QTest::addColumn<bool>("admin");
+        const QStringList all{"flt-person-ana", "flt-person-ben", "flt-person-lea"};
+        QTest::newRow("name only") << "name" << "" << QStringList() << QStringList() << all << false;
+        QTest::newRow("Léa removed") << "remove Léa" << "" << QStringList() << QStringList{"ukp-ben-lea"}
+                                     << QStringList{"flt-person-ana", "flt-person-ben"} << false;
+        QTest::newRow("Tom added") << "add Tom" << "" << QStringList{"flt-person-tom"} << QStringList()
+                                   << (all + QStringList{"flt-person-tom"}) << false;
+        // The Part's rule: a member made an administrator loses the links
+        // the page holds; the other administrator's link is not the page's.
+        QTest::newRow("made an administrator")
+            << "administrator" << "" << QStringList() << QStringList{"ukp-ben-ben", "ukp-ben-lea"}
+            << QStringList{"flt-person-ana"} << true;
+        QTest::newRow("name only, Ben made an administrator meanwhile")
+            << "name" << "administrator" << QStringList() << QStringList() << all << true;
+        // The family's list no longer holds Ben (the service refuses the
+        // save): his record is built the same way, his rights the editor's.
+        QTest::newRow("name only, Ben not in the family's list")
+            << "name" << "unlisted" << QStringList() << QStringList() << all << false;
+    }
+    void aMemberSaveSendsOnlyTheMembersActs()
+    {
+        QFETCH(QString, act);
+        QFETCH(QString, meanwhile);
+        QFETCH(QStringList, posted);
+        QFETCH(QStringList, deleted);
+        QFETCH(QStringList, linkedAfter);
+        QFETCH(bool, admin);
+        auto &server = backend->server();
+        backend->withData([](standin::FamilyData &d) {
+            d.filterItems.append(Json{{"keyFilter", "flt-person-tom"}, {"keyFamily", "fam-demo"}, {"type", "persons"},
+                                      {"value", "Tom"}});
+        });
+        QVERIFY(awaitTask(AppService().refreshFilterItems()).ok);
+        serveMembersWithBensWireRecord();
+        reloadMembers();
+        freshWindow();
+        MemberEditPage *editor = openMemberEditor();
+        QVERIFY(editor);
+        QCOMPARE(editor->personLinks().size(), 2);
+        // The other administrator, through the service.
+        backend->withData([&](standin::FamilyData &d) {
+            d.userKeyPersons.append(Json{{"keyUserKeyPerson", "ukp-other-ana"}, {"keyFamily", "fam-demo"},
+                                         {"keyUser", kBen}, {"keyPerson", "flt-person-ana"}});
+            d.accounts[QString::fromLatin1(kBen)].personalinfo = QStringLiteral("Likes tea\r\nand cats");
+            QList<standin::Member> &members = d.families[QStringLiteral("fam-demo")].members;
+            for (qsizetype i = 0; i < members.size(); ++i)
+                if (members[i].keyUser == QLatin1String(kBen)) {
+                    if (meanwhile == u"unlisted")
+                        members.removeAt(i);
+                    else if (meanwhile == u"administrator")
+                        members[i].admin = true;
+                    break;
+                }
+        });
+        serveMembersWithBensWireRecord();
+        const Json held = backend->withData([](standin::FamilyData &d) { return bensWireRecord(d); });
+        server.clearRequests();
+
+        const bool named = act == u"name";
+        if (named) {
+            typeInto(shown<GuestField>(editor, QStringLiteral("nameField"))->lineEdit(), QStringLiteral("Benjamin Martin"));
+        } else if (act == u"administrator") {
+            editor->setAdmin(true);
+        } else {
+            editor->editPersons();
+            QTRY_VERIFY(qobject_cast<EditList2Page *>(nav->top()));
+            auto *picker = static_cast<EditList2Page *>(nav->top());
+            if (act == u"remove Léa")
+                picker->unselect(QStringLiteral("flt-person-lea"));
+            else
+                picker->select(QStringLiteral("flt-person-tom"));
+            picker->done();
+            QTRY_COMPARE(nav->top(), editor);
+            // The picker's answer reaches the editor.
+            QTRY_COMPARE(editor->personLinks().size(), act == u"remove Léa" ? 1 : 3);
+        }
+        editor->submit();
+        QTRY_COMPARE_WITH_TIMEOUT(server.requestsTo("/api/app/postUser/").size(), 1, 10000);
+        server.waitUntilQuiet(200);
+
+        QStringList sentPosts, sentDeletions;
+        for (const standin::RecordedRequest &r : server.requests()) {
+            if (r.path() == "/api/app/postUserKeyPerson/")
+                sentPosts.append(QString::fromStdString(r.json().value("keyPerson", std::string())));
+            else if (r.path().startsWith("/api/app/deleteUserKeyPerson/"))
+                sentDeletions.append(QString::fromLatin1(r.path().mid(int(qstrlen("/api/app/deleteUserKeyPerson/")))));
+        }
+        QCOMPARE(sentPosts, posted);
+        QCOMPARE(sentDeletions, deleted);
+        QCOMPARE(bensLinkedPersons(), linkedAfter);
+
+        const Json body = server.requestsTo("/api/app/postUser/").first().json();
+        QCOMPARE(body.value("administrator", !admin), admin);
+        QCOMPARE(body.value("isActive", false), true);
+        Json user = body.value("user", Json::object());
+        Json expected = held;
+        if (named)
+            expected["name"] = "Benjamin Martin";
+        for (const char *date : {"dateCreated", "dateLastUpdate"}) {
+            QVERIFY(user.contains(date));
+            user.erase(date);
+            expected.erase(date);
+        }
+        QCOMPARE(QString::fromStdString(unordered(user).dump()), QString::fromStdString(unordered(expected).dump()));
+        // The keys this client does not know come after its own, as held.
+        QStringList order;
+        for (auto it = user.begin(); it != user.end(); ++it)
+            order.append(QString::fromStdString(it.key()));
+        QCOMPARE(order.mid(order.size() - 2), (QStringList{"nickname", "reminder"}));
     }
 
     // A task changed on the service by another member after the screen

@@ -219,6 +219,7 @@ QCoro::Task<void> MemberEditPage::init()
             for (const UserKeyPersonModel &link : links.items)
                 if (link.keyUser == keyUser)
                     m_personLinks.append(link);
+            m_openedLinks = m_personLinks;
         } else {
             displayErrorMessage(links.message);
         }
@@ -364,6 +365,9 @@ QCoro::Task<void> MemberEditPage::runEditPersons()
     const std::optional<QStringList> chosen = co_await nav->push<QStringList>(picker, Transition::fade(300));
     if (!chosen || !self)
         co_return;
+    // The member's additions and removals: all that a save sends of the
+    // links.
+    m_edits.picked("persons", keys, *chosen);
     // The returned order; a person that already had a link keeps it.
     QList<UserKeyPersonModel> rebuilt;
     for (const QString &key : *chosen) {
@@ -477,19 +481,37 @@ void MemberEditPage::submit()
 namespace {
 constexpr DetachedStarter detachedEdit{"MemberEditPage"};
 
+// What a save sends of the person links: the member's own acts, nothing
+// else. A row the member never touched sends no link request, so another
+// administrator's links, added or removed while the editor was open, stay
+// as the service holds them.
+struct LinkActs {
+    // The member made an administrator by this save (the member's switch):
+    // the links the editor read are deleted. Links added since by another
+    // administrator are not the editor's and stay.
+    QList<UserKeyPersonModel> dropped;
+    // The persons the member added to / removed from the links in the
+    // picker, applied to the links as the service holds them at the send.
+    QStringList added;
+    QStringList removed;
+    bool any() const { return !dropped.isEmpty() || !added.isEmpty() || !removed.isEmpty(); }
+};
+
 // How a save's person links ended.
 struct LinksEnd {
     bool wentOut = false; // a change of a link went out
     bool allDone = true;  // every change of a link asked was done
     bool anyDone = false; // at least one may have been done
     bool unknown = false; // one went out and its result is not known
+    QStringList posted;   // the persons whose links were posted
+    QStringList deleted;  // the keys of the links deleted
 };
 
-// Sends the person links the save needs: for an administrator every stored
-// link is removed, else the links read from the service are brought to
-// `links`.
-QCoro::Task<LinksEnd> savePersonLinks(change::Change &run, QList<UserKeyPersonModel> links, bool admin,
-                                      QString keyUser, QString keyFamily)
+// Sends the member's acts on the person links: the dropped links deleted;
+// else, against the links the service holds for the member now (read
+// here), each added person without a link posted and each held link of a
+// removed person deleted. Nothing else is posted or deleted.
+QCoro::Task<LinksEnd> savePersonLinks(change::Change &run, LinkActs acts, QString keyUser, QString keyFamily)
 {
     LinksEnd out;
     const auto note = [&](const api::Checked<ApiMessageModel> &reply) {
@@ -499,32 +521,38 @@ QCoro::Task<LinksEnd> savePersonLinks(change::Change &run, QList<UserKeyPersonMo
         out.unknown = out.unknown || fate == change::Fate::Unknown;
         out.wentOut = out.wentOut || change::wentOut(fate);
     };
-    if (admin) {
-        for (const UserKeyPersonModel &link : links)
-            if (!link.keyUserKeyPerson.isEmpty() && !run.stopped())
+    if (!acts.dropped.isEmpty()) {
+        for (const UserKeyPersonModel &link : std::as_const(acts.dropped))
+            if (!link.keyUserKeyPerson.isEmpty() && !run.stopped()) {
+                out.deleted.append(link.keyUserKeyPerson);
                 note(co_await run.app().deleteUserKeyPersonChecked(link.keyUserKeyPerson));
+            }
         co_return out;
     }
     // Without the stored links nothing is posted or deleted: a guess would
-    // add a link twice or keep one that was removed.
+    // add a link twice or miss one another administrator made meanwhile.
     const api::ListResult<UserKeyPersonModel> read = co_await run.app().getUserKeyPersonsChecked();
     if (!read.ok) {
         out.allDone = false;
         co_return out;
     }
-    QList<UserKeyPersonModel> stored;
+    QList<UserKeyPersonModel> held;
     for (const UserKeyPersonModel &link : read.items)
         if (link.keyUser == keyUser && link.keyFamily == keyFamily)
-            stored.append(link);
-    const auto hasPerson = [](const QList<UserKeyPersonModel> &list, const QString &keyPerson) {
-        return std::any_of(list.cbegin(), list.cend(), [&](const UserKeyPersonModel &l) { return l.keyPerson == keyPerson; });
+            held.append(link);
+    const auto holds = [&held](const QString &keyPerson) {
+        return std::any_of(held.cbegin(), held.cend(), [&](const UserKeyPersonModel &l) { return l.keyPerson == keyPerson; });
     };
-    for (const UserKeyPersonModel &link : links)
-        if (link.keyUserKeyPerson.isEmpty() && !hasPerson(stored, link.keyPerson) && !run.stopped())
-            note(co_await run.app().postUserKeyPersonChecked(link));
-    for (const UserKeyPersonModel &link : std::as_const(stored))
-        if (!hasPerson(links, link.keyPerson) && !run.stopped())
+    for (const QString &person : std::as_const(acts.added))
+        if (!holds(person) && !run.stopped()) {
+            out.posted.append(person);
+            note(co_await run.app().postUserKeyPersonChecked(UserKeyPersonModel{QString(), keyFamily, keyUser, person}));
+        }
+    for (const UserKeyPersonModel &link : std::as_const(held))
+        if (acts.removed.contains(link.keyPerson) && !run.stopped()) {
+            out.deleted.append(link.keyUserKeyPerson);
             note(co_await run.app().deleteUserKeyPersonChecked(link.keyUserKeyPerson));
+        }
     co_return out;
 }
 
@@ -548,13 +576,14 @@ QCoro::Task<QString> readAgainAfterSave(UserModel user)
 // What the service holds of a save whose result is not known, read back
 // into the store (the family and the members) with no owner: whether the
 // member's record holds every field it sent (name, e-mail, administrator
-// and active flags), and whether the person links are those asked; nothing
-// for what could not be read.
+// and active flags), and whether the person links are as the save asked
+// (each posted person linked, each deleted link gone); nothing for what
+// could not be read.
 struct ReadBack {
     std::optional<bool> record;
     std::optional<bool> links;
 };
-QCoro::Task<ReadBack> readSaveBack(UserModel user, FamilyMemberModel member, QList<UserKeyPersonModel> links,
+QCoro::Task<ReadBack> readSaveBack(UserModel user, FamilyMemberModel member, QStringList posted, QStringList deleted,
                                    bool linksAsked)
 {
     ReadBack out;
@@ -577,16 +606,18 @@ QCoro::Task<ReadBack> readSaveBack(UserModel user, FamilyMemberModel member, QLi
         co_return out;
     const api::ListResult<UserKeyPersonModel> read = co_await change::readBack(session).getUserKeyPersonsChecked();
     if (read.ok && !user.keyUser.isEmpty()) {
-        QStringList heldPersons, askedPersons;
+        QStringList heldPersons, heldKeys;
         for (const UserKeyPersonModel &l : read.items)
-            if (l.keyUser == user.keyUser)
+            if (l.keyUser == user.keyUser) {
                 heldPersons.append(l.keyPerson);
-        if (!member.admin)
-            for (const UserKeyPersonModel &l : links)
-                askedPersons.append(l.keyPerson);
-        heldPersons.sort();
-        askedPersons.sort();
-        out.links = heldPersons == askedPersons;
+                heldKeys.append(l.keyUserKeyPerson);
+            }
+        bool asked = true;
+        for (const QString &person : std::as_const(posted))
+            asked = asked && heldPersons.contains(person);
+        for (const QString &key : std::as_const(deleted))
+            asked = asked && !heldKeys.contains(key);
+        out.links = asked;
     }
     co_return out;
 }
@@ -618,14 +649,25 @@ QCoro::Task<void> MemberEditPage::runSubmit()
         m_user.email = m_emailText;
         m_user.dateLastUpdate = DateTime::nowLocal();
         // The member's edit; once the save's turn comes, applied onto the
-        // member as the store holds it.
+        // member as the service holds it.
+        const change::Edits edits = m_edits;
         const UserModel edited = m_user;
         const FamilyMemberModel editedMember = m_member;
         UserModel user = edited;
         FamilyMemberModel member = editedMember;
-        const QList<UserKeyPersonModel> links = m_personLinks;
-        // Links that could not be read when the page opened stay as stored.
-        const bool linksAsked = m_linksRead;
+        // The person links the save sends: only the member's acts on them.
+        // Links that could not be read when the page opened are never
+        // written (the picker was not offered).
+        LinkActs linkActs;
+        if (m_linksRead) {
+            if (edits.has("admin") && editedMember.admin) {
+                linkActs.dropped = m_openedLinks;
+            } else {
+                linkActs.added = edits.added("persons");
+                linkActs.removed = edits.removed("persons");
+            }
+        }
+        const bool linksAsked = linkActs.any();
         const change::LogEntry entry{
             (creation ? QStringLiteral("[ADMIN_MSG02]: ") : QStringLiteral("[ADMIN_MSG03]: ")) + user.name,
             QStringLiteral("[ADMIN]"), {}};
@@ -641,26 +683,24 @@ QCoro::Task<void> MemberEditPage::runSubmit()
                 endSaving();
             co_return;
         }
+        // What goes: the member's record as the service sent it (every key,
+        // unknown ones too, each value in its own spelling) with only the
+        // fields the member set written over it, and the flags as held with
+        // the member's switches. A new member is the editor's record.
+        Json body = RecordBody::of(edited).json();
         // An edit is built on the member as the service holds it now (the
         // store's copy may be behind: another administrator's change, one of
         // this editor's saves whose result stayed unknown): the family and
         // the members are read first, and every field the member set since
-        // the editor opened is applied onto them; the others keep what the
-        // service holds. When they cannot be read nothing is sent, the reason
-        // shows and the edit stays.
+        // the editor opened is written onto the record as held; the others
+        // go back as the service holds them. When they cannot be read nothing
+        // is sent, the reason shows and the edit stays.
         if (!user.keyUser.isEmpty()) {
-            const change::Built<change::HeldMember> built = co_await change::buildOnHeld(
+            const change::Built<change::HeldMember> built = co_await change::buildBody(
                 run, change::memberReader(user.keyUser),
-                [edits = m_edits, edited, editedMember](change::HeldMember &held) {
-                    edits.take(held.user, edited, &UserModel::name, "name");
-                    edits.take(held.user, edited, &UserModel::email, "email");
-                    edits.take(held.user, edited, &UserModel::personalinfo, "personalinfo");
-                    edits.take(held.user, edited, &UserModel::avatar, "avatar");
-                    held.user.dateLastUpdate = edited.dateLastUpdate;
-                    if (held.flags) {
-                        edits.take(*held.flags, editedMember, &FamilyMemberModel::admin, "admin");
-                        edits.take(*held.flags, editedMember, &FamilyMemberModel::isActive, "isActive");
-                    }
+                [edits, editedJson = edited.toJson()](RecordBody &held, const change::HeldMember &) {
+                    for (const char *field : {"name", "email", "personalinfo", "avatar"})
+                        edits.take(held, editedJson, field);
                 });
             // Left meanwhile: nothing was sent, nor is.
             if (!self)
@@ -673,20 +713,26 @@ QCoro::Task<void> MemberEditPage::runSubmit()
                 endSaving();
                 co_return;
             }
+            body = built.body;
             user = built.record->user;
-            if (built.record->flags)
+            // A member the family does not list has no flags held: the
+            // editor's go.
+            if (built.record->flags) {
                 member = *built.record->flags;
+                edits.take(member, editedMember, &FamilyMemberModel::admin, "admin");
+                edits.take(member, editedMember, &FamilyMemberModel::isActive, "isActive");
+            }
         }
         LinksEnd linksEnd;
         if (linksAsked)
-            linksEnd = co_await savePersonLinks(run, links, member.admin, user.keyUser,
+            linksEnd = co_await savePersonLinks(run, std::move(linkActs), user.keyUser,
                                                 editStore().currentFamily().keyFamily);
         // Left before anything went out: nothing more is sent.
         if (run.stopped()) {
             co_return;
         }
         const api::Checked<ApiMessageModel> sent =
-            co_await run.app().postUserChecked(member.isActive, member.admin, user);
+            co_await run.app().postUserChecked(member.isActive, member.admin, body);
         change::Fate record = run.note(sent);
         // Signed out meanwhile: nothing more of it is read, logged or told.
         if (!run.current()) {
@@ -699,7 +745,8 @@ QCoro::Task<void> MemberEditPage::runSubmit()
         if (record == change::Fate::Unknown || linksEnd.unknown) {
             // Decided by what the service holds of every field the save
             // changed, read back into the store.
-            const ReadBack back = co_await readSaveBack(user, member, links, linksAsked);
+            const ReadBack back =
+                co_await readSaveBack(user, member, linksEnd.posted, linksEnd.deleted, linksAsked);
             if (record == change::Fate::Unknown && back.record) {
                 record = *back.record ? change::Fate::Done : change::Fate::Refused;
                 reply.error = !*back.record;
@@ -788,6 +835,7 @@ QCoro::Task<void> MemberEditPage::runSubmit()
             // member, so that a second save updates rather than creates again
             // and sends only what is changed after this save.
             m_edits = change::Edits();
+            m_openedLinks = m_personLinks;
             if (m_user.keyUser.isEmpty())
                 for (const UserModel &u : store.users())
                     if (!u.keyUser.isEmpty() && u.email == user.email) {

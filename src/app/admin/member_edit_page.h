@@ -6,8 +6,9 @@
 // member who is not an administrator may see; a new invitation e-mail for a
 // member who has not registered; and, on the own record, the way to the
 // password change. Edits stay in copies until a save succeeds, which
-// reopens the administration menu on its family section; a save applies
-// what the member set onto the member as the service holds it.
+// reopens the administration menu on its family section; a save sends the
+// member as the service holds it with only what the member set written
+// over it, and only the person links the member added or removed.
 
 #include "models/family_models.h"
 #include "models/label_model.h"
@@ -128,7 +129,12 @@ private:
     // of them onto the member as the service holds it, whatever its value.
     change::Edits m_edits;
     QList<FamilyMemberModel> m_members;
+    // The person links as shown (the member's picks applied), and as the
+    // page read them: a save sends only the member's additions and removals
+    // (m_edits' picks of "persons"), against the links as the service holds
+    // them then; a member made an administrator loses the links read here.
     QList<UserKeyPersonModel> m_personLinks;
+    QList<UserKeyPersonModel> m_openedLinks;
     QString m_nameText;
     QString m_emailText;
     std::optional<QString> m_nameError;
