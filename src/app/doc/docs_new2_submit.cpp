@@ -443,10 +443,11 @@ QCoro::Task<void> DocsNew2Page::submit()
     // with only the member's acts and the values of the send written over
     // it (editOnHeld), so that a change another member made meanwhile (or
     // one of the member's own, answered without the document) is kept, a
-    // list item or a key the client does not know too. When it cannot be read nothing is sent (the change piece has
-    // ended the change), the reason shows and the form stays as the member
-    // left it; when the service no longer holds it, nothing is sent and the
-    // member is told by name that it was not done.
+    // list item or a key the client does not know too. When it cannot be
+    // read nothing is sent (the change piece has ended the change), the
+    // reason shows and the form stays as the member left it; when the
+    // service no longer holds it, nothing is sent and the member is told by
+    // name that it was not done.
     DocModel sent;
     Json body; // a stored document's: what goes
     if (!creating) {
