@@ -675,7 +675,9 @@ private slots:
 
     // An archiving whose reply is lost or unreadable may have been done: the
     // archive is read again, and a second press never takes the document
-    // out of it (the service's setting switches it back and forth).
+    // out of it (the service's setting switches it back and forth). When
+    // that read could not be made, the second press reads the archive, finds
+    // the document there and tells the member so before the page closes.
     void unknownArchiveStaysArchived_data()
     {
         hbtest::addUnknownChangeRows(R"({"error":0,"message":[]})", R"({"error":false,"message":"ok"})",
@@ -717,11 +719,18 @@ private slots:
             QTRY_VERIFY(nav->isNoticeShown());
             QCOMPARE(nav->top(), page);
             QCOMPARE(noticeText(), QStringLiteral("A server error occurred. Please try again later."));
-            // Once it can, the archive says it is done.
+            // Once it can, the archive says it is done, and the member is
+            // told so, as for another member's archiving.
+            nav->hideNotice();
             backend.server().clearBehaviour("/api/app/getDocsArchived/");
             startDetached(page->archive());
         }
         QTRY_VERIFY(!guard || nav->top() != page);
+        if (rereadFails) {
+            QTRY_VERIFY(nav->isNoticeShown());
+            QCOMPARE(noticeText(),
+                     QStringLiteral("The document \u201CInvoice\u201D was already archived: nothing was sent."));
+        }
         QCOMPARE(requestsTo(path).size(), 1);
         QVERIFY(archivedThere());
         QVERIFY(store().getDoc(kFixture).keyDoc.isEmpty());

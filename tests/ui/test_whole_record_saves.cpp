@@ -24,6 +24,7 @@
 #include "app/doc/doc_editor_kit.h"
 #include "app/doc/edit_list2_page.h"
 #include "app/doc/docs_new2_page.h"
+#include "app/doc/edit_list2_page.h"
 #include "app/doc/image_reorder_page.h"
 #include "app/doc/text_editor2_page.h"
 #include "app/tasks/task_detail2_page.h"
@@ -850,6 +851,180 @@ private slots:
         QTRY_COMPARE(heroCount(), QStringLiteral("%1 documents in your family vault").arg(before - 1));
         QVERIFY(!cardShown());
         QCOMPARE(server.requestsTo("/api/app/getDocs/").size(), reads + 1);
+    }
+
+    // ---- the document saves: the record as held with the member's act alone ----
+
+private:
+    // The document as the service holds it, with `change` made to it on the
+    // service (the documents' last change stamped); nothing of it is read
+    // here.
+    template <typename Change>
+    void docOnTheService(Change change)
+    {
+        backend->withData([&](standin::FamilyData &d) {
+            for (Json &x : d.docs)
+                if (x["keyDoc"] == kDoc)
+                    change(x);
+            d.lastDocUpdated += QLatin1Char('1');
+        });
+    }
+    // The member's picks in the document editor's list picker of `type`,
+    // closed with Done.
+    void pickInTheEditor(DocsNew2Page *editor, const QString &type, const QStringList &chosen,
+                         const QStringList &leftOut)
+    {
+        editor->editList(type);
+        QTRY_VERIFY(qobject_cast<EditList2Page *>(nav->top()));
+        auto *picker = static_cast<EditList2Page *>(nav->top());
+        for (const QString &key : chosen)
+            picker->select(key);
+        for (const QString &key : leftOut)
+            picker->unselect(key);
+        picker->done();
+        QTRY_COMPARE(nav->top(), editor);
+    }
+
+private slots:
+    // Ana opens the document editor or the picture order; Ben changes the
+    // document on the service while it is open (nothing of it read here);
+    // Ana acts on one thing and saves. The body the service receives is the
+    // document as the service holds it at the send with Ana's act applied,
+    // and nothing else: a list she picked in goes as her additions and
+    // removals applied to the list as held (Ben's Léa stays when she removes
+    // Ben), every field she never touched goes back as held with Ben's
+    // change of it, keys the client does not know and values in their own
+    // spelling included. Only the value set at the send differs
+    // ("publishedDate"; "keyFamily" is the family's, as held).
+    void aDocumentSaveSendsTheHeldRecordWithTheMembersActAlone_data()
+    {
+        QTest::addColumn<QString>("screen");
+        // The member's act: "persons", "categories", "locations" (picked in
+        // the editor), "private" (the editor's switch), "order" (the last
+        // picture first).
+        QTest::addColumn<QString>("act");
+        // Ben's change: "list" (an item added to the list Ana picks in),
+        // "unknown keys" (the document held with keys the client does not
+        // know, added before Ana opened it), "every other field".
+        QTest::addColumn<QString>("meanwhile");
+        const QString editor = QStringLiteral("document editor");
+        const QString order = QStringLiteral("picture order");
+        QTest::newRow("document editor: Ana removes Ben from the people while Ben adds Léa")
+            << editor << QStringLiteral("persons") << QStringLiteral("list");
+        QTest::newRow("document editor: Ana removes Bank from the categories while Ben adds Health")
+            << editor << QStringLiteral("categories") << QStringLiteral("list");
+        QTest::newRow("document editor: Ana adds Lyon to the places while Ben adds Paris")
+            << editor << QStringLiteral("locations") << QStringLiteral("list");
+        QTest::newRow("document editor: keys the client does not know")
+            << editor << QStringLiteral("private") << QStringLiteral("unknown keys");
+        QTest::newRow("document editor: Ben's change to every field Ana does not touch")
+            << editor << QStringLiteral("private") << QStringLiteral("every other field");
+        QTest::newRow("picture order: keys the client does not know")
+            << order << QStringLiteral("order") << QStringLiteral("unknown keys");
+        QTest::newRow("picture order: Ben's change to every field Ana does not touch")
+            << order << QStringLiteral("order") << QStringLiteral("every other field");
+    }
+    void aDocumentSaveSendsTheHeldRecordWithTheMembersActAlone()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, act);
+        QFETCH(QString, meanwhile);
+        auto &server = backend->server();
+        const QByteArray post = "/api/app/postDocEdit2/false";
+        const std::string list = qStringToStd(act) + "Key";
+        // The lists as Ana's screen opens on them.
+        docOnTheService([](Json &x) {
+            x["personsKey"] = Json::array({"flt-person-ana", "flt-person-ben"});
+            x["categoriesKey"] = Json::array({"flt-cat-home", "flt-cat-bank"});
+            x["locationsKey"] = Json::array();
+        });
+        if (meanwhile == QLatin1String("unknown keys")) {
+            docOnTheService([](Json &x) {
+                x["reminder"] = Json{{"at", "2026-03-01T09:00:00Z"}, {"repeat", 2}};
+                x["pictures"][0]["width"] = 1200;
+                x["messages"] = Json::array({Json{{"keyUser", "usr-ben"},
+                                                  {"message", "Paid"},
+                                                  {"publishedDate", "2026-02-06T09:00:00Z"},
+                                                  {"seenBy", Json::array({"usr-lea"})}}});
+            });
+        }
+        reloadDocs();
+        freshWindow();
+        QWidget *page = open(screen);
+        QVERIFY(page);
+        if (meanwhile == QLatin1String("list")) {
+            const char *added = act == QLatin1String("persons")      ? "flt-person-lea"
+                                : act == QLatin1String("categories") ? "flt-cat-health"
+                                                                     : "flt-loc-paris";
+            docOnTheService([&](Json &x) { x[list].push_back(added); });
+        } else if (meanwhile == QLatin1String("every other field")) {
+            const bool order = act == QLatin1String("order");
+            docOnTheService([order](Json &x) {
+                x["description"] = "U2VhbGVkIGJ5IEJlbg==";
+                x["isDescriptionEncrypted"] = true;
+                x["isPrivate"] = false;
+                x["categoriesKey"] = Json::array({"flt-cat-bank"});
+                x["personsKey"] = Json::array({"flt-person-lea", "flt-person-ana"});
+                x["locationsKey"] = Json::array({"flt-loc-lyon"});
+                x["messages"] = Json::array(
+                    {Json{{"keyUser", "usr-ben"}, {"message", "Paid"}, {"publishedDate", "2026-02-06T09:00:00Z"}}});
+                x["grokTypeDocument"] = "bill";
+                x["grokLocation"] = "Lyon";
+                x["grokPeople"] = "Ana Martin";
+                x["grokDocDate"] = "2026-02-06";
+                x["grokSummary"] = "Electricity bill, January and February.";
+                x["fulltext"] = "Electricity\r\nJanuary and February";
+                x["userTypeDocument"] = "lease";
+                // The pictures are the picture order's own act.
+                if (!order)
+                    x["pictures"] = Json::array({picture("img-w-2"), picture("img-w-3"), picture("img-w-1")});
+            });
+        }
+        // Ana's act, and her save.
+        auto *editor = qobject_cast<DocsNew2Page *>(page);
+        if (act == QLatin1String("persons"))
+            pickInTheEditor(editor, act, {}, {QStringLiteral("flt-person-ben")});
+        else if (act == QLatin1String("categories"))
+            pickInTheEditor(editor, act, {}, {QStringLiteral("flt-cat-bank")});
+        else if (act == QLatin1String("locations"))
+            pickInTheEditor(editor, act, {QStringLiteral("flt-loc-lyon")}, {});
+        const Json held = serviceDoc();
+        if (editor) {
+            if (act == QLatin1String("private"))
+                editor->setPrivate(true);
+            editor->submit();
+        } else {
+            changeOneThingAndSave(screen, page, false);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(server.requestsTo(post).size(), 1, 10000);
+        const Json body = server.requestsTo(post).first().json();
+
+        // The document as held with Ana's act alone.
+        Json expected = held;
+        if (act == QLatin1String("persons"))
+            expected[list] = Json::array({"flt-person-ana", "flt-person-lea"});
+        else if (act == QLatin1String("categories"))
+            expected[list] = Json::array({"flt-cat-home", "flt-cat-health"});
+        else if (act == QLatin1String("locations"))
+            expected[list] = Json::array({"flt-loc-paris", "flt-loc-lyon"});
+        else if (act == QLatin1String("private"))
+            expected["isPrivate"] = true;
+        else
+            expected["pictures"] = Json::array({held["pictures"][2], held["pictures"][0], held["pictures"][1]});
+        // Set at the send.
+        QVERIFY(body.contains("publishedDate"));
+        QVERIFY(body["publishedDate"] != held["publishedDate"]);
+        expected["publishedDate"] = body["publishedDate"];
+        // Key by key (which one differs), then the whole (the keys' order,
+        // no other key).
+        for (auto it = expected.begin(); it != expected.end(); ++it)
+            QCOMPARE(QString::fromStdString(it.key() + ": " + body.value(it.key(), Json()).dump()),
+                     QString::fromStdString(it.key() + ": " + it.value().dump()));
+        QCOMPARE(QString::fromStdString(body.dump()), QString::fromStdString(expected.dump()));
+        // And the service holds it (its own date kept).
+        expected["publishedDate"] = held["publishedDate"];
+        QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(serviceDoc().dump()), QString::fromStdString(expected.dump()),
+                                  10000);
     }
 
     // Ben's account deleted on the service while his editor is open: the

@@ -73,22 +73,34 @@ QCoro::Task<std::optional<bool>> orderHeld(DocModel sent, AppService service)
     co_return docFileKeys(*lookup.found) == docFileKeys(sent);
 }
 
-// The pictures the service holds, in the order the member gave (by their
-// keys); a picture the member's order does not name keeps its place after
-// them, and one the service no longer holds is left out.
-QList<DocImageModel> heldPicturesInOrder(const QList<DocImageModel> &held, const QList<DocImageModel> &order)
+// The pictures as the service holds them (`held`, as it sent them), in the
+// order the member gave (by their keys); a picture the member's order does
+// not name keeps its place after them, and one the service no longer holds
+// is left out. Each goes as held.
+Json heldPicturesInOrder(const Json &held, const QList<DocImageModel> &order)
 {
-    QList<DocImageModel> left = held;
-    QList<DocImageModel> ordered;
+    if (!held.is_array())
+        return held;
+    const auto keyOf = [](const Json &picture) {
+        if (!picture.is_object())
+            return QString();
+        const auto key = picture.find("keyImage");
+        return key != picture.end() && key->is_string() ? jsonToQString(key->get_ref<const std::string &>()) : QString();
+    };
+    Json left = held;
+    Json ordered = Json::array();
     for (const DocImageModel &wanted : order) {
-        for (qsizetype i = 0; i < left.size(); ++i) {
-            if (left[i].keyImage == wanted.keyImage) {
-                ordered.append(left.takeAt(i));
+        for (auto it = left.begin(); it != left.end(); ++it) {
+            if (keyOf(*it) == wanted.keyImage) {
+                ordered.push_back(std::move(*it));
+                left.erase(it);
                 break;
             }
         }
     }
-    return ordered + left;
+    for (Json &picture : left)
+        ordered.push_back(std::move(picture));
+    return ordered;
 }
 
 // Whether the service holds the document as archived, read again after an
@@ -1238,10 +1250,13 @@ QCoro::Task<void> DocDetail2Page::reorder()
     // change; left meanwhile, it tells the order where the member is as not
     // sent) and the reason shows; when the service no longer holds it,
     // nothing is sent and the member is told by name that it was not done.
-    const change::Built<DocModel> built =
-        co_await change::buildOnHeld(change, change::docReader(keyDoc), [&picked](DocModel &doc) {
-            doc.pictures = heldPicturesInOrder(doc.pictures, picked.pictures);
-            doc.publishedDate = picked.publishedDate;
+    // What goes is the document as the service sent it with the member's
+    // order of its pictures and the date of the send written over it:
+    // every other key, unknown ones too, goes back as held.
+    const change::Built<DocModel> built = co_await change::buildBody(
+        change, change::docReader(keyDoc), [&picked](RecordBody &body, const DocModel &) {
+            body.set("pictures", heldPicturesInOrder(body.at("pictures"), picked.pictures));
+            body.set("publishedDate", jw::date(picked.publishedDate));
         });
     if (!built.record) {
         // Nothing was sent: the document could not be read (the reason
@@ -1257,7 +1272,7 @@ QCoro::Task<void> DocDetail2Page::reorder()
         co_return;
     }
     const DocModel sent = *built.record;
-    const api::Checked<ApiKeyMessageModel> posted = co_await change.app().postDocEdit2Checked(sent);
+    const api::Checked<ApiKeyMessageModel> posted = co_await change.app().postDocEdit2Checked(built.body);
     const bool accepted = !posted.value.error;
     const change::Fate fate = change.note(posted, accepted);
     if (!change.current()) {
@@ -1329,6 +1344,9 @@ QCoro::Task<void> DocDetail2Page::archiveOrDelete(bool del)
         }
         m_archiveUnsure = false;
         if (lookup.found) {
+            // The earlier archiving was done: nothing is sent, and the
+            // member is told so, as for another member's archiving.
+            displaySuccessMessage(change::named(t(QStringLiteral("already_archived")), titleOf(m_document)));
             removed(keyDoc);
             co_return;
         }

@@ -408,23 +408,27 @@ QCoro::Task<void> DocsNew2Page::editList(QString type)
     }
     QPointer<DocsNew2Page> self(this);
     auto *const next = new EditList2Page(title, keys, type, fill, design.chipTextColor);
-    // The list is the member's edit once the member picked or removed an
-    // item in the picker and closed it with Done.
+    // What the member picked or removed in the picker, closed with Done, is
+    // the member's edit of the list: those additions and removals (the
+    // picker's own acts, from the list it opened on to the one it closed
+    // on), which a stored document's send applies to the list as the
+    // service then holds it, so that an item another member added or
+    // removed meanwhile stays as the service holds it.
     auto picked = std::make_shared<bool>(false);
     connect(next, &EditList2Page::picked, this, [picked] { *picked = true; });
     const std::optional<QStringList> chosen = co_await nav->push<QStringList>(next, Transition::fade(300));
     if (!self || !self->isOpen() || !chosen || !*picked)
         co_return;
-    if (type == QLatin1String("persons")) {
+    const char *name = type == QLatin1String("persons")      ? "personsKey"
+                       : type == QLatin1String("categories") ? "categoriesKey"
+                                                             : "locationsKey";
+    self->m_edits.picked(name, keys, *chosen);
+    if (type == QLatin1String("persons"))
         self->m_working.personsKey = *chosen;
-        self->m_edits.set("personsKey");
-    } else if (type == QLatin1String("categories")) {
+    else if (type == QLatin1String("categories"))
         self->m_working.categoriesKey = *chosen;
-        self->m_edits.set("categoriesKey");
-    } else {
+    else
         self->m_working.locationsKey = *chosen;
-        self->m_edits.set("locationsKey");
-    }
     self->markDirty();
 }
 

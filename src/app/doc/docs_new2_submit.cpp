@@ -67,11 +67,24 @@ QList<DocPdfModel> pdfsInOrder(const QList<DocPdfModel> &pdfs, const QList<NewDo
     }
     return ordered + left;
 }
-// The files `held` (the service's) after the member's edit: those the
-// member removed from what the editor opened go, the others keep their
-// place, and those the member added come after them, in the member's order.
+// The key of a stored file as the service holds it (`keyName`: "keyImage"
+// or "keyPdf"); empty when it holds none.
+QString heldFileKey(const Json &file, const char *keyName)
+{
+    if (!file.is_object())
+        return {};
+    const auto key = file.find(keyName);
+    return key != file.end() && key->is_string() ? jsonToQString(key->get_ref<const std::string &>()) : QString();
+}
+
+// The member's edit of the files `name` ("pictures" or "pdfs") applied to
+// the files as the service holds them (the body's): those the member
+// removed from what the editor opened go, every other one stays as held
+// where it is, and those the member added come after them, in the member's
+// order. A list the member did not change goes back as held.
 template <typename File, typename KeyOf>
-QList<File> filesAfterEdit(const QList<File> &held, const QList<File> &opened, const QList<File> &edited, KeyOf keyOf)
+void takeFiles(RecordBody &body, const char *name, const char *keyName, const QList<File> &opened,
+               const QList<File> &edited, KeyOf keyOf)
 {
     QSet<QString> openedKeys;
     for (const File &f : opened)
@@ -79,44 +92,57 @@ QList<File> filesAfterEdit(const QList<File> &held, const QList<File> &opened, c
     QSet<QString> editedKeys;
     for (const File &f : edited)
         editedKeys.insert(keyOf(f));
+    bool changed = false;
     QSet<QString> heldKeys;
-    QList<File> out;
-    for (const File &f : held) {
-        heldKeys.insert(keyOf(f));
-        if (!openedKeys.contains(keyOf(f)) || editedKeys.contains(keyOf(f)))
-            out.append(f);
+    Json files = Json::array();
+    if (const Json &held = body.at(name); held.is_array()) {
+        for (const Json &file : held) {
+            const QString key = heldFileKey(file, keyName);
+            heldKeys.insert(key);
+            if (openedKeys.contains(key) && !editedKeys.contains(key))
+                changed = true;
+            else
+                files.push_back(file);
+        }
     }
-    for (const File &f : edited)
-        if (!openedKeys.contains(keyOf(f)) && !heldKeys.contains(keyOf(f)))
-            out.append(f);
-    return out;
+    for (const File &f : edited) {
+        if (!openedKeys.contains(keyOf(f)) && !heldKeys.contains(keyOf(f))) {
+            files.push_back(f.toJson());
+            changed = true;
+        }
+    }
+    if (changed)
+        body.set(name, std::move(files));
 }
 
-// The edit of a stored document applied onto `held`, the document as the
-// service holds it now: the fields the member set since the editor opened
+// The edit of a stored document written onto `body`, the document as the
+// service sent it now: the fields the member set since the editor opened
 // (`edits`, marked by the member's acts, whatever their value now), the
-// files removed or added against `opened` (the document the editor opened),
-// and the date and family of the send. What the member left alone stays as
-// held, byte for byte (a note, the archive, a field or a picture order
-// another change made).
-void editOnHeld(DocModel &held, const DocModel &opened, const DocModel &edited, const change::Edits &edits)
+// lists the member picked in and the files as the member's additions and
+// removals (against `opened`, the document the editor opened, for the
+// files), and the date and family of the send. Everything else goes back as
+// the service holds it, keys the client does not know and values in their
+// own spelling included (a note, the archive, a field, a list item or a
+// picture order another change made).
+void editOnHeld(RecordBody &body, const DocModel &opened, const DocModel &edited, const change::Edits &edits)
 {
-    edits.take(held, edited, &DocModel::isPrivate, "isPrivate");
-    edits.take(held, edited, &DocModel::categoriesKey, "categoriesKey");
-    edits.take(held, edited, &DocModel::personsKey, "personsKey");
-    edits.take(held, edited, &DocModel::locationsKey, "locationsKey");
-    edits.take(held, edited, &DocModel::fulltext, "fulltext");
-    edits.take(held, edited, &DocModel::userTypeDocument, "userTypeDocument");
+    const Json written = edited.toJson();
+    edits.take(body, written, "isPrivate");
+    edits.take(body, written, "fulltext");
+    edits.take(body, written, "userTypeDocument");
     // The description and whether it is encrypted go together.
     if (edits.has("description")) {
-        held.description = edited.description;
-        held.isDescriptionEncrypted = edited.isDescriptionEncrypted;
+        body.set("description", written.at("description"));
+        body.set("isDescriptionEncrypted", written.at("isDescriptionEncrypted"));
     }
-    held.pictures = filesAfterEdit(held.pictures, opened.pictures, edited.pictures,
-                                   [](const DocImageModel &p) { return p.keyImage; });
-    held.pdfs = filesAfterEdit(held.pdfs, opened.pdfs, edited.pdfs, [](const DocPdfModel &p) { return p.keyPdf; });
-    held.keyFamily = edited.keyFamily;
-    held.publishedDate = edited.publishedDate;
+    edits.takePicks(body, "categoriesKey");
+    edits.takePicks(body, "personsKey");
+    edits.takePicks(body, "locationsKey");
+    takeFiles(body, "pictures", "keyImage", opened.pictures, edited.pictures,
+              [](const DocImageModel &p) { return p.keyImage; });
+    takeFiles(body, "pdfs", "keyPdf", opened.pdfs, edited.pdfs, [](const DocPdfModel &p) { return p.keyPdf; });
+    body.set("keyFamily", written.at("keyFamily"));
+    body.set("publishedDate", written.at("publishedDate"));
 }
 
 QStringList fileKeys(const DocModel &doc)
@@ -411,19 +437,23 @@ QCoro::Task<void> DocsNew2Page::submit()
         return doc.deepCopy();
     };
 
-    // The edit of a stored document sends the whole record: it is built on
-    // the document as the service holds it now, read once the files are
-    // stored, just before the post, so that a change another member made
-    // meanwhile (or one of the member's own, answered without the document)
-    // is kept. When it cannot be read nothing is sent (the change piece has
-    // ended the change), the reason shows and the form stays as the member
-    // left it; when the service no longer holds it, nothing is sent and the
-    // member is told by name that it was not done.
+    // The edit of a stored document sends the whole record: the document as
+    // the service holds it now (as it sent it: every key, each value in its
+    // own spelling), read once the files are stored, just before the post,
+    // with only the member's acts and the values of the send written over
+    // it (editOnHeld), so that a change another member made meanwhile (or
+    // one of the member's own, answered without the document) is kept, a
+    // list item or a key the client does not know too. When it cannot be
+    // read nothing is sent (the change piece has ended the change), the
+    // reason shows and the form stays as the member left it; when the
+    // service no longer holds it, nothing is sent and the member is told by
+    // name that it was not done.
     DocModel sent;
+    Json body; // a stored document's: what goes
     if (!creating) {
-        const change::Built<DocModel> built = co_await change::buildOnHeld(
+        const change::Built<DocModel> built = co_await change::buildBody(
             change, change::docReader(m_working.keyDoc),
-            [this, &edited](DocModel &held) { editOnHeld(held, *m_doc, edited(), m_edits); },
+            [this, &edited](RecordBody &held, const DocModel &) { editOnHeld(held, *m_doc, edited(), m_edits); },
             stored > 0 ? change::t(QStringLiteral("doc_files_only")) : QString());
         if (!built.record) {
             // Nothing was sent: the change piece ended the change (told by
@@ -441,6 +471,7 @@ QCoro::Task<void> DocsNew2Page::submit()
             co_return;
         }
         sent = *built.record;
+        body = built.body;
     } else {
         sent = edited();
         if (sent.keyDoc.isEmpty()) {
@@ -470,7 +501,7 @@ QCoro::Task<void> DocsNew2Page::submit()
         // and say whether it was, before a press can send it once more.
         readAgain = [sent, known, after = change.app()] { return createdDocHeld(sent, known, after); };
     } else {
-        const api::Checked<ApiKeyMessageModel> posted = co_await change.app().postDocEdit2Checked(sent);
+        const api::Checked<ApiKeyMessageModel> posted = co_await change.app().postDocEdit2Checked(body);
         answer = posted.value;
         fate = change.note(posted, !answer.error);
         readAgain = [after = change.app()] { return savedDocsReadAgain(after); };
