@@ -161,6 +161,10 @@ void LockPage::showEvent(QShowEvent *event)
     Page::showEvent(event);
     if (m_started)
         return;
+    // Shown while the window is away (the lock came at its delay): the
+    // prompt waits for the window's return, which shows the page again.
+    if (window()->isMinimized())
+        return;
     m_started = true;
     // After the first frame: the prompt opens over a painted lock screen.
     QTimer::singleShot(0, this, [this] { unlock(); });
