@@ -407,6 +407,7 @@ private slots:
         QTest::newRow("log out") << "log out";
         QTest::newRow("the lock's sign out") << "lock sign out";
         QTest::newRow("the window's close while locked") << "lock close";
+        QTest::newRow("the service's refusal while locked") << "lock refusal";
     }
     void overTheLockTheChangesAreCountedNotNamed()
     {
@@ -424,10 +425,16 @@ private slots:
         auto auth = std::make_shared<ScriptedDeviceAuthenticator>();
         auth->holdPrompts = true;
         AppLockService::instance().setAuthenticator(auth);
+        // What is held ends, however the test ends (after a close the
+        // session goes on: the second note goes out once the first ended).
         const auto restore = qScopeGuard([&] {
             auth->finishPrompt();
             AppLockService::instance().setAuthenticator(nullptr);
             server.clearBehaviours();
+            QTest::qWaitFor([&] {
+                server.release("/api/app/postNewMessage/");
+                return change::Outbox::instance().pending().isEmpty();
+            });
         });
         std::optional<QCoro::Task<void>> out;
         if (locked) {
@@ -436,10 +443,19 @@ private slots:
             QTRY_COMPARE(auth->openPrompts, 1);
             if (how == QLatin1String("lock sign out"))
                 QTest::mouseClick(lockPage->findChild<QWidget *>(QStringLiteral("sign_out")), Qt::LeftButton);
-            else
+            else if (how == QLatin1String("lock close"))
                 QVERIFY(!window->close());
         } else {
             out.emplace(appSignOutToLogin(0, QString()));
+        }
+        if (how == QLatin1String("lock refusal")) {
+            // No wait: the sign-in counts what the refusal cut.
+            appSessionRefused(QStringLiteral("Your session has ended."));
+            QTRY_VERIFY(qobject_cast<Login2Page *>(window->top()));
+            QTRY_VERIFY(window->isNoticeShown());
+            QCOMPARE(window->noticeMessage(), QStringLiteral("Your session has ended. These changes were cut short, "
+                                                             "and may not have been made: 2 changes."));
+            return;
         }
         QTRY_VERIFY(window->findChild<QWidget *>(QStringLiteral("signOutWait")));
         QVERIFY(window->isOnTop(window->findChild<QWidget *>(QStringLiteral("signOutWait"))));
@@ -467,10 +483,6 @@ private slots:
                 QCOMPARE(told, QStringLiteral("You signed out before these changes ended, and they may not have "
                                               "been made: 2 changes"));
         }
-        // What is held ends (after a close, the session goes on: the second
-        // note goes out once the first ended).
-        server.clearBehaviours();
-        QTRY_VERIFY((server.release("/api/app/postNewMessage/"), change::Outbox::instance().pending().isEmpty()));
     }
 
     // The last change ends while another screen lies over the sign-out's
