@@ -110,8 +110,10 @@ void AppLockService::resetForTests()
     // A prompt or check still under way resumes in the service that started
     // it: the old one is kept, only no longer handed out.
     static std::vector<std::unique_ptr<AppLockService>> retired;
-    if (lockServiceSlot())
+    if (lockServiceSlot()) {
+        lockServiceSlot()->endAbsence();
         retired.push_back(std::move(lockServiceSlot()));
+    }
     lockServiceSlot().reset(new AppLockService());
 }
 
@@ -128,6 +130,8 @@ void AppLockService::setAuthenticator(std::shared_ptr<DeviceAuthenticator> authe
 
 void AppLockService::setClock(std::shared_ptr<LocalClock> clock)
 {
+    // A deadline set on the clock left behind would not follow the new one.
+    endAbsence();
     m_clock = clock ? std::move(clock) : std::make_shared<SystemLocalClock>();
 }
 
@@ -157,17 +161,64 @@ void AppLockService::didChangeAppLifecycleState(AppLifecycleState state)
     switch (state) {
     case AppLifecycleState::paused:
     case AppLifecycleState::hidden:
-        if (!m_pausedAt)
+        if (!m_pausedAt) {
+            // The time counts from the first report; the lock comes at the
+            // delay, the window still away, so that nothing of the family
+            // is left readable meanwhile.
             m_pausedAt = m_clock->now();
+            runAwayCheck(++m_away);
+        }
         break;
     case AppLifecycleState::resumed: {
+        endAbsence();
         const std::optional<QDateTime> since = std::exchange(m_pausedAt, std::nullopt);
         if (since)
             runResumeCheck(since->msecsTo(m_clock->now()));
         break;
     }
+    case AppLifecycleState::detached:
+        endAbsence();
+        break;
     default:
         break;
+    }
+}
+
+void AppLockService::endAbsence()
+{
+    ++m_away;
+    if (m_deadline && m_deadlineClock)
+        m_deadlineClock->cancel(m_deadline);
+    m_deadline = 0;
+    m_deadlineClock.reset();
+}
+
+QCoro::Task<void> AppLockService::runAwayCheck(quint64 away)
+{
+    // Not waited for by anyone: nothing may escape.
+    try {
+        const std::optional<qint64> threshold = co_await lockThreshold();
+        // The window came back, the lock showed or a prompt ran meanwhile:
+        // this absence is over.
+        if (!threshold || away != m_away || !m_pausedAt || m_authenticating || m_lockVisible)
+            co_return;
+        const qint64 left = *threshold - m_pausedAt->msecsTo(m_clock->now());
+        if (left > 0) {
+            if (m_deadline && m_deadlineClock)
+                m_deadlineClock->cancel(m_deadline);
+            m_deadlineClock = m_clock;
+            m_deadline = m_clock->callAfter(left, [this, away] {
+                m_deadline = 0;
+                m_deadlineClock.reset();
+                runAwayCheck(away);
+            });
+            co_return;
+        }
+        lockNow();
+    } catch (const std::exception &e) {
+        qWarning("AppLock: the check while away failed: %s", e.what());
+    } catch (...) {
+        qWarning("AppLock: the check while away failed");
     }
 }
 
@@ -188,24 +239,39 @@ qint64 AppLockService::thresholdMs(int delayMinutes)
     return delayMinutes == 0 ? 15 * 1000 : qint64(delayMinutes) * 60 * 1000;
 }
 
-QCoro::Task<void> AppLockService::checkOnResume(qint64 elapsedMs)
+QCoro::Task<std::optional<qint64>> AppLockService::lockThreshold()
 {
     MemoryDataProvider &data = MemoryDataProvider::instance();
     const QString keyUser = data.currentUser().keyUser;
     if (keyUser.isEmpty() || data.token().isEmpty())
-        co_return;
+        co_return std::nullopt;
     if (!co_await isEnabled(keyUser))
-        co_return;
+        co_return std::nullopt;
     const int delay = co_await getDelay(keyUser);
     if (delay == -1)
-        co_return;
-    // Checks may overlap: the test and the set of lockVisible are one step.
-    if (elapsedMs >= thresholdMs(delay) && !m_lockVisible) {
-        m_lockVisible = true;
-        lockShows();
-        if (presentLock)
-            presentLock();
-    }
+        co_return std::nullopt;
+    co_return thresholdMs(delay);
+}
+
+QCoro::Task<void> AppLockService::checkOnResume(qint64 elapsedMs)
+{
+    const std::optional<qint64> threshold = co_await lockThreshold();
+    if (threshold && elapsedMs >= *threshold)
+        lockNow();
+}
+
+void AppLockService::lockNow()
+{
+    // Checks may overlap (the deadline's and the return's): the test and
+    // the set of lockVisible are one step, so the lock comes once.
+    if (m_lockVisible)
+        return;
+    m_lockVisible = true;
+    m_pausedAt.reset();
+    endAbsence();
+    lockShows();
+    if (presentLock)
+        presentLock();
 }
 
 QCoro::Task<bool> AppLockService::isEnabled(QString keyUser)
@@ -280,6 +346,7 @@ void AppLockService::setLockVisible(bool visible)
 {
     m_lockVisible = visible;
     m_pausedAt.reset();
+    endAbsence();
     if (visible)
         lockShows();
 }
@@ -308,6 +375,8 @@ QCoro::Task<bool> AppLockService::authenticate(QString reason)
     if (m_authenticating)
         co_return false;
     m_authenticating = true;
+    // The prompt's own focus changes must never lock the application.
+    endAbsence();
     std::shared_ptr<DeviceAuthenticator> authenticator = m_authenticator;
     bool passed = false;
     try {
@@ -319,9 +388,9 @@ QCoro::Task<bool> AppLockService::authenticate(QString reason)
         qWarning("AppLock: device authentication failed");
         passed = false;
     }
-    // The prompt's own focus changes must never lock the application.
     m_authenticating = false;
     m_pausedAt.reset();
+    endAbsence();
     co_return passed;
 }
 

@@ -3,15 +3,18 @@
 // The app lock: a signed-in member can lock the application behind the
 // device's own authentication. One service for the run keeps the per-member
 // settings in the secure store, follows the application's lifecycle and,
-// when the application comes back from the background after the member's
-// chosen delay, asks the screens to show the lock screen over everything.
+// once the application has been in the background for the member's chosen
+// delay, asks the screens to show the lock screen over everything: at the
+// delay itself, while the window is still away (the lock's own deadline on
+// the service's clock), and, should that deadline not have run (a machine
+// asleep), on the return.
 //
 // Secure-store entries per member (keyUser):
 //   "sf_applock_" + keyUser        "1" while the lock is on, absent while off
 //   "sf_applock_delay_" + keyUser  minutes as text: "0", "5", "15", "60", "-1"
 //   "sf_applock_offered_" + keyUser "1" once the offer need not be made again
 //
-// The delay on return: -1 never locks (start-up still does while the lock is
+// The delay, counted from the first hidden or paused report: -1 never locks (start-up still does while the lock is
 // on), 0 locks after 15 seconds, 5, 15 and 60 after that many minutes; a
 // missing, non-numeric or unknown value reads as 60.
 
@@ -95,11 +98,25 @@ public:
 
     // The resume check, exposed for the lifecycle callback's tests.
     QCoro::Task<void> checkOnResume(qint64 elapsedMs);
+    // Whether the lock's deadline for the present absence is set on the clock.
+    bool hasDeadline() const { return m_deadline != 0; }
 
 private:
     AppLockService();
     std::shared_ptr<SecureStore> store() const;
     QCoro::Task<void> runResumeCheck(qint64 elapsedMs);
+    // The time away that locks for the member signed in; none when nothing
+    // locks (no session, the lock off, the delay "never").
+    QCoro::Task<std::optional<qint64>> lockThreshold();
+    // The absence numbered `away` (still the present one): locks once its
+    // time has reached the threshold, else sets the deadline on the clock
+    // for what is left, which runs this again.
+    QCoro::Task<void> runAwayCheck(quint64 away);
+    // The absence is over (the return, the lock shown, a prompt): its
+    // deadline goes.
+    void endAbsence();
+    // The lock, once: presents it unless it shows already.
+    void lockNow();
     // What goes when the lock shows: the secret put in the clipboard.
     void lockShows();
 
@@ -110,6 +127,9 @@ private:
     bool m_authenticating = false;
     bool m_lockVisible = false;
     std::optional<QDateTime> m_pausedAt;
+    quint64 m_away = 0;                         // the number of the present absence
+    quint64 m_deadline = 0;                     // its deadline's wait on the clock, 0: none
+    std::shared_ptr<LocalClock> m_deadlineClock; // the clock that wait is on
 };
 
 // The lock screen's and offer's label tables (the same keys in the same

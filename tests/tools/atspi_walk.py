@@ -8,7 +8,9 @@ walk: each step names the control to act on (its role and accessible name)
 (NAME@K: the K-th control of that name in reading order) and what to do
 with it ("press", "click" with the mouse, "type:TEXT" typed with xdotool, "wheel:N",
 "sleep:S"); a step waits until its
-control is showing. Used by scripts/a11y-stress.
+control is showing. A step on no control (role and name "-") can minimise
+the window and leave it so ("minimise", then "restore"), let time pass
+("wait:S") or read the whole tree ("absent:TEXT|TEXT"). Used by scripts/a11y-stress.
 
     atspi_walk.py [--app NAME] [--seconds N] [--dump] [--steps FILE]
 
@@ -280,6 +282,18 @@ def act(node, what):
         time.sleep(float(what[5:]))
         set_wm_state("Hearthbox", 1)
         return True
+    if what == "minimise":
+        # The window minimised and left so (restore: shown again), for
+        # steps that read the tree while it is away.
+        set_wm_state("Hearthbox", 3)
+        return True
+    if what == "restore":
+        set_wm_state("Hearthbox", 1)
+        return True
+    if what.startswith("wait:"):
+        # S seconds pass, whatever shows (the walks go on).
+        time.sleep(float(what[5:]))
+        return True
     if what == "clipboard":
         # How much the clipboard holds now (not what: it may be a secret).
         held = subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True).stdout
@@ -414,7 +428,8 @@ def main():
     p.add_argument("--steps",
                    help="a file of TAB-separated lines: role, name, press | click | action:NAME | type:TEXT | wheel:N | sleep:S"
                         " | typetotp | typerecovery | typemailcode | shot:FILE | closewindow | keep:LABEL;"
-                        " role and name '-': secret:KEY=VALUE | away:S | absent:TEXT|TEXT | presskept:LABEL | clipboard")
+                        " role and name '-': secret:KEY=VALUE | away:S | minimise | restore | wait:S | absent:TEXT|TEXT"
+                        " | presskept:LABEL | clipboard")
     p.add_argument("--alerts", action="store_true", help="print each alert (name | description) as it shows")
     args = p.parse_args()
 

@@ -1,6 +1,7 @@
 // The lock screen and the offer dialog with a scripted device authenticator;
 // the main window's lifecycle reports; the lock pushed over the current page
-// on return from the background; sign-out from the lock screen.
+// at the delay while the window is away, or on its return; sign-out from the
+// lock screen.
 #include <QClipboard>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -215,6 +216,99 @@ private slots:
         QVERIFY(!lock().isLockVisible());
     }
 
+    // Minimised past the delay and left there: the lock comes at the delay,
+    // the window still away, so that from then on the whole tree holds
+    // nothing of the family and nothing beneath acts; the device's prompt
+    // waits for the window's return, which finds the lock already there and
+    // brings no second one. Back before the delay, nothing locks, then or
+    // later.
+    void theLockComesAtTheDelayWhileAway_data()
+    {
+        QTest::addColumn<QString>("delay");
+        QTest::addColumn<qint64>("thresholdMs");
+        QTest::addColumn<bool>("backBefore");
+        QTest::newRow("15 s") << "0" << qint64(15 * 1000) << false;
+        QTest::newRow("5 min") << "5" << qint64(5 * 60 * 1000) << false;
+        QTest::newRow("15 s, back before") << "0" << qint64(15 * 1000) << true;
+    }
+    void theLockComesAtTheDelayWhileAway()
+    {
+        QFETCH(QString, delay);
+        QFETCH(qint64, thresholdMs);
+        QFETCH(bool, backBefore);
+        secure->entries[AppLockService::enabledPrefix + kUser] = QStringLiteral("1");
+        secure->entries[AppLockService::delayPrefix + kUser] = delay;
+        const QString title = QStringLiteral("Renew the car insurance");
+        const QString mail = QStringLiteral("ana.family@example.org");
+        auto *home = new Page;
+        auto *col = new QVBoxLayout(home);
+        col->addWidget(new QLabel(title));
+        col->addWidget(new QLabel(mail));
+        auto *unstar = new QPushButton(QStringLiteral("Remove from favorites"));
+        col->addWidget(unstar);
+        int presses = 0;
+        connect(unstar, &QPushButton::clicked, this, [&] { ++presses; });
+        window(home);
+        int presented = 0;
+        const std::function<void()> present = lock().presentLock;
+        lock().presentLock = [&presented, present] {
+            ++presented;
+            present();
+        };
+        auth->holdPrompts = true;
+        WindowLifecycleWatcher watcher(nav.get(), [](AppLifecycleState s) { lock().didChangeAppLifecycleState(s); });
+        nav->setWindowState(Qt::WindowMinimized);
+        QCoreApplication::processEvents();
+        QVERIFY(watcher.isInBackground());
+        clock->advance(thresholdMs - 1);
+        QCoreApplication::processEvents();
+        QVERIFY(!nav->isLocked());
+        QVERIFY(!readable({title}).isEmpty());
+        if (backBefore) {
+            nav->setWindowState(Qt::WindowNoState);
+            QCoreApplication::processEvents();
+            QVERIFY(!watcher.isInBackground());
+            clock->advance(3600 * 1000);
+            QCoreApplication::processEvents();
+            QVERIFY(!nav->isLocked());
+            QCOMPARE(presented, 0);
+            QVERIFY(!lock().isLockVisible());
+            QCOMPARE(nav->top(), home);
+            QCOMPARE(auth->prompts, 0);
+            return;
+        }
+        clock->advance(1);
+        QTRY_VERIFY(nav->isLocked());
+        QCOMPARE(presented, 1);
+        QVERIFY(watcher.isInBackground());
+        QVERIFY(qobject_cast<LockPage *>(nav->top()));
+        QVERIFY(lock().isLockVisible());
+        // Still away: nothing of the family is readable or operable.
+        QVERIFY2(readable({title, mail}).isEmpty(), qPrintable(readable({title, mail}).join(u'\n')));
+        QVERIFY(!hbtest::doAccessibleAction(QAccessible::queryAccessibleInterface(unstar),
+                                            QAccessibleActionInterface::pressAction()));
+        QCOMPARE(presses, 0);
+        // The prompt waits for the member's return.
+        QCoreApplication::processEvents();
+        QCOMPARE(auth->prompts, 0);
+        clock->advance(3600 * 1000);
+        QCoreApplication::processEvents();
+        QCOMPARE(presented, 1);
+
+        nav->setWindowState(Qt::WindowNoState);
+        QCoreApplication::processEvents();
+        QVERIFY(!watcher.isInBackground());
+        QTRY_COMPARE(auth->prompts, 1);
+        QCOMPARE(presented, 1);
+        QCOMPARE(nav->depth(), 2);
+        QVERIFY(readable({title, mail}).isEmpty());
+        auth->finishPrompt();
+        QTRY_VERIFY(!nav->isLocked());
+        QCOMPARE(nav->top(), home);
+        QVERIFY(!readable({title}).isEmpty());
+        QVERIFY(!lock().isLockVisible());
+    }
+
     void windowReports()
     {
         window(new Page);
@@ -356,7 +450,8 @@ private slots:
 
     // The lock screen's Sign out while a sign-out's wait lies under the lock
     // (asked before the lock came): the wait shows again at once, on top,
-    // naming the change, and its "Sign out now" signs out. Dismissed, the
+    // counting the change without naming it, and its "Sign out now" signs
+    // out, the sign-in counting what it cut. Dismissed, the
     // lock screen stays as it was, the lock with it.
     void signOutOverACoveredWait_data()
     {
@@ -385,8 +480,11 @@ private slots:
         QTRY_VERIFY(nav->findChild<QWidget *>(QStringLiteral("signOutWait"))
                     && nav->isOnTop(nav->findChild<QWidget *>(QStringLiteral("signOutWait"))));
         QCOMPARE(nav->findChildren<QWidget *>(QStringLiteral("signOutWait")).size(), 1);
+        // Over the lock the wait counts the changes and names none.
         auto *list = nav->findChild<QLabel *>(QStringLiteral("signOutWaitList"));
-        QVERIFY(list && list->text().contains(what));
+        QVERIFY(list);
+        QCOMPARE(list->text(), QStringLiteral("\u2022 1 change"));
+        QVERIFY(!list->accessibleDescription().contains(what));
         if (dismissed) {
             QTest::keyClick(nav->findChild<QWidget *>(QStringLiteral("signOutWait")), Qt::Key_Escape);
             QTRY_VERIFY(first.isReady());
@@ -402,7 +500,8 @@ private slots:
             QVERIFY(!secure->entries.contains(QStringLiteral("token")));
             QVERIFY(!lock().isLockVisible());
             QTRY_VERIFY(nav->isNoticeShown());
-            QVERIFY2(nav->noticeMessage().contains(what), qPrintable(nav->noticeMessage()));
+            QCOMPARE(nav->noticeMessage(),
+                     QStringLiteral("You signed out before these changes ended, and they may not have been made: 1 change"));
             outbox.remove(id, std::nullopt);
         }
         auth->finishPrompt();

@@ -7,11 +7,13 @@
 #include <QTest>
 
 #include "app/doc/doc_notes.h"
+#include "app/lock/lock_page.h"
 #include "app/login/login2_page.h"
 #include "app/start/my_app.h"
 #include "app/shell/app_sign_out.h"
 #include "providers/memory_data_provider.h"
 #include "services/api_request.h"
+#include "services/app_lock_service.h"
 #include "services/app_service.h"
 #include "services/doc_helpers.h"
 #include "services/image_cache.h"
@@ -22,6 +24,7 @@
 #include "support/busy_connections.h"
 #include "support/memory_secure_store.h"
 #include "support/pending_work.h"
+#include "support/scripted_device_authenticator.h"
 #include "support/signed_in_home.h"
 #include "support/test_paths.h"
 #include "ui_base/change.h"
@@ -391,6 +394,95 @@ private slots:
         }
         QTRY_COMPARE(change::Outbox::instance().pending().size(), 0);
         server.clearBehaviours();
+    }
+
+    // Over the lock (its Sign out, the window's close while it shows) the
+    // session's end tells how many changes are under way, and then how many
+    // it cut, never which: whoever is at the locked computer may not be the
+    // member, who can check them once signed in again. The ordinary Log out
+    // still names them, in its wait and on the sign-in.
+    void overTheLockTheChangesAreCountedNotNamed_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("log out") << "log out";
+        QTest::newRow("the lock's sign out") << "lock sign out";
+        QTest::newRow("the window's close while locked") << "lock close";
+        QTest::newRow("the service's refusal while locked") << "lock refusal";
+    }
+    void overTheLockTheChangesAreCountedNotNamed()
+    {
+        QFETCH(QString, how);
+        const bool locked = how != QLatin1String("log out");
+        const QString first = QStringLiteral("Renew the car insurance");
+        const QString second = QStringLiteral("Call the plumber");
+        auto &server = backend.server();
+        const std::unique_ptr<MyApp> app = appWithANoteUnderWay(first);
+        QVERIFY(app);
+        Navigator *window = app->window();
+        DocModel doc = store().docs().first();
+        DocNotes::instance().add(doc, second);
+        QTRY_COMPARE(change::Outbox::instance().pendingChanges().size(), 2);
+        auto auth = std::make_shared<ScriptedDeviceAuthenticator>();
+        auth->holdPrompts = true;
+        AppLockService::instance().setAuthenticator(auth);
+        // What is held ends, however the test ends (after a close the
+        // session goes on: the second note goes out once the first ended).
+        const auto restore = qScopeGuard([&] {
+            auth->finishPrompt();
+            AppLockService::instance().setAuthenticator(nullptr);
+            server.clearBehaviours();
+            QTest::qWaitFor([&] {
+                server.release("/api/app/postNewMessage/");
+                return change::Outbox::instance().pending().isEmpty();
+            });
+        });
+        std::optional<QCoro::Task<void>> out;
+        if (locked) {
+            auto *lockPage = new LockPage(nullptr);
+            window->lock(lockPage, Transition::none());
+            QTRY_COMPARE(auth->openPrompts, 1);
+            if (how == QLatin1String("lock sign out"))
+                QTest::mouseClick(lockPage->findChild<QWidget *>(QStringLiteral("sign_out")), Qt::LeftButton);
+            else if (how == QLatin1String("lock close"))
+                QVERIFY(!window->close());
+        } else {
+            out.emplace(appSignOutToLogin(0, QString()));
+        }
+        if (how == QLatin1String("lock refusal")) {
+            // No wait: the sign-in counts what the refusal cut.
+            appSessionRefused(QStringLiteral("Your session has ended."));
+            QTRY_VERIFY(qobject_cast<Login2Page *>(window->top()));
+            QTRY_VERIFY(window->isNoticeShown());
+            QCOMPARE(window->noticeMessage(), QStringLiteral("Your session has ended. These changes were cut short, "
+                                                             "and may not have been made: 2 changes."));
+            return;
+        }
+        QTRY_VERIFY(window->findChild<QWidget *>(QStringLiteral("signOutWait")));
+        QVERIFY(window->isOnTop(window->findChild<QWidget *>(QStringLiteral("signOutWait"))));
+        auto *list = window->findChild<QLabel *>(QStringLiteral("signOutWaitList"));
+        QVERIFY(list);
+        const QString shown = list->text() + QLatin1Char('\n') + list->accessibleDescription();
+        for (const QString &note : {first, second})
+            QVERIFY2(shown.contains(note) == !locked, qPrintable(shown));
+        if (locked) {
+            QCOMPARE(list->text(), QStringLiteral("\u2022 2 changes"));
+            window->grab().save(hbtest::screenshotPath("sign_out_wait_locked", "dark", "en", 1280));
+        }
+        window->findChild<QAbstractButton *>(QStringLiteral("signOutNow"))->click();
+        if (how == QLatin1String("lock close")) {
+            QTRY_VERIFY(!window->isVisible());
+            // A close is no sign-out.
+            QVERIFY(secure->entries.contains(QStringLiteral("token")));
+        } else {
+            QTRY_VERIFY(qobject_cast<Login2Page *>(window->top()));
+            QTRY_VERIFY(window->isNoticeShown());
+            const QString told = window->noticeMessage();
+            for (const QString &note : {first, second})
+                QVERIFY2(told.contains(note) == !locked, qPrintable(told));
+            if (locked)
+                QCOMPARE(told, QStringLiteral("You signed out before these changes ended, and they may not have "
+                                              "been made: 2 changes"));
+        }
     }
 
     // The last change ends while another screen lies over the sign-out's

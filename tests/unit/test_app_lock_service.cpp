@@ -1,5 +1,5 @@
-// The app lock: delay thresholds on return from the background with a manual
-// clock, what never locks, one prompt at a time, the one-time offer and the
+// The app lock: delay thresholds on return from the background and the lock
+// at the delay while still away, with a manual clock, what never locks, one prompt at a time, the one-time offer and the
 // per-member entries, with a scripted device authenticator.
 #include <QTest>
 
@@ -115,6 +115,101 @@ private slots:
         lockOn(delay);
         awayFor(awayMs, AppLifecycleState::hidden);
         QCOMPARE(this->locks, locks ? 1 : 0);
+    }
+
+    // Away and not back: the lock comes at the delay itself, counted from
+    // the first hidden or paused report, the window still away; the
+    // return then finds it there and adds no second one. Short of the delay
+    // the return locks nothing, and the deadline goes with the absence.
+    // Nothing that never locks sets one.
+    void theLockComesAtTheDelayWhileAway_data()
+    {
+        QTest::addColumn<std::optional<QString>>("delay");
+        QTest::addColumn<qint64>("awayMs");
+        QTest::addColumn<bool>("locks");
+        QTest::addColumn<bool>("deadline"); // set while away
+        const qint64 s = 1000, m = 60 * s;
+        using D = std::optional<QString>;
+        QTest::newRow("0: 14 s") << D("0") << 14 * s << false << true;
+        QTest::newRow("0: 15 s") << D("0") << 15 * s << true << true;
+        QTest::newRow("5: 4 min 59 s") << D("5") << 5 * m - s << false << true;
+        QTest::newRow("5: 5 min") << D("5") << 5 * m << true << true;
+        QTest::newRow("60: 60 min") << D("60") << 60 * m << true << true;
+        QTest::newRow("missing reads as 60: 60 min") << D() << 60 * m << true << true;
+        QTest::newRow("-1: ten hours") << D("-1") << 600 * m << false << false;
+    }
+    void theLockComesAtTheDelayWhileAway()
+    {
+        QFETCH(std::optional<QString>, delay);
+        QFETCH(qint64, awayMs);
+        QFETCH(bool, locks);
+        QFETCH(bool, deadline);
+        lockOn(delay);
+        lock().didChangeAppLifecycleState(AppLifecycleState::hidden);
+        clock->advance(awayMs / 2);
+        // A later report does not move the start.
+        lock().didChangeAppLifecycleState(AppLifecycleState::paused);
+        QCOMPARE(lock().hasDeadline(), deadline);
+        clock->advance(awayMs - awayMs / 2);
+        QCOMPARE(this->locks, locks ? 1 : 0);
+        QCOMPARE(lock().isLockVisible(), locks);
+        QCOMPARE(lock().hasDeadline(), deadline && !locks);
+        // Long after, still away: the lock came once (at its deadline), and
+        // the return adds none.
+        clock->advance(24 * 3600 * 1000);
+        const int once = deadline ? 1 : 0;
+        QCOMPARE(this->locks, once);
+        lock().didChangeAppLifecycleState(AppLifecycleState::resumed);
+        QCoreApplication::processEvents();
+        QCOMPARE(this->locks, once);
+        QVERIFY(!lock().hasDeadline());
+        QCOMPARE(clock->pendingWaits(), 0);
+    }
+    void aReturnBeforeTheDelayDropsTheDeadline()
+    {
+        lockOn(QStringLiteral("0"));
+        lock().didChangeAppLifecycleState(AppLifecycleState::hidden);
+        clock->advance(14 * 1000);
+        lock().didChangeAppLifecycleState(AppLifecycleState::resumed);
+        QCoreApplication::processEvents();
+        QVERIFY(!lock().hasDeadline());
+        QCOMPARE(clock->pendingWaits(), 0);
+        clock->advance(3600 * 1000);
+        QCOMPARE(locks, 0);
+        // Away again: the time counts from this absence's first report.
+        lock().didChangeAppLifecycleState(AppLifecycleState::paused);
+        clock->advance(14 * 1000);
+        QCOMPARE(locks, 0);
+        clock->advance(1000);
+        QCOMPARE(locks, 1);
+        // A device prompt ends an absence too (its own focus changes never
+        // lock): its deadline goes.
+        lock().setLockVisible(false);
+        lock().didChangeAppLifecycleState(AppLifecycleState::hidden);
+        QVERIFY(lock().hasDeadline());
+        QCOMPARE(hbtest::awaitTask(lock().authenticate(appLockReason())), true);
+        QVERIFY(!lock().hasDeadline());
+        clock->advance(3600 * 1000);
+        QCOMPARE(locks, 1);
+    }
+
+    // The clock's waits as the application runs them: a wait runs once,
+    // from the event loop; a cancelled one never does.
+    void theSystemClockRunsItsWaits()
+    {
+        SystemLocalClock system;
+        int first = 0;
+        int second = 0;
+        const quint64 dropped = system.callAfter(0, [&] { ++first; });
+        system.callAfter(0, [&] { ++second; });
+        QVERIFY(dropped != 0);
+        system.cancel(dropped);
+        QCOMPARE(second, 0);
+        QTRY_COMPARE(second, 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(first, 0);
+        QCOMPARE(second, 1);
+        system.cancel(dropped);
     }
 
     void getDelayReadsTheSet()

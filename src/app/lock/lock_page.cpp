@@ -159,9 +159,32 @@ LockPage::~LockPage()
 void LockPage::showEvent(QShowEvent *event)
 {
     Page::showEvent(event);
-    if (m_started)
+    startPrompt();
+}
+
+bool LockPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == window() && event->type() == QEvent::WindowStateChange)
+        startPrompt();
+    return Page::eventFilter(watched, event);
+}
+
+void LockPage::startPrompt()
+{
+    if (m_started || !isVisible())
         return;
+    // Shown while the window is away (the lock came at its delay): the
+    // prompt waits for the window's return.
+    if (window()->isMinimized()) {
+        if (!m_watchingWindow) {
+            m_watchingWindow = true;
+            window()->installEventFilter(this);
+        }
+        return;
+    }
     m_started = true;
+    if (m_watchingWindow)
+        window()->removeEventFilter(this);
     // After the first frame: the prompt opens over a painted lock screen.
     QTimer::singleShot(0, this, [this] { unlock(); });
 }

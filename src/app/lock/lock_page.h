@@ -30,8 +30,12 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The device's prompt, once, after the first frame the member can see
+    // (a page shown while the window is minimised waits for its return).
+    void startPrompt();
     QCoro::Task<void> runUnlock();
     QCoro::Task<void> runSignOut();
 
@@ -39,6 +43,7 @@ private:
     GuestPrimaryButton *m_button = nullptr;
     bool m_busy = false;
     bool m_started = false;
+    bool m_watchingWindow = false;
 };
 
 // The offer dialog; none when it closed without an answer.

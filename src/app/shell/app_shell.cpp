@@ -69,6 +69,8 @@ const QList<LabelModel> &shellLabelsEN()
         {"close_text", "Hearthbox will close once these changes have been sent:"},
         {"close_now", "Close now"},
         {"refused_cut", "These changes were cut short, and may not have been made:"},
+        {"changes_one", "%1 change"},
+        {"changes_many", "%1 changes"},
     });
     return rows;
 }
@@ -98,6 +100,8 @@ const QList<LabelModel> &shellLabelsFR()
         {"close_text", "Hearthbox se fermera une fois ces modifications envoyées\u00A0:"},
         {"close_now", "Fermer maintenant"},
         {"refused_cut", "Ces modifications ont été interrompues et n'ont peut-être pas été effectuées\u00A0:"},
+        {"changes_one", "%1 modification"},
+        {"changes_many", "%1 modifications"},
     });
     return rows;
 }
@@ -127,6 +131,8 @@ const QList<LabelModel> &shellLabelsES()
         {"close_text", "Hearthbox se cerrará cuando se hayan enviado estos cambios:"},
         {"close_now", "Cerrar ahora"},
         {"refused_cut", "Estos cambios se interrumpieron y puede que no se hayan hecho:"},
+        {"changes_one", "%1 cambio"},
+        {"changes_many", "%1 cambios"},
     });
     return rows;
 }

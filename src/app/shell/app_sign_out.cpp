@@ -30,10 +30,21 @@ namespace {
 // else (this machine's secure store) from holding the sign-in.
 constexpr int kRefusedDrainMs = 3000;
 
-// The names of the member's changes that have not ended, one per line (an
-// activity entry still going out is no change of the member's).
-QString pendingNames()
+// How many changes, in words: over the lock the session's end tells its
+// changes so, and never names them (whoever is at the locked computer may
+// not be the member, who can check them once signed in again).
+QString changesCounted(qsizetype count)
 {
+    return shellT(count == 1 ? QStringLiteral("changes_one") : QStringLiteral("changes_many")).arg(count);
+}
+
+// The names of the member's changes that have not ended, one per line (an
+// activity entry still going out is no change of the member's); over the
+// lock (`counted`), only how many there are.
+QString pendingNames(bool counted)
+{
+    if (counted)
+        return QStringLiteral("\u2022 ") + changesCounted(change::Outbox::instance().pendingChanges().size());
     QStringList names;
     for (const change::Outbox::Entry &e : change::Outbox::instance().pendingChanges())
         names.append(QStringLiteral("\u2022 ") + e.what);
@@ -42,13 +53,14 @@ QString pendingNames()
 }
 
 // While the member's changes are still being sent, the sign-out (or the
-// window's close) waits for them and says which; "Sign out now" ("Close
-// now") goes at once. It closes by itself once none is left. What the
-// member chose is kept in `go` (nothing: the wait was dismissed).
+// window's close) waits for them and says which (over the lock, how many);
+// "Sign out now" ("Close now") goes at once. It closes by itself once none
+// is left. What the member chose is kept in `go` (nothing: the wait was
+// dismissed).
 class SignOutWait : public QWidget {
 public:
-    SignOutWait(bool closing, std::shared_ptr<std::optional<bool>> go, std::function<void()> wake)
-        : m_go(std::move(go)), m_wake(std::move(wake))
+    SignOutWait(bool closing, bool counted, std::shared_ptr<std::optional<bool>> go, std::function<void()> wake)
+        : m_go(std::move(go)), m_wake(std::move(wake)), m_counted(counted)
     {
         setObjectName(QStringLiteral("signOutWait"));
         const GuestPalette palette = guestPalette();
@@ -61,7 +73,7 @@ public:
         m_text = guestTextLabel(QString(), guestFont(14.5, 400), palette.textMuted);
         m_text->setObjectName(QStringLiteral("signOutWaitText"));
         col->addWidget(m_text);
-        m_list = guestTextLabel(pendingNames(), guestFont(14.5, 600), palette.text);
+        m_list = guestTextLabel(pendingNames(m_counted), guestFont(14.5, 600), palette.text);
         m_list->setObjectName(QStringLiteral("signOutWaitList"));
         m_list->setAccessibleDescription(m_list->text());
         col->addWidget(m_list);
@@ -85,7 +97,7 @@ public:
                 QMetaObject::invokeMethod(this, [this] { close(true); }, Qt::QueuedConnection);
                 return;
             }
-            m_list->setText(pendingNames());
+            m_list->setText(pendingNames(m_counted));
             m_list->setAccessibleDescription(m_list->text());
         });
         m_now->setFocus();
@@ -139,6 +151,7 @@ public:
     QLabel *m_list = nullptr;
     QPushButton *m_now = nullptr;
     bool m_closed = false;
+    bool m_counted = false; // shown over the lock: the changes counted, not named
 };
 
 // One round of the session's end: it starts with the first ask (Log out,
@@ -370,6 +383,12 @@ QCoro::Task<void> signOutNow(QPointer<Round> round)
     for (const QString &told : std::as_const(taken.told))
         cut.removeAll(told);
     const QString toldApart = taken.told.join(QLatin1Char(' '));
+    // The session ends from the lock (its Sign out, a refusal or the
+    // window's close while it shows): the sign-in, which whoever is at the
+    // computer reads, tells how many changes were cut, never which.
+    Navigator *ending = Navigator::current();
+    const bool counted = ending && ending->isLocked();
+    const qsizetype cutCount = taken.names.size() + taken.told.size() + outbox.pendingChanges().size();
 
     MemoryDataProvider &store = MemoryDataProvider::instance();
     const QString language = store.language();
@@ -394,18 +413,20 @@ QCoro::Task<void> signOutNow(QPointer<Round> round)
 
     if (Navigator *nav = Navigator::current())
         nav->replaceAll(new Login2Page(true), Transition::fade(transitionMs), Navigator::Lock::end);
-    const QString names = cut.join(QStringLiteral("; "));
+    const QString names = counted ? changesCounted(cutCount) : cut.join(QStringLiteral("; "));
+    const bool anyCut = counted ? cutCount > 0 : !cut.isEmpty();
     QString told;
     if (refusal) {
         told = *refusal;
-        if (!cut.isEmpty())
+        if (anyCut)
             told += QLatin1Char(' ') + shellT(QStringLiteral("refused_cut")) + QLatin1Char(' ') + names
                   + QLatin1Char('.');
-        if (!toldApart.isEmpty())
+        // Counted, the changes only partly done are among the count.
+        if (!counted && !toldApart.isEmpty())
             told += QLatin1Char(' ') + toldApart;
     } else if (failed) {
         told = failureText;
-    } else if (!cut.isEmpty()) {
+    } else if (anyCut) {
         told = shellT(QStringLiteral("cut_short")) + QLatin1Char(' ') + names;
     }
     displayErrorMessage(told, readingSeconds(told));
@@ -425,7 +446,9 @@ QCoro::Task<bool> waitForChanges(QPointer<Round> round)
         QObject *waker = new QObject(round);
         round->waker = waker;
         round->resurface = false;
-        auto *wait = new SignOutWait(round->close, answer, [round, answer] {
+        // Over the lock (its Sign out, the window's close while locked) the
+        // wait names no change.
+        auto *wait = new SignOutWait(round->close, nav->isLocked(), answer, [round, answer] {
             if (!round)
                 return;
             // Dismissed: the round has decided from this press on (a
