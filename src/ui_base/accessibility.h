@@ -131,5 +131,6 @@ bool isAccessibleAway(const QObject *object);
 // reply made and named on its way beneath the lock) is not sent, whatever
 // it carries (a text inserted, a new name or value) and whichever client
 // listens (the platform's bridge, or a handler installed before). nullptr
-// lifts it.
+// lifts it. A handler installed after this one while it holds calls it in
+// turn; one installed before stays installed until this one is lifted.
 void setAccessibleEventsOnlyFrom(QWidget *window);

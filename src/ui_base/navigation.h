@@ -41,9 +41,9 @@
 // accessibility tree and out of reach of every accessibility client (see
 // setAccessibleAway; what a late reply builds and puts beneath meanwhile
 // too, and while locked clients hear of nothing outside the lock's window,
-// see setAccessibleEventsOnlyFrom), of keys, clicks and painting; the other windows of
-// the application (a file dialog, a popup, a tool tip) close, and one that
-// would open meanwhile closes at once. What runs beneath meanwhile (a reply
+// see setAccessibleEventsOnlyFrom), of keys, clicks and painting; the
+// other windows of the application (a file dialog, a popup, a tool tip)
+// close, and one that would open meanwhile closes at once. What runs beneath meanwhile (a reply
 // that ends a save) acts on the routes beneath: a push, dialog or sheet goes
 // beneath the lock, pop() closes the top route beneath it, replaceAll()
 // replaces the routes beneath it, and notices wait until the lock ends.
