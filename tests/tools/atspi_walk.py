@@ -311,6 +311,17 @@ def act(node, what):
         time.sleep(float(what[5:]))
         set_wm_state("Hearthbox", 1)
         return True
+    if what.startswith("awayshots:"):
+        # As away:S, then N pictures of the whole display in a row from the
+        # moment the window is shown again (DIR/back-NN.png): what each
+        # frame of the return holds.
+        seconds, folder, count = what[10:].split(":")
+        set_wm_state("Hearthbox", 3)
+        time.sleep(float(seconds))
+        set_wm_state("Hearthbox", 1)
+        for i in range(int(count)):
+            subprocess.run(["import", "-window", "root", os.path.join(folder, "back-%02d.png" % i)], check=True)
+        return True
     if what == "clipboard":
         # How much the clipboard holds now (not what: it may be a secret).
         held = subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True).stdout
@@ -445,7 +456,7 @@ def main():
     p.add_argument("--steps",
                    help="a file of TAB-separated lines: role, name, press | click | action:NAME | type:TEXT | wheel:N | sleep:S"
                         " | typetotp | typerecovery | typemailcode | shot:FILE | closewindow | keep:LABEL;"
-                        " role and name '-': secret:KEY=VALUE | away:S | absent:TEXT|TEXT | presskept:LABEL | clipboard"
+                        " role and name '-': secret:KEY=VALUE | away:S | awayshots:S:DIR:N | absent:TEXT|TEXT | presskept:LABEL | clipboard"
                         " | heardfrom | pressheard (with --listen)")
     p.add_argument("--alerts", action="store_true", help="print each alert (name | description) as it shows")
     args = p.parse_args()
