@@ -15,13 +15,13 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QToolButton>
 #include <QWidget>
 
 namespace {
 
 constexpr const char *kRoleProperty = "hbAccessibleRole";
-constexpr const char *kAwayProperty = "hbAccessibleAway";
 constexpr const char *kCheckedProperty = "hbAccessibleChecked";
 constexpr const char *kActionsName = "hbAccessibleActions";
 
@@ -55,6 +55,9 @@ public:
     }
     void doAction(const QString &name) override
     {
+        // Decided at the press as well: nothing beneath the lock acts.
+        if (isAccessibleAway(widget()))
+            return;
         if (const ActionsHolder *holder = actionsOf(widget()); holder && widget()->isEnabled())
             for (const AccessibleAction &a : holder->actions)
                 if (a.name == name) {
@@ -155,7 +158,7 @@ public:
 
     void doAction(const QString &action) override
     {
-        if (!widget()->isEnabled() || behindModalWindow(widget()))
+        if (!widget()->isEnabled() || behindModalWindow(widget()) || isAccessibleAway(widget()))
             return;
         if (action == pressAction() || action == toggleAction())
             button()->click();
@@ -775,11 +778,151 @@ void installAccessibleRules()
     }
 }
 
+namespace {
+// The roots taken away while they live (a widget root's children go in its
+// QWidget destructor, while it still counts): none for most of a run, so
+// that the watch of widgets that move costs nothing then.
+QList<QPointer<QObject>> &awayRoots()
+{
+    static QList<QPointer<QObject>> roots;
+    return roots;
+}
+
+bool anyAway()
+{
+    QList<QPointer<QObject>> &roots = awayRoots();
+    roots.removeAll(QPointer<QObject>());
+    return !roots.isEmpty();
+}
+
+// Drops the interfaces of `root` and everything in it that present them
+// otherwise than where they lie now: the usual ones of what lies in a root
+// taken away (`away`), else the inert ones. The next query asks the factory
+// again, which decides by where the object lies.
+void dropMisplacedInterfaces(QObject *root, bool away)
+{
+    QList<QObject *> objects{root};
+    objects += root->findChildren<QObject *>();
+    for (QObject *o : std::as_const(objects)) {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(o);
+        if (iface && (dynamic_cast<AwayAccessible *>(iface) != nullptr) != away)
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+    }
+}
+
+// A widget that comes into a root taken away after the root was taken away
+// (a page beneath the lock that adds widgets a late reply made without a
+// parent and named, a route put beneath it) brings the interfaces made for
+// it and for what it holds until then: usual ones, with its names, texts and
+// actions. They go as it arrives; what a client kept of them reaches
+// nothing, and the next query makes inert ones. A widget that leaves such a
+// root (without the root being given back) gets the usual ones again.
+// A widget moves only through setParent, which Qt tells every time with
+// ParentAboutToChange and ParentChange; what it holds moves with it.
+class AwayMoves : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::ParentAboutToChange && type != QEvent::ParentChange) || !watched->isWidgetType())
+            return false;
+        if (type == QEvent::ParentAboutToChange) {
+            if (anyAway() && isAccessibleAway(watched))
+                m_leaving.insert(watched);
+            return false;
+        }
+        const bool wasAway = m_leaving.remove(watched);
+        if (!anyAway())
+            return false;
+        if (isAccessibleAway(watched))
+            dropMisplacedInterfaces(watched, true);
+        else if (wasAway)
+            dropMisplacedInterfaces(watched, false);
+        return false;
+    }
+
+private:
+    // Widgets about to move out of a root taken away (compared, never used).
+    QSet<const QObject *> m_leaving;
+};
+
+void watchAwayMoves()
+{
+    static QPointer<AwayMoves> moves;
+    if (!moves && qApp) {
+        moves = new AwayMoves(qApp);
+        qApp->installEventFilter(moves);
+    }
+}
+
+// ---------------------------------------------------------------- events
+
+// The window whose objects alone clients hear of (setAccessibleEventsOnlyFrom).
+QPointer<QWidget> &eventsWindow()
+{
+    static QPointer<QWidget> window;
+    return window;
+}
+bool eventsHandlerInstalled = false;
+// The handler that was there before this one: a client inside the process,
+// else none (Qt's own path to the platform's bridge).
+QAccessible::UpdateHandler nextUpdateHandler = nullptr;
+
+// Whether an event may be heard while only `window`'s objects may: its
+// object (or, for an entry without an object of its own, the nearest one up
+// its parents) lies in that window, shown, and not in a root taken away.
+bool heardFromWindow(QAccessibleEvent *event, const QWidget *window)
+{
+    QObject *object = event->object();
+    if (!object) {
+        QAccessibleInterface *iface = event->accessibleInterface();
+        for (int up = 0; iface && !iface->object() && up < 64; ++up)
+            iface = iface->parent();
+        object = iface ? iface->object() : nullptr;
+    }
+    if (!object || isAccessibleAway(object))
+        return false;
+    QObject *o = object;
+    while (o && !o->isWidgetType())
+        o = o->parent();
+    return o && window->isVisible() && static_cast<QWidget *>(o)->window() == window;
+}
+
+void heldUpdateHandler(QAccessibleEvent *event)
+{
+    if (const QWidget *window = eventsWindow(); window && !heardFromWindow(event, window))
+        return;
+    if (nextUpdateHandler) {
+        nextUpdateHandler(event);
+        return;
+    }
+    // Qt's own path: the platform's bridge. Qt calls a handler only after it
+    // did its own share of the event (a table's bookkeeping of a model
+    // change), so the event goes again through Qt with no handler, but for
+    // such a change, which would be counted twice (no table shows over the
+    // lock).
+    if (event->type() == QAccessible::TableModelChanged)
+        return;
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(heldUpdateHandler);
+}
+} // namespace
+
 bool isAccessibleAway(const QObject *object)
 {
+    // Asked of every widget that moves once a root was taken away: pointers
+    // compared up the parents, no property read.
+    const QList<QPointer<QObject>> &roots = awayRoots();
+    if (roots.isEmpty())
+        return false;
     for (const QObject *o = object; o; o = o->parent()) {
-        if (o->property(kAwayProperty).toBool())
-            return true;
+        for (const QPointer<QObject> &root : roots)
+            if (root.data() == o)
+                return true;
     }
     return false;
 }
@@ -787,9 +930,18 @@ bool isAccessibleAway(const QObject *object)
 void setAccessibleAway(QWidget *root, bool away)
 {
     installAccessibleRules();
-    if (!root || root->property(kAwayProperty).toBool() == away)
+    if (!root)
         return;
-    root->setProperty(kAwayProperty, away);
+    QList<QPointer<QObject>> &roots = awayRoots();
+    roots.removeAll(QPointer<QObject>());
+    if (roots.contains(QPointer<QObject>(root)) == away)
+        return;
+    if (away) {
+        roots.append(root);
+        watchAwayMoves();
+    } else {
+        roots.removeAll(QPointer<QObject>(root));
+    }
     // Every interface of the subtree goes (one made by this query goes too):
     // the next query asks the factory again, which knows the root's state.
     QList<QObject *> objects{root};
@@ -797,6 +949,23 @@ void setAccessibleAway(QWidget *root, bool away)
     for (QObject *o : std::as_const(objects)) {
         if (QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(o))
             QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+    }
+}
+
+void setAccessibleEventsOnlyFrom(QWidget *window)
+{
+    eventsWindow() = window;
+    if (window && !eventsHandlerInstalled) {
+        nextUpdateHandler = QAccessible::installUpdateHandler(heldUpdateHandler);
+        eventsHandlerInstalled = true;
+    } else if (!window && eventsHandlerInstalled) {
+        // Taken out of the chain, unless a handler was installed over this
+        // one since: that one calls this one, which then lets all through.
+        const QAccessible::UpdateHandler current = QAccessible::installUpdateHandler(nextUpdateHandler);
+        if (current == heldUpdateHandler)
+            eventsHandlerInstalled = false;
+        else
+            QAccessible::installUpdateHandler(current);
     }
 }
 

@@ -114,6 +114,23 @@ void announceAlert(QWidget *widget);
 // (an event of theirs, a query) is inert: no name, text, value, children or
 // action. `false` gives them back: the inert interfaces go, and the next
 // query makes the usual ones.
+//
+// What counts is where an object lies, whenever it comes there: a widget
+// put into a root taken away later (a screen that builds its new widgets
+// without a parent, names them and then adds them to a page beneath the
+// lock) loses the interfaces made for it and for everything in it until
+// then, as it arrives, and is inert from there on; one taken out of such a
+// root gets the usual ones again.
 void setAccessibleAway(QWidget *root, bool away);
-// Whether `object` lies in a root taken away.
+// Whether `object` lies in a root taken away, now.
 bool isAccessibleAway(const QObject *object);
+
+// While `window` is set (the window of the lock screen), accessibility
+// clients hear only of what lies in it: the event of any other object (one
+// taken away, or one that lies in no window shown, such as a widget a late
+// reply made and named on its way beneath the lock) is not sent, whatever
+// it carries (a text inserted, a new name or value) and whichever client
+// listens (the platform's bridge, or a handler installed before). nullptr
+// lifts it. A handler installed after this one while it holds calls it in
+// turn; one installed before stays installed until this one is lifted.
+void setAccessibleEventsOnlyFrom(QWidget *window);

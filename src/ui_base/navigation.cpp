@@ -734,6 +734,8 @@ Navigator::Navigator(QWidget *parent) : QWidget(parent)
 
 Navigator::~Navigator()
 {
+    if (m_lockGuard)
+        setAccessibleEventsOnlyFrom(nullptr);
     navigators().removeAll(QPointer<Navigator>(this));
     navigators().removeAll(QPointer<Navigator>());
     if (m_watchedWindow && m_watchedWindow != this)
@@ -832,10 +834,16 @@ std::shared_ptr<nav_detail::RouteState> Navigator::addRoute(QWidget *widget, Kin
     route->widget = widget;
     route->transitionMs = requested;
     if (kind == Kind::Page) {
-        widget->setParent(this);
+        // Beneath the lock, straight into the window that is never shown.
+        if (beneath)
+            holdAway(widget);
+        else
+            widget->setParent(this);
         route->frame = widget;
     } else {
         route->frame = new Overlay(this, kind, widget, options);
+        if (beneath)
+            holdAway(route->frame);
     }
     route->rawFrame = route->frame;
     QWidget *raw = route->rawFrame;
@@ -872,7 +880,7 @@ QWidget *Navigator::lockPage() const
     return i < 0 ? nullptr : m_routes[i]->widget.data();
 }
 
-void Navigator::lock(QWidget *page, Transition transition)
+void Navigator::lock(QWidget *page)
 {
     if (!page)
         return;
@@ -888,7 +896,13 @@ void Navigator::lock(QWidget *page, Transition transition)
     closeOtherWindows();
     if (!m_lockGuard)
         m_lockGuard = new LockGuard(this);
-    addRoute(page, Kind::Page, transition, nullptr, true);
+    // From now on clients hear only of the lock's window: not of the routes
+    // going beneath, nor of what a late reply builds for them.
+    setAccessibleEventsOnlyFrom(window());
+    // No fade: its picture of the page beneath would show over the lock.
+    // The routes leave the window here, before the next frame is painted,
+    // and a fade still running (with its picture) ends.
+    addRoute(page, Kind::Page, Transition::none(), nullptr, true);
 }
 
 void Navigator::unlock()
@@ -959,7 +973,10 @@ void Navigator::hideAway(QWidget *w)
 
 void Navigator::endLockGuards()
 {
-    delete std::exchange(m_lockGuard, nullptr);
+    if (LockGuard *guard = std::exchange(m_lockGuard, nullptr)) {
+        delete guard;
+        setAccessibleEventsOnlyFrom(nullptr);
+    }
     for (const QPointer<QWidget> &w : std::exchange(m_awayWindows, {})) {
         if (w)
             setAccessibleAway(w, false);

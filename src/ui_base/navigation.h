@@ -34,13 +34,16 @@
 // cover the whole window, open dialogs and sheets included, until they are
 // popped.
 //
-// The lock screen is no cover: lock() puts its page over every route and
-// takes the routes beneath it out of the window while it shows. They are
+// The lock screen is no cover: lock() puts its page over every route at
+// once, with no fade from a picture of what showed, and takes the routes
+// beneath it out of the window before anything is painted again. They are
 // held, as they were, in a window that is never shown: out of the window's
 // accessibility tree and out of reach of every accessibility client (see
-// setAccessibleAway), of keys, clicks and painting; the other windows of
-// the application (a file dialog, a popup, a tool tip) close, and one that
-// would open meanwhile closes at once. What runs beneath meanwhile (a reply
+// setAccessibleAway; what a late reply builds and puts beneath meanwhile
+// too, and while locked clients hear of nothing outside the lock's window,
+// see setAccessibleEventsOnlyFrom), of keys, clicks and painting; the
+// other windows of the application (a file dialog, a popup, a tool tip)
+// close, and one that would open meanwhile closes at once. What runs beneath meanwhile (a reply
 // that ends a save) acts on the routes beneath: a push, dialog or sheet goes
 // beneath the lock, pop() closes the top route beneath it, replaceAll()
 // replaces the routes beneath it, and notices wait until the lock ends.
@@ -211,9 +214,10 @@ public:
     void replaceAll(QWidget *page, Transition transition = {}, Lock lock = Lock::keep);
 
     // Shows `page` (the lock screen) over every route, which leave the
-    // window until the lock ends; the navigator takes the page over. A lock
+    // window until the lock ends; the navigator takes the page over. The
+    // lock is whole at once: no fade, and a fade running ends. A lock
     // already showing stays, and `page` is deleted.
-    void lock(QWidget *page, Transition transition = {});
+    void lock(QWidget *page);
     // Ends the lock: its page goes, the routes beneath come back as they
     // were, the focus where it was, and the notices that waited show.
     void unlock();

@@ -235,6 +235,10 @@ def set_wm_state(title, state):
 
 # Nodes kept by "keep:LABEL", as a screen reader keeps the nodes it met.
 KEPT = {}
+# With --listen: the sources of the events heard since the last "heardfrom"
+# step (or the start), for "pressheard".
+HEARD = []
+HEARD_FROM = [0.0]
 
 
 def every_text(root):
@@ -269,6 +273,33 @@ def act(node, what):
         except Exception as e:
             print("atspi_walk: kept %r: unreachable (%s)" % (what[10:], e.__class__.__name__), flush=True)
         return True
+    if what == "heardfrom":
+        # From here on, the events heard are the ones "pressheard" presses.
+        HEARD.clear()
+        HEARD_FROM[0] = time.monotonic()
+        return True
+    if what == "pressheard":
+        # The first action of every node an event handed over since the
+        # last "heardfrom" (but the lock screen's own Unlock and Sign out),
+        # as a client that listens and presses the sources of events would.
+        context = GLib.MainContext.default()
+        while context.iteration(False):
+            pass
+        pressed = 0
+        for node in list(HEARD):
+            try:
+                name = node.name
+                if name in ("Unlock", "Sign out"):
+                    continue
+                action = node.queryAction()
+                if action.nActions:
+                    done = action.doAction(0)
+                    pressed += 1
+                    print("atspi_walk: heard node %r pressed: done %r" % (name[:80], done), flush=True)
+            except Exception as e:
+                print("atspi_walk: heard node unreachable (%s)" % e.__class__.__name__, flush=True)
+        print("atspi_walk: pressheard: %d heard nodes, %d with an action" % (len(HEARD), pressed), flush=True)
+        return True
     if what.startswith("secret:"):
         # An entry of the application's secure store, written as the
         # application writes it (qtkeychain's Secret Service scheme).
@@ -293,6 +324,17 @@ def act(node, what):
     if what.startswith("wait:"):
         # S seconds pass, whatever shows (the walks go on).
         time.sleep(float(what[5:]))
+        return True
+    if what.startswith("awayshots:"):
+        # As away:S, then N pictures of the whole display in a row from the
+        # moment the window is shown again (DIR/back-NN.png): what each
+        # frame of the return holds.
+        seconds, folder, count = what[10:].split(":")
+        set_wm_state("Hearthbox", 3)
+        time.sleep(float(seconds))
+        set_wm_state("Hearthbox", 1)
+        for i in range(int(count)):
+            subprocess.run(["import", "-window", "root", os.path.join(folder, "back-%02d.png" % i)], check=True)
         return True
     if what == "clipboard":
         # How much the clipboard holds now (not what: it may be a secret).
@@ -428,8 +470,8 @@ def main():
     p.add_argument("--steps",
                    help="a file of TAB-separated lines: role, name, press | click | action:NAME | type:TEXT | wheel:N | sleep:S"
                         " | typetotp | typerecovery | typemailcode | shot:FILE | closewindow | keep:LABEL;"
-                        " role and name '-': secret:KEY=VALUE | away:S | minimise | restore | wait:S | absent:TEXT|TEXT"
-                        " | presskept:LABEL | clipboard")
+                        " role and name '-': secret:KEY=VALUE | away:S | awayshots:S:DIR:N | minimise | restore | wait:S"
+                        " | absent:TEXT|TEXT | presskept:LABEL | clipboard | heardfrom | pressheard (with --listen)")
     p.add_argument("--alerts", action="store_true", help="print each alert (name | description) as it shows")
     args = p.parse_args()
 
@@ -441,6 +483,24 @@ def main():
 
         def hear(event):
             heard[0] += 1
+            # What the event carries and what its source reads now, as a
+            # client that listens takes them.
+            try:
+                data = event.any_data if isinstance(event.any_data, str) else ""
+            except Exception:
+                data = ""
+            try:
+                name = event.source.name or ""
+            except Exception:
+                name = ""
+            if data or name:
+                print("atspi_walk: heard %.2f s %s source=%r data=%r"
+                      % (time.monotonic() - STARTED, event.type, name[:200], data[:200]), flush=True)
+            try:
+                if event.source is not None and event.source not in HEARD:
+                    HEARD.append(event.source)
+            except Exception:
+                pass
         pyatspi.Registry.registerEventListener(hear, "object:", "focus:", "window:")
     if steps:
         # A popup menu is a window of its own, which the application leaves

@@ -11,6 +11,7 @@
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include "app/lock/lock_page.h"
@@ -22,6 +23,7 @@
 #include "services/app_lock_service.h"
 #include "services/secret_clipboard.h"
 #include "services/secure_store.h"
+#include "support/accessibility_active.h"
 #include "support/accessible_walk.h"
 #include "support/memory_secure_store.h"
 #include "support/scripted_device_authenticator.h"
@@ -41,6 +43,63 @@ AppLockService &lock()
     return AppLockService::instance();
 }
 const QString kUser = QStringLiteral("m-1");
+
+// An assistive tool that listens, as the platform's bridge hears Qt while a
+// client is attached: every event, with what the bridge sends of it and what
+// the client reads of the node it names right away (the text a text event
+// carries; the node's name, description, value, text and actions), and the
+// node kept by id, as a client keeps the path the event gave it.
+struct EventListener {
+    bool listening = false;
+    QStringList heard;
+    QList<QAccessible::Id> nodes;
+};
+EventListener &listener()
+{
+    static EventListener l;
+    return l;
+}
+
+QString readOf(QAccessibleInterface *iface)
+{
+    QStringList line{iface->text(QAccessible::Name), iface->text(QAccessible::Description),
+                     iface->text(QAccessible::Value), iface->text(QAccessible::Help)};
+    if (QAccessibleTextInterface *text = iface->textInterface())
+        line << text->text(0, text->characterCount());
+    if (QAccessibleActionInterface *actions = iface->actionInterface())
+        line << actions->actionNames();
+    return line.join(u'|');
+}
+
+void hearEvent(QAccessibleEvent *event)
+{
+    EventListener &l = listener();
+    if (!l.listening)
+        return;
+    QStringList carried{QString::number(int(event->type()))};
+    switch (event->type()) {
+    case QAccessible::TextInserted:
+        carried << static_cast<QAccessibleTextInsertEvent *>(event)->textInserted();
+        break;
+    case QAccessible::TextRemoved:
+        carried << static_cast<QAccessibleTextRemoveEvent *>(event)->textRemoved();
+        break;
+    case QAccessible::TextUpdated:
+        carried << static_cast<QAccessibleTextUpdateEvent *>(event)->textInserted()
+                << static_cast<QAccessibleTextUpdateEvent *>(event)->textRemoved();
+        break;
+    case QAccessible::ValueChanged:
+        carried << static_cast<QAccessibleValueChangeEvent *>(event)->value().toString();
+        break;
+    default:
+        break;
+    }
+    if (QAccessibleInterface *iface = event->accessibleInterface(); iface && iface->isValid()) {
+        carried << readOf(iface);
+        l.nodes.append(QAccessible::uniqueId(iface));
+    }
+    l.heard << carried.join(u'|');
+}
 } // namespace
 
 class TestLockPage : public QObject {
@@ -93,6 +152,8 @@ private slots:
         Motion::setInstantForTests(true);
         Delay::setManualForTests(true);
         SecureStore::setShared(secure);
+        // Beneath every handler the application installs, as the bridge is.
+        QAccessible::installUpdateHandler(hearEvent);
     }
     void init()
     {
@@ -473,7 +534,7 @@ private slots:
         QTRY_VERIFY(nav->findChild<QWidget *>(QStringLiteral("signOutWait")));
         // The lock comes over the wait.
         auto *page = new LockPage(nullptr);
-        nav->lock(page, Transition::none());
+        nav->lock(page);
         QVERIFY(nav->isOnTop(page));
 
         QTest::mouseClick(page->findChild<QWidget *>("sign_out"), Qt::LeftButton);
@@ -706,6 +767,220 @@ private slots:
         lockNow();
         auth->finishPrompt();
         QTRY_VERIFY(!nav->isLocked());
+    }
+
+    // A reply that lands while the lock shows rebuilds a view beneath it (an
+    // answer to a question with its sources, a task page with a comment):
+    // the screen makes its new widgets without a parent, names and fills
+    // them, then puts them beneath the lock, and goes on filling them there.
+    // Nothing of them reaches an assistive tool: not the events a listener
+    // hears (the text they carry, the node they name), not an interface
+    // taken before they were put beneath or asked for after, not a walk of
+    // the tree; pressing what the events and the interfaces handed over does
+    // nothing. Unlocked, they read, act and are heard as usual.
+    void aViewRebuiltBeneathTheLockIsOutOfReach_data()
+    {
+        QTest::addColumn<QString>("how");
+        for (const char *row : {"added to the page", "in a container added to the page", "a page pushed", "a dialog",
+                                "a page in place of all"})
+            QTest::newRow(row) << QString::fromLatin1(row);
+    }
+    void aViewRebuiltBeneathTheLockIsOutOfReach()
+    {
+        QFETCH(QString, how);
+        const QString question = QStringLiteral("When does the car insurance end?");
+        const QString answer = QStringLiteral("The policy with Linden Mutual ends on 14 March 2027.");
+        const QString source = QStringLiteral("Car insurance contract 2026");
+        const QString mail = QStringLiteral("ana.family@example.org");
+        const QString before = QStringLiteral("Renew the car insurance");
+        const QStringList family{question, answer, source, mail, before};
+        const auto withFamily = [&family](const QStringList &lines) {
+            QStringList found;
+            for (const QString &line : lines)
+                for (const QString &text : family)
+                    if (line.contains(text))
+                        found << line;
+            return found;
+        };
+        auto *home = new Page;
+        auto *col = new QVBoxLayout(home);
+        auto *shown = new QLabel(QStringLiteral("Ask"));
+        col->addWidget(shown);
+        window(home);
+        QVERIFY(hbtest::setAccessibilityActive(true));
+        const auto quiet = qScopeGuard([] {
+            listener() = {};
+            hbtest::setAccessibilityActive(false);
+        });
+        lockNow();
+        listener().listening = true;
+        // A widget beneath from before changes too.
+        shown->setText(before);
+
+        // The reply lands: its widgets made without a parent, named and filled.
+        int presses = 0;
+        auto *asked = new QLabel(question);
+        auto *said = new QTextEdit;
+        said->setReadOnly(true);
+        said->setAccessibleName(QStringLiteral("Answer"));
+        said->setPlainText(answer);
+        auto *from = new QLineEdit;
+        from->setAccessibleName(QStringLiteral("Asked by"));
+        from->setText(mail);
+        auto *chip = new QPushButton(source);
+        connect(chip, &QPushButton::clicked, this, [&] { ++presses; });
+        auto *copy = new QPushButton(QStringLiteral("Copy"));
+        copy->setAccessibleDescription(answer);
+        connect(copy, &QPushButton::clicked, this, [&] { ++presses; });
+        const QList<QWidget *> made{asked, said, from, chip, copy};
+        // What a tool may hold from before they lie beneath.
+        QList<QAccessible::Id> kept;
+        for (QWidget *w : made)
+            kept << QAccessible::uniqueId(QAccessible::queryAccessibleInterface(w));
+        for (QWidget *w : {static_cast<QWidget *>(said->viewport()), static_cast<QWidget *>(said)})
+            kept << QAccessible::uniqueId(QAccessible::queryAccessibleInterface(w));
+        const auto laidOut = [&made](QWidget *into) {
+            auto *layout = new QVBoxLayout(into);
+            for (QWidget *w : made)
+                layout->addWidget(w);
+        };
+        if (how == QLatin1String("added to the page")) {
+            for (QWidget *w : made)
+                col->addWidget(w);
+        } else if (how == QLatin1String("in a container added to the page")) {
+            auto *box = new QWidget;
+            laidOut(box);
+            col->addWidget(box);
+        } else if (how == QLatin1String("a page pushed")) {
+            auto *page = new Page;
+            laidOut(page);
+            nav->push(page, Transition::fade(300));
+        } else if (how == QLatin1String("a dialog")) {
+            auto *content = new QWidget;
+            laidOut(content);
+            nav->showDialog(content);
+        } else {
+            auto *page = new Page;
+            laidOut(page);
+            nav->replaceAll(page, Transition::fade(250));
+        }
+        // The reply goes on beneath.
+        said->append(source);
+        asked->setText(question + QStringLiteral(" (Ana)"));
+        chip->setAccessibleName(source);
+        from->setText(mail + QStringLiteral(", Ben"));
+        QCoreApplication::processEvents();
+        QVERIFY(nav->isLocked());
+
+        QVERIFY2(withFamily(listener().heard).isEmpty(), qPrintable(withFamily(listener().heard).join(u'\n')));
+        // The lock screen's own are heard.
+        auto *title = nav->lockPage()->findChild<QLabel *>(QStringLiteral("title"));
+        title->setText(title->text() + QStringLiteral("."));
+        QVERIFY(listener().heard.filter(QStringLiteral("Hearthbox is locked.")).size() > 0);
+        // Read again and pressed through every node the tool kept or heard
+        // of (but the lock screen's own).
+        for (QAccessible::Id id : kept + listener().nodes) {
+            QAccessibleInterface *iface = QAccessible::accessibleInterface(id);
+            if (!iface || !iface->isValid())
+                continue;
+            auto *w = qobject_cast<QWidget *>(iface->object());
+            if (w && w->window() == nav->window())
+                continue;
+            QVERIFY2(withFamily({readOf(iface)}).isEmpty(), qPrintable(readOf(iface)));
+            QCOMPARE(iface->childCount(), 0);
+            if (QAccessibleActionInterface *actions = iface->actionInterface())
+                for (const QString &action : actions->actionNames())
+                    actions->doAction(action);
+        }
+        QCOMPARE(presses, 0);
+        // Asked for now.
+        for (QWidget *w : made) {
+            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+            QVERIFY(iface);
+            QCOMPARE(readOf(iface), QStringLiteral("|||"));
+            QCOMPARE(iface->childCount(), 0);
+            QVERIFY(!iface->textInterface() && !iface->actionInterface() && !iface->valueInterface());
+        }
+        QVERIFY2(readable(family).isEmpty(), qPrintable(readable(family).join(u'\n')));
+        QVERIFY(!chip->isVisible());
+
+        listener().heard.clear();
+        auth->finishPrompt();
+        QTRY_VERIFY(!nav->isLocked());
+        QTRY_VERIFY(chip->isVisible());
+        QCOMPARE(QAccessible::queryAccessibleInterface(chip)->text(QAccessible::Name), source);
+        QVERIFY(hbtest::doAccessibleAction(QAccessible::queryAccessibleInterface(chip),
+                                           QAccessibleActionInterface::pressAction()));
+        QCOMPARE(presses, 1);
+        asked->setText(question);
+        QVERIFY(!withFamily(listener().heard).isEmpty());
+    }
+
+    // The lock is whole from the first frame the window shows once it is
+    // due, animations on as in the application: no fade from a picture of
+    // the page (nor a fade still running from a change just before, with
+    // its picture), and the page is out of the window before anything is
+    // painted.
+    void theLockIsWholeFromItsFirstFrame_data()
+    {
+        QTest::addColumn<bool>("fading");
+        QTest::newRow("a page shown") << false;
+        QTest::newRow("a page fading in") << true;
+    }
+    void theLockIsWholeFromItsFirstFrame()
+    {
+        QFETCH(bool, fading);
+        Motion::setInstantForTests(false);
+        Motion::setPreference(std::make_unique<FixedMotionPreference>(false));
+        const auto instant = qScopeGuard([] {
+            Motion::setInstantForTests(true);
+            Motion::setPreference(nullptr);
+        });
+        // A colour nothing of the lock screen holds.
+        const QColor family(255, 0, 255);
+        const auto familyPage = [family] {
+            auto *page = new Page;
+            page->setAutoFillBackground(true);
+            QPalette palette = page->palette();
+            palette.setColor(QPalette::Window, family);
+            page->setPalette(palette);
+            (new QVBoxLayout(page))->addWidget(new QLabel(QStringLiteral("Renew the car insurance")));
+            return page;
+        };
+        Page *home = familyPage();
+        window(home);
+        QVERIFY(QTest::qWaitForWindowExposed(nav.get()));
+        QWidget *last = home;
+        if (fading) {
+            last = familyPage();
+            nav->push(last, Transition::fade(300));
+            QVERIFY(nav->isAnimating());
+        }
+        const auto holdsFamily = [family](const QImage &frame) {
+            for (int y = 0; y < frame.height(); y += 4)
+                for (int x = 0; x < frame.width(); x += 4)
+                    if (frame.pixelColor(x, y) == family)
+                        return true;
+            return false;
+        };
+        QVERIFY(holdsFamily(nav->grab().toImage()));
+        secure->entries[AppLockService::enabledPrefix + kUser] = QStringLiteral("1");
+        auth->holdPrompts = true;
+
+        // As the lock service shows it once it is due.
+        lock().presentLock();
+        QVERIFY(nav->isLocked());
+        QVERIFY(!nav->isAnimating());
+        QVERIFY(home->window() != nav->window() && last->window() != nav->window());
+        QVERIFY(!holdsFamily(nav->grab().toImage()));
+        QCoreApplication::processEvents();
+        QVERIFY(!nav->isAnimating());
+        QVERIFY(!holdsFamily(nav->grab().toImage()));
+
+        QTRY_COMPARE(auth->openPrompts, 1);
+        auth->finishPrompt();
+        QTRY_VERIFY(!nav->isLocked());
+        QCOMPARE(last->window(), nav->window());
     }
 
     // A notice of a change that ends while the lock shows (or one showing

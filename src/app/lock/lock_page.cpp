@@ -16,7 +16,6 @@
 using guestcolor::withOpacity;
 
 namespace {
-constexpr int kLockFadeMs = 300;
 constexpr int kSignOutFadeMs = 1000;
 
 // A disc tinted with the accent colour, holding an icon.
@@ -275,9 +274,10 @@ void installAppLockScreens()
         QPointer<Navigator> navigator(nav);
         auto *page = new LockPage(nullptr);
         QPointer<LockPage> lockPage(page);
-        // The screens beneath leave the window until the unlock, which
-        // brings them back as they were.
-        nav->lock(page, Transition::fade(kLockFadeMs));
+        // Whole at once (no fade over a picture of the page), the screens
+        // beneath out of the window until the unlock, which brings them
+        // back as they were.
+        nav->lock(page);
         page->setOnUnlocked([navigator, lockPage] {
             if (navigator && lockPage && navigator->lockPage() == lockPage)
                 navigator->unlock();

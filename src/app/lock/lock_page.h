@@ -50,6 +50,6 @@ private:
 QCoro::Task<std::optional<AppLockOfferChoice>> showAppLockOffer();
 
 // Gives the shared app lock its screens: the lock screen over the current
-// page with a fade (Navigator::lock: the screens beneath leave the window
-// until the unlock) and the offer dialog.
+// page, whole from its first frame (Navigator::lock: the screens beneath
+// leave the window until the unlock) and the offer dialog.
 void installAppLockScreens();
