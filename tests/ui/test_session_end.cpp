@@ -439,7 +439,7 @@ private slots:
         std::optional<QCoro::Task<void>> out;
         if (locked) {
             auto *lockPage = new LockPage(nullptr);
-            window->lock(lockPage, Transition::none());
+            window->lock(lockPage);
             QTRY_COMPARE(auth->openPrompts, 1);
             if (how == QLatin1String("lock sign out"))
                 QTest::mouseClick(lockPage->findChild<QWidget *>(QStringLiteral("sign_out")), Qt::LeftButton);
