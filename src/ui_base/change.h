@@ -315,15 +315,16 @@ QString endText(Fate fate, const QString &notKnown, const QString &notDone);
 // by the one function the editor hands the piece:
 //
 //     const change::Edits edits = m_edits; // the member's acts until the press
-//     const change::Built<TaskModel> built = co_await change::buildOnHeld(
-//         change, change::taskReader(key), [edits, edited](TaskModel &task) {
-//             edits.take(task, edited, &TaskModel::title, "title");
+//     const Json edited = m_task.toJson();  // the form's values, written
+//     const change::Built<TaskModel> built = co_await change::buildBody(
+//         change, change::taskReader(key), [edits, edited](RecordBody &body, const TaskModel &) {
+//             edits.take(body, edited, "title");
 //         });
 //     if (!self)
 //         co_return;
 //     if (!built.record) { ...nothing was sent: show built.message (may be
 //                          empty), keep the form... }
-//     ...send *built.record, settle...
+//     ...send built.body, settle...
 
 // The record read as the service holds it. `read` false: it could not be
 // read (`message` says why). No record: the service no longer holds it.
@@ -393,14 +394,7 @@ struct Built {
 
 // What follows the read, in one place: the record read by `read` once the
 // change's turn has come (heldRecord: not read, no longer held, read); when
-// it was read and the change's screen is still there, `apply` puts the
-// member's fields onto it (`void(T &)`, or a `QCoro::Task<void>(T &)` for an
-// editor that seals what it applies). Nothing more is sent when it returns
-// no record.
-template <typename T, typename Apply>
-QCoro::Task<Built<T>> buildOnHeld(Change &change, Reader<T> read, Apply apply, QString partlyDone = {});
-
-// The same, built on the record as the service sent it: `apply` writes the
+// it was read and the change's screen is still there, `apply` writes the
 // member's acts (and the values the save sets at the send) onto the body,
 // which starts as the held record's `wire` (`void(RecordBody &, const T &held)`,
 // or a `QCoro::Task<void>` of the same). Nothing else of the record is
@@ -529,7 +523,7 @@ QCoro::Task<Held<T>> heldRecord(Change &change, Reader<T> read, QString partlyDo
 }
 
 template <typename T, typename Apply>
-QCoro::Task<Built<T>> buildOnHeld(Change &change, Reader<T> read, Apply apply, QString partlyDone)
+QCoro::Task<Built<T>> buildBody(Change &change, Reader<T> read, Apply apply, QString partlyDone)
 {
     Held<T> held = co_await heldRecord(change, std::move(read), std::move(partlyDone));
     Built<T> built;
@@ -539,26 +533,6 @@ QCoro::Task<Built<T>> buildOnHeld(Change &change, Reader<T> read, Apply apply, Q
     }
     // No longer held (told by name), or the screen went during the read:
     // nothing is sent (a change never settled ends as not sent with it).
-    if (!held.record || (change.owned() && change.stopped()))
-        co_return built;
-    T record = std::move(*held.record);
-    if constexpr (std::is_void_v<std::invoke_result_t<Apply &, T &>>)
-        apply(record);
-    else
-        co_await apply(record);
-    built.record = std::move(record);
-    co_return built;
-}
-
-template <typename T, typename Apply>
-QCoro::Task<Built<T>> buildBody(Change &change, Reader<T> read, Apply apply, QString partlyDone)
-{
-    Held<T> held = co_await heldRecord(change, std::move(read), std::move(partlyDone));
-    Built<T> built;
-    if (!held.read) {
-        built.message = std::move(held.message);
-        co_return built;
-    }
     if (!held.record || (change.owned() && change.stopped()))
         co_return built;
     const T record = std::move(*held.record);
