@@ -39,6 +39,19 @@ inline void walkAccessible(QWidget *root, const std::function<bool(QAccessibleIn
     }
 }
 
+// What an accessibility client reads of one node: its name, description,
+// value, help, text and action names, in one line.
+inline QString accessibleLine(QAccessibleInterface *iface)
+{
+    QStringList line{iface->text(QAccessible::Name), iface->text(QAccessible::Description),
+                     iface->text(QAccessible::Value), iface->text(QAccessible::Help)};
+    if (QAccessibleTextInterface *text = iface->textInterface())
+        line << text->text(0, text->characterCount());
+    if (QAccessibleActionInterface *actions = iface->actionInterface())
+        line << actions->actionNames();
+    return line.join(u'|');
+}
+
 // Everything an accessibility client can read from the whole application,
 // shown or not, as a reader walking every node finds it: each node's name,
 // description, value, help, text and action names, one line per node.
@@ -50,13 +63,7 @@ inline QStringList everyAccessibleText(int limit = 50000)
         QAccessibleInterface *iface = pending.takeLast();
         if (!iface || !iface->isValid())
             continue;
-        QStringList line{iface->text(QAccessible::Name), iface->text(QAccessible::Description),
-                         iface->text(QAccessible::Value), iface->text(QAccessible::Help)};
-        if (QAccessibleTextInterface *text = iface->textInterface())
-            line << text->text(0, text->characterCount());
-        if (QAccessibleActionInterface *actions = iface->actionInterface())
-            line << actions->actionNames();
-        out << line.join(u'|');
+        out << accessibleLine(iface);
         for (int i = iface->childCount() - 1; i >= 0; --i)
             pending.append(iface->child(i));
     }

@@ -62,13 +62,7 @@ EventListener &listener()
 
 QString readOf(QAccessibleInterface *iface)
 {
-    QStringList line{iface->text(QAccessible::Name), iface->text(QAccessible::Description),
-                     iface->text(QAccessible::Value), iface->text(QAccessible::Help)};
-    if (QAccessibleTextInterface *text = iface->textInterface())
-        line << text->text(0, text->characterCount());
-    if (QAccessibleActionInterface *actions = iface->actionInterface())
-        line << actions->actionNames();
-    return line.join(u'|');
+    return hbtest::accessibleLine(iface);
 }
 
 void hearEvent(QAccessibleEvent *event)
