@@ -269,6 +269,14 @@ Json jw::textList(const QStringList &l)
     return a;
 }
 
+QString jsonTextAt(const Json &json, const char *key)
+{
+    if (!json.is_object())
+        return {};
+    const auto it = json.find(key);
+    return it != json.end() && it->is_string() ? jsonToQString(it->get_ref<const std::string &>()) : QString();
+}
+
 RecordBody::RecordBody(const Json &wire, const Json &declared)
 {
     if (!wire.is_object()) {

@@ -44,6 +44,10 @@ inline std::string qStringToStd(const QString &s)
 // The text form of any JSON value: a string as it is, anything else as JSON.
 QString jsonTextForm(const Json &v);
 
+// The text held under `key` in the object `json` (a record as the service
+// sent it); empty when `json` is no object or holds no text there.
+QString jsonTextAt(const Json &json, const char *key);
+
 // How deep JSON from outside may nest (objects and arrays). Real records
 // nest a few levels; the limit keeps the recursive parts of the JSON library
 // (copies, text forms) far from the end of the stack.

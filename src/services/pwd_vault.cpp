@@ -34,10 +34,7 @@ QCoro::Task<PwdValues> pwdDecryptValues(PwdModel entry, SecretKey key, bool only
 
 void pwdCreatedInUtc(RecordBody &body)
 {
-    const Json &held = body.at("createdAt");
-    if (!held.is_string())
-        return;
-    if (const std::optional<DateTime> created = DateTime::parse(jsonToQString(held.get_ref<const std::string &>())))
+    if (const std::optional<DateTime> created = DateTime::parse(jsonTextAt(body.json(), "createdAt")))
         body.set("createdAt", jw::dateUtc(*created));
 }
 

@@ -81,17 +81,11 @@ Json heldPicturesInOrder(const Json &held, const QList<DocImageModel> &order)
 {
     if (!held.is_array())
         return held;
-    const auto keyOf = [](const Json &picture) {
-        if (!picture.is_object())
-            return QString();
-        const auto key = picture.find("keyImage");
-        return key != picture.end() && key->is_string() ? jsonToQString(key->get_ref<const std::string &>()) : QString();
-    };
     Json left = held;
     Json ordered = Json::array();
     for (const DocImageModel &wanted : order) {
         for (auto it = left.begin(); it != left.end(); ++it) {
-            if (keyOf(*it) == wanted.keyImage) {
+            if (jsonTextAt(*it, "keyImage") == wanted.keyImage) {
                 ordered.push_back(std::move(*it));
                 left.erase(it);
                 break;

@@ -67,16 +67,6 @@ QList<DocPdfModel> pdfsInOrder(const QList<DocPdfModel> &pdfs, const QList<NewDo
     }
     return ordered + left;
 }
-// The key of a stored file as the service holds it (`keyName`: "keyImage"
-// or "keyPdf"); empty when it holds none.
-QString heldFileKey(const Json &file, const char *keyName)
-{
-    if (!file.is_object())
-        return {};
-    const auto key = file.find(keyName);
-    return key != file.end() && key->is_string() ? jsonToQString(key->get_ref<const std::string &>()) : QString();
-}
-
 // The member's edit of the files `name` ("pictures" or "pdfs") applied to
 // the files as the service holds them (the body's): those the member
 // removed from what the editor opened go, every other one stays as held
@@ -97,7 +87,7 @@ void takeFiles(RecordBody &body, const char *name, const char *keyName, const QL
     Json files = Json::array();
     if (const Json &held = body.at(name); held.is_array()) {
         for (const Json &file : held) {
-            const QString key = heldFileKey(file, keyName);
+            const QString key = jsonTextAt(file, keyName);
             heldKeys.insert(key);
             if (openedKeys.contains(key) && !editedKeys.contains(key))
                 changed = true;

@@ -82,10 +82,7 @@ QCoro::Task<void> applyForm(RecordBody &body, QList<FormValue> &form, QString ty
     Json values = body.at("lstValues");
     if (!values.is_array())
         values = Json::array();
-    const auto isCode = [](const Json &item, const QString &code) {
-        const Json *c = item.is_object() && item.contains("code") ? &item.at("code") : nullptr;
-        return c && c->is_string() && jsonToQString(c->get_ref<const std::string &>()) == code;
-    };
+    const auto isCode = [](const Json &item, const QString &code) { return jsonTextAt(item, "code") == code; };
     bool edited = false;
     for (FormValue &v : form) {
         if (!v.value)
